@@ -1,0 +1,43 @@
+#pragma once
+
+// Shared pieces of the benchmarks: the generated tree, timing, the standard
+// tool run for comparison, and the result lines.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+struct TTreeShape {
+    int Top = 20, Mid = 20, Leaf = 50; // directories per level: 20 * 20 * 50 leaves
+    int FilesPerLeaf = 10;
+    int BakEvery = 10; // one file in this many is a backup, in mixed case
+};
+
+// Creates the tree under Dir unless a complete one is already there, and
+// returns the number of files it holds.
+long EnsureTree(const std::string& Dir, const TTreeShape& Shape);
+
+// Creates a directory and its parents.
+void MkDirs(const std::string& Dir);
+
+// Copies a tree (for benchmarks that delete); uses "cp -a".
+void CopyTree(const std::string& From, const std::string& To);
+void RemoveTree(const std::string& Dir);
+
+double NowSeconds();
+double Median(std::vector<double> v);
+
+// Runs a shell command with its output discarded; returns wall seconds.
+double TimeCommand(const std::string& Command);
+
+// Peak resident memory of this process so far, in kilobytes.
+long PeakRssKb();
+
+// Prints "RATIO <name> <value>" with two decimals.
+void PrintRatio(const std::string& Name, double Ours, double Theirs);
+
+std::string ShellQuote(const std::string& s);
+
+} // namespace bench

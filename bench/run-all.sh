@@ -1,0 +1,14 @@
+#!/bin/sh
+# Runs every benchmark of the build directory given as $1. The generated
+# trees are kept in bench-data/ and reused by later runs.
+set -eu
+build="${1:-build}"
+data="${VARNOLT_BENCH_DATA:-bench-data}"
+mkdir -p "$data"
+status=0
+for b in "$build"/bench/bench_*; do
+    [ -f "$b" ] && [ -x "$b" ] || continue
+    echo "== $(basename "$b")"
+    QT_QPA_PLATFORM=offscreen "$b" "$data" || status=1
+done
+exit $status

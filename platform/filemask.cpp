@@ -1,0 +1,130 @@
+#include "platform/filemask.h"
+
+#include <QChar>
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+namespace {
+
+bool IsAscii(std::string_view s) {
+    for (unsigned char c : s)
+        if (c >= 0x80)
+            return false;
+    return true;
+}
+
+char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Decodes UTF-8 and folds case. A byte that does not start a valid sequence
+// becomes its own code point in the U+DC80..U+DCFF range, so distinct names
+// never fold to the same text.
+std::u32string FoldUtf8(std::string_view s) {
+    std::u32string out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        char32_t cp = 0;
+        size_t len = 0;
+        if (c < 0x80) {
+            cp = c;
+            len = 1;
+        } else if ((c & 0xE0) == 0xC0) {
+            cp = c & 0x1F;
+            len = 2;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0F;
+            len = 3;
+        } else if ((c & 0xF8) == 0xF0) {
+            cp = c & 0x07;
+            len = 4;
+        }
+        bool ok = len > 0 && i + len <= s.size();
+        for (size_t k = 1; ok && k < len; ++k) {
+            const unsigned char cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (cc & 0x3F);
+        }
+        static const char32_t minForLen[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (ok && (cp < minForLen[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
+            ok = false;
+        if (!ok) {
+            out.push_back(0xDC00 + c);
+            ++i;
+            continue;
+        }
+        out.push_back(cp < 0x80 ? static_cast<char32_t>(FoldAscii(static_cast<char>(cp)))
+                                : static_cast<char32_t>(QChar::toCaseFolded(cp)));
+        i += len;
+    }
+    return out;
+}
+
+// Glob match of one field; "?"s that end the pattern field may also match
+// nothing, so the match is tried with each shorter run of them.
+template <typename Ch>
+bool MatchField(std::basic_string_view<Ch> p, std::basic_string_view<Ch> s) {
+    size_t optional = 0;
+    while (optional < p.size() && p[p.size() - 1 - optional] == Ch('?'))
+        ++optional;
+    for (size_t drop = 0; drop <= optional; ++drop) {
+        const size_t plen = p.size() - drop;
+        size_t pi = 0, si = 0, starP = std::basic_string_view<Ch>::npos, starS = 0;
+        bool failed = false;
+        while (si < s.size()) {
+            if (pi < plen && p[pi] == Ch('*')) {
+                starP = pi++;
+                starS = si;
+            } else if (pi < plen && (p[pi] == Ch('?') || p[pi] == s[si])) {
+                ++pi;
+                ++si;
+            } else if (starP != std::basic_string_view<Ch>::npos) {
+                pi = starP + 1;
+                si = ++starS;
+            } else {
+                failed = true;
+                break;
+            }
+        }
+        if (failed)
+            continue;
+        while (pi < plen && p[pi] == Ch('*'))
+            ++pi;
+        if (pi == plen)
+            return true;
+    }
+    return false;
+}
+
+template <typename Ch>
+bool MatchFolded(std::basic_string_view<Ch> name, std::basic_string_view<Ch> pattern) {
+    using View = std::basic_string_view<Ch>;
+    const size_t nd = name.rfind(Ch('.'));
+    const size_t pd = pattern.rfind(Ch('.'));
+    const View nName = nd == View::npos ? name : name.substr(0, nd);
+    const View nExt = nd == View::npos ? View() : name.substr(nd + 1);
+    const View pName = pd == View::npos ? pattern : pattern.substr(0, pd);
+    const View pExt = pd == View::npos ? View() : pattern.substr(pd + 1);
+    return MatchField(pExt, nExt) && MatchField(pName, nName);
+}
+
+} // namespace
+
+bool MatchesMask(std::string_view name, std::string_view pattern) {
+    if (IsAscii(name) && IsAscii(pattern)) {
+        std::string n(name), p(pattern);
+        for (char& c : n)
+            c = FoldAscii(c);
+        for (char& c : p)
+            c = FoldAscii(c);
+        return MatchFolded(std::string_view(n), std::string_view(p));
+    }
+    const std::u32string n = FoldUtf8(name), p = FoldUtf8(pattern);
+    return MatchFolded(std::u32string_view(n), std::u32string_view(p));
+}
+
+} // namespace platform

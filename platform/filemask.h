@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string_view>
+
+namespace platform {
+
+// Whether a file name matches one name pattern such as "*.bak".
+//
+// Letter case is ignored. Pattern and name are each split at their last "."
+// into a name field and an extension field (no "." means an empty
+// extension), and each field is matched on its own: "*" matches any run of
+// characters, dots included, "?" exactly one character, and "?"s that end a
+// pattern field may also match nothing, so "A?.TXT" matches "A.TXT".
+// "*.*" therefore matches every name, and a pattern without "." only names
+// without an extension. Names are raw bytes; bytes that are not UTF-8 only
+// ever match themselves or "?"/"*".
+bool MatchesMask(std::string_view name, std::string_view pattern);
+
+} // namespace platform

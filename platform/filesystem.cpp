@@ -1,0 +1,243 @@
+#include "platform/filesystem.h"
+
+#include "platform/errors.h"
+#include "platform/filemask.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+class TFindState {
+public:
+    std::shared_ptr<TDirListing> Listing;
+    std::string Pattern;
+    std::uint8_t Attr = 0;
+    size_t Next = 0;
+};
+
+namespace {
+
+EntryKind KindOfMode(mode_t mode) {
+    if (S_ISREG(mode))
+        return EntryKind::File;
+    if (S_ISDIR(mode))
+        return EntryKind::Directory;
+    if (S_ISLNK(mode))
+        return EntryKind::Symlink;
+    return EntryKind::Other;
+}
+
+// Fills Rec from Listing's entries starting at State.Next; returns 0 or -1.
+int Advance(TFindState& State, TSearchRec& Rec) {
+    const auto& entries = State.Listing->Entries();
+    while (State.Next < entries.size()) {
+        const TDirEntry& e = entries[State.Next++];
+        const bool hidden = !e.Name.empty() && e.Name[0] == '.';
+        if (hidden && !(State.Attr & faHidden))
+            continue;
+        if (e.Kind == EntryKind::Other && !(State.Attr & faSysFile))
+            continue;
+        if (e.Kind == EntryKind::Directory && !(State.Attr & faDirectory))
+            continue;
+        if (!MatchesMask(e.Name, State.Pattern))
+            continue;
+        std::uint8_t attr = hidden ? faHidden : 0;
+        std::int64_t size = 0, time = 0;
+        if (e.Kind == EntryKind::Directory) {
+            // Directories are only ever collected to be walked; they need no
+            // further description, and not examining them keeps walks fast.
+            attr |= faDirectory;
+        } else {
+            struct stat st;
+            if (fstatat(State.Listing->Fd(), e.Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue; // vanished since the directory was read
+            if (KindOfMode(st.st_mode) != e.Kind)
+                continue; // replaced by another kind of entry meanwhile
+            if (e.Kind == EntryKind::Other)
+                attr |= faSysFile;
+            if (e.Kind != EntryKind::Symlink && !(st.st_mode & S_IWUSR))
+                attr |= faReadOnly;
+            size = static_cast<std::int64_t>(st.st_size);
+            time = static_cast<std::int64_t>(st.st_mtime);
+        }
+        Rec.Attr = attr;
+        Rec.Size = size;
+        Rec.Time = time;
+        Rec.Name = e.Name;
+        return 0;
+    }
+    return -1;
+}
+
+} // namespace
+
+std::shared_ptr<TDirListing> TDirListing::Read(const std::string& Dir, bool FollowLink) {
+    std::shared_ptr<TDirListing> l(new TDirListing());
+    l->FDir = Dir;
+    const std::string path = Dir.empty() ? std::string(".") : Dir;
+    int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    if (!FollowLink)
+        flags |= O_NOFOLLOW;
+    // A trailing "/" would make the kernel follow a link in the last
+    // component even with O_NOFOLLOW.
+    std::string open = path;
+    while (open.size() > 1 && open.back() == '/')
+        open.pop_back();
+    const int fd = ::open(open.c_str(), flags);
+    if (fd < 0) {
+        l->FError = errno;
+        return l;
+    }
+    const int listFd = dup(fd);
+    DIR* d = listFd >= 0 ? fdopendir(listFd) : nullptr;
+    if (!d) {
+        l->FError = errno;
+        if (listFd >= 0)
+            ::close(listFd);
+        ::close(fd);
+        return l;
+    }
+    l->FFd = fd;
+    errno = 0;
+    while (dirent* de = readdir(d)) {
+        const char* n = de->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
+            continue;
+        EntryKind kind;
+        switch (de->d_type) {
+        case DT_REG:
+            kind = EntryKind::File;
+            break;
+        case DT_DIR:
+            kind = EntryKind::Directory;
+            break;
+        case DT_LNK:
+            kind = EntryKind::Symlink;
+            break;
+        case DT_UNKNOWN: {
+            struct stat st;
+            if (fstatat(fd, n, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            kind = KindOfMode(st.st_mode);
+            break;
+        }
+        default:
+            kind = EntryKind::Other;
+        }
+        l->FEntries.push_back(TDirEntry{std::string(n), kind});
+    }
+    closedir(d);
+    return l;
+}
+
+TDirListing::~TDirListing() {
+    if (FFd >= 0)
+        ::close(FFd);
+}
+
+int FindFirst(const std::string& SearchPath, std::uint8_t Attr, TSearchRec& Rec) {
+    std::string dir, pattern;
+    SplitPath(SearchPath, dir, pattern);
+    return FindFirst(TDirListing::Read(dir, true), pattern, Attr, Rec);
+}
+
+int FindFirst(std::shared_ptr<TDirListing> Listing, std::string_view Pattern, std::uint8_t Attr,
+              TSearchRec& Rec) {
+    auto state = std::make_shared<TFindState>();
+    state->Listing = std::move(Listing);
+    state->Pattern = std::string(Pattern);
+    state->Attr = Attr;
+    Rec.Reserved = state;
+    if (state->Listing->Error() != 0)
+        return -state->Listing->Error();
+    return Advance(*state, Rec) == 0 ? 0 : -ENOENT;
+}
+
+int FindNext(TSearchRec& Rec) {
+    if (!Rec.Reserved)
+        return -EINVAL;
+    return Advance(*Rec.Reserved, Rec) == 0 ? 0 : -ENOENT;
+}
+
+void FindClose(TSearchRec& Rec) { Rec.Reserved.reset(); }
+
+bool IsDirDelimiter(char c) {
+#ifdef _WIN32
+    return c == '/' || c == '\\' || c == ':';
+#else
+    return c == '/';
+#endif
+}
+
+void SplitPath(std::string_view Path, std::string& Dir, std::string& Name) {
+    size_t i = Path.size();
+    while (i > 0 && !IsDirDelimiter(Path[i - 1]))
+        --i;
+    Dir.assign(Path.substr(0, i));
+    Name.assign(Path.substr(i));
+}
+
+std::string GetCurrentDir() {
+    std::vector<char> buf(PATH_MAX);
+    while (!getcwd(buf.data(), buf.size())) {
+        if (errno != ERANGE)
+            throw EInOutError::FromErrno(errno);
+        buf.resize(buf.size() * 2);
+    }
+    return std::string(buf.data());
+}
+
+std::string ExpandFileName(std::string_view Path) {
+    std::string full;
+    if (Path.empty() || Path[0] != '/') {
+        full = GetCurrentDir();
+        full += '/';
+    }
+    full.append(Path);
+    const bool trailing = full.size() > 1 && full.back() == '/';
+    std::vector<std::string_view> parts;
+    std::string_view rest(full);
+    while (!rest.empty()) {
+        const size_t slash = rest.find('/');
+        const std::string_view part = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+    std::string out;
+    for (const auto& p : parts) {
+        out += '/';
+        out.append(p);
+    }
+    if (out.empty() || trailing)
+        out += '/';
+    return out;
+}
+
+std::string ErrorText(int Code) {
+    if (Code == ENOENT || Code == ENOTDIR)
+        return "Invalid filename";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "I/O error %d", Code);
+    return buf;
+}
+
+bool DirectoryExists(const std::string& Path) {
+    struct stat st;
+    return stat(Path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace platform

@@ -1,0 +1,103 @@
+#pragma once
+
+// File-system services: directory listing with find first / find next,
+// paths and the current directory. Names and paths are raw bytes as the
+// system stores them (std::string); they are decoded only for display.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Attribute bits of a search record.
+enum : std::uint8_t {
+    faReadOnly = 0x01,  // the owner may not write the entry
+    faHidden = 0x02,    // the name begins with "."
+    faSysFile = 0x04,   // neither regular file, directory nor symbolic link
+    faVolumeID = 0x08,  // never set on this platform
+    faDirectory = 0x10, // a real directory, never a link to one
+    faArchive = 0x20,   // never set: there is no archive bit
+    faAnyFile = 0x3F,
+};
+
+enum class EntryKind : std::uint8_t { File, Symlink, Directory, Other };
+
+struct TDirEntry {
+    std::string Name;
+    EntryKind Kind;
+};
+
+// One directory read in full, in the order the file system lists it.
+// "." and ".." are left out. Keeps the directory open so that entries can be
+// examined relative to it even if the path is changed meanwhile.
+class TDirListing {
+public:
+    // Opens Dir (a path ending in the separator, or not) and reads it. A link
+    // in the last component is followed only when FollowLink is true. A
+    // directory that cannot be opened gives an empty listing with Error set.
+    static std::shared_ptr<TDirListing> Read(const std::string& Dir, bool FollowLink);
+    ~TDirListing();
+    TDirListing(const TDirListing&) = delete;
+    TDirListing& operator=(const TDirListing&) = delete;
+
+    const std::string& Dir() const { return FDir; }
+    int Error() const { return FError; }
+    const std::vector<TDirEntry>& Entries() const { return FEntries; }
+    int Fd() const { return FFd; }
+
+private:
+    TDirListing() = default;
+    std::string FDir;
+    int FError = 0;
+    int FFd = -1;
+    std::vector<TDirEntry> FEntries;
+};
+
+class TFindState;
+
+// The description of one directory entry, filled by FindFirst / FindNext.
+struct TSearchRec {
+    std::shared_ptr<TFindState> Reserved; // the running search; callers leave it alone
+    std::uint8_t Attr = 0;
+    std::int64_t Time = 0; // modification time, seconds since the epoch
+    std::int64_t Size = 0; // bytes; 0 for directories
+    std::string Name;      // the entry's real name, raw bytes
+};
+
+// Find first over a search path: a directory part (up to and including the
+// last separator) followed by a name pattern. Entries that are hidden,
+// system or directories are returned only when Attr includes that bit;
+// read-only never excludes. A symbolic link is a file here, whatever it
+// points to. Returns 0 and fills Rec, or a negative code when nothing
+// matches or the directory cannot be read.
+int FindFirst(const std::string& SearchPath, std::uint8_t Attr, TSearchRec& Rec);
+// The same over a directory already read; the pattern is a bare name mask.
+int FindFirst(std::shared_ptr<TDirListing> Listing, std::string_view Pattern, std::uint8_t Attr,
+              TSearchRec& Rec);
+int FindNext(TSearchRec& Rec);
+void FindClose(TSearchRec& Rec);
+
+// Separator between path components, and whether a character ends a
+// directory part ("/" here; "\" and ":" too on Windows).
+constexpr char PathSep = '/';
+bool IsDirDelimiter(char c);
+
+// Splits a path into its directory part, up to and including the last
+// separator, and its name part (the rest). Nothing is cut.
+void SplitPath(std::string_view Path, std::string& Dir, std::string& Name);
+
+std::string GetCurrentDir();
+// Makes a path absolute against the current directory and drops "." and
+// empty components and ".." with its parent, without touching the disk.
+std::string ExpandFileName(std::string_view Path);
+
+// Text of a system error code: "Invalid filename" for a path that does not
+// exist or is not a directory, else "I/O error %d".
+std::string ErrorText(int Code);
+
+bool DirectoryExists(const std::string& Path);
+
+} // namespace platform

@@ -1,0 +1,44 @@
+#!/bin/sh
+# Installs the Debian packages needed to build, run and test Varnolt.
+# Works as root and, through sudo, as a normal user. Only missing packages
+# are installed, so a machine that has everything is left untouched.
+set -eu
+
+PACKAGES="
+build-essential
+cmake
+make
+pkg-config
+qt6-base-dev
+qt6-base-dev-tools
+libgl-dev
+libgtest-dev
+fonts-liberation2
+xvfb
+xauth
+poppler-utils
+"
+
+missing=""
+for p in $PACKAGES; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $p"
+    fi
+done
+
+[ -z "$missing" ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+    SUDO=""
+elif command -v sudo >/dev/null 2>&1; then
+    SUDO="sudo"
+else
+    echo "install-deps: need root or sudo to install:$missing" >&2
+    exit 1
+fi
+
+echo "install-deps: installing:$missing"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+# shellcheck disable=SC2086
+$SUDO apt-get install -y -qq --no-install-recommends $missing
