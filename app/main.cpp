@@ -1,10 +1,27 @@
+#include "app/mainwindow.h"
+#include "platform/singleinstance.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle("Varnolt");
-    w.show();
-    return app.exec();
+    // The name the system lists the program under; the window's caption is
+    // its own. No display name is set, so Qt adds nothing to the caption.
+    QApplication::setApplicationName(QStringLiteral("Quimbrel"));
+
+    platform::TSingleInstance instance(platform::TSingleInstance::DefaultKey());
+    if (!instance.TryBecomeFirst()) {
+        instance.ActivateFirst();
+        return 0;
+    }
+
+    int code = 0;
+    {
+        app::TfrmVarnolt window;
+        instance.OnActivate = [&window] { window.Activate(); };
+        window.show();
+        code = QApplication::exec();
+        instance.OnActivate = nullptr;
+    } // destroying the window writes the settings
+    return code;
 }

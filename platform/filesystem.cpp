@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 #include "platform/filemask.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -238,6 +239,106 @@ std::string ErrorText(int Code) {
 bool DirectoryExists(const std::string& Path) {
     struct stat st;
     return stat(Path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace platform
+
+namespace platform {
+
+TFileDeleter::TFileDeleter(std::string Root) : FRoot(std::move(Root)) {
+    while (FRoot.size() > 1 && FRoot.back() == '/')
+        FRoot.pop_back();
+}
+
+TFileDeleter::~TFileDeleter() {
+    if (FCachedFd >= 0)
+        ::close(FCachedFd);
+}
+
+int TFileDeleter::OpenDir(const std::string& Dir) {
+    if (FCachedFd >= 0 && Dir == FCachedDir)
+        return FCachedFd;
+    if (FCachedFd >= 0) {
+        ::close(FCachedFd);
+        FCachedFd = -1;
+        FCachedDir.clear();
+    }
+    // Start at the root of the walk (links there were the user's choice) and
+    // go down one component at a time without following any link.
+    std::string rest;
+    int fd;
+    const bool underRoot = FRoot == "/" ? (!Dir.empty() && Dir[0] == '/')
+                                        : (Dir == FRoot || Dir.rfind(FRoot + "/", 0) == 0);
+    if (underRoot) {
+        fd = ::open(FRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        rest = Dir.substr(std::min(Dir.size(), FRoot.size()));
+    } else {
+        fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        rest = Dir;
+    }
+    if (fd < 0)
+        return -errno;
+    size_t pos = 0;
+    while (pos < rest.size()) {
+        while (pos < rest.size() && rest[pos] == '/')
+            ++pos;
+        const size_t end = rest.find('/', pos);
+        const std::string part =
+            rest.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        pos = end == std::string::npos ? rest.size() : end;
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..") {
+            ::close(fd);
+            return -EINVAL; // listed paths never hold "..": refuse to guess
+        }
+        const int next =
+            ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int err = errno;
+        ::close(fd);
+        if (next < 0)
+            return -err;
+        fd = next;
+    }
+    FCachedFd = fd;
+    FCachedDir = Dir;
+    return fd;
+}
+
+int TFileDeleter::Delete(const std::string& Path) {
+    const size_t slash = Path.rfind('/');
+    if (slash == std::string::npos || slash + 1 == Path.size())
+        return EINVAL;
+    const std::string dir = slash == 0 ? std::string("/") : Path.substr(0, slash);
+    const std::string name = Path.substr(slash + 1);
+    const int fd = OpenDir(dir);
+    if (fd < 0)
+        return -fd;
+    struct stat st;
+    if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    if (S_ISDIR(st.st_mode))
+        return EISDIR;
+    if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR))
+        return EACCES;
+    // Without AT_REMOVEDIR unlinkat never removes a directory, even one
+    // that took the name's place since the check above.
+    if (unlinkat(fd, name.c_str(), 0) != 0)
+        return errno;
+    return 0;
+}
+
+bool TCompanionFinder::Exists(const std::string& Dir, std::string_view Name) {
+    if (!FRead || Dir != FDir) {
+        FDir = Dir;
+        FRead = true;
+        FNames.clear();
+        const auto listing = TDirListing::Read(Dir, true);
+        for (const TDirEntry& e : listing->Entries())
+            if (e.Kind == EntryKind::File && e.Name[0] != '.')
+                FNames.insert(FoldName(e.Name));
+    }
+    return FNames.count(FoldName(Name)) > 0;
 }
 
 } // namespace platform

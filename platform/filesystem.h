@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace platform {
@@ -99,5 +100,44 @@ std::string ExpandFileName(std::string_view Path);
 std::string ErrorText(int Code);
 
 bool DirectoryExists(const std::string& Path);
+
+// Deletes listed files, exactly one directory entry each: never a directory,
+// never through a symbolic link below Root (a directory on the way that was
+// swapped for a link fails with ELOOP), and a link as the last component is
+// removed itself, never its target. Links at or above Root are followed, as
+// the walk that listed the files followed them. A file without the owner's
+// write permission counts as marked read-only and is refused (EACCES).
+// Consecutive files of one directory reuse the directory opened for the
+// first of them.
+class TFileDeleter {
+public:
+    explicit TFileDeleter(std::string Root);
+    ~TFileDeleter();
+    TFileDeleter(const TFileDeleter&) = delete;
+    TFileDeleter& operator=(const TFileDeleter&) = delete;
+
+    // 0 on success, else the errno code.
+    int Delete(const std::string& Path);
+
+private:
+    int OpenDir(const std::string& Dir);
+
+    std::string FRoot;
+    std::string FCachedDir;
+    int FCachedFd = -1;
+};
+
+// Whether a regular, non-hidden file of the given name, in any letter case,
+// stands in Dir. Remembers the last directory read, for runs over sorted
+// lists.
+class TCompanionFinder {
+public:
+    bool Exists(const std::string& Dir, std::string_view Name);
+
+private:
+    std::string FDir;
+    std::unordered_set<std::u32string> FNames; // folded
+    bool FRead = false;
+};
 
 } // namespace platform

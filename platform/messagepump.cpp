@@ -1,31 +1,29 @@
 #include "platform/messagepump.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+
+#include <chrono>
 
 namespace platform {
-namespace {
 
-class TQtMessagePump final : public IMessagePump {
-public:
-    void ProcessMessages() override {
-        if (!QCoreApplication::instance())
-            return;
-        if (FTimer.isValid() && FTimer.elapsed() < IntervalMs)
-            return;
+TThrottledPump::TThrottledPump(std::function<void()> BeforeProcessing, int IntervalMs)
+    : FBeforeProcessing(std::move(BeforeProcessing)), FIntervalMs(IntervalMs) {}
+
+void TThrottledPump::ProcessMessages() {
+    using namespace std::chrono;
+    const std::int64_t now =
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    if (FLast >= 0 && now - FLast < FIntervalMs)
+        return;
+    if (FBeforeProcessing)
+        FBeforeProcessing();
+    if (QCoreApplication::instance())
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-        FTimer.start();
-    }
-
-private:
-    static constexpr qint64 IntervalMs = 10;
-    QElapsedTimer FTimer;
-};
-
-} // namespace
+    FLast = now;
+}
 
 IMessagePump& ApplicationMessagePump() {
-    static TQtMessagePump pump;
+    static TThrottledPump pump;
     return pump;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
 namespace platform {
 
 // Lets the application handle the input waiting for its windows while a long
@@ -10,7 +13,20 @@ public:
     virtual void ProcessMessages() = 0;
 };
 
-// The application's pump. It handles pending events at most once every few
+// Handles pending events at most once every IntervalMs; BeforeProcessing
+// runs first each time, so a caller can bring its windows up to date.
+class TThrottledPump final : public IMessagePump {
+public:
+    explicit TThrottledPump(std::function<void()> BeforeProcessing = {}, int IntervalMs = 10);
+    void ProcessMessages() override;
+
+private:
+    std::function<void()> FBeforeProcessing;
+    int FIntervalMs;
+    std::int64_t FLast = -1; // milliseconds on a steady clock
+};
+
+// The application's pump, a TThrottledPump. It handles pending events at most once every few
 // milliseconds: a walk that reports a million files would otherwise spend
 // most of its time in the event loop. Input that arrives is still handled at
 // the first call after it, so a Cancel stops a walk right after a file.

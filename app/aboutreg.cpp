@@ -1,0 +1,118 @@
+#include "app/aboutreg.h"
+
+#include "app/mainwindow.h"
+
+#include <QFrame>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+
+namespace app {
+
+QPointer<TfrmAboutReg> frmAboutReg;
+
+namespace {
+QFont Arial(int Pixels, bool Bold = false) {
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(Pixels);
+    f.setBold(Bold);
+    return f;
+}
+
+QLabel* Label(QWidget* Parent, const char* Name, int Left, int Top, int Width, int Height) {
+    auto* l = new QLabel(Parent);
+    l->setObjectName(QString::fromLatin1(Name));
+    l->setGeometry(Left, Top, Width, Height);
+    return l;
+}
+} // namespace
+
+QString TfrmAboutReg::DescriptionText() {
+    return QStringLiteral(
+        "Varnolt finds the files of the types you choose in a directory and, if you wish, in "
+        "every directory below it. It lists them sorted by path, lets you take entries out of "
+        "the list, deletes the rest in one step, and prints the list. It is meant for "
+        "developers who want their working trees free of editor backups and stale compiled "
+        "unit files without hunting for them by hand.\n"
+        "\n"
+        "Questions, suggestions and bug reports are welcome in the issue tracker of the "
+        "project's repository.\n"
+        "\n"
+        "Varnolt was written in C++ on the Qt toolkit, with the aim of deleting exactly what it "
+        "lists and nothing else, quickly, on trees of any size.");
+}
+
+TfrmAboutReg::TfrmAboutReg(QWidget* Parent)
+    : QDialog(Parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("frmAboutReg"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("About"));
+    setFont(Arial(13));
+    setFixedSize(450, 327);
+    setModal(true);
+
+    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setGeometry(364, 293, 75, 26);
+    btnOk->setFont(Arial(13, true));
+    btnOk->setDefault(true);
+    btnOk->setAutoDefault(true);
+    connect(btnOk, &QPushButton::clicked, this, &QDialog::close);
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setGeometry(12, 106, 425, 178);
+    Memo1->setReadOnly(true);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setPlainText(DescriptionText());
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setGeometry(11, 7, 425, 91);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+
+    Image2 = Label(Panel1, "Image2", 102, 7, 32, 32);
+    Image2->setPixmap(QIcon(QStringLiteral(":/varnolt/varnolt.png")).pixmap(32, 32));
+    lblAppName = Label(Panel1, "lblAppName", 141, 8, 149, 16);
+    lblAppName->setFont(Arial(13, true));
+    QPalette navy = lblAppName->palette();
+    navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    lblAppName->setPalette(navy);
+    lblVersion = Label(Panel1, "lblVersion", 296, 8, 66, 16);
+    lblCopyright = Label(Panel1, "lblCopyright", 142, 24, 204, 15);
+    lblCopyright->setFont(Arial(12));
+    lblCredit1 = Label(Panel1, "lblCredit1", 126, 51, 197, 15);
+    lblCredit1->setFont(Arial(12));
+    lblCredit1->setText(QStringLiteral("Qt toolkit \u00a9 The Qt Company Ltd."));
+    lblCredit2 = Label(Panel1, "lblCredit2", 110, 69, 230, 15);
+    lblCredit2->setFont(Arial(12));
+    lblCredit2->setText(QStringLiteral("Liberation fonts \u00a9 Red Hat, Inc."));
+
+    setTabOrder(btnOk, Memo1);
+    FormCreate();
+    if (QScreen* s = screen())
+        move(s->availableGeometry().center() - rect().center());
+}
+
+void TfrmAboutReg::FormCreate() {
+    if (!frmVarnolt)
+        return;
+    lblAppName->setText(frmVarnolt->GetAppName());
+    lblVersion->setText(frmVarnolt->GetVersionText());
+    lblCopyright->setText(frmVarnolt->GetCopyright());
+}
+
+void TfrmAboutReg::keyPressEvent(QKeyEvent* Event) {
+    // No cancel button: Escape does not close the box.
+    if (Event->key() == Qt::Key_Escape) {
+        Event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(Event);
+}
+
+} // namespace app

@@ -1,0 +1,229 @@
+// The commands on the result list: Build List, Delete All, Remove From List.
+
+#include "app/dirwidgets.h"
+#include "app/mainwindow.h"
+#include "app/resultlist.h"
+#include "platform/checked.h"
+#include "platform/filesystem.h"
+#include "platform/messagebox.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+
+#include <exception>
+
+namespace app {
+
+using platform::MessageBoxes;
+using platform::TModalResult;
+using platform::TMsgDlgType;
+
+void TfrmVarnolt::EnableSearchInputs(bool On) {
+    for (QWidget* w : {static_cast<QWidget*>(DriveComboBox1), static_cast<QWidget*>(DirectoryListBox1),
+                       static_cast<QWidget*>(FileListBox1), static_cast<QWidget*>(chkIncludeSubdirs),
+                       static_cast<QWidget*>(chkConfirm), static_cast<QWidget*>(chkMatch),
+                       static_cast<QWidget*>(FileMask1)})
+        w->setEnabled(On);
+    H1->menuAction()->setEnabled(On);
+}
+
+void TfrmVarnolt::btnBuildListClick() {
+    if (FSearching) {
+        FileIterator1.SetCancelSearch(true);
+        btnBuildList->setEnabled(false);
+        return;
+    }
+    btnBuildList->setEnabled(false);
+    mnuBuildList->setEnabled(false);
+    EnableSearchInputs(false);
+    LabelFilesFound->setText(QStringLiteral("0"));
+    LabelTotDirs->setText(QStringLiteral("0"));
+    const QCursor savedCursor = cursor();
+    setCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents();
+    FStartDir = DirectoryListBox1->Directory();
+    const QStringList masks = SplitMasks(SelectedEntry().MaskList);
+    ListBox1->Model().Clear();
+    ListBox1->setEnabled(false);
+    UpdateListState(false);
+    FSearching = true;
+    const QString savedCaption = btnBuildList->text();
+    btnBuildList->setText(QStringLiteral("Cancel"));
+    btnBuildList->setEnabled(true);
+    FSearchSubdirs = chkIncludeSubdirs->isChecked();
+    FileIterator1.SetIterateSubDirs(FSearchSubdirs);
+    FileIterator1.SetCancelSearch(false);
+
+    // A walk that fails is reported, and the end steps still bring the
+    // window back to idle with whatever was found.
+    try {
+        for (const QString& mask : masks) {
+            if (FileIterator1.CancelSearch())
+                break;
+            FileIterator1.Run(QFile::encodeName(mask).toStdString(), FStartDir.toStdString());
+        }
+    } catch (const std::exception& e) {
+        ListBox1->Model().Flush();
+        MessageBoxes().ShowException(QString::fromUtf8(e.what()));
+    }
+
+    ListBox1->Model().Flush();
+    btnBuildList->setEnabled(false);
+    UpdateListState(true);
+    setCursor(savedCursor);
+    QCoreApplication::processEvents();
+    EnableSearchInputs(true);
+    FSearching = false;
+    btnBuildList->setText(savedCaption);
+    btnBuildList->setEnabled(true);
+    mnuBuildList->setEnabled(true);
+}
+
+void TfrmVarnolt::BumpCounter(QLabel* Counter) {
+    bool ok = false;
+    const std::int32_t n = Counter->text().toInt(&ok);
+    if (!ok)
+        throw platform::ERangeError();
+    Counter->setText(QString::number(platform::CheckedAdd<std::int32_t>(n, 1)));
+}
+
+void TfrmVarnolt::FileIterator1ProcessDir(const std::string&) { BumpCounter(LabelTotDirs); }
+
+void TfrmVarnolt::FileIterator1FoundFile(const std::string& FileName, const walker::TSearchRec&) {
+    BumpCounter(LabelFilesFound);
+    ListBox1->Model().Add(QByteArray::fromStdString(FileName));
+}
+
+namespace {
+
+bool EndsWithDcu(const QByteArray& Text) {
+    return Text.size() >= 4 && Text.right(4).compare(".dcu", Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+void TfrmVarnolt::btnDeleteFileClick() {
+    TResultListModel& list = ListBox1->Model();
+    bool stop = false;
+    if (!chkConfirm->isChecked()) {
+        const TModalResult answer = MessageBoxes().MessageDlg(
+            QStringLiteral("Are you sure you want to delete files in the list permanently?"),
+            TMsgDlgType::Confirmation, platform::mbYes | platform::mbNo, platform::mbYes,
+            TModalResult::No);
+        stop = answer != TModalResult::Yes;
+    }
+
+    // Deleted entries are flagged and taken out of the list together, so a
+    // run over a long list stays linear; before any box is shown the list is
+    // brought up to date, so the user sees what is left. Position counts the
+    // entries still listed before the one under consideration, as if each
+    // deleted entry had left at once.
+    const std::string root = FStartDir.toStdString();
+    platform::TFileDeleter deleter(root.empty() ? std::string("/") : root);
+    platform::TCompanionFinder companions;
+    std::vector<bool> gone(static_cast<size_t>(list.Count()), false);
+    size_t goneCount = 0;
+    const auto applyRemovals = [&](size_t& cursor) {
+        if (goneCount == 0)
+            return;
+        size_t before = 0;
+        for (size_t k = 0; k < cursor; ++k)
+            before += gone[k] ? 1 : 0;
+        list.RemoveFlagged(gone);
+        cursor -= before;
+        gone.assign(static_cast<size_t>(list.Count()), false);
+        goneCount = 0;
+    };
+
+    bool yesToAll = false;
+    size_t i = 0; // index into the list as it stands, flagged entries included
+    while (true) {
+        while (i < gone.size() && gone[i])
+            ++i;
+        if (i >= gone.size() || stop)
+            break;
+        const QByteArray text = list.Path(static_cast<int>(i));
+        bool doDelete = !text.isEmpty();
+        if (doDelete && EndsWithDcu(text) && chkMatch->isChecked()) {
+            const std::string companion = text.left(text.size() - 4).toStdString() + ".PAS";
+            const size_t slash = companion.rfind('/');
+            doDelete = slash != std::string::npos &&
+                       companions.Exists(companion.substr(0, slash == 0 ? 1 : slash),
+                                         std::string_view(companion).substr(slash + 1));
+        }
+        if (doDelete && chkConfirm->isChecked()) {
+            if (!yesToAll) {
+                applyRemovals(i);
+                const TModalResult answer = MessageBoxes().MessageDlg(
+                    QStringLiteral("Are you sure you want to delete this file permanently?\n\nFile: ") +
+                        DisplayName(text) + QStringLiteral("\n"),
+                    TMsgDlgType::Confirmation,
+                    platform::mbYes | platform::mbNo | platform::mbCancel | platform::mbAll,
+                    platform::mbYes, TModalResult::Cancel);
+                if (answer == TModalResult::All)
+                    yesToAll = true;
+                doDelete = answer == TModalResult::Yes || answer == TModalResult::All;
+                stop = answer == TModalResult::Cancel;
+            }
+        }
+        if (stop)
+            continue;
+        bool deleted = false;
+        if (doDelete) {
+            if (deleter.Delete(text.toStdString()) == 0) {
+                gone[i] = true;
+                ++goneCount;
+                deleted = true;
+            } else {
+                applyRemovals(i);
+                MessageBoxes().MessageDlg(QStringLiteral("Could not delete file: ") +
+                                              DisplayName(text) +
+                                              QStringLiteral("!\nMake sure it is not marked read-only."),
+                                          TMsgDlgType::Error, platform::mbOK, platform::mbOK,
+                                          TModalResult::OK);
+            }
+        }
+        if (!deleted)
+            ++i;
+    }
+    size_t end = gone.size();
+    applyRemovals(end);
+    ListBox1->SetItemIndex(0);
+    UpdateListState(true);
+    FileListBox1->Update();
+}
+
+void TfrmVarnolt::BtnRemoveClick() {
+    const int remembered = ListBox1->ItemIndex();
+    std::vector<bool> selected(static_cast<size_t>(ListBox1->Count()), false);
+    size_t removed = 0;
+    for (const QModelIndex& index : ListBox1->selectionModel()->selectedIndexes()) {
+        if (index.row() < ListBox1->Count() && !selected[static_cast<size_t>(index.row())]) {
+            selected[static_cast<size_t>(index.row())] = true;
+            ++removed;
+        }
+    }
+    if (removed == 0) {
+        MessageBoxes().MessageDlg(QStringLiteral("Please highlight file(s) to remove first."),
+                                  TMsgDlgType::Information, platform::mbOK, platform::mbOK,
+                                  TModalResult::OK);
+        return;
+    }
+    ListBox1->Model().RemoveFlagged(selected);
+    const int left = ListBox1->Count();
+    if (remembered < left)
+        ListBox1->SetItemIndex(remembered);
+    else if (left >= 2)
+        ListBox1->SetItemIndex(left - 1);
+    UpdateListState(true);
+}
+
+void TfrmVarnolt::FilePrint1Click() {}
+
+} // namespace app

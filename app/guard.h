@@ -1,0 +1,13 @@
+#pragma once
+
+// The one boundary between commands and the event loop: an error that
+// escapes a command abandons it and is shown in the default error box; the
+// program carries on. No exception ever reaches Qt.
+
+#include <functional>
+
+namespace app {
+
+void RunGuarded(const std::function<void()>& Command);
+
+} // namespace app

@@ -1,0 +1,458 @@
+#include "app/mainwindow.h"
+
+#include "app/aboutreg.h"
+#include "app/dirwidgets.h"
+#include "app/guard.h"
+#include "app/resultlist.h"
+#include "platform/checked.h"
+#include "platform/filesystem.h"
+#include "platform/messagebox.h"
+#include "platform/messagepump.h"
+#include "platform/profile.h"
+#include "platform/volumes.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
+
+namespace app {
+
+QPointer<TfrmVarnolt> frmVarnolt;
+
+} // namespace app
+
+// Resources of a static library must be registered by hand.
+static void InitResources() { Q_INIT_RESOURCE(resources); }
+
+namespace app {
+
+namespace {
+
+QFont Arial(int Pixels, bool Bold = false) {
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(Pixels);
+    f.setBold(Bold);
+    return f;
+}
+
+template <typename W> W* Make(QWidget* Parent, const char* Name, int Left, int Top, int Width,
+                              int Height) {
+    auto* w = new W(Parent);
+    w->setObjectName(QString::fromLatin1(Name));
+    w->setGeometry(Left, Top, Width, Height);
+    return w;
+}
+
+QLabel* MakeLabel(QWidget* Parent, const char* Name, int Left, int Top, int Width, int Height,
+                  const QString& Text = QString()) {
+    auto* l = Make<QLabel>(Parent, Name, Left, Top, Width, Height);
+    l->setText(Text);
+    return l;
+}
+
+const QByteArray kFileMask = "FileMask";
+const QByteArray kOptions = "Options";
+const QByteArray kStartLocation = "StartLocation";
+
+} // namespace
+
+QString IniFileNameFor(const QString& ExePath) {
+    const QFileInfo exe(ExePath);
+    QString name = exe.fileName();
+    const int dot = name.indexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        name.truncate(dot);
+    const QString beside = exe.absolutePath() + QLatin1Char('/') + name + QStringLiteral(".INI");
+    const QFileInfo dir(exe.absolutePath());
+    const QFileInfo file(beside);
+    if (dir.isWritable() && (!file.exists() || file.isWritable()))
+        return beside;
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    QDir().mkpath(config);
+    return config + QStringLiteral("/varnolt.INI");
+}
+
+TfrmVarnolt::TfrmVarnolt(const QString& IniFileName, QWidget* Parent)
+    : QMainWindow(Parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
+    InitResources();
+    frmVarnolt = this;
+    setObjectName(QStringLiteral("frmVarnolt"));
+    FIniFileName = IniFileName;
+    CreateControls();
+    CreateMenu();
+    FormCreate();
+}
+
+TfrmVarnolt::~TfrmVarnolt() {
+    qApp->removeEventFilter(this);
+    FormDestroy();
+}
+
+void TfrmVarnolt::CreateControls() {
+    setWindowTitle(QStringLiteral("Varnolt"));
+    setWindowIcon(QIcon(QStringLiteral(":/varnolt/varnolt.png")));
+    setFont(Arial(13));
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, Qt::black);
+    setPalette(pal);
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setFixedSize(578, 344);
+    setCentralWidget(client);
+
+    Image1 = Make<QLabel>(client, "Image1", 12, 7, 32, 32);
+    Image1->setPixmap(QIcon(QStringLiteral(":/varnolt/varnolt.png")).pixmap(32, 32));
+    lblAppName = MakeLabel(client, "lblAppName", 52, 7, 149, 16);
+    lblAppName->setFont(Arial(13, true));
+    QPalette navy = lblAppName->palette();
+    navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    lblAppName->setPalette(navy);
+    lblVersion = MakeLabel(client, "lblVersion", 208, 7, 66, 16);
+    lblCopyright = MakeLabel(client, "lblCopyright", 53, 22, 204, 15);
+    lblCopyright->setFont(Arial(12));
+
+    grpSearchFrom = Make<QGroupBox>(client, "grpSearchFrom", 5, 53, 271, 222);
+    grpSearchFrom->setTitle(QStringLiteral("Search from:"));
+    lblDirInfo = MakeLabel(grpSearchFrom, "lblDirInfo", 84, -1, 109, 16);
+    lblDirInfo->setVisible(false);
+    DriveComboBox1 = Make<TDriveComboBox>(grpSearchFrom, "DriveComboBox1", 7, 20, 124, 22);
+    DirectoryListBox1 =
+        Make<TDirectoryListBox>(grpSearchFrom, "DirectoryListBox1", 7, 51, 124, 130);
+    FileListBox1 = Make<TFileListBox>(grpSearchFrom, "FileListBox1", 137, 19, 126, 162);
+    FileMask1 = Make<QComboBox>(grpSearchFrom, "FileMask1", 7, 187, 258, 24);
+    FileMask1->setEditable(false);
+    FileMask1->setMaxVisibleItems(8);
+    DriveComboBox1->SetDirList(DirectoryListBox1);
+    DirectoryListBox1->SetDriveCombo(DriveComboBox1);
+    DirectoryListBox1->SetFileList(FileListBox1);
+    DirectoryListBox1->SetDirLabel(lblDirInfo);
+
+    grpBuild = Make<QGroupBox>(client, "grpBuild", 5, 275, 568, 63);
+    chkIncludeSubdirs = Make<QCheckBox>(grpBuild, "chkIncludeSubdirs", 10, 16, 107, 17);
+    chkIncludeSubdirs->setText(QStringLiteral("Include &Subdirs"));
+    chkIncludeSubdirs->setToolTip(QStringLiteral("Include any subdirs in the search"));
+    chkIncludeSubdirs->setChecked(true);
+    chkConfirm = Make<QCheckBox>(grpBuild, "chkConfirm", 180, 16, 125, 17);
+    chkConfirm->setText(QStringLiteral("Confirm on Delete"));
+    chkConfirm->setToolTip(QStringLiteral("Get confirmation before deleting each file"));
+    chkConfirm->setChecked(true);
+    chkMatch = Make<QCheckBox>(grpBuild, "chkMatch", 180, 37, 152, 17);
+    chkMatch->setText(QStringLiteral("Match .DCU with .PAS"));
+    chkMatch->setToolTip(
+        QStringLiteral("Don't delete any DCU file that doesn't have a corresponding PAS file"));
+    chkMatch->setChecked(true);
+    chkMatch->setVisible(false);
+    // The captions must fit the classic sizes: a tight gap after the box.
+    for (QCheckBox* c : {chkIncludeSubdirs, chkConfirm, chkMatch})
+        c->setStyleSheet(QStringLiteral("QCheckBox { spacing: 3px; }"));
+    btnDeleteFile = Make<QPushButton>(grpBuild, "btnDeleteFile", 375, 21, 90, 28);
+    btnDeleteFile->setText(QStringLiteral("&Delete All"));
+    btnDeleteFile->setToolTip(QStringLiteral("Delete files in list from disk"));
+    btnBuildList = Make<QPushButton>(grpBuild, "btnBuildList", 470, 21, 89, 28);
+    btnBuildList->setText(QStringLiteral("&Build List"));
+    btnBuildList->setToolTip(QStringLiteral("Find files matching file mask"));
+    btnBuildList->setFont(Arial(13, true));
+
+    grpResults = Make<QGroupBox>(client, "grpResults", 282, 5, 290, 270);
+    grpResults->setTitle(QStringLiteral("Results"));
+    BtnRemove = Make<QPushButton>(grpResults, "BtnRemove", 6, 15, 108, 21);
+    BtnRemove->setText(QStringLiteral("&Remove From List"));
+    BtnRemove->setToolTip(QStringLiteral("Take selected file out of list"));
+    BtnRemove->setFont(Arial(11));
+    BtnPrint = Make<QPushButton>(grpResults, "BtnPrint", 206, 15, 75, 21);
+    BtnPrint->setText(QStringLiteral("&Print List..."));
+    BtnPrint->setToolTip(QStringLiteral("Print list or selected file"));
+    BtnPrint->setFont(Arial(11));
+    ListBox1 = Make<TResultListBox>(grpResults, "ListBox1", 7, 37, 276, 211);
+    ListBox1->setToolTip(QStringLiteral("Files with desired text in them"));
+    ListBox1->setFont(Arial(13));
+    lblTotDirsHdg = MakeLabel(grpResults, "lblTotDirsHdg", 6, 249, 56, 15, "Total Dirs:");
+    lblTotDirsHdg->setFont(Arial(12));
+    lblTotDirsHdg->setToolTip(QStringLiteral("Number of directories searched"));
+    LabelTotDirs = MakeLabel(grpResults, "LabelTotDirs", 75, 248, 31, 16, "0");
+    LabelTotDirs->setToolTip(QStringLiteral("Number of directories searched"));
+    lblFilesFoundHdg = MakeLabel(grpResults, "lblFilesFoundHdg", 148, 249, 68, 15, "Files Found:");
+    lblFilesFoundHdg->setFont(Arial(12));
+    lblFilesFoundHdg->setToolTip(QStringLiteral("Number of files that match file mask"));
+    LabelFilesFound = MakeLabel(grpResults, "LabelFilesFound", 231, 248, 31, 16, "0");
+    LabelFilesFound->setToolTip(QStringLiteral("Number of files that match file mask"));
+
+    // Tab order: the three groups in turn, each control in its group's order.
+    QWidget* order[] = {DriveComboBox1, DirectoryListBox1, FileListBox1,  FileMask1,
+                        chkIncludeSubdirs, chkConfirm,     chkMatch,      btnDeleteFile,
+                        btnBuildList,   BtnRemove,         BtnPrint,      ListBox1};
+    for (size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+
+    FileIterator1.SetUseFileList(false);
+    FileIterator1.SetUseDirList(false);
+    FileIterator1.SetCancelSearch(false);
+    FileIterator1.SetIterateSubDirs(false);
+    FileIterator1.SetOnFoundFile(
+        [this](const std::string& f, const walker::TSearchRec& sr) { FileIterator1FoundFile(f, sr); });
+    FileIterator1.SetOnProcessDir([this](const std::string& d) { FileIterator1ProcessDir(d); });
+    FPump = std::make_unique<platform::TThrottledPump>([this] { ListBox1->Model().Flush(); });
+    FileIterator1.SetMessagePump(*FPump);
+
+    const auto guarded = [this](void (TfrmVarnolt::*Handler)()) {
+        return [this, Handler] { RunGuarded([&] { (this->*Handler)(); }); };
+    };
+    connect(btnBuildList, &QPushButton::clicked, this, guarded(&TfrmVarnolt::btnBuildListClick));
+    connect(btnDeleteFile, &QPushButton::clicked, this, guarded(&TfrmVarnolt::btnDeleteFileClick));
+    connect(BtnRemove, &QPushButton::clicked, this, guarded(&TfrmVarnolt::BtnRemoveClick));
+    connect(BtnPrint, &QPushButton::clicked, this, guarded(&TfrmVarnolt::FilePrint1Click));
+    connect(FileMask1, qOverload<int>(&QComboBox::activated), this,
+            guarded(&TfrmVarnolt::FileMask1Change));
+
+    qApp->installEventFilter(this);
+}
+
+void TfrmVarnolt::CreateMenu() {
+    const auto guarded = [this](void (TfrmVarnolt::*Handler)()) {
+        return [this, Handler] { RunGuarded([&] { (this->*Handler)(); }); };
+    };
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    F1 = bar->addMenu(QStringLiteral("&File"));
+    F1->setObjectName(QStringLiteral("F1"));
+    auto named = [](QAction* a, const char* Name) {
+        a->setObjectName(QString::fromLatin1(Name));
+        return a;
+    };
+    mnuBuildList = named(F1->addAction(QStringLiteral("&Build List")), "mnuBuildList");
+    FileDelete = named(F1->addAction(QStringLiteral("&Delete All")), "FileDelete");
+    RemoveSeparator = named(F1->addSeparator(), "RemoveSeparator");
+    FileRemove = named(F1->addAction(QStringLiteral("&Remove From List")), "FileRemove");
+    PrintSeparator = named(F1->addSeparator(), "PrintSeparator");
+    FilePrint1 = named(F1->addAction(QStringLiteral("&Print List...")), "FilePrint1");
+    N2 = named(F1->addSeparator(), "N2");
+    FileExit = named(F1->addAction(QStringLiteral("E&xit")), "FileExit");
+    FileExit->setStatusTip(QStringLiteral("Quit Quimbrel"));
+    H1 = bar->addMenu(QStringLiteral("&Help"));
+    H1->setObjectName(QStringLiteral("H1"));
+    mnuHints = named(H1->addAction(QStringLiteral("Show &Hints")), "mnuHints");
+    mnuHints->setCheckable(true);
+    N1 = named(H1->addSeparator(), "N1");
+    HelpAbout = named(H1->addAction(QStringLiteral("&About")), "HelpAbout");
+    HelpAbout->setStatusTip(QStringLiteral("Show info about this utility"));
+
+    connect(mnuBuildList, &QAction::triggered, this, guarded(&TfrmVarnolt::btnBuildListClick));
+    connect(FileDelete, &QAction::triggered, this, guarded(&TfrmVarnolt::btnDeleteFileClick));
+    connect(FileRemove, &QAction::triggered, this, guarded(&TfrmVarnolt::BtnRemoveClick));
+    connect(FilePrint1, &QAction::triggered, this, guarded(&TfrmVarnolt::FilePrint1Click));
+    connect(FileExit, &QAction::triggered, this, guarded(&TfrmVarnolt::FileExitClick));
+    connect(mnuHints, &QAction::triggered, this, guarded(&TfrmVarnolt::mnuHintsClick));
+    connect(HelpAbout, &QAction::triggered, this, guarded(&TfrmVarnolt::HelpAboutClick));
+
+    setFixedSize(578, 344 + bar->sizeHint().height());
+}
+
+void TfrmVarnolt::FormCreate() {
+    FSearching = false;
+    FStartDir.clear();
+    FSearchSubdirs = false;
+    // Message boxes use text-only buttons (platform::MessageBoxes does so).
+    lblAppName->setText(GetAppName());
+    lblVersion->setText(GetVersionText());
+    lblCopyright->setText(GetCopyright());
+    ListBox1->Model().Clear();
+    ListBox1->setEnabled(false);
+    UpdateListState(true);
+
+    // The directory the program started in, unless the settings say otherwise.
+    RunGuarded([&] {
+        DirectoryListBox1->SetDirectory(QByteArray::fromStdString(platform::GetCurrentDir()));
+    });
+    if (DirectoryListBox1->Directory().isEmpty())
+        RunGuarded([&] { DirectoryListBox1->SetDirectory(QDir::homePath().toLocal8Bit()); });
+    connect(DirectoryListBox1, &TDirectoryListBox::Changed, this,
+            [this] { RunGuarded([&] { DirectoryListBox1Change(); }); });
+
+    if (FIniFileName.isEmpty())
+        FIniFileName = IniFileNameFor(QCoreApplication::applicationFilePath());
+    ReadSettings();
+    ListBox1->SetScrollWidth(2 * ListBox1->width());
+
+    move(screen()->availableGeometry().center() - rect().center());
+}
+
+void TfrmVarnolt::ReadSettings() {
+    const platform::TIniFile ini(FIniFileName);
+    FillFileMasks();
+    int index = 0;
+    // A value outside 16 bits is reported and replaced by the default; the
+    // keys after it are read as usual.
+    RunGuarded([&] {
+        index = platform::CheckedCast<std::int16_t>(ini.ReadInteger(kFileMask, "Index", 0));
+    });
+    if (index < 0 || index >= FileMask1->count())
+        index = 0;
+    FileMask1->setCurrentIndex(index);
+    UpdateMatchCheckBox();
+    ApplyFileMask();
+    chkIncludeSubdirs->setChecked(ini.ReadBool(kOptions, "SearchSubdirs", true));
+    chkConfirm->setChecked(ini.ReadBool(kOptions, "ConfirmOnDelete", true));
+    chkMatch->setChecked(ini.ReadBool(kOptions, "MatchDCU", true));
+    SetShowHints(ini.ReadBool(kOptions, "ShowHints", true));
+    const QByteArray dir = ini.ReadString(kStartLocation, "Directory", QByteArray());
+    if (!dir.isEmpty())
+        RestoreStartDir(dir);
+}
+
+void TfrmVarnolt::RestoreStartDir(const QByteArray& Dir) {
+    try {
+        const QByteArray volume = platform::VolumeOf(Dir, DriveComboBox1->Volumes());
+        if (volume != DriveComboBox1->Drive())
+            DriveComboBox1->SetDrive(volume);
+        DirectoryListBox1->SetDirectory(Dir);
+    } catch (const std::exception&) {
+        platform::MessageBoxes().MessageDlg(
+            QStringLiteral("Couldn't change to directory: ") + DisplayName(Dir),
+            platform::TMsgDlgType::Error, platform::mbOK, platform::mbOK, platform::TModalResult::OK);
+    }
+}
+
+void TfrmVarnolt::FormDestroy() { RunGuarded([&] { WriteSettings(); }); }
+
+void TfrmVarnolt::WriteSettings() {
+    platform::TIniFile ini(FIniFileName);
+    ini.WriteInteger(kFileMask, "Index", FileMask1->currentIndex());
+    ini.WriteBool(kOptions, "SearchSubdirs", chkIncludeSubdirs->isChecked());
+    ini.WriteBool(kOptions, "ConfirmOnDelete", chkConfirm->isChecked());
+    ini.WriteBool(kOptions, "MatchDCU", chkMatch->isChecked());
+    ini.WriteBool(kOptions, "ShowHints", FShowHints);
+    QByteArray dir = DirectoryListBox1->Directory();
+    // A line break cannot stand in a profile value; such a directory is not
+    // kept, and the next run starts where it is started.
+    if (dir.contains('\n') || dir.contains('\r'))
+        dir.clear();
+    ini.WriteString(kStartLocation, "Directory", dir);
+}
+
+void TfrmVarnolt::FillFileMasks() {
+    for (const TFileMaskTextObject& e : FileTypeCatalogue()) {
+        FFileMasks.push_back(std::make_unique<TFileMaskTextObject>(e));
+        FileMask1->addItem(e.Description);
+    }
+}
+
+const TFileMaskTextObject& TfrmVarnolt::SelectedEntry() const {
+    return *FFileMasks.at(static_cast<size_t>(platform::CheckedCast<unsigned>(FileMask1->currentIndex())));
+}
+
+void TfrmVarnolt::ApplyFileMask() {
+    FileListBox1->SetMask(SelectedEntry().MaskList);
+    const bool allowed = BuildListAllowed(FileListBox1->Mask());
+    btnBuildList->setEnabled(allowed);
+    mnuBuildList->setEnabled(allowed);
+    btnBuildList->setDefault(allowed);
+}
+
+void TfrmVarnolt::UpdateMatchCheckBox() {
+    chkMatch->setVisible(ShowsMatchCheckBox(FileMask1->currentText()));
+}
+
+void TfrmVarnolt::FileMask1Change() {
+    ApplyFileMask();
+    UpdateMatchCheckBox();
+}
+
+void TfrmVarnolt::DirectoryListBox1Change() {
+    grpSearchFrom->setTitle(QStringLiteral("Search from: ") + lblDirInfo->text());
+}
+
+void TfrmVarnolt::UpdateListState(bool AddPlaceholder) {
+    bool enabled;
+    if (ListBox1->Count() > 0) {
+        ListBox1->Model().SetPlaceholder(false);
+        ListBox1->setEnabled(true);
+        if (ListBox1->ItemIndex() < 0)
+            ListBox1->SetItemIndex(0);
+        ListBox1->setBackgroundRole(QPalette::Base);
+        enabled = true;
+    } else {
+        if (AddPlaceholder)
+            ListBox1->Model().SetPlaceholder(true);
+        ListBox1->setEnabled(false);
+        enabled = false;
+    }
+    for (QWidget* w : {static_cast<QWidget*>(BtnRemove), static_cast<QWidget*>(BtnPrint),
+                       static_cast<QWidget*>(btnDeleteFile)})
+        w->setVisible(enabled);
+    for (QAction* a : {RemoveSeparator, FileRemove, FileDelete, PrintSeparator, FilePrint1})
+        a->setVisible(enabled);
+}
+
+void TfrmVarnolt::SetShowHints(bool On) {
+    FShowHints = On;
+    mnuHints->setChecked(On);
+}
+
+void TfrmVarnolt::mnuHintsClick() { SetShowHints(!FShowHints); }
+
+bool TfrmVarnolt::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Event->type() == QEvent::ToolTip && !FShowHints) {
+        auto* w = qobject_cast<QWidget*>(Watched);
+        if (w && w->window() == this)
+            return true;
+    }
+    return QMainWindow::eventFilter(Watched, Event);
+}
+
+void TfrmVarnolt::keyPressEvent(QKeyEvent* Event) {
+    // Enter presses the default button, as in a dialog.
+    if ((Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) &&
+        btnBuildList->isDefault() && btnBuildList->isEnabled() && btnBuildList->isVisible()) {
+        btnBuildList->animateClick();
+        Event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(Event);
+}
+
+void TfrmVarnolt::closeEvent(QCloseEvent* Event) {
+    if (FSearching)
+        FileIterator1.SetCancelSearch(true);
+    Event->accept();
+}
+
+void TfrmVarnolt::FileExitClick() { close(); }
+
+void TfrmVarnolt::HelpAboutClick() {
+    frmAboutReg = new TfrmAboutReg(nullptr);
+    frmAboutReg->exec();
+}
+
+void TfrmVarnolt::Activate() {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+QString TfrmVarnolt::GetTotalDirs() const { return LabelTotDirs->text(); }
+QString TfrmVarnolt::GetFilesFound() const { return LabelFilesFound->text(); }
+QString TfrmVarnolt::GetFilesListed() const { return QString::number(ListBox1->Count()); }
+QString TfrmVarnolt::GetAppName() { return QStringLiteral("Varnolt"); }
+QString TfrmVarnolt::GetVersion() { return QStringLiteral("2.0"); }
+QString TfrmVarnolt::GetVersionText() { return QStringLiteral("Version ") + GetVersion(); }
+QString TfrmVarnolt::GetCopyright() {
+    return QStringLiteral("Copyright \u00a9 2026 Varnolt authors");
+}
+
+} // namespace app

@@ -1,0 +1,190 @@
+#include "platform/profile.h"
+
+#include "platform/errors.h"
+
+#include <QFile>
+#include <QList>
+#include <QSaveFile>
+
+namespace platform {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+QByteArray Trimmed(const QByteArray& s) {
+    qsizetype b = 0, e = s.size();
+    while (b < e && IsBlank(s[b]))
+        ++b;
+    while (e > b && (IsBlank(s[e - 1]) || s[e - 1] == '\r'))
+        --e;
+    return s.mid(b, e - b);
+}
+
+bool SameName(const QByteArray& a, const QByteArray& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// A line's meaning: a section header, an entry, or neither.
+struct TLine {
+    enum Kind { Other, Section, Entry } kind = Other;
+    QByteArray name; // section or key
+    QByteArray value;
+};
+
+TLine Parse(const QByteArray& raw) {
+    const QByteArray line = Trimmed(raw);
+    TLine l;
+    if (line.startsWith('[')) {
+        const qsizetype close = line.indexOf(']');
+        if (close > 0) {
+            l.kind = TLine::Section;
+            l.name = Trimmed(line.mid(1, close - 1));
+        }
+        return l;
+    }
+    if (line.startsWith(';') || line.startsWith('#'))
+        return l;
+    const qsizetype eq = line.indexOf('=');
+    if (eq > 0) {
+        l.kind = TLine::Entry;
+        l.name = Trimmed(line.left(eq));
+        l.value = Trimmed(line.mid(eq + 1));
+    }
+    return l;
+}
+
+QList<QByteArray> ReadLines(const QString& fileName) {
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray all = f.readAll();
+    if (all.endsWith('\n'))
+        all.chop(1);
+    if (all.isEmpty())
+        return {};
+    return all.split('\n');
+}
+
+} // namespace
+
+std::optional<std::int32_t> ParseProfileInteger(const QByteArray& Text) {
+    QByteArray t = Text;
+    if (t.size() >= 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X'))
+        t = "$" + t.mid(2);
+    qsizetype i = 0;
+    while (i < t.size() && IsBlank(t[i]))
+        ++i;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+        negative = t[i++] == '-';
+    const bool hex = i < t.size() && t[i] == '$';
+    if (hex)
+        ++i;
+    if (i == t.size())
+        return std::nullopt;
+    std::uint64_t v = 0;
+    for (; i < t.size(); ++i) {
+        const char c = t[i];
+        int d;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return std::nullopt;
+        v = v * (hex ? 16 : 10) + static_cast<std::uint64_t>(d);
+        if (v > 0xFFFFFFFFull)
+            return std::nullopt;
+    }
+    if (hex) {
+        // Hexadecimal covers the 32-bit pattern: $FFFFFFFF is -1.
+        const auto bits = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+        return negative ? static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(bits)) : bits;
+    }
+    if (negative) {
+        if (v > 0x80000000ull)
+            return std::nullopt;
+        return static_cast<std::int32_t>(-static_cast<std::int64_t>(v));
+    }
+    if (v > 0x7FFFFFFFull)
+        return std::nullopt;
+    return static_cast<std::int32_t>(v);
+}
+
+QByteArray TIniFile::ReadString(const QByteArray& Section, const QByteArray& Key,
+                                const QByteArray& Default) const {
+    bool inSection = false;
+    for (const QByteArray& raw : ReadLines(FFileName)) {
+        const TLine l = Parse(raw);
+        if (l.kind == TLine::Section)
+            inSection = SameName(l.name, Section);
+        else if (inSection && l.kind == TLine::Entry && SameName(l.name, Key))
+            return l.value;
+    }
+    return Default;
+}
+
+std::int32_t TIniFile::ReadInteger(const QByteArray& Section, const QByteArray& Key,
+                                   std::int32_t Default) const {
+    return ParseProfileInteger(ReadString(Section, Key, QByteArray())).value_or(Default);
+}
+
+bool TIniFile::ReadBool(const QByteArray& Section, const QByteArray& Key, bool Default) const {
+    return ReadInteger(Section, Key, Default ? 1 : 0) != 0;
+}
+
+void TIniFile::WriteString(const QByteArray& Section, const QByteArray& Key,
+                           const QByteArray& Value) {
+    const EError refused("Unable to write to " + FFileName.toStdString());
+    if (Value.contains('\n') || Value.contains('\r'))
+        throw refused;
+    QList<QByteArray> lines = ReadLines(FFileName);
+    const QByteArray entry = Key + "=" + Value;
+    qsizetype sectionAt = -1, lastInSection = -1;
+    bool done = false;
+    for (qsizetype i = 0; i < lines.size() && !done; ++i) {
+        const TLine l = Parse(lines[i]);
+        if (l.kind == TLine::Section) {
+            if (sectionAt >= 0)
+                break; // the section ended without the key
+            if (SameName(l.name, Section))
+                sectionAt = lastInSection = i;
+        } else if (sectionAt >= 0) {
+            if (l.kind == TLine::Entry && SameName(l.name, Key)) {
+                lines[i] = entry;
+                done = true;
+            } else if (!Trimmed(lines[i]).isEmpty()) {
+                lastInSection = i;
+            }
+        }
+    }
+    if (!done) {
+        if (sectionAt >= 0) {
+            lines.insert(lastInSection + 1, entry);
+        } else {
+            if (!lines.isEmpty() && !Trimmed(lines.last()).isEmpty())
+                lines.append(QByteArray());
+            lines.append("[" + Section + "]");
+            lines.append(entry);
+        }
+    }
+    QSaveFile f(FFileName);
+    if (!f.open(QIODevice::WriteOnly))
+        throw refused;
+    for (const QByteArray& l : lines) {
+        f.write(l);
+        f.write("\n");
+    }
+    if (!f.commit())
+        throw refused;
+}
+
+void TIniFile::WriteInteger(const QByteArray& Section, const QByteArray& Key, std::int32_t Value) {
+    WriteString(Section, Key, QByteArray::number(Value));
+}
+
+void TIniFile::WriteBool(const QByteArray& Section, const QByteArray& Key, bool Value) {
+    WriteString(Section, Key, Value ? "1" : "0");
+}
+
+} // namespace platform

@@ -1,0 +1,262 @@
+#include "app/aboutreg.h"
+#include "app/dirwidgets.h"
+#include "app/mainwindow.h"
+#include "app/resultlist.h"
+#include "support/windowfixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolTip>
+
+#include <gtest/gtest.h>
+
+using namespace app;
+using testsupport::TWindowFixture;
+
+namespace {
+
+QStringList VisibleActionTexts(QMenu* Menu) {
+    QStringList out;
+    for (QAction* a : Menu->actions())
+        if (a->isVisible())
+            out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return out;
+}
+
+QStringList Items(QListWidget* List) {
+    QStringList out;
+    for (int i = 0; i < List->count(); ++i)
+        out << List->item(i)->text();
+    return out;
+}
+
+TEST(MainWindow, FirstStartWithoutSettings) {
+    TWindowFixture f;
+    TfrmVarnolt& w = f.Create();
+    EXPECT_EQ(w.windowTitle(), "Varnolt");
+    EXPECT_EQ(QApplication::applicationName(), "Quimbrel");
+    EXPECT_EQ(w.ListBox1->Count(), 0);
+    EXPECT_EQ(w.ListBox1->model()->rowCount(), 1);
+    EXPECT_EQ(w.ListBox1->model()->index(0, 0).data().toString(), "<none>");
+    EXPECT_FALSE(w.ListBox1->isEnabled());
+    EXPECT_EQ(w.LabelTotDirs->text(), "0");
+    EXPECT_EQ(w.LabelFilesFound->text(), "0");
+    EXPECT_TRUE(w.BtnRemove->isHidden());
+    EXPECT_TRUE(w.BtnPrint->isHidden());
+    EXPECT_TRUE(w.btnDeleteFile->isHidden());
+    EXPECT_EQ(VisibleActionTexts(w.F1), (QStringList{"&Build List", "-", "E&xit"}));
+    EXPECT_EQ(w.FileMask1->currentIndex(), 0);
+    EXPECT_TRUE(w.chkIncludeSubdirs->isChecked());
+    EXPECT_TRUE(w.chkConfirm->isChecked());
+    EXPECT_TRUE(w.chkMatch->isChecked());
+    EXPECT_TRUE(w.ShowHints());
+    EXPECT_TRUE(w.mnuHints->isChecked());
+    EXPECT_EQ(w.grpSearchFrom->title(), "Search from:");
+    EXPECT_EQ(w.DirectoryListBox1->Directory(), QByteArray::fromStdString(f.Home.Path("start")));
+    EXPECT_EQ(w.lblAppName->text(), "Varnolt");
+    EXPECT_EQ(w.lblVersion->text(), "Version 2.0");
+    EXPECT_EQ(w.GetIniFileName(), QString::fromStdString(f.IniPath()));
+    EXPECT_TRUE(f.Boxes.Shown.empty());
+
+    // The layout of the window: a fixed client area and its controls where
+    // they belong.
+    EXPECT_EQ(w.centralWidget()->size(), QSize(578, 344));
+    EXPECT_EQ(w.minimumSize(), w.maximumSize()) << "not resizable";
+    EXPECT_EQ(w.ListBox1->geometry(), QRect(7, 37, 276, 211));
+    EXPECT_EQ(w.btnBuildList->geometry(), QRect(470, 21, 89, 28));
+    EXPECT_EQ(w.findChild<QWidget*>("DirectoryListBox1"), w.DirectoryListBox1);
+    EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
+}
+
+TEST(MainWindow, CatalogueDrivesFileListBuildListAndMatch) {
+    TWindowFixture f;
+    for (const char* n : {"a.dcu", "B.DCU", "c.~pas", "d.bak", "e.txt", ".hidden.bak", "sub/f.bak"})
+        f.Home.File(std::string("start/") + n);
+    f.Home.Fifo("start/pipe.bak");
+    TfrmVarnolt& w = f.Create();
+
+    const struct {
+        int Index;
+        bool MatchVisible;
+        bool BuildList;
+        QStringList Files;
+    } cases[] = {
+        {0, true, true, {"a.dcu", "B.DCU", "c.~pas"}},
+        {1, false, true, {"c.~pas"}},
+        {2, true, true, {"a.dcu", "B.DCU"}},
+        {3, false, true, {"d.bak"}},
+        {4, false, false, {"a.dcu", "B.DCU", "c.~pas", "d.bak", "e.txt"}},
+    };
+    w.chkMatch->setChecked(true);
+    for (const auto& c : cases) {
+        w.FileMask1->setCurrentIndex(c.Index);
+        w.FileMask1Change();
+        EXPECT_EQ(w.chkMatch->isVisibleTo(&w), c.MatchVisible) << c.Index;
+        EXPECT_EQ(w.btnBuildList->isEnabled(), c.BuildList) << c.Index;
+        EXPECT_EQ(w.mnuBuildList->isEnabled(), c.BuildList) << c.Index;
+        EXPECT_EQ(w.btnBuildList->isDefault(), c.BuildList) << c.Index;
+        EXPECT_EQ(Items(w.FileListBox1), c.Files) << c.Index;
+        EXPECT_TRUE(w.chkMatch->isChecked()) << "hiding keeps the tick";
+    }
+    EXPECT_EQ(w.FileMask1->count(), 5);
+    EXPECT_EQ(w.FileMask1->itemText(4), "All files (*.*) - for searching only!!");
+}
+
+TEST(MainWindow, SettingsRoundTripAsText) {
+    TWindowFixture f;
+    f.Home.Dir("start/deeper dir");
+    {
+        TfrmVarnolt& w = f.Create();
+        w.FileMask1->setCurrentIndex(2);
+        w.FileMask1Change();
+        w.chkMatch->setChecked(false);
+        w.DirectoryListBox1->SetDirectory(QByteArray::fromStdString(f.Home.Path("start/deeper dir")));
+        f.Destroy();
+    }
+    EXPECT_EQ(f.ReadIni(), "[FileMask]\nIndex=2\n\n[Options]\nSearchSubdirs=1\nConfirmOnDelete=1\n"
+                           "MatchDCU=0\nShowHints=1\n\n[StartLocation]\nDirectory=" +
+                               f.Home.Path("start/deeper dir") + "\n");
+
+    TfrmVarnolt& w = f.Create(f.Home.Root());
+    EXPECT_EQ(w.FileMask1->currentIndex(), 2);
+    EXPECT_TRUE(w.chkMatch->isVisibleTo(&w));
+    EXPECT_FALSE(w.chkMatch->isChecked());
+    EXPECT_EQ(w.DirectoryListBox1->Directory(),
+              QByteArray::fromStdString(f.Home.Path("start/deeper dir")));
+    EXPECT_EQ(w.grpSearchFrom->title(), "Search from: " + w.lblDirInfo->text());
+    EXPECT_TRUE(f.Boxes.Shown.empty());
+}
+
+TEST(MainWindow, ShowHintsOffSurvivesARestartAndSilencesTooltips) {
+    TWindowFixture f;
+    {
+        TfrmVarnolt& w = f.Create();
+        w.mnuHintsClick();
+        EXPECT_FALSE(w.mnuHints->isChecked());
+        f.Destroy();
+    }
+    TfrmVarnolt& w = f.Create();
+    EXPECT_FALSE(w.ShowHints());
+    EXPECT_FALSE(w.mnuHints->isChecked());
+    w.show();
+    QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), w.btnBuildList->mapToGlobal(QPoint(2, 2)));
+    EXPECT_TRUE(static_cast<QObject&>(w).eventFilter(w.btnBuildList, &tip)) << "the tooltip is swallowed";
+    w.mnuHintsClick();
+    EXPECT_FALSE(static_cast<QObject&>(w).eventFilter(w.btnBuildList, &tip));
+}
+
+TEST(MainWindow, ValuesFromTheSettingsFile) {
+    const struct {
+        const char* Text;
+        int Index;
+        bool Subdirs;
+        QStringList Errors;
+    } cases[] = {
+        {"[FileMask]\nIndex=4\n", 4, true, {}},
+        {"[FileMask]\nIndex=5\n", 0, true, {}},
+        {"[FileMask]\nIndex=-1\n", 0, true, {}},
+        {"[FileMask]\nIndex=32768\n[Options]\nSearchSubdirs=0\n", 0, false, {"Range check error"}},
+        {"[FileMask]\nIndex=-32769\n", 0, true, {"Range check error"}},
+        {"[filemask]\nindex=0x3\n[OPTIONS]\nsearchsubdirs=no\n", 3, true, {}},
+        {"\x01\x02\xff\xfe[[[\n=\n[FileMask\nIndex=2\n", 0, true, {}},
+    };
+    for (const auto& c : cases) {
+        TWindowFixture f;
+        f.WriteIni(c.Text);
+        TfrmVarnolt& w = f.Create();
+        EXPECT_EQ(w.FileMask1->currentIndex(), c.Index) << c.Text;
+        EXPECT_EQ(w.chkIncludeSubdirs->isChecked(), c.Subdirs) << c.Text;
+        EXPECT_EQ(f.Boxes.Texts(), c.Errors) << c.Text;
+        EXPECT_TRUE(w.isEnabled());
+    }
+}
+
+TEST(MainWindow, UnreachableStartDirectoryIsReportedOnce) {
+    TWindowFixture f;
+    const std::string gone = f.Home.Path("removed/dir");
+    f.WriteIni("[StartLocation]\nDirectory=" + gone + "\n");
+    TfrmVarnolt& w = f.Create();
+    ASSERT_EQ(f.Boxes.Shown.size(), 1u);
+    EXPECT_EQ(f.Boxes.Shown[0].Text, QString::fromStdString("Couldn't change to directory: " + gone));
+    EXPECT_EQ(f.Boxes.Shown[0].Type, platform::TMsgDlgType::Error);
+    EXPECT_EQ(f.Boxes.Shown[0].Buttons, platform::mbOK);
+    EXPECT_EQ(w.DirectoryListBox1->Directory(), QByteArray::fromStdString(f.Home.Path("start")));
+    f.Destroy();
+    EXPECT_NE(f.ReadIni().find("Directory=" + f.Home.Path("start") + "\n"), std::string::npos)
+        << "the directory in effect at exit is written back";
+}
+
+TEST(MainWindow, RefusedSettingsWriteIsReported) {
+    TWindowFixture f;
+    f.Create();
+    f.Home.Dir("varnolt.INI"); // a directory where the file should go
+    f.Destroy();
+    ASSERT_EQ(f.Boxes.Shown.size(), 1u);
+    EXPECT_TRUE(f.Boxes.Shown[0].IsException);
+    EXPECT_EQ(f.Boxes.Shown[0].Text, QString::fromStdString("Unable to write to " + f.IniPath()));
+}
+
+TEST(MainWindow, SettingsFileBesideTheExecutable) {
+    testsupport::TTempTree t;
+    t.Dir("apps.d");
+    const struct {
+        std::string Exe, Ini;
+    } cases[] = {
+        {t.Path("apps.d/varnolt"), t.Path("apps.d/varnolt.INI")},
+        {t.Path("VARNOLT.EXE"), t.Path("VARNOLT.INI")},
+        {t.Path("apps.d/varnolt.bin.old"), t.Path("apps.d/varnolt.INI")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IniFileNameFor(QString::fromStdString(c.Exe)), QString::fromStdString(c.Ini));
+    // A directory that cannot be written (here: one that does not exist)
+    // sends the settings to the user's configuration directory.
+    EXPECT_EQ(IniFileNameFor(QString::fromStdString(t.Path("missing/varnolt"))),
+              QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/Quimbrel/varnolt.INI");
+}
+
+TEST(MainWindow, DirectoryNamesShortenStepByStep) {
+    const QString dir = "/home/ann/work/src";
+    const QStringList steps = {"/home/ann/work/src", "/.../ann/work/src", "/.../work/src",
+                               "/.../src", ".../src", "src"};
+    for (int limit = 0; limit < steps.size(); ++limit) {
+        const QString got = MinimizeDirName(
+            dir, [&](const QString& t) { return t == steps[limit]; });
+        EXPECT_EQ(got, steps[limit]);
+    }
+    EXPECT_EQ(MinimizeDirName("/", [](const QString&) { return false; }), "/");
+}
+
+TEST(AboutBox, ShowsTheMainWindowsTextsAndLeavesNothingBehind) {
+    TWindowFixture f;
+    TfrmVarnolt& w = f.Create();
+    for (int round = 0; round < 3; ++round) {
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(frmAboutReg);
+            EXPECT_TRUE(frmAboutReg->isModal());
+            EXPECT_EQ(frmAboutReg->windowTitle(), "About");
+            EXPECT_EQ(frmAboutReg->lblAppName->text(), w.lblAppName->text());
+            EXPECT_EQ(frmAboutReg->lblVersion->text(), w.lblVersion->text());
+            EXPECT_EQ(frmAboutReg->lblCopyright->text(), w.lblCopyright->text());
+            EXPECT_FALSE(frmAboutReg->lblCredit1->text().isEmpty());
+            EXPECT_EQ(frmAboutReg->size(), QSize(450, 327));
+            frmAboutReg->btnOk->click();
+        });
+        w.HelpAboutClick();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(frmAboutReg.isNull()) << "the box freed itself";
+    }
+    int boxes = 0;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        boxes += qobject_cast<TfrmAboutReg*>(top) ? 1 : 0;
+    EXPECT_EQ(boxes, 0);
+}
+
+} // namespace
