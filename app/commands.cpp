@@ -49,7 +49,11 @@ void TfrmVarnolt::btnBuildListClick() {
     QCoreApplication::processEvents();
     FStartDir = DirectoryListBox1->Directory();
     const QStringList masks = SplitMasks(SelectedEntry().MaskList);
-    ListBox1->Model().Clear();
+    // Entries all begin with the start directory; the list keeps it once.
+    QByteArray prefix = QByteArray::fromStdString(platform::ExpandFileName(FStartDir.toStdString()));
+    if (!prefix.endsWith('/'))
+        prefix += '/';
+    ListBox1->Model().Clear(prefix);
     ListBox1->setEnabled(false);
     UpdateListState(false);
     FSearching = true;
@@ -69,11 +73,11 @@ void TfrmVarnolt::btnBuildListClick() {
             FileIterator1.Run(QFile::encodeName(mask).toStdString(), FStartDir.toStdString());
         }
     } catch (const std::exception& e) {
-        ListBox1->Model().Flush();
+        ListBox1->Model().FinishAdding();
         MessageBoxes().ShowException(QString::fromUtf8(e.what()));
     }
 
-    ListBox1->Model().Flush();
+    ListBox1->Model().FinishAdding();
     btnBuildList->setEnabled(false);
     UpdateListState(true);
     setCursor(savedCursor);

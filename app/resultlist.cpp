@@ -1,6 +1,7 @@
 #include "app/resultlist.h"
 
 #include "app/collation.h"
+#include "platform/errors.h"
 
 #include <QItemSelectionModel>
 #include <QSize>
@@ -11,6 +12,9 @@
 namespace app {
 
 namespace {
+// Frees a vector's memory; assigning {} would keep its capacity.
+template <typename V> void Release(V& v) { V().swap(v); }
+
 const QString kPlaceholder = QStringLiteral("<none>");
 constexpr int kRowHeight = 16;
 } // namespace
@@ -37,13 +41,22 @@ QVariant TResultListModel::data(const QModelIndex& Index, int Role) const {
     }
 }
 
-void TResultListModel::Clear() {
+QByteArray TResultListModel::Rest(const TEntry& E) const {
+    return QByteArray(FStore.data() + E.Offset, static_cast<qsizetype>(E.Length & ~kPrefixed));
+}
+
+QByteArray TResultListModel::Path(int Index) const {
+    const TEntry& e = FEntries[static_cast<size_t>(Index)];
+    return (e.Length & kPrefixed) ? FPrefix + Rest(e) : Rest(e);
+}
+
+void TResultListModel::Clear(const QByteArray& CommonPrefix) {
     beginResetModel();
-    FPaths.clear();
-    FPaths.shrink_to_fit();
-    FKeys.clear();
-    FKeys.shrink_to_fit();
-    FPending.clear();
+    FPrefix = CommonPrefix;
+    Release(FStore);
+    Release(FEntries);
+    Release(FKeys);
+    Release(FPending);
     FPlaceholder = false;
     endResetModel();
 }
@@ -56,78 +69,111 @@ void TResultListModel::SetPlaceholder(bool On) {
     endResetModel();
 }
 
-bool TResultListModel::Less(const QCollatorSortKey& KeyA, const QByteArray& A,
-                            const QCollatorSortKey& KeyB, const QByteArray& B) const {
-    const int r = KeyA.compare(KeyB);
-    return r != 0 ? r < 0 : A < B;
-}
+void TResultListModel::Add(const QByteArray& Path) { FPending.push_back(Path); }
 
 void TResultListModel::Flush() {
     if (FPending.empty())
         return;
-    std::vector<QByteArray> batch;
-    batch.swap(FPending);
+    // Sort keys exist only while adding; a list changed since (or never
+    // sorted) gets them back for the entries it holds.
+    while (FKeys.size() < FEntries.size())
+        FKeys.push_back(FCollator.sortKey(QString::fromUtf8(Rest(FEntries[FKeys.size()]))));
+
+    std::vector<TEntry> batch;
     std::vector<QCollatorSortKey> keys;
-    keys.reserve(batch.size());
-    for (const QByteArray& p : batch)
-        keys.push_back(FCollator.sortKey(QString::fromUtf8(p)));
+    batch.reserve(FPending.size());
+    keys.reserve(FPending.size());
+    for (const QByteArray& p : FPending) {
+        const bool prefixed = !FPrefix.isEmpty() && p.startsWith(FPrefix);
+        const QByteArray rest = prefixed ? p.mid(FPrefix.size()) : p;
+        if (FStore.size() + static_cast<size_t>(rest.size()) >= kPrefixed ||
+            static_cast<size_t>(rest.size()) >= kPrefixed)
+            throw platform::ERangeError();
+        batch.push_back({static_cast<std::uint32_t>(FStore.size()),
+                         static_cast<std::uint32_t>(rest.size()) | (prefixed ? kPrefixed : 0u)});
+        FStore.insert(FStore.end(), rest.begin(), rest.end());
+        keys.push_back(FCollator.sortKey(QString::fromUtf8(rest)));
+    }
+    Release(FPending);
+
+    const auto less = [&](const QCollatorSortKey& ka, const TEntry& a, const QCollatorSortKey& kb,
+                          const TEntry& b) {
+        const int r = ka.compare(kb);
+        if (r != 0)
+            return r < 0;
+        return Rest(a) < Rest(b); // a total, repeatable order for equal keys
+    };
     std::vector<size_t> order(batch.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        return Less(keys[a], batch[a], keys[b], batch[b]);
+        return less(keys[a], batch[a], keys[b], batch[b]);
     });
 
     // One merge pass keeps adding a batch linear in the list's length.
     beginResetModel();
     FPlaceholder = false;
-    std::vector<QByteArray> paths;
+    std::vector<TEntry> entries;
     std::vector<QCollatorSortKey> merged;
-    paths.reserve(FPaths.size() + batch.size());
-    merged.reserve(FPaths.size() + batch.size());
+    entries.reserve(FEntries.size() + batch.size());
+    merged.reserve(FEntries.size() + batch.size());
     size_t i = 0, j = 0;
-    while (i < FPaths.size() || j < order.size()) {
+    while (i < FEntries.size() || j < order.size()) {
         const bool takeOld =
             j == order.size() ||
-            (i < FPaths.size() && !Less(keys[order[j]], batch[order[j]], FKeys[i], FPaths[i]));
+            (i < FEntries.size() && !less(keys[order[j]], batch[order[j]], FKeys[i], FEntries[i]));
         if (takeOld) {
-            paths.push_back(std::move(FPaths[i]));
+            entries.push_back(FEntries[i]);
             merged.push_back(std::move(FKeys[i]));
             ++i;
         } else {
-            paths.push_back(std::move(batch[order[j]]));
+            entries.push_back(batch[order[j]]);
             merged.push_back(std::move(keys[order[j]]));
             ++j;
         }
     }
-    FPaths.swap(paths);
+    FEntries.swap(entries);
     FKeys.swap(merged);
     endResetModel();
 }
 
-void TResultListModel::RemoveRows(int First, int Count) {
-    if (Count <= 0)
-        return;
-    beginRemoveRows(QModelIndex(), First, First + Count - 1);
-    FPaths.erase(FPaths.begin() + First, FPaths.begin() + First + Count);
-    FKeys.erase(FKeys.begin() + First, FKeys.begin() + First + Count);
-    endRemoveRows();
+void TResultListModel::FinishAdding() {
+    Flush();
+    Release(FKeys);
+    FStore.shrink_to_fit();
 }
 
 void TResultListModel::RemoveFlagged(const std::vector<bool>& Remove) {
     beginResetModel();
     size_t out = 0;
-    for (size_t i = 0; i < FPaths.size(); ++i) {
+    for (size_t i = 0; i < FEntries.size(); ++i) {
         if (i < Remove.size() && Remove[i])
             continue;
-        if (out != i) {
-            FPaths[out] = std::move(FPaths[i]);
-            FKeys[out] = std::move(FKeys[i]);
-        }
-        ++out;
+        FEntries[out++] = FEntries[i];
     }
-    FPaths.erase(FPaths.begin() + static_cast<std::ptrdiff_t>(out), FPaths.end());
-    FKeys.erase(FKeys.begin() + static_cast<std::ptrdiff_t>(out), FKeys.end());
+    FEntries.resize(out);
+    Release(FKeys);
     endResetModel();
+    // Give the bytes of removed entries back once they are most of the store.
+    size_t live = 0;
+    for (const TEntry& e : FEntries)
+        live += e.Length & ~kPrefixed;
+    if (live < FStore.size() / 2)
+        Compact();
+}
+
+void TResultListModel::Compact() {
+    std::vector<char> store;
+    size_t live = 0;
+    for (const TEntry& e : FEntries)
+        live += e.Length & ~kPrefixed;
+    store.reserve(live);
+    for (TEntry& e : FEntries) {
+        const std::uint32_t len = e.Length & ~kPrefixed;
+        const std::uint32_t at = static_cast<std::uint32_t>(store.size());
+        store.insert(store.end(), FStore.begin() + e.Offset, FStore.begin() + e.Offset + len);
+        e.Offset = at;
+    }
+    FStore.swap(store);
 }
 
 TResultListBox::TResultListBox(QWidget* Parent) : QListView(Parent), FModel(this) {

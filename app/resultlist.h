@@ -11,6 +11,7 @@
 #include <QCollatorSortKey>
 #include <QListView>
 
+#include <cstdint>
 #include <vector>
 
 namespace app {
@@ -23,17 +24,22 @@ public:
     int rowCount(const QModelIndex& Parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& Index, int Role) const override;
 
-    int Count() const { return static_cast<int>(FPaths.size()); }
-    const QByteArray& Path(int Index) const { return FPaths[static_cast<size_t>(Index)]; }
+    int Count() const { return static_cast<int>(FEntries.size()); }
+    QByteArray Path(int Index) const;
     bool HasPlaceholder() const { return FPlaceholder; }
 
-    void Clear();
+    // Empties the list. Paths added later that begin with CommonPrefix (the
+    // start directory of a search) keep only the rest, and they sort by the
+    // rest, which orders them as their whole paths would.
+    void Clear(const QByteArray& CommonPrefix = QByteArray());
     void SetPlaceholder(bool On);
     // Queues a path; queued paths join the list, in order, at Flush.
-    void Add(QByteArray Path) { FPending.push_back(std::move(Path)); }
+    void Add(const QByteArray& Path);
     bool HasPending() const { return !FPending.empty(); }
     void Flush();
-    void RemoveRows(int First, int Count);
+    // Ends a run of Adds: flushes and drops the sort keys, which only
+    // adding needs.
+    void FinishAdding();
     // Keeps the entries whose flag is false, in order, in one pass.
     void RemoveFlagged(const std::vector<bool>& Remove);
 
@@ -41,12 +47,22 @@ public:
     void SetRowWidth(int Width) { FRowWidth = Width; }
 
 private:
-    bool Less(const QCollatorSortKey& KeyA, const QByteArray& A, const QCollatorSortKey& KeyB,
-              const QByteArray& B) const;
+    // An entry's bytes in the store; the top bit of Length says whether the
+    // common prefix stands before them.
+    struct TEntry {
+        std::uint32_t Offset;
+        std::uint32_t Length;
+    };
+    static constexpr std::uint32_t kPrefixed = 0x80000000u;
+
+    QByteArray Rest(const TEntry& E) const;
+    void Compact();
 
     QCollator FCollator;
-    std::vector<QByteArray> FPaths;
-    std::vector<QCollatorSortKey> FKeys;
+    QByteArray FPrefix;
+    std::vector<char> FStore; // the entries' bytes, back to back
+    std::vector<TEntry> FEntries;
+    std::vector<QCollatorSortKey> FKeys; // parallel to FEntries while adding
     std::vector<QByteArray> FPending;
     bool FPlaceholder = false;
     int FRowWidth = 0;
@@ -63,7 +79,7 @@ public:
 
     // Real entries; the placeholder does not count.
     int Count() const { return FModel.Count(); }
-    const QByteArray& Path(int Index) const { return FModel.Path(Index); }
+    QByteArray Path(int Index) const { return FModel.Path(Index); }
     QString Text(int Index) const;
     bool Selected(int Index) const;
     // The current entry, -1 for none.

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <chrono>
 
 namespace platform {
@@ -11,15 +12,18 @@ TThrottledPump::TThrottledPump(std::function<void()> BeforeProcessing, int Inter
 
 void TThrottledPump::ProcessMessages() {
     using namespace std::chrono;
-    const std::int64_t now =
-        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-    if (FLast >= 0 && now - FLast < FIntervalMs)
+    const auto micros = [] {
+        return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+    };
+    const std::int64_t start = micros();
+    if (FNext >= 0 && start < FNext)
         return;
     if (FBeforeProcessing)
         FBeforeProcessing();
     if (QCoreApplication::instance())
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-    FLast = now;
+    const std::int64_t end = micros();
+    FNext = end + std::max<std::int64_t>(std::int64_t(FIntervalMs) * 1000, 4 * (end - start));
 }
 
 IMessagePump& ApplicationMessagePump() {

@@ -14,7 +14,9 @@ public:
 };
 
 // Handles pending events at most once every IntervalMs; BeforeProcessing
-// runs first each time, so a caller can bring its windows up to date.
+// runs first each time, so a caller can bring its windows up to date. When
+// that work grows (a long list to refresh), the pause after it grows with
+// it, so that it never takes more than a fifth of the time.
 class TThrottledPump final : public IMessagePump {
 public:
     explicit TThrottledPump(std::function<void()> BeforeProcessing = {}, int IntervalMs = 10);
@@ -23,7 +25,7 @@ public:
 private:
     std::function<void()> FBeforeProcessing;
     int FIntervalMs;
-    std::int64_t FLast = -1; // milliseconds on a steady clock
+    std::int64_t FNext = -1; // earliest next run, microseconds on a steady clock
 };
 
 // The application's pump, a TThrottledPump. It handles pending events at most once every few

@@ -1,0 +1,160 @@
+// Drives the real main window headless: Build List over the generated trees
+// against find -iname, and Delete All over 100,000 listed files against
+// find -delete on an identical copy.
+
+#include "app/dirwidgets.h"
+#include "app/mainwindow.h"
+#include "app/resultlist.h"
+#include "benchsupport.h"
+#include "platform/messagebox.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+
+#include <cstdio>
+#include <malloc.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Answers every question with Yes; counts what it was asked.
+class TYesBoxes : public platform::IMessageBoxes {
+public:
+    platform::TModalResult MessageDlg(const QString&, platform::TMsgDlgType, platform::TMsgDlgButtons,
+                                      platform::TMsgDlgBtn, platform::TModalResult) override {
+        ++Asked;
+        return platform::TModalResult::Yes;
+    }
+    void ShowException(const QString& Text) override {
+        std::fprintf(stderr, "error box: %s\n", Text.toLocal8Bit().constData());
+        ++Errors;
+    }
+    int Asked = 0, Errors = 0;
+};
+
+// Bytes of heap in use: exact, unlike resident memory, which keeps what the
+// allocator got back from an earlier list.
+long HeapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<long>(m.uordblks + m.hblkhd);
+}
+
+std::string Absolute(const std::string& p) {
+    char buf[4096];
+    if (p.empty() || p[0] == '/' || !getcwd(buf, sizeof buf))
+        return p;
+    return std::string(buf) + "/" + p;
+}
+
+struct TBuildResult {
+    double Seconds;
+    int Entries;
+    long HeapBytes;
+    long PeakHeapBytes;
+};
+
+TBuildResult BuildList(app::TfrmVarnolt& w, const std::string& dir) {
+    w.DirectoryListBox1->SetDirectory(QByteArray::fromStdString(dir));
+    w.FileMask1->setCurrentIndex(3); // "DOS backup files (*.bak)"
+    w.FileMask1Change();
+    w.chkIncludeSubdirs->setChecked(true);
+    // Start from an empty list so that memory is measured for this list only.
+    w.ListBox1->Model().Clear();
+    const long before = HeapInUse();
+    // Samples the heap whenever the search lets events in.
+    long peak = before;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] { peak = std::max(peak, HeapInUse()); });
+    sampler.start(0);
+    const double t0 = bench::NowSeconds();
+    w.btnBuildListClick();
+    const double t = bench::NowSeconds() - t0;
+    sampler.stop();
+    return {t, w.ListBox1->Count(), HeapInUse() - before, peak - before};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication qapp(argc, argv);
+    const std::string data = Absolute(argc > 1 ? argv[1] : "bench-data");
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+    bench::MkDirs(data);
+
+    bench::TTreeShape few; // 20,000 backups in 200,000 files
+    bench::TTreeShape many;
+    many.BakEvery = 2; // 100,000 backups in 200,000 files
+    const std::string tree20k = data + "/tree";
+    const std::string tree100k = data + "/tree100k";
+    bench::EnsureTree(tree20k, few);
+    bench::EnsureTree(tree100k, many);
+
+    TYesBoxes boxes;
+    platform::SetMessageBoxes(&boxes);
+    QTemporaryDir home;
+    app::TfrmVarnolt w(home.path() + "/varnolt.INI");
+    w.show();
+
+    const struct {
+        const char* Name;
+        std::string Tree;
+    } builds[] = {{"build20k/find", tree20k}, {"build100k/find", tree100k}};
+    for (const auto& b : builds) {
+        const std::string findCmd = "find " + bench::ShellQuote(b.Tree) + " -iname '*.bak'";
+        bench::TimeCommand(findCmd);
+        std::vector<double> ours, theirs;
+        TBuildResult last{};
+        for (int r = 0; r < rounds; ++r) {
+            last = BuildList(w, b.Tree);
+            ours.push_back(last.Seconds);
+            theirs.push_back(bench::TimeCommand(findCmd));
+        }
+        const double o = bench::Median(ours), t = bench::Median(theirs);
+        std::printf("%s: %d entries; Build List median %.3f s, find median %.3f s\n", b.Name,
+                    last.Entries, o, t);
+        const double n = last.Entries ? last.Entries : 1;
+        std::printf("%s: list memory %.0f bytes per entry when built, %.0f at the peak of the "
+                    "search\n",
+                    b.Name, last.HeapBytes / n, last.PeakHeapBytes / n);
+        bench::PrintRatio(b.Name, o, t);
+    }
+
+    // Delete All: each round deletes from a fresh copy, and find -delete
+    // works on another fresh copy of the same tree.
+    const std::string ours = data + "/delete-ours";
+    const std::string theirs = data + "/delete-find";
+    const int deleteRounds = std::max(1, rounds / 2);
+    std::vector<double> tOurs, tTheirs;
+    int listed = 0, left = 0;
+    for (int r = 0; r < deleteRounds; ++r) {
+        bench::CopyTree(tree100k, ours);
+        bench::CopyTree(tree100k, theirs);
+        listed = BuildList(w, ours).Entries;
+        w.chkConfirm->setChecked(false);
+        const double t0 = bench::NowSeconds();
+        w.btnDeleteFileClick();
+        tOurs.push_back(bench::NowSeconds() - t0);
+        left = w.ListBox1->Count();
+        tTheirs.push_back(
+            bench::TimeCommand("find " + bench::ShellQuote(theirs) + " -iname '*.bak' -delete"));
+    }
+    w.DirectoryListBox1->SetDirectory(QByteArray::fromStdString(data));
+    bench::RemoveTree(ours);
+    bench::RemoveTree(theirs);
+    const double o = bench::Median(tOurs), t = bench::Median(tTheirs);
+    std::printf("delete100k: %d listed, %d left; Delete All median %.3f s, find -delete median "
+                "%.3f s over %d rounds\n",
+                listed, left, o, t, deleteRounds);
+    std::printf("app: peak memory %ld KiB; %d error boxes\n", bench::PeakRssKb(), boxes.Errors);
+    bench::PrintRatio("delete100k/find-delete", o, t);
+    platform::SetMessageBoxes(nullptr);
+    return 0;
+}

@@ -1,0 +1,393 @@
+#include "app/dirwidgets.h"
+#include "app/mainwindow.h"
+#include "app/resultlist.h"
+#include "support/windowfixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace app;
+using platform::TModalResult;
+using testsupport::TWindowFixture;
+
+namespace {
+
+enum Entry { UnitsAndBackups = 0, Backups = 1, Units = 2, Bak = 3, AllFiles = 4 };
+
+QStringList Listed(const TfrmVarnolt& w) {
+    QStringList out;
+    for (int i = 0; i < w.ListBox1->Count(); ++i)
+        out << w.ListBox1->Text(i);
+    return out;
+}
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// Runs Action the first time the running search lets input in, which is
+// right after its first reported file.
+void WhenSearching(TfrmVarnolt& w, std::function<void()> Action) {
+    QTimer::singleShot(0, [&w, Action] {
+        if (w.Searching())
+            Action();
+        else
+            WhenSearching(w, Action);
+    });
+}
+
+class Commands : public ::testing::Test {
+protected:
+    // Builds the list over the fixture's "start" directory.
+    TfrmVarnolt& Build(Entry E, bool Subdirs = true) {
+        TfrmVarnolt& w = F.Window ? *F.Window : F.Create();
+        w.FileMask1->setCurrentIndex(E);
+        w.FileMask1Change();
+        w.chkIncludeSubdirs->setChecked(Subdirs);
+        w.btnBuildListClick();
+        return w;
+    }
+    QString P(const std::string& Rel) { return QString::fromStdString(F.Home.Path("start/" + Rel)); }
+
+    TWindowFixture F;
+};
+
+TEST_F(Commands, CountsFollowTheWalksNotTheFiles) {
+    F.Home.File("start/a.dcu");
+    F.Home.File("start/one/b.~pas");
+    F.Home.File("start/one/two/c.bak");
+    F.Home.Dir("start/three");
+    const struct {
+        Entry E;
+        bool Subdirs;
+        const char* Dirs;
+        const char* Files;
+    } cases[] = {
+        {Bak, true, "4", "1"},
+        {UnitsAndBackups, true, "8", "2"},
+        {UnitsAndBackups, false, "2", "1"},
+        {Units, false, "1", "1"},
+    };
+    for (const auto& c : cases) {
+        TfrmVarnolt& w = Build(c.E, c.Subdirs);
+        EXPECT_EQ(w.LabelTotDirs->text(), c.Dirs) << c.E;
+        EXPECT_EQ(w.LabelFilesFound->text(), c.Files) << c.E;
+        EXPECT_EQ(w.GetFilesListed(), c.Files);
+        EXPECT_EQ(w.GetSearchSubdirs(), c.Subdirs);
+    }
+}
+
+TEST_F(Commands, ResultsKeepTheirRealNamesInCollationOrder) {
+    for (const char* n : {"Zeta.BAK", "alpha.bak", "Beta.bak", "sub/Gamma.Bak", "bad\xff.bak"})
+        F.Home.File(std::string("start/") + n);
+    TfrmVarnolt& w = Build(Bak);
+    EXPECT_EQ(Listed(w), (QStringList{P("alpha.bak"), P("bad\xef\xbf\xbd.bak"), P("Beta.bak"),
+                                      P("sub/Gamma.Bak"), P("Zeta.BAK")}));
+    EXPECT_EQ(w.ListBox1->Path(1), QByteArray::fromStdString(F.Home.Path("start/bad\xff.bak")))
+        << "the entry keeps the name's own bytes";
+    EXPECT_TRUE(w.ListBox1->isEnabled());
+    EXPECT_EQ(w.ListBox1->ItemIndex(), 0);
+    EXPECT_TRUE(w.BtnRemove->isVisibleTo(&w));
+    EXPECT_TRUE(w.FileDelete->isVisible());
+    EXPECT_TRUE(w.FilePrint1->isVisible());
+    EXPECT_EQ(w.btnBuildList->text(), "&Build List");
+    EXPECT_TRUE(w.DirectoryListBox1->isEnabled());
+    EXPECT_TRUE(w.H1->menuAction()->isEnabled());
+}
+
+TEST_F(Commands, NothingFoundLeavesThePlaceholder) {
+    F.Home.File("start/readme.txt");
+    F.Home.Dir("start/sub");
+    TfrmVarnolt& w = Build(Bak);
+    EXPECT_EQ(w.LabelTotDirs->text(), "2");
+    EXPECT_EQ(w.LabelFilesFound->text(), "0");
+    EXPECT_FALSE(w.ListBox1->isEnabled());
+    EXPECT_EQ(w.ListBox1->model()->index(0, 0).data().toString(), "<none>");
+    EXPECT_FALSE(w.btnDeleteFile->isVisibleTo(&w));
+}
+
+TEST_F(Commands, StartDirectoryAndSubdirChoiceAreKept) {
+    F.Home.File("start/a.bak");
+    TfrmVarnolt& w = Build(Bak, true);
+    w.chkIncludeSubdirs->setChecked(false);
+    F.Home.Dir("elsewhere");
+    w.DirectoryListBox1->SetDirectory(QByteArray::fromStdString(F.Home.Path("elsewhere")));
+    EXPECT_EQ(w.GetStartDir(), QByteArray::fromStdString(F.Home.Path("start")));
+    EXPECT_TRUE(w.GetSearchSubdirs());
+}
+
+TEST_F(Commands, CancelDuringTheFirstMaskSkipsTheSecond) {
+    for (int i = 0; i < 20; ++i)
+        F.Home.File("start/u" + std::to_string(i) + ".dcu");
+    F.Home.File("start/sub/x.dcu");
+    F.Home.File("start/y.~pas");
+    TfrmVarnolt& w = F.Create();
+    QString captionDuringSearch;
+    bool inputsDisabled = false;
+    WhenSearching(w, [&] {
+        captionDuringSearch = w.btnBuildList->text();
+        inputsDisabled = !w.FileMask1->isEnabled() && !w.H1->menuAction()->isEnabled() &&
+                         !w.mnuBuildList->isEnabled() && !w.ListBox1->isEnabled();
+        w.btnBuildList->click();
+        EXPECT_FALSE(w.btnBuildList->isEnabled()) << "a second Cancel cannot follow";
+    });
+    Build(UnitsAndBackups);
+    EXPECT_EQ(captionDuringSearch, "Cancel");
+    EXPECT_TRUE(inputsDisabled);
+    EXPECT_EQ(w.LabelFilesFound->text(), "1");
+    EXPECT_EQ(w.LabelTotDirs->text(), "1") << "the second mask was not walked";
+    EXPECT_EQ(w.ListBox1->Count(), 1);
+    EXPECT_TRUE(Listed(w)[0].endsWith(".dcu"));
+    EXPECT_EQ(w.btnBuildList->text(), "&Build List");
+    EXPECT_TRUE(w.btnBuildList->isEnabled());
+    EXPECT_FALSE(w.Searching());
+}
+
+TEST_F(Commands, ClosingDuringASearchStopsItAndWritesSettings) {
+    for (int i = 0; i < 5; ++i)
+        F.Home.File("start/d" + std::to_string(i) + "/f.bak");
+    TfrmVarnolt& w = F.Create();
+    w.show();
+    WhenSearching(w, [&] { w.close(); });
+    Build(Bak);
+    EXPECT_EQ(w.LabelFilesFound->text(), "1");
+    EXPECT_FALSE(w.Searching());
+    EXPECT_FALSE(w.isVisible());
+    F.Destroy();
+    EXPECT_NE(F.ReadIni().find("Index=3"), std::string::npos);
+}
+
+TEST_F(Commands, AWalkThatFailsIsReportedAndTheWindowReturnsToIdle) {
+    F.Home.File("start/sub/a.bak");
+    TfrmVarnolt& w = F.Create(F.Home.Path("start/sub"));
+    ASSERT_EQ(rmdir(F.Home.Path("start/sub").c_str()), -1); // not empty
+    unlink(F.Home.Path("start/sub/a.bak").c_str());
+    rmdir(F.Home.Path("start/sub").c_str());
+    Build(Bak);
+    EXPECT_EQ(F.Boxes.Texts(), QStringList{"Invalid filename"});
+    EXPECT_TRUE(F.Boxes.Shown[0].IsException);
+    EXPECT_FALSE(w.Searching());
+    EXPECT_EQ(w.btnBuildList->text(), "&Build List");
+    EXPECT_TRUE(w.FileMask1->isEnabled());
+}
+
+// ---- Delete All -----------------------------------------------------------
+
+TEST_F(Commands, OverallQuestionWhenConfirmIsOff) {
+    for (const char* n : {"a.bak", "b.bak", "c.bak"})
+        F.Home.File(std::string("start/") + n);
+    for (TModalResult answer : {TModalResult::No, TModalResult::Yes}) {
+        TfrmVarnolt& w = Build(Bak);
+        w.chkConfirm->setChecked(false);
+        F.Boxes.Shown.clear();
+        F.Boxes.Script = {answer};
+        w.btnDeleteFileClick();
+        ASSERT_EQ(F.Boxes.Shown.size(), 1u);
+        EXPECT_EQ(F.Boxes.Shown[0].Text,
+                  "Are you sure you want to delete files in the list permanently?");
+        EXPECT_EQ(F.Boxes.Shown[0].Buttons, platform::mbYes | platform::mbNo);
+        if (answer == TModalResult::No) {
+            EXPECT_EQ(w.ListBox1->Count(), 3);
+            EXPECT_EQ(w.ListBox1->ItemIndex(), 0);
+            EXPECT_TRUE(Exists(F.Home.Path("start/a.bak")));
+        } else {
+            EXPECT_EQ(w.ListBox1->Count(), 0);
+            EXPECT_FALSE(w.ListBox1->isEnabled());
+            EXPECT_FALSE(w.btnDeleteFile->isVisibleTo(&w));
+            EXPECT_EQ(w.LabelFilesFound->text(), "3") << "the counter keeps the last count";
+            EXPECT_FALSE(Exists(F.Home.Path("start/c.bak")));
+            EXPECT_EQ(w.FileListBox1->count(), 0) << "the file list was read again";
+        }
+    }
+}
+
+TEST_F(Commands, PerFileAnswers) {
+    const struct {
+        std::vector<TModalResult> Answers;
+        size_t Boxes;
+        std::vector<bool> Left; // a..e still there afterwards
+    } cases[] = {
+        {{TModalResult::Yes, TModalResult::No, TModalResult::All}, 3, {false, true, false, false, false}},
+        {{TModalResult::Yes, TModalResult::Cancel}, 2, {false, true, true, true, true}},
+        {{TModalResult::No, TModalResult::No, TModalResult::No, TModalResult::No, TModalResult::No},
+         5, {true, true, true, true, true}},
+    };
+    const char* names[] = {"a.bak", "b.bak", "c.bak", "d.bak", "e.bak"};
+    for (const auto& c : cases) {
+        for (const char* n : names)
+            F.Home.File(std::string("start/") + n);
+        TfrmVarnolt& w = Build(Bak);
+        w.chkConfirm->setChecked(true);
+        F.Boxes.Shown.clear();
+        F.Boxes.Script.assign(c.Answers.begin(), c.Answers.end());
+        w.btnDeleteFileClick();
+        ASSERT_EQ(F.Boxes.Shown.size(), c.Boxes);
+        EXPECT_EQ(F.Boxes.Shown[0].Text,
+                  "Are you sure you want to delete this file permanently?\n\nFile: " + P("a.bak") + "\n");
+        EXPECT_EQ(F.Boxes.Shown[0].Buttons,
+                  platform::mbYes | platform::mbNo | platform::mbCancel | platform::mbAll);
+        QStringList left;
+        for (size_t i = 0; i < 5; ++i) {
+            EXPECT_EQ(Exists(F.Home.Path(std::string("start/") + names[i])), c.Left[i]) << names[i];
+            if (c.Left[i])
+                left << P(names[i]);
+        }
+        EXPECT_EQ(Listed(w), left);
+    }
+}
+
+TEST_F(Commands, MatchRuleSparesUnitsWithoutSource) {
+    F.Home.File("start/unit1.dcu");
+    F.Home.File("start/UNIT1.PAS"); // companion in another case
+    F.Home.File("start/unit2.dcu"); // no companion
+    F.Home.File("start/unit3.dcu");
+    F.Home.Dir("start/unit3.pas"); // a directory is no companion
+    F.Home.File("start/unit4.dcu");
+    F.Home.File("start/.unit4.pas");
+    F.Home.File("start/x.dcu/unit5.dcu"); // directory name ends in .dcu too
+    F.Home.File("start/x.dcu/Unit5.Pas");
+    F.Home.File("start/y.dcu/unit6.dcu");
+
+    const struct {
+        bool Match;
+        QStringList Left;
+    } cases[] = {
+        {true, {P("unit2.dcu"), P("unit3.dcu"), P("unit4.dcu"), P("y.dcu/unit6.dcu")}},
+        {false, {}},
+    };
+    for (const auto& c : cases) {
+        for (const char* n : {"unit1.dcu", "unit2.dcu", "unit3.dcu", "unit4.dcu", "x.dcu/unit5.dcu",
+                              "y.dcu/unit6.dcu"})
+            F.Home.File(std::string("start/") + n);
+        TfrmVarnolt& w = Build(Units);
+        w.chkConfirm->setChecked(false);
+        w.chkMatch->setChecked(c.Match);
+        // The rule holds whether or not the box is shown.
+        w.FileMask1->setCurrentIndex(Bak);
+        w.FileMask1Change();
+        ASSERT_FALSE(w.chkMatch->isVisibleTo(&w));
+        F.Boxes.Shown.clear();
+        F.Boxes.Script = {TModalResult::Yes};
+        w.btnDeleteFileClick();
+        EXPECT_EQ(F.Boxes.Shown.size(), 1u) << "only the overall question";
+        EXPECT_EQ(Listed(w), c.Left);
+        EXPECT_TRUE(Exists(F.Home.Path("start/UNIT1.PAS")));
+    }
+}
+
+TEST_F(Commands, FailuresAreReportedAndTheRunGoesOn) {
+    F.Home.File("start/a.bak");
+    F.Home.File("start/b-readonly.bak");
+    F.Home.Mode("start/b-readonly.bak", 0444);
+    F.Home.File("start/c-vanishes.bak");
+    F.Home.File("start/d.bak");
+    TfrmVarnolt& w = Build(Bak);
+    unlink(F.Home.Path("start/c-vanishes.bak").c_str());
+    w.chkConfirm->setChecked(false);
+    F.Boxes.Shown.clear();
+    F.Boxes.Script = {TModalResult::Yes};
+    w.btnDeleteFileClick();
+    EXPECT_EQ(F.Boxes.Texts(),
+              (QStringList{"Are you sure you want to delete files in the list permanently?",
+                           "Could not delete file: " + P("b-readonly.bak") +
+                               "!\nMake sure it is not marked read-only.",
+                           "Could not delete file: " + P("c-vanishes.bak") +
+                               "!\nMake sure it is not marked read-only."}));
+    EXPECT_EQ(F.Boxes.Shown[1].Type, platform::TMsgDlgType::Error);
+    EXPECT_EQ(Listed(w), (QStringList{P("b-readonly.bak"), P("c-vanishes.bak")}));
+    EXPECT_TRUE(Exists(F.Home.Path("start/b-readonly.bak")));
+    EXPECT_FALSE(Exists(F.Home.Path("start/d.bak")));
+}
+
+TEST_F(Commands, DeletesExactlyTheListedEntry) {
+    testsupport::TTempTree outside;
+    outside.File("target.bak");
+    outside.File("victim/inner.bak");
+    F.Home.File("start/bad\xfe.bak");
+    F.Home.File("start/bad\xff.bak");
+    F.Home.Link("start/link.bak", outside.Path("target.bak"));
+    F.Home.File("start/sub/inner.bak");
+    TfrmVarnolt& w = Build(Bak);
+    ASSERT_EQ(w.ListBox1->Count(), 4);
+
+    // After the list was built, a directory on a listed path is swapped
+    // for a link to a directory outside the tree holding the same name.
+    const std::string sub = F.Home.Path("start/sub");
+    unlink((sub + "/inner.bak").c_str());
+    rmdir(sub.c_str());
+    F.Home.Link("start/sub", outside.Path("victim"));
+
+    w.chkConfirm->setChecked(false);
+    F.Boxes.Shown.clear();
+    F.Boxes.Script = {TModalResult::Yes};
+    w.btnDeleteFileClick();
+    EXPECT_FALSE(Exists(F.Home.Path("start/bad\xfe.bak")));
+    EXPECT_FALSE(Exists(F.Home.Path("start/bad\xff.bak")));
+    EXPECT_FALSE(Exists(F.Home.Path("start/link.bak")));
+    EXPECT_TRUE(Exists(outside.Path("target.bak"))) << "a link goes, its target stays";
+    EXPECT_TRUE(Exists(outside.Path("victim/inner.bak"))) << "nothing outside is touched";
+    EXPECT_EQ(Listed(w), QStringList{P("sub/inner.bak")});
+    ASSERT_EQ(F.Boxes.Shown.size(), 2u);
+}
+
+// ---- Remove From List ------------------------------------------------------
+
+TEST_F(Commands, RemoveFromListKeepsACurrentEntry) {
+    const struct {
+        int Entries;
+        int Current;
+        std::vector<int> Selected;
+        int LeftCount;
+        int ItemIndex;
+    } cases[] = {
+        {6, 3, {0, 1, 2, 3}, 2, 1}, // remembered 3 is not below 2: the last entry
+        {6, 1, {3, 4}, 4, 1},       // remembered index still exists
+        {3, 2, {1, 2}, 1, 0},       // one left: the list rule makes entry 0 current
+        {3, 0, {0, 1, 2}, 0, -1},   // all gone: placeholder
+    };
+    for (const auto& c : cases) {
+        TWindowFixture f;
+        for (int i = 0; i < c.Entries; ++i)
+            f.Home.File("start/f" + std::to_string(i) + ".bak");
+        TfrmVarnolt& w = f.Create();
+        w.FileMask1->setCurrentIndex(Bak);
+        w.FileMask1Change();
+        w.btnBuildListClick();
+        ASSERT_EQ(w.ListBox1->Count(), c.Entries);
+        w.ListBox1->SetItemIndex(c.Current);
+        for (int r : c.Selected)
+            w.ListBox1->selectionModel()->select(w.ListBox1->model()->index(r, 0),
+                                                 QItemSelectionModel::Select);
+        w.BtnRemoveClick();
+        EXPECT_TRUE(f.Boxes.Shown.empty());
+        EXPECT_EQ(w.ListBox1->Count(), c.LeftCount);
+        EXPECT_EQ(w.ListBox1->ItemIndex(), c.ItemIndex);
+        EXPECT_EQ(w.ListBox1->isEnabled(), c.LeftCount > 0);
+        EXPECT_EQ(w.GetFilesFound(), QString::number(c.Entries));
+        EXPECT_EQ(w.GetFilesListed(), QString::number(c.LeftCount));
+    }
+}
+
+TEST_F(Commands, RemoveFromListWithNothingSelected) {
+    F.Home.File("start/a.bak");
+    TfrmVarnolt& w = Build(Bak);
+    w.ListBox1->clearSelection();
+    w.BtnRemoveClick();
+    EXPECT_EQ(F.Boxes.Texts(), QStringList{"Please highlight file(s) to remove first."});
+    EXPECT_EQ(F.Boxes.Shown[0].Type, platform::TMsgDlgType::Information);
+    EXPECT_EQ(w.ListBox1->Count(), 1);
+}
+
+} // namespace
