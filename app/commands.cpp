@@ -6,6 +6,7 @@
 #include "platform/checked.h"
 #include "platform/filesystem.h"
 #include "platform/messagebox.h"
+#include "printing/prntdlg.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -228,6 +229,46 @@ void TfrmVarnolt::BtnRemoveClick() {
     UpdateListState(true);
 }
 
-void TfrmVarnolt::FilePrint1Click() {}
+namespace {
+
+class TPrintFacts final : public printing::IPrintFacts {
+public:
+    explicit TPrintFacts(const TfrmVarnolt& Window) : W(Window) {}
+    QString GetIniFileName() const override { return W.GetIniFileName(); }
+    QString GetStartDir() const override { return DisplayName(W.GetStartDir()); }
+    bool GetSearchSubdirs() const override { return W.GetSearchSubdirs(); }
+    QString GetTotalDirs() const override { return W.GetTotalDirs(); }
+    QString GetFilesFound() const override { return W.GetFilesFound(); }
+    QString GetFilesListed() const override { return W.GetFilesListed(); }
+    QString GetAppName() const override { return TfrmVarnolt::GetAppName(); }
+    QString GetVersionText() const override { return TfrmVarnolt::GetVersionText(); }
+    QString GetCopyright() const override { return TfrmVarnolt::GetCopyright(); }
+
+private:
+    const TfrmVarnolt& W;
+};
+
+// The result list as the print run reads it: by reference, every entry.
+class TResultLines final : public printing::ILineList {
+public:
+    explicit TResultLines(const TResultListBox& List) : L(List) {}
+    int Count() const override { return L.Count(); }
+    QString Text(int Index) const override { return L.Text(Index); }
+
+private:
+    const TResultListBox& L;
+};
+
+} // namespace
+
+void TfrmVarnolt::FilePrint1Click() {
+    if (!FPrintFacts) {
+        FPrintFacts = std::make_unique<TPrintFacts>(*this);
+        FPrintLines = std::make_unique<TResultLines>(*ListBox1);
+    }
+    printing::frmPrintDialog = new printing::TfrmPrintDialog(*FPrintFacts, nullptr);
+    printing::frmPrintDialog->SetResultList(*FPrintLines);
+    printing::frmPrintDialog->exec();
+}
 
 } // namespace app

@@ -9,6 +9,7 @@
 #include "platform/messagebox.h"
 #include "platform/messagepump.h"
 #include "platform/profile.h"
+#include "printing/prntdlg.h"
 #include "platform/volumes.h"
 
 #include <QAction>

@@ -23,6 +23,10 @@ class QPushButton;
 namespace platform {
 class TThrottledPump;
 }
+namespace printing {
+class ILineList;
+class IPrintFacts;
+} // namespace printing
 
 namespace app {
 
@@ -137,6 +141,9 @@ private:
     std::vector<std::unique_ptr<TFileMaskTextObject>> FFileMasks;
     // Brings found entries into the list whenever the walk lets input in.
     std::unique_ptr<platform::TThrottledPump> FPump;
+    // What the print dialog reads: this window's facts and its result list.
+    std::unique_ptr<printing::IPrintFacts> FPrintFacts;
+    std::unique_ptr<printing::ILineList> FPrintLines;
     QString FIniFileName;
     QByteArray FStartDir;
     bool FSearchSubdirs = false;

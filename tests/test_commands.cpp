@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qtprint.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 

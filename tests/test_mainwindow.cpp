@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qtprint.h"
+
 using namespace app;
 using testsupport::TWindowFixture;
 
