@@ -1,6 +1,8 @@
 #include "app/aboutreg.h"
 
+#include "app/look.h"
 #include "app/mainwindow.h"
+#include "platform/fonts.h"
 
 #include <QFrame>
 #include <QIcon>
@@ -13,22 +15,6 @@
 namespace app {
 
 QPointer<TfrmAboutReg> frmAboutReg;
-
-namespace {
-QFont Arial(int Pixels, bool Bold = false) {
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(Pixels);
-    f.setBold(Bold);
-    return f;
-}
-
-QLabel* Label(QWidget* Parent, const char* Name, int Left, int Top, int Width, int Height) {
-    auto* l = new QLabel(Parent);
-    l->setObjectName(QString::fromLatin1(Name));
-    l->setGeometry(Left, Top, Width, Height);
-    return l;
-}
-} // namespace
 
 QString TfrmAboutReg::DescriptionText() {
     return QStringLiteral(
@@ -51,14 +37,14 @@ TfrmAboutReg::TfrmAboutReg(QWidget* Parent)
     setObjectName(QStringLiteral("frmAboutReg"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("About"));
-    setFont(Arial(13));
+    setFont(platform::ArialFont(13));
     setFixedSize(450, 327);
     setModal(true);
 
     btnOk = new QPushButton(QStringLiteral("OK"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setGeometry(364, 293, 75, 26);
-    btnOk->setFont(Arial(13, true));
+    btnOk->setFont(platform::ArialFont(13, true));
     btnOk->setDefault(true);
     btnOk->setAutoDefault(true);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::close);
@@ -75,21 +61,16 @@ TfrmAboutReg::TfrmAboutReg(QWidget* Parent)
     Panel1->setGeometry(11, 7, 425, 91);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
 
-    Image2 = Label(Panel1, "Image2", 102, 7, 32, 32);
-    Image2->setPixmap(QIcon(QStringLiteral(":/varnolt/varnolt.png")).pixmap(32, 32));
-    lblAppName = Label(Panel1, "lblAppName", 141, 8, 149, 16);
-    lblAppName->setFont(Arial(13, true));
-    QPalette navy = lblAppName->palette();
-    navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    lblAppName->setPalette(navy);
-    lblVersion = Label(Panel1, "lblVersion", 296, 8, 66, 16);
-    lblCopyright = Label(Panel1, "lblCopyright", 142, 24, 204, 15);
-    lblCopyright->setFont(Arial(12));
-    lblCredit1 = Label(Panel1, "lblCredit1", 126, 51, 197, 15);
-    lblCredit1->setFont(Arial(12));
+    Image2 = MakeIconLabel(Panel1, "Image2", 102, 7);
+    lblAppName = MakeAppNameLabel(Panel1, 141, 8);
+    lblVersion = MakeLabel(Panel1, "lblVersion", 296, 8, 66, 16);
+    lblCopyright = MakeLabel(Panel1, "lblCopyright", 142, 24, 204, 15);
+    lblCopyright->setFont(platform::ArialFont(12));
+    lblCredit1 = MakeLabel(Panel1, "lblCredit1", 126, 51, 197, 15);
+    lblCredit1->setFont(platform::ArialFont(12));
     lblCredit1->setText(QStringLiteral("Qt toolkit \u00a9 The Qt Company Ltd."));
-    lblCredit2 = Label(Panel1, "lblCredit2", 110, 69, 230, 15);
-    lblCredit2->setFont(Arial(12));
+    lblCredit2 = MakeLabel(Panel1, "lblCredit2", 110, 69, 230, 15);
+    lblCredit2->setFont(platform::ArialFont(12));
     lblCredit2->setText(QStringLiteral("Liberation fonts \u00a9 Red Hat, Inc."));
 
     setTabOrder(btnOk, Memo1);

@@ -13,9 +13,13 @@ const std::vector<TFileMaskTextObject>& FileTypeCatalogue() {
     return entries;
 }
 
-QStringList SplitMasks(const QString& MaskList) { return MaskList.split(QLatin1Char(';')); }
+QStringList SplitMasks(const QString& MaskList) {
+    return MaskList.split(QLatin1Char(';'));
+}
 
-bool BuildListAllowed(const QString& MaskList) { return !MaskList.contains(QStringLiteral("*.*")); }
+bool BuildListAllowed(const QString& MaskList) {
+    return !MaskList.contains(QStringLiteral("*.*"));
+}
 
 static QString UpperAscii(const QString& s) {
     QString out = s;

@@ -26,10 +26,11 @@ using platform::TModalResult;
 using platform::TMsgDlgType;
 
 void TfrmVarnolt::EnableSearchInputs(bool On) {
-    for (QWidget* w : {static_cast<QWidget*>(DriveComboBox1), static_cast<QWidget*>(DirectoryListBox1),
-                       static_cast<QWidget*>(FileListBox1), static_cast<QWidget*>(chkIncludeSubdirs),
-                       static_cast<QWidget*>(chkConfirm), static_cast<QWidget*>(chkMatch),
-                       static_cast<QWidget*>(FileMask1)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(DriveComboBox1), static_cast<QWidget*>(DirectoryListBox1),
+          static_cast<QWidget*>(FileListBox1), static_cast<QWidget*>(chkIncludeSubdirs),
+          static_cast<QWidget*>(chkConfirm), static_cast<QWidget*>(chkMatch),
+          static_cast<QWidget*>(FileMask1)})
         w->setEnabled(On);
     H1->menuAction()->setEnabled(On);
 }
@@ -51,7 +52,8 @@ void TfrmVarnolt::btnBuildListClick() {
     FStartDir = DirectoryListBox1->Directory();
     const QStringList masks = SplitMasks(SelectedEntry().MaskList);
     // Entries all begin with the start directory; the list keeps it once.
-    QByteArray prefix = QByteArray::fromStdString(platform::ExpandFileName(FStartDir.toStdString()));
+    QByteArray prefix =
+        QByteArray::fromStdString(platform::ExpandFileName(FStartDir.toStdString()));
     if (!prefix.endsWith('/'))
         prefix += '/';
     ListBox1->Model().Clear(prefix);
@@ -98,7 +100,9 @@ void TfrmVarnolt::BumpCounter(QLabel* Counter) {
     Counter->setText(QString::number(platform::CheckedAdd<std::int32_t>(n, 1)));
 }
 
-void TfrmVarnolt::FileIterator1ProcessDir(const std::string&) { BumpCounter(LabelTotDirs); }
+void TfrmVarnolt::FileIterator1ProcessDir(const std::string&) {
+    BumpCounter(LabelTotDirs);
+}
 
 void TfrmVarnolt::FileIterator1FoundFile(const std::string& FileName, const walker::TSearchRec&) {
     BumpCounter(LabelFilesFound);
@@ -166,7 +170,8 @@ void TfrmVarnolt::btnDeleteFileClick() {
             if (!yesToAll) {
                 applyRemovals(i);
                 const TModalResult answer = MessageBoxes().MessageDlg(
-                    QStringLiteral("Are you sure you want to delete this file permanently?\n\nFile: ") +
+                    QStringLiteral(
+                        "Are you sure you want to delete this file permanently?\n\nFile: ") +
                         DisplayName(text) + QStringLiteral("\n"),
                     TMsgDlgType::Confirmation,
                     platform::mbYes | platform::mbNo | platform::mbCancel | platform::mbAll,
@@ -187,11 +192,10 @@ void TfrmVarnolt::btnDeleteFileClick() {
                 deleted = true;
             } else {
                 applyRemovals(i);
-                MessageBoxes().MessageDlg(QStringLiteral("Could not delete file: ") +
-                                              DisplayName(text) +
-                                              QStringLiteral("!\nMake sure it is not marked read-only."),
-                                          TMsgDlgType::Error, platform::mbOK, platform::mbOK,
-                                          TModalResult::OK);
+                MessageBoxes().MessageDlg(
+                    QStringLiteral("Could not delete file: ") + DisplayName(text) +
+                        QStringLiteral("!\nMake sure it is not marked read-only."),
+                    TMsgDlgType::Error, platform::mbOK, platform::mbOK, TModalResult::OK);
             }
         }
         if (!deleted)

@@ -19,7 +19,9 @@
 
 namespace app {
 
-QString DisplayName(const QByteArray& Raw) { return QString::fromUtf8(Raw); }
+QString DisplayName(const QByteArray& Raw) {
+    return QString::fromUtf8(Raw);
+}
 
 QString MinimizeDirName(const QString& Dir, const std::function<bool(const QString&)>& Fits) {
     if (Fits(Dir))
@@ -86,8 +88,9 @@ void TDirectoryListBox::SetDirectory(const QByteArray& Dir) {
     if (FDirLabel) {
         const QFontMetrics fm(FDirLabel->font());
         const int room = width();
-        FDirLabel->setText(MinimizeDirName(
-            DisplayName(FDirectory), [&](const QString& t) { return fm.horizontalAdvance(t) <= room; }));
+        FDirLabel->setText(MinimizeDirName(DisplayName(FDirectory), [&](const QString& t) {
+            return fm.horizontalAdvance(t) <= room;
+        }));
     }
     emit Changed();
 }
@@ -97,7 +100,7 @@ void TDirectoryListBox::Fill() {
     const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
     const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
     QList<QByteArray> chain;
-    for (QByteArray d = FDirectory; ; d = ParentOf(d)) {
+    for (QByteArray d = FDirectory;; d = ParentOf(d)) {
         chain.prepend(d);
         if (d == "/")
             break;
@@ -122,7 +125,8 @@ void TDirectoryListBox::Fill() {
             subs.append(QByteArray::fromStdString(e.Name));
     SortByCollation(subs);
     for (const QByteArray& s : subs) {
-        auto* item = new QListWidgetItem(closed, QString(depth * 2, QLatin1Char(' ')) + DisplayName(s));
+        auto* item =
+            new QListWidgetItem(closed, QString(depth * 2, QLatin1Char(' ')) + DisplayName(s));
         item->setData(PathRole, Join(FDirectory, s));
         addItem(item);
     }
@@ -161,7 +165,9 @@ TDriveComboBox::TDriveComboBox(QWidget* Parent) : QComboBox(Parent) {
             [this](int Index) { RunGuarded([&] { Picked(Index); }); });
 }
 
-QByteArray TDriveComboBox::Drive() const { return currentData().toByteArray(); }
+QByteArray TDriveComboBox::Drive() const {
+    return currentData().toByteArray();
+}
 
 void TDriveComboBox::Follow(const QByteArray& Dir) {
     const QByteArray volume = platform::VolumeOf(Dir, FVolumes);

@@ -3,14 +3,16 @@
 #include "app/aboutreg.h"
 #include "app/dirwidgets.h"
 #include "app/guard.h"
+#include "app/look.h"
 #include "app/resultlist.h"
 #include "platform/checked.h"
 #include "platform/filesystem.h"
+#include "platform/fonts.h"
 #include "platform/messagebox.h"
 #include "platform/messagepump.h"
 #include "platform/profile.h"
-#include "printing/prntdlg.h"
 #include "platform/volumes.h"
+#include "printing/prntdlg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,35 +35,14 @@ namespace app {
 
 QPointer<TfrmVarnolt> frmVarnolt;
 
-} // namespace app
-
-// Resources of a static library must be registered by hand.
-static void InitResources() { Q_INIT_RESOURCE(resources); }
-
-namespace app {
-
 namespace {
 
-QFont Arial(int Pixels, bool Bold = false) {
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(Pixels);
-    f.setBold(Bold);
-    return f;
-}
-
-template <typename W> W* Make(QWidget* Parent, const char* Name, int Left, int Top, int Width,
-                              int Height) {
+template <typename W>
+W* Make(QWidget* Parent, const char* Name, int Left, int Top, int Width, int Height) {
     auto* w = new W(Parent);
     w->setObjectName(QString::fromLatin1(Name));
     w->setGeometry(Left, Top, Width, Height);
     return w;
-}
-
-QLabel* MakeLabel(QWidget* Parent, const char* Name, int Left, int Top, int Width, int Height,
-                  const QString& Text = QString()) {
-    auto* l = Make<QLabel>(Parent, Name, Left, Top, Width, Height);
-    l->setText(Text);
-    return l;
 }
 
 const QByteArray kFileMask = "FileMask";
@@ -89,7 +70,6 @@ QString IniFileNameFor(const QString& ExePath) {
 TfrmVarnolt::TfrmVarnolt(const QString& IniFileName, QWidget* Parent)
     : QMainWindow(Parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
-    InitResources();
     frmVarnolt = this;
     setObjectName(QStringLiteral("frmVarnolt"));
     FIniFileName = IniFileName;
@@ -105,8 +85,8 @@ TfrmVarnolt::~TfrmVarnolt() {
 
 void TfrmVarnolt::CreateControls() {
     setWindowTitle(QStringLiteral("Varnolt"));
-    setWindowIcon(QIcon(QStringLiteral(":/varnolt/varnolt.png")));
-    setFont(Arial(13));
+    setWindowIcon(ProgramIcon());
+    setFont(platform::ArialFont(13));
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, Qt::black);
     setPalette(pal);
@@ -116,16 +96,11 @@ void TfrmVarnolt::CreateControls() {
     client->setFixedSize(578, 344);
     setCentralWidget(client);
 
-    Image1 = Make<QLabel>(client, "Image1", 12, 7, 32, 32);
-    Image1->setPixmap(QIcon(QStringLiteral(":/varnolt/varnolt.png")).pixmap(32, 32));
-    lblAppName = MakeLabel(client, "lblAppName", 52, 7, 149, 16);
-    lblAppName->setFont(Arial(13, true));
-    QPalette navy = lblAppName->palette();
-    navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    lblAppName->setPalette(navy);
+    Image1 = MakeIconLabel(client, "Image1", 12, 7);
+    lblAppName = MakeAppNameLabel(client, 52, 7);
     lblVersion = MakeLabel(client, "lblVersion", 208, 7, 66, 16);
     lblCopyright = MakeLabel(client, "lblCopyright", 53, 22, 204, 15);
-    lblCopyright->setFont(Arial(12));
+    lblCopyright->setFont(platform::ArialFont(12));
 
     grpSearchFrom = Make<QGroupBox>(client, "grpSearchFrom", 5, 53, 271, 222);
     grpSearchFrom->setTitle(QStringLiteral("Search from:"));
@@ -167,36 +142,36 @@ void TfrmVarnolt::CreateControls() {
     btnBuildList = Make<QPushButton>(grpBuild, "btnBuildList", 470, 21, 89, 28);
     btnBuildList->setText(QStringLiteral("&Build List"));
     btnBuildList->setToolTip(QStringLiteral("Find files matching file mask"));
-    btnBuildList->setFont(Arial(13, true));
+    btnBuildList->setFont(platform::ArialFont(13, true));
 
     grpResults = Make<QGroupBox>(client, "grpResults", 282, 5, 290, 270);
     grpResults->setTitle(QStringLiteral("Results"));
     BtnRemove = Make<QPushButton>(grpResults, "BtnRemove", 6, 15, 108, 21);
     BtnRemove->setText(QStringLiteral("&Remove From List"));
     BtnRemove->setToolTip(QStringLiteral("Take selected file out of list"));
-    BtnRemove->setFont(Arial(11));
+    BtnRemove->setFont(platform::ArialFont(11));
     BtnPrint = Make<QPushButton>(grpResults, "BtnPrint", 206, 15, 75, 21);
     BtnPrint->setText(QStringLiteral("&Print List..."));
     BtnPrint->setToolTip(QStringLiteral("Print list or selected file"));
-    BtnPrint->setFont(Arial(11));
+    BtnPrint->setFont(platform::ArialFont(11));
     ListBox1 = Make<TResultListBox>(grpResults, "ListBox1", 7, 37, 276, 211);
     ListBox1->setToolTip(QStringLiteral("Files with desired text in them"));
-    ListBox1->setFont(Arial(13));
+    ListBox1->setFont(platform::ArialFont(13));
     lblTotDirsHdg = MakeLabel(grpResults, "lblTotDirsHdg", 6, 249, 56, 15, "Total Dirs:");
-    lblTotDirsHdg->setFont(Arial(12));
+    lblTotDirsHdg->setFont(platform::ArialFont(12));
     lblTotDirsHdg->setToolTip(QStringLiteral("Number of directories searched"));
     LabelTotDirs = MakeLabel(grpResults, "LabelTotDirs", 75, 248, 31, 16, "0");
     LabelTotDirs->setToolTip(QStringLiteral("Number of directories searched"));
     lblFilesFoundHdg = MakeLabel(grpResults, "lblFilesFoundHdg", 148, 249, 68, 15, "Files Found:");
-    lblFilesFoundHdg->setFont(Arial(12));
+    lblFilesFoundHdg->setFont(platform::ArialFont(12));
     lblFilesFoundHdg->setToolTip(QStringLiteral("Number of files that match file mask"));
     LabelFilesFound = MakeLabel(grpResults, "LabelFilesFound", 231, 248, 31, 16, "0");
     LabelFilesFound->setToolTip(QStringLiteral("Number of files that match file mask"));
 
     // Tab order: the three groups in turn, each control in its group's order.
-    QWidget* order[] = {DriveComboBox1, DirectoryListBox1, FileListBox1,  FileMask1,
-                        chkIncludeSubdirs, chkConfirm,     chkMatch,      btnDeleteFile,
-                        btnBuildList,   BtnRemove,         BtnPrint,      ListBox1};
+    QWidget* order[] = {DriveComboBox1,    DirectoryListBox1, FileListBox1, FileMask1,
+                        chkIncludeSubdirs, chkConfirm,        chkMatch,     btnDeleteFile,
+                        btnBuildList,      BtnRemove,         BtnPrint,     ListBox1};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 
@@ -204,8 +179,9 @@ void TfrmVarnolt::CreateControls() {
     FileIterator1.SetUseDirList(false);
     FileIterator1.SetCancelSearch(false);
     FileIterator1.SetIterateSubDirs(false);
-    FileIterator1.SetOnFoundFile(
-        [this](const std::string& f, const walker::TSearchRec& sr) { FileIterator1FoundFile(f, sr); });
+    FileIterator1.SetOnFoundFile([this](const std::string& f, const walker::TSearchRec& sr) {
+        FileIterator1FoundFile(f, sr);
+    });
     FileIterator1.SetOnProcessDir([this](const std::string& d) { FileIterator1ProcessDir(d); });
     FPump = std::make_unique<platform::TThrottledPump>([this] { ListBox1->Model().Flush(); });
     FileIterator1.SetMessagePump(*FPump);
@@ -322,13 +298,16 @@ void TfrmVarnolt::RestoreStartDir(const QByteArray& Dir) {
             DriveComboBox1->SetDrive(volume);
         DirectoryListBox1->SetDirectory(Dir);
     } catch (const std::exception&) {
-        platform::MessageBoxes().MessageDlg(
-            QStringLiteral("Couldn't change to directory: ") + DisplayName(Dir),
-            platform::TMsgDlgType::Error, platform::mbOK, platform::mbOK, platform::TModalResult::OK);
+        platform::MessageBoxes().MessageDlg(QStringLiteral("Couldn't change to directory: ") +
+                                                DisplayName(Dir),
+                                            platform::TMsgDlgType::Error, platform::mbOK,
+                                            platform::mbOK, platform::TModalResult::OK);
     }
 }
 
-void TfrmVarnolt::FormDestroy() { RunGuarded([&] { WriteSettings(); }); }
+void TfrmVarnolt::FormDestroy() {
+    RunGuarded([&] { WriteSettings(); });
+}
 
 void TfrmVarnolt::WriteSettings() {
     platform::TIniFile ini(FIniFileName);
@@ -353,7 +332,8 @@ void TfrmVarnolt::FillFileMasks() {
 }
 
 const TFileMaskTextObject& TfrmVarnolt::SelectedEntry() const {
-    return *FFileMasks.at(static_cast<size_t>(platform::CheckedCast<unsigned>(FileMask1->currentIndex())));
+    return *FFileMasks.at(
+        static_cast<size_t>(platform::CheckedCast<unsigned>(FileMask1->currentIndex())));
 }
 
 void TfrmVarnolt::ApplyFileMask() {
@@ -404,7 +384,9 @@ void TfrmVarnolt::SetShowHints(bool On) {
     mnuHints->setChecked(On);
 }
 
-void TfrmVarnolt::mnuHintsClick() { SetShowHints(!FShowHints); }
+void TfrmVarnolt::mnuHintsClick() {
+    SetShowHints(!FShowHints);
+}
 
 bool TfrmVarnolt::eventFilter(QObject* Watched, QEvent* Event) {
     if (Event->type() == QEvent::ToolTip && !FShowHints) {
@@ -432,7 +414,9 @@ void TfrmVarnolt::closeEvent(QCloseEvent* Event) {
     Event->accept();
 }
 
-void TfrmVarnolt::FileExitClick() { close(); }
+void TfrmVarnolt::FileExitClick() {
+    close();
+}
 
 void TfrmVarnolt::HelpAboutClick() {
     frmAboutReg = new TfrmAboutReg(nullptr);
@@ -446,12 +430,24 @@ void TfrmVarnolt::Activate() {
     activateWindow();
 }
 
-QString TfrmVarnolt::GetTotalDirs() const { return LabelTotDirs->text(); }
-QString TfrmVarnolt::GetFilesFound() const { return LabelFilesFound->text(); }
-QString TfrmVarnolt::GetFilesListed() const { return QString::number(ListBox1->Count()); }
-QString TfrmVarnolt::GetAppName() { return QStringLiteral("Varnolt"); }
-QString TfrmVarnolt::GetVersion() { return QStringLiteral("2.0"); }
-QString TfrmVarnolt::GetVersionText() { return QStringLiteral("Version ") + GetVersion(); }
+QString TfrmVarnolt::GetTotalDirs() const {
+    return LabelTotDirs->text();
+}
+QString TfrmVarnolt::GetFilesFound() const {
+    return LabelFilesFound->text();
+}
+QString TfrmVarnolt::GetFilesListed() const {
+    return QString::number(ListBox1->Count());
+}
+QString TfrmVarnolt::GetAppName() {
+    return QStringLiteral("Varnolt");
+}
+QString TfrmVarnolt::GetVersion() {
+    return QStringLiteral("2.0");
+}
+QString TfrmVarnolt::GetVersionText() {
+    return QStringLiteral("Version ") + GetVersion();
+}
 QString TfrmVarnolt::GetCopyright() {
     return QStringLiteral("Copyright \u00a9 2026 Varnolt authors");
 }

@@ -13,7 +13,9 @@ namespace app {
 
 namespace {
 // Frees a vector's memory; assigning {} would keep its capacity.
-template <typename V> void Release(V& v) { V().swap(v); }
+template <typename V> void Release(V& v) {
+    V().swap(v);
+}
 
 const QString kPlaceholder = QStringLiteral("<none>");
 constexpr int kRowHeight = 16;
@@ -69,7 +71,9 @@ void TResultListModel::SetPlaceholder(bool On) {
     endResetModel();
 }
 
-void TResultListModel::Add(const QByteArray& Path) { FPending.push_back(Path); }
+void TResultListModel::Add(const QByteArray& Path) {
+    FPending.push_back(Path);
+}
 
 void TResultListModel::Flush() {
     if (FPending.empty())
@@ -187,7 +191,9 @@ TResultListBox::TResultListBox(QWidget* Parent) : QListView(Parent), FModel(this
     setLayoutMode(QListView::SinglePass);
 }
 
-QString TResultListBox::Text(int Index) const { return QString::fromUtf8(Path(Index)); }
+QString TResultListBox::Text(int Index) const {
+    return QString::fromUtf8(Path(Index));
+}
 
 bool TResultListBox::Selected(int Index) const {
     return selectionModel()->isSelected(FModel.index(Index));

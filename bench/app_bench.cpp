@@ -27,8 +27,9 @@ namespace {
 // Answers every question with Yes; counts what it was asked.
 class TYesBoxes : public platform::IMessageBoxes {
 public:
-    platform::TModalResult MessageDlg(const QString&, platform::TMsgDlgType, platform::TMsgDlgButtons,
-                                      platform::TMsgDlgBtn, platform::TModalResult) override {
+    platform::TModalResult MessageDlg(const QString&, platform::TMsgDlgType,
+                                      platform::TMsgDlgButtons, platform::TMsgDlgBtn,
+                                      platform::TModalResult) override {
         ++Asked;
         return platform::TModalResult::Yes;
     }

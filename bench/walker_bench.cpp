@@ -37,8 +37,7 @@ int main(int argc, char** argv) {
     const long rssAfter = bench::PeakRssKb();
     const double o = bench::Median(ours), t = bench::Median(theirs);
     std::printf("walker: %ld directories, %ld matches per walk\n", dirs, found);
-    std::printf("walker: median %.3f s, find -iname median %.3f s over %d rounds\n", o, t,
-                rounds);
+    std::printf("walker: median %.3f s, find -iname median %.3f s over %d rounds\n", o, t, rounds);
     std::printf("walker: peak memory %ld KiB (%ld KiB before the walks)\n", rssAfter, rssBefore);
     bench::PrintRatio("walker/find", o, t);
     return 0;

@@ -4,6 +4,8 @@
 
 namespace platform {
 
-EInOutError EInOutError::FromErrno(int code) { return EInOutError(ErrorText(code), code); }
+EInOutError EInOutError::FromErrno(int code) {
+    return EInOutError(ErrorText(code), code);
+}
 
 } // namespace platform

@@ -15,7 +15,9 @@ bool IsAscii(std::string_view s) {
     return true;
 }
 
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char FoldAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Decodes UTF-8 and folds case. A byte that does not start a valid sequence
 // becomes its own code point in the U+DC80..U+DCFF range, so distinct names
@@ -66,8 +68,7 @@ std::u32string FoldUtf8(std::string_view s) {
 
 // Glob match of one field; "?"s that end the pattern field may also match
 // nothing, so the match is tried with each shorter run of them.
-template <typename Ch>
-bool MatchField(std::basic_string_view<Ch> p, std::basic_string_view<Ch> s) {
+template <typename Ch> bool MatchField(std::basic_string_view<Ch> p, std::basic_string_view<Ch> s) {
     size_t optional = 0;
     while (optional < p.size() && p[p.size() - 1 - optional] == Ch('?'))
         ++optional;
@@ -143,6 +144,8 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
     return FoldUtf8(a) == FoldUtf8(b);
 }
 
-std::u32string FoldName(std::string_view Name) { return FoldUtf8(Name); }
+std::u32string FoldName(std::string_view Name) {
+    return FoldUtf8(Name);
+}
 
 } // namespace platform

@@ -167,7 +167,9 @@ int FindNext(TSearchRec& Rec) {
     return Advance(*Rec.Reserved, Rec) == 0 ? 0 : -ENOENT;
 }
 
-void FindClose(TSearchRec& Rec) { Rec.Reserved.reset(); }
+void FindClose(TSearchRec& Rec) {
+    Rec.Reserved.reset();
+}
 
 bool IsDirDelimiter(char c) {
 #ifdef _WIN32

@@ -142,6 +142,8 @@ IMessageBoxes& MessageBoxes() {
     return gOverride ? *gOverride : real;
 }
 
-void SetMessageBoxes(IMessageBoxes* Boxes) { gOverride = Boxes; }
+void SetMessageBoxes(IMessageBoxes* Boxes) {
+    gOverride = Boxes;
+}
 
 } // namespace platform

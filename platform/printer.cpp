@@ -156,6 +156,8 @@ IPrinter& Printer() {
     return *gReal;
 }
 
-void SetPrinter(IPrinter* Replacement) { gOverride = Replacement; }
+void SetPrinter(IPrinter* Replacement) {
+    gOverride = Replacement;
+}
 
 } // namespace platform

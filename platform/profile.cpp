@@ -9,7 +9,9 @@
 namespace platform {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 QByteArray Trimmed(const QByteArray& s) {
     qsizetype b = 0, e = s.size();
@@ -20,7 +22,9 @@ QByteArray Trimmed(const QByteArray& s) {
     return s.mid(b, e - b);
 }
 
-bool SameName(const QByteArray& a, const QByteArray& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool SameName(const QByteArray& a, const QByteArray& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 // A line's meaning: a section header, an entry, or neither.
 struct TLine {

@@ -9,10 +9,11 @@ namespace platform {
 
 QList<QByteArray> UserVolumes() {
     static const QList<QByteArray> pseudo = {
-        "proc",   "sysfs",   "devtmpfs", "devpts",     "tmpfs",   "cgroup",  "cgroup2",
-        "pstore", "bpf",     "tracefs",  "debugfs",    "securityfs", "mqueue", "hugetlbfs",
-        "fusectl", "configfs", "autofs", "binfmt_misc", "squashfs", "overlay", "nsfs",
-        "efivarfs", "rpc_pipefs", "ramfs", "fuse.portal", "fuse.gvfsd-fuse"};
+        "proc",        "sysfs",          "devtmpfs", "devpts",   "tmpfs",      "cgroup",
+        "cgroup2",     "pstore",         "bpf",      "tracefs",  "debugfs",    "securityfs",
+        "mqueue",      "hugetlbfs",      "fusectl",  "configfs", "autofs",     "binfmt_misc",
+        "squashfs",    "overlay",        "nsfs",     "efivarfs", "rpc_pipefs", "ramfs",
+        "fuse.portal", "fuse.gvfsd-fuse"};
     QList<QByteArray> out;
     for (const QStorageInfo& v : QStorageInfo::mountedVolumes()) {
         if (!v.isValid() || !v.isReady())

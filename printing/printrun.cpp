@@ -37,7 +37,9 @@ QString LowerAscii(QString s) {
     return s;
 }
 
-I16 ToI16(int v) { return CheckedCast<I16>(v); }
+I16 ToI16(int v) {
+    return CheckedCast<I16>(v);
+}
 
 } // namespace
 
@@ -67,9 +69,10 @@ void TfrmPrintDialog::PrintListOfFiles() {
         SetupPrinterFont();
         if (FPrintWidth <= 0)
             throw platform::EError(
-                QStringLiteral("The margins leave no room to print: LeftMargin=%1 and RightMargin=%2 "
-                               "(TopMargin=%3, BottomMargin=%4) are wider than the page. Change "
-                               "them in the [Print] section of %5")
+                QStringLiteral(
+                    "The margins leave no room to print: LeftMargin=%1 and RightMargin=%2 "
+                    "(TopMargin=%3, BottomMargin=%4) are wider than the page. Change "
+                    "them in the [Print] section of %5")
                     .arg(FLeftMargin)
                     .arg(FRightMargin)
                     .arg(FTopMargin)
@@ -101,7 +104,8 @@ void TfrmPrintDialog::SetupPrinterFont() {
     font.Pitch = platform::TFontPitch::Default;
     font.Size = 10;
     font.Bold = false;
-    FPrintWidth = CheckedSub<I16>(ToI16(FPrinter->PageWidth()), CheckedAdd<I16>(FLeftMargin, FRightMargin));
+    FPrintWidth =
+        CheckedSub<I16>(ToI16(FPrinter->PageWidth()), CheckedAdd<I16>(FLeftMargin, FRightMargin));
     FLineHeight = ToI16(FPrinter->TextHeight(QStringLiteral("A")));
 }
 
@@ -130,8 +134,8 @@ void TfrmPrintDialog::PrintLines(const ILineList& Lines) {
         }
         // The advance itself is not range-checked; the limit below is.
         FCurrentY += FLineHeight;
-        const I16 limit =
-            CheckedSub<I16>(ToI16(FPrinter->PageHeight()), CheckedAdd<I16>(FTopMargin, FBottomMargin));
+        const I16 limit = CheckedSub<I16>(ToI16(FPrinter->PageHeight()),
+                                          CheckedAdd<I16>(FTopMargin, FBottomMargin));
         if (FCurrentY > limit) {
             if (chkFooters->isChecked())
                 PrintFooter();
@@ -184,7 +188,8 @@ void TfrmPrintDialog::PrintFooter() {
     font.Bold = true;
     const I16 widthA = ToI16(FPrinter->TextWidth(QStringLiteral("A")));
     const I16 estimate = CheckedMul<I16>(ToI16(static_cast<int>(text.size())), widthA);
-    const I16 x = CheckedAdd<I16>(static_cast<I16>(CheckedSub<I16>(FPrintWidth, estimate) / 2), FLeftMargin);
+    const I16 x =
+        CheckedAdd<I16>(static_cast<I16>(CheckedSub<I16>(FPrintWidth, estimate) / 2), FLeftMargin);
     const I16 y =
         CheckedSub<I16>(ToI16(FPrinter->PageHeight()), CheckedAdd<I16>(FBottomMargin, FFooterGap));
     FPrinter->TextOut(x, y, text);

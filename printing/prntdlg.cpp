@@ -2,6 +2,7 @@
 
 #include "platform/checked.h"
 #include "platform/errors.h"
+#include "platform/fonts.h"
 #include "platform/messagebox.h"
 #include "platform/printer.h"
 #include "platform/profile.h"
@@ -23,12 +24,6 @@ namespace {
 
 const QByteArray kPrint = "Print";
 
-QFont Arial(int Pixels) {
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(Pixels);
-    return f;
-}
-
 } // namespace
 
 TfrmPrintDialog::TfrmPrintDialog(const IPrintFacts& Facts, QWidget* Parent)
@@ -38,7 +33,7 @@ TfrmPrintDialog::TfrmPrintDialog(const IPrintFacts& Facts, QWidget* Parent)
     setObjectName(QStringLiteral("frmPrintDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Print List of Files"));
-    setFont(Arial(13));
+    setFont(platform::ArialFont(13));
     setFixedSize(288, 144);
     setModal(true);
 
@@ -181,7 +176,9 @@ void TfrmPrintDialog::btnCancelClick() {
     close();
 }
 
-void TfrmPrintDialog::btnSetupClick() { platform::Printer().Setup(this); }
+void TfrmPrintDialog::btnSetupClick() {
+    platform::Printer().Setup(this);
+}
 
 void TfrmPrintDialog::reject() {
     // Escape presses the cancel button: Close, or Cancel while printing.

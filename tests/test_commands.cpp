@@ -61,7 +61,9 @@ protected:
         w.btnBuildListClick();
         return w;
     }
-    QString P(const std::string& Rel) { return QString::fromStdString(F.Home.Path("start/" + Rel)); }
+    QString P(const std::string& Rel) {
+        return QString::fromStdString(F.Home.Path("start/" + Rel));
+    }
 
     TWindowFixture F;
 };
@@ -221,10 +223,13 @@ TEST_F(Commands, PerFileAnswers) {
         size_t Boxes;
         std::vector<bool> Left; // a..e still there afterwards
     } cases[] = {
-        {{TModalResult::Yes, TModalResult::No, TModalResult::All}, 3, {false, true, false, false, false}},
+        {{TModalResult::Yes, TModalResult::No, TModalResult::All},
+         3,
+         {false, true, false, false, false}},
         {{TModalResult::Yes, TModalResult::Cancel}, 2, {false, true, true, true, true}},
         {{TModalResult::No, TModalResult::No, TModalResult::No, TModalResult::No, TModalResult::No},
-         5, {true, true, true, true, true}},
+         5,
+         {true, true, true, true, true}},
     };
     const char* names[] = {"a.bak", "b.bak", "c.bak", "d.bak", "e.bak"};
     for (const auto& c : cases) {
@@ -237,7 +242,8 @@ TEST_F(Commands, PerFileAnswers) {
         w.btnDeleteFileClick();
         ASSERT_EQ(F.Boxes.Shown.size(), c.Boxes);
         EXPECT_EQ(F.Boxes.Shown[0].Text,
-                  "Are you sure you want to delete this file permanently?\n\nFile: " + P("a.bak") + "\n");
+                  "Are you sure you want to delete this file permanently?\n\nFile: " + P("a.bak") +
+                      "\n");
         EXPECT_EQ(F.Boxes.Shown[0].Buttons,
                   platform::mbYes | platform::mbNo | platform::mbCancel | platform::mbAll);
         QStringList left;

@@ -93,19 +93,19 @@ bool Match83(const std::string& name, const std::string& pattern) {
 }
 
 TEST(MatchesMask, AgreesWithTheEightDotThreeRuleOnShortNames) {
-    const char* names[] = {"A.TXT",    "AB.TXT",      "ABC.TXT",  "OLD.BAK",  "old.bak",
-                           "X.BA",     "UNIT1.~PA",   "UNIT1.~",  "UNIT1.DCU", "unit1.dcu",
-                           "README",   "A",           "AB",       "FOO.B",    "FOO.BK",
-                           "F.B",      "FOOBARBA.ZZZ", "FO.BK",   "FXO.BXK",  "Q.BAK",
-                           "QQ.BAK",   "DCU.PAS",     "BAK",      "12345678.123"};
-    const char* patterns[] = {"*.*",    "*.bak",   "*.~*",     "*.dcu",    "A?.TXT",  "?.*",
-                              "UNIT?.*", "*",      "A*",       "*.",       "????????.???",
-                              "AB*.B*", "*.?",     "F?O.B?K",  "?.BAK",    "FOO.B??", "README",
-                              "*.BA?",  "UNIT1.*", "12345678.*"};
+    const char* names[] = {
+        "A.TXT",     "AB.TXT",  "ABC.TXT",   "OLD.BAK",   "old.bak",      "X.BA",
+        "UNIT1.~PA", "UNIT1.~", "UNIT1.DCU", "unit1.dcu", "README",       "A",
+        "AB",        "FOO.B",   "FOO.BK",    "F.B",       "FOOBARBA.ZZZ", "FO.BK",
+        "FXO.BXK",   "Q.BAK",   "QQ.BAK",    "DCU.PAS",   "BAK",          "12345678.123"};
+    const char* patterns[] = {"*.*",          "*.bak",   "*.~*",  "*.dcu",   "A?.TXT",
+                              "?.*",          "UNIT?.*", "*",     "A*",      "*.",
+                              "????????.???", "AB*.B*",  "*.?",   "F?O.B?K", "?.BAK",
+                              "FOO.B??",      "README",  "*.BA?", "UNIT1.*", "12345678.*"};
     for (const char* n : names)
         for (const char* p : patterns)
-            EXPECT_EQ(MatchesMask(n, p), Match83(n, p)) << "name '" << n << "' pattern '" << p
-                                                        << "'";
+            EXPECT_EQ(MatchesMask(n, p), Match83(n, p))
+                << "name '" << n << "' pattern '" << p << "'";
 }
 
 } // namespace

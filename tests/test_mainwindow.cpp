@@ -120,7 +120,8 @@ TEST(MainWindow, SettingsRoundTripAsText) {
         w.FileMask1->setCurrentIndex(2);
         w.FileMask1Change();
         w.chkMatch->setChecked(false);
-        w.DirectoryListBox1->SetDirectory(QByteArray::fromStdString(f.Home.Path("start/deeper dir")));
+        w.DirectoryListBox1->SetDirectory(
+            QByteArray::fromStdString(f.Home.Path("start/deeper dir")));
         f.Destroy();
     }
     EXPECT_EQ(f.ReadIni(), "[FileMask]\nIndex=2\n\n[Options]\nSearchSubdirs=1\nConfirmOnDelete=1\n"
@@ -150,7 +151,8 @@ TEST(MainWindow, ShowHintsOffSurvivesARestartAndSilencesTooltips) {
     EXPECT_FALSE(w.mnuHints->isChecked());
     w.show();
     QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), w.btnBuildList->mapToGlobal(QPoint(2, 2)));
-    EXPECT_TRUE(static_cast<QObject&>(w).eventFilter(w.btnBuildList, &tip)) << "the tooltip is swallowed";
+    EXPECT_TRUE(static_cast<QObject&>(w).eventFilter(w.btnBuildList, &tip))
+        << "the tooltip is swallowed";
     w.mnuHintsClick();
     EXPECT_FALSE(static_cast<QObject&>(w).eventFilter(w.btnBuildList, &tip));
 }
@@ -187,7 +189,8 @@ TEST(MainWindow, UnreachableStartDirectoryIsReportedOnce) {
     f.WriteIni("[StartLocation]\nDirectory=" + gone + "\n");
     TfrmVarnolt& w = f.Create();
     ASSERT_EQ(f.Boxes.Shown.size(), 1u);
-    EXPECT_EQ(f.Boxes.Shown[0].Text, QString::fromStdString("Couldn't change to directory: " + gone));
+    EXPECT_EQ(f.Boxes.Shown[0].Text,
+              QString::fromStdString("Couldn't change to directory: " + gone));
     EXPECT_EQ(f.Boxes.Shown[0].Type, platform::TMsgDlgType::Error);
     EXPECT_EQ(f.Boxes.Shown[0].Buttons, platform::mbOK);
     EXPECT_EQ(w.DirectoryListBox1->Directory(), QByteArray::fromStdString(f.Home.Path("start")));
@@ -227,10 +230,10 @@ TEST(MainWindow, SettingsFileBesideTheExecutable) {
 TEST(MainWindow, DirectoryNamesShortenStepByStep) {
     const QString dir = "/home/ann/work/src";
     const QStringList steps = {"/home/ann/work/src", "/.../ann/work/src", "/.../work/src",
-                               "/.../src", ".../src", "src"};
+                               "/.../src",           ".../src",           "src"};
     for (int limit = 0; limit < steps.size(); ++limit) {
-        const QString got = MinimizeDirName(
-            dir, [&](const QString& t) { return t == steps[limit]; });
+        const QString got =
+            MinimizeDirName(dir, [&](const QString& t) { return t == steps[limit]; });
         EXPECT_EQ(got, steps[limit]);
     }
     EXPECT_EQ(MinimizeDirName("/", [](const QString&) { return false; }), "/");

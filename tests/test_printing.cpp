@@ -11,16 +11,16 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QItemSelectionModel>
-#include <QTimer>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
-#include <QRegularExpression>
+#include <QItemSelectionModel>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -124,10 +124,12 @@ TEST_F(Printing, BodyLayout) {
         QStringList Body;
     } cases[] = {
         {{}, false, QStringList{"Files in /w...", "", ""} + Summary(0).mid(1)},
-        {{"b-entry", "a-entry"}, true,
+        {{"b-entry", "a-entry"},
+         true,
          QStringList{"Files in /w and subdirectories...", "", "b-entry", "a-entry"} + Summary(2)},
         {{exact}, false, QStringList{"Files in /w...", "", exact, ""} + Summary(1)},
-        {{longLine}, false,
+        {{longLine},
+         false,
          QStringList{"Files in /w...", "", QString(40, 'y'), QString(40, 'y'), QString(15, 'y')} +
              Summary(1)},
     };
@@ -174,7 +176,8 @@ TEST_F(Printing, HeadingAndFooterOnEveryPage) {
         ASSERT_EQ(bold.size(), 3u) << page;
         EXPECT_EQ(bold[0].X, 100);
         EXPECT_EQ(bold[0].Y, 0);
-        EXPECT_EQ(bold[0].Text, PrintDateTime(QDateTime::currentDateTime()).left(bold[0].Text.size()));
+        EXPECT_EQ(bold[0].Text,
+                  PrintDateTime(QDateTime::currentDateTime()).left(bold[0].Text.size()));
         EXPECT_EQ(bold[1].Text, "Page " + QString::number(page));
         EXPECT_EQ(bold[1].X, 400 - 10 * 10);
         EXPECT_EQ(bold[1].Y, 0);
@@ -193,7 +196,8 @@ TEST_F(Printing, OptionsOffDrawNothingButTheBody) {
     for (const auto& d : Printer.Drawn)
         EXPECT_FALSE(d.Bold) << d.Text.toStdString();
     EXPECT_EQ(Printer.Drawn.front().Y, 150);
-    EXPECT_EQ(Printer.Events, (QStringList{"begin", "newpage", "end"})) << "the last page stays blank";
+    EXPECT_EQ(Printer.Events, (QStringList{"begin", "newpage", "end"}))
+        << "the last page stays blank";
 }
 
 TEST_F(Printing, CancelStopsTheBodyAndStillEndsTheJob) {
@@ -262,12 +266,17 @@ TEST_F(Printing, SettingsAreReadAndWrittenBack) {
         std::string Before, After;
         QStringList Errors;
     } cases[] = {
-        {"", "[Print]\nLeftMargin=100\nTopMargin=100\nRightMargin=100\nBottomMargin=50\nHeadings=1\nFooters=1\n", {}},
+        {"",
+         "[Print]\nLeftMargin=100\nTopMargin=100\nRightMargin=100\nBottomMargin=50\nHeadings="
+         "1\nFooters=1\n",
+         {}},
         {"[Print]\nLeftMargin=0x64\nTopMargin=7\nFooters=0\n",
-         "[Print]\nLeftMargin=100\nTopMargin=7\nFooters=0\nRightMargin=100\nBottomMargin=50\nHeadings=1\n",
+         "[Print]\nLeftMargin=100\nTopMargin=7\nFooters=0\nRightMargin=100\nBottomMargin="
+         "50\nHeadings=1\n",
          {}},
         {"[Print]\nBottomMargin=40000\nLeftMargin=12\n",
-         "[Print]\nBottomMargin=50\nLeftMargin=12\nTopMargin=100\nRightMargin=100\nHeadings=1\nFooters=1\n",
+         "[Print]\nBottomMargin=50\nLeftMargin=12\nTopMargin=100\nRightMargin=100\nHeadings="
+         "1\nFooters=1\n",
          {"Range check error"}},
     };
     for (const auto& c : cases) {
@@ -286,7 +295,8 @@ TEST_F(Printing, SettingsAreReadAndWrittenBack) {
 
 TEST(PrintDate, LowerCaseAndNoTimeAtMidnight) {
     const QDate d(2026, 3, 4);
-    EXPECT_EQ(PrintDateTime(QDateTime(d, QTime(0, 0))), QLocale().toString(d, QLocale::ShortFormat));
+    EXPECT_EQ(PrintDateTime(QDateTime(d, QTime(0, 0))),
+              QLocale().toString(d, QLocale::ShortFormat));
     const QString withTime = PrintDateTime(QDateTime(d, QTime(13, 5, 9)));
     EXPECT_TRUE(withTime.startsWith(QLocale().toString(d, QLocale::ShortFormat) + " "));
     EXPECT_EQ(withTime, withTime.toLower());
@@ -332,7 +342,8 @@ TEST(RealPrinter, PrintsAListToPdf) {
     text.start("pdftotext", {"-layout", pdf, "-"});
     ASSERT_TRUE(text.waitForFinished(30000));
     const QString body = QString::fromUtf8(text.readAllStandardOutput());
-    EXPECT_TRUE(body.contains("Files in /home/ann/work and subdirectories...")) << body.toStdString();
+    EXPECT_TRUE(body.contains("Files in /home/ann/work and subdirectories..."))
+        << body.toStdString();
     EXPECT_TRUE(body.contains("/home/ann/work/src/unit000.dcu"));
     EXPECT_TRUE(body.contains("/home/ann/work/src/unit199.dcu"));
     EXPECT_TRUE(body.contains("Number of Files Listed: 201"));

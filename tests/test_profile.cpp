@@ -33,17 +33,36 @@ TEST(ProfileValues, IntegersAsTheProfileReadsThem) {
         const char* Text;
         std::optional<std::int32_t> Value;
     } cases[] = {
-        {"1", 1},           {"0", 0},          {"2", 2},
-        {"-5", -5},         {" +7", 7},        {"  12", 12},
-        {"$0", 0},          {"0x0", 0},        {"0X1f", 31},
-        {"0x64", 100},      {"$64", 100},      {"$FFFFFFFF", -1},
-        {"-$10", -16},      {"-32769", -32769}, {"32768", 32768},
-        {"2147483647", 2147483647},           {"-2147483648", -2147483647 - 1},
-        {"2147483648", std::nullopt},         {"99999999999", std::nullopt},
-        {"yes", std::nullopt}, {"", std::nullopt}, {"12abc", std::nullopt},
-        {"1 ", std::nullopt}, {"+", std::nullopt}, {"$", std::nullopt},
-        {"0x", std::nullopt}, {" 0x64", std::nullopt}, {"1.5", std::nullopt},
-        {"$1G", std::nullopt}, {"$100000000", std::nullopt},
+        {"1", 1},
+        {"0", 0},
+        {"2", 2},
+        {"-5", -5},
+        {" +7", 7},
+        {"  12", 12},
+        {"$0", 0},
+        {"0x0", 0},
+        {"0X1f", 31},
+        {"0x64", 100},
+        {"$64", 100},
+        {"$FFFFFFFF", -1},
+        {"-$10", -16},
+        {"-32769", -32769},
+        {"32768", 32768},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"2147483648", std::nullopt},
+        {"99999999999", std::nullopt},
+        {"yes", std::nullopt},
+        {"", std::nullopt},
+        {"12abc", std::nullopt},
+        {"1 ", std::nullopt},
+        {"+", std::nullopt},
+        {"$", std::nullopt},
+        {"0x", std::nullopt},
+        {" 0x64", std::nullopt},
+        {"1.5", std::nullopt},
+        {"$1G", std::nullopt},
+        {"$100000000", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseProfileInteger(c.Text), c.Value) << "'" << c.Text << "'";
@@ -75,7 +94,8 @@ TEST(ProfileFile, MatchesNamesWithoutCaseAndIgnoresBlanks) {
 TEST(ProfileFile, WritesInPlaceKeepsJunkAppendsNewSections) {
     TTempTree t;
     const std::string path = t.Path("s.INI");
-    WriteAll(path, "; kept comment\n[Options]\nsearchsubdirs=1\ngarbage line\nOther=x\n\n[Tail]\nK=v\n");
+    WriteAll(path,
+             "; kept comment\n[Options]\nsearchsubdirs=1\ngarbage line\nOther=x\n\n[Tail]\nK=v\n");
     TIniFile ini(QString::fromStdString(path));
     ini.WriteBool("OPTIONS", "SearchSubdirs", false);
     ini.WriteInteger("Options", "New", -3);

@@ -304,8 +304,8 @@ TEST(Walker, RelativeAndLinkedStartDirectories) {
     TFileIterator it;
     TRecorder rec(it);
     it.Run("*.bak", t.Path("alias"));
-    EXPECT_EQ(rec.Events, (std::vector<std::string>{"D " + t.Path("alias/"),
-                                                    "F " + t.Path("alias/x.bak")}));
+    EXPECT_EQ(rec.Events,
+              (std::vector<std::string>{"D " + t.Path("alias/"), "F " + t.Path("alias/x.bak")}));
 
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);

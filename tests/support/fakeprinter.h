@@ -54,7 +54,9 @@ public:
     int PageHeight() const override { return Height; }
     int PageNumber() const override { return FPage; }
     platform::TPrinterFont& Font() override { return FFont; }
-    int TextWidth(const QString& Text) override { return CharWidth * static_cast<int>(Text.size()); }
+    int TextWidth(const QString& Text) override {
+        return CharWidth * static_cast<int>(Text.size());
+    }
     int TextHeight(const QString&) override { return CharHeight; }
     void TextOut(int X, int Y, const QString& Text) override {
         Drawn.push_back({FPage, X, Y, Text, FFont.Bold});

@@ -57,7 +57,9 @@ TTempTree::TTempTree() {
     FRoot = templ + "/";
 }
 
-TTempTree::~TTempTree() { RemoveAll(FRoot.substr(0, FRoot.size() - 1)); }
+TTempTree::~TTempTree() {
+    RemoveAll(FRoot.substr(0, FRoot.size() - 1));
+}
 
 void TTempTree::Dir(const std::string& Rel) {
     const std::string p = Path(Rel);
