@@ -1,9 +1,9 @@
 #include "app/dirwidgets.h"
 
 #include "app/collation.h"
-#include "app/guard.h"
 #include "platform/errors.h"
 #include "platform/filesystem.h"
+#include "platform/guard.h"
 #include "platform/volumes.h"
 
 #include <QFile>
@@ -63,7 +63,7 @@ TDirectoryListBox::TDirectoryListBox(QWidget* Parent) : QListWidget(Parent) {
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem* Item) { RunGuarded([&] { OpenItem(Item); }); });
+            [this](QListWidgetItem* Item) { platform::RunGuarded([&] { OpenItem(Item); }); });
 }
 
 void TDirectoryListBox::SetDirectory(const QByteArray& Dir) {
@@ -147,7 +147,7 @@ void TDirectoryListBox::OpenItem(QListWidgetItem* Item) {
 
 void TDirectoryListBox::keyPressEvent(QKeyEvent* Event) {
     if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
-        RunGuarded([&] { OpenItem(currentItem()); });
+        platform::RunGuarded([&] { OpenItem(currentItem()); });
         Event->accept();
         return;
     }
@@ -162,7 +162,7 @@ TDriveComboBox::TDriveComboBox(QWidget* Parent) : QComboBox(Parent) {
     for (const QByteArray& v : FVolumes)
         addItem(icon, DisplayName(v), v);
     connect(this, qOverload<int>(&QComboBox::activated), this,
-            [this](int Index) { RunGuarded([&] { Picked(Index); }); });
+            [this](int Index) { platform::RunGuarded([&] { Picked(Index); }); });
 }
 
 QByteArray TDriveComboBox::Drive() const {

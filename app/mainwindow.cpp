@@ -2,12 +2,12 @@
 
 #include "app/aboutreg.h"
 #include "app/dirwidgets.h"
-#include "app/guard.h"
 #include "app/look.h"
 #include "app/resultlist.h"
 #include "platform/checked.h"
 #include "platform/filesystem.h"
 #include "platform/fonts.h"
+#include "platform/guard.h"
 #include "platform/messagebox.h"
 #include "platform/messagepump.h"
 #include "platform/profile.h"
@@ -43,6 +43,11 @@ W* Make(QWidget* Parent, const char* Name, int Left, int Top, int Width, int Hei
     w->setObjectName(QString::fromLatin1(Name));
     w->setGeometry(Left, Top, Width, Height);
     return w;
+}
+
+// A command as a button or menu item runs it: errors end at the guard.
+auto Guarded(TfrmVarnolt* Window, void (TfrmVarnolt::*Handler)()) {
+    return [Window, Handler] { platform::RunGuarded([&] { (Window->*Handler)(); }); };
 }
 
 const QByteArray kFileMask = "FileMask";
@@ -186,23 +191,19 @@ void TfrmVarnolt::CreateControls() {
     FPump = std::make_unique<platform::TThrottledPump>([this] { ListBox1->Model().Flush(); });
     FileIterator1.SetMessagePump(*FPump);
 
-    const auto guarded = [this](void (TfrmVarnolt::*Handler)()) {
-        return [this, Handler] { RunGuarded([&] { (this->*Handler)(); }); };
-    };
-    connect(btnBuildList, &QPushButton::clicked, this, guarded(&TfrmVarnolt::btnBuildListClick));
-    connect(btnDeleteFile, &QPushButton::clicked, this, guarded(&TfrmVarnolt::btnDeleteFileClick));
-    connect(BtnRemove, &QPushButton::clicked, this, guarded(&TfrmVarnolt::BtnRemoveClick));
-    connect(BtnPrint, &QPushButton::clicked, this, guarded(&TfrmVarnolt::FilePrint1Click));
+    connect(btnBuildList, &QPushButton::clicked, this,
+            Guarded(this, &TfrmVarnolt::btnBuildListClick));
+    connect(btnDeleteFile, &QPushButton::clicked, this,
+            Guarded(this, &TfrmVarnolt::btnDeleteFileClick));
+    connect(BtnRemove, &QPushButton::clicked, this, Guarded(this, &TfrmVarnolt::BtnRemoveClick));
+    connect(BtnPrint, &QPushButton::clicked, this, Guarded(this, &TfrmVarnolt::FilePrint1Click));
     connect(FileMask1, qOverload<int>(&QComboBox::activated), this,
-            guarded(&TfrmVarnolt::FileMask1Change));
+            Guarded(this, &TfrmVarnolt::FileMask1Change));
 
     qApp->installEventFilter(this);
 }
 
 void TfrmVarnolt::CreateMenu() {
-    const auto guarded = [this](void (TfrmVarnolt::*Handler)()) {
-        return [this, Handler] { RunGuarded([&] { (this->*Handler)(); }); };
-    };
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
     F1 = bar->addMenu(QStringLiteral("&File"));
@@ -228,13 +229,14 @@ void TfrmVarnolt::CreateMenu() {
     HelpAbout = named(H1->addAction(QStringLiteral("&About")), "HelpAbout");
     HelpAbout->setStatusTip(QStringLiteral("Show info about this utility"));
 
-    connect(mnuBuildList, &QAction::triggered, this, guarded(&TfrmVarnolt::btnBuildListClick));
-    connect(FileDelete, &QAction::triggered, this, guarded(&TfrmVarnolt::btnDeleteFileClick));
-    connect(FileRemove, &QAction::triggered, this, guarded(&TfrmVarnolt::BtnRemoveClick));
-    connect(FilePrint1, &QAction::triggered, this, guarded(&TfrmVarnolt::FilePrint1Click));
-    connect(FileExit, &QAction::triggered, this, guarded(&TfrmVarnolt::FileExitClick));
-    connect(mnuHints, &QAction::triggered, this, guarded(&TfrmVarnolt::mnuHintsClick));
-    connect(HelpAbout, &QAction::triggered, this, guarded(&TfrmVarnolt::HelpAboutClick));
+    connect(mnuBuildList, &QAction::triggered, this,
+            Guarded(this, &TfrmVarnolt::btnBuildListClick));
+    connect(FileDelete, &QAction::triggered, this, Guarded(this, &TfrmVarnolt::btnDeleteFileClick));
+    connect(FileRemove, &QAction::triggered, this, Guarded(this, &TfrmVarnolt::BtnRemoveClick));
+    connect(FilePrint1, &QAction::triggered, this, Guarded(this, &TfrmVarnolt::FilePrint1Click));
+    connect(FileExit, &QAction::triggered, this, Guarded(this, &TfrmVarnolt::FileExitClick));
+    connect(mnuHints, &QAction::triggered, this, Guarded(this, &TfrmVarnolt::mnuHintsClick));
+    connect(HelpAbout, &QAction::triggered, this, Guarded(this, &TfrmVarnolt::HelpAboutClick));
 
     setFixedSize(578, 344 + bar->sizeHint().height());
 }
@@ -252,13 +254,14 @@ void TfrmVarnolt::FormCreate() {
     UpdateListState(true);
 
     // The directory the program started in, unless the settings say otherwise.
-    RunGuarded([&] {
+    platform::RunGuarded([&] {
         DirectoryListBox1->SetDirectory(QByteArray::fromStdString(platform::GetCurrentDir()));
     });
     if (DirectoryListBox1->Directory().isEmpty())
-        RunGuarded([&] { DirectoryListBox1->SetDirectory(QDir::homePath().toLocal8Bit()); });
+        platform::RunGuarded(
+            [&] { DirectoryListBox1->SetDirectory(QDir::homePath().toLocal8Bit()); });
     connect(DirectoryListBox1, &TDirectoryListBox::Changed, this,
-            [this] { RunGuarded([&] { DirectoryListBox1Change(); }); });
+            [this] { platform::RunGuarded([&] { DirectoryListBox1Change(); }); });
 
     if (FIniFileName.isEmpty())
         FIniFileName = IniFileNameFor(QCoreApplication::applicationFilePath());
@@ -274,7 +277,7 @@ void TfrmVarnolt::ReadSettings() {
     int index = 0;
     // A value outside 16 bits is reported and replaced by the default; the
     // keys after it are read as usual.
-    RunGuarded([&] {
+    platform::RunGuarded([&] {
         index = platform::CheckedCast<std::int16_t>(ini.ReadInteger(kFileMask, "Index", 0));
     });
     if (index < 0 || index >= FileMask1->count())
@@ -306,7 +309,7 @@ void TfrmVarnolt::RestoreStartDir(const QByteArray& Dir) {
 }
 
 void TfrmVarnolt::FormDestroy() {
-    RunGuarded([&] { WriteSettings(); });
+    platform::RunGuarded([&] { WriteSettings(); });
 }
 
 void TfrmVarnolt::WriteSettings() {

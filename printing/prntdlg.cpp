@@ -3,6 +3,7 @@
 #include "platform/checked.h"
 #include "platform/errors.h"
 #include "platform/fonts.h"
+#include "platform/guard.h"
 #include "platform/messagebox.h"
 #include "platform/printer.h"
 #include "platform/profile.h"
@@ -64,13 +65,7 @@ TfrmPrintDialog::TfrmPrintDialog(const IPrintFacts& Facts, QWidget* Parent)
     btnOK->setFocus();
 
     const auto guarded = [this](void (TfrmPrintDialog::*Handler)()) {
-        return [this, Handler] {
-            try {
-                (this->*Handler)();
-            } catch (const std::exception& e) {
-                platform::MessageBoxes().ShowException(QString::fromUtf8(e.what()));
-            }
-        };
+        return [this, Handler] { platform::RunGuarded([&] { (this->*Handler)(); }); };
     };
     connect(btnOK, &QPushButton::clicked, this, guarded(&TfrmPrintDialog::btnOKClick));
     connect(btnCancel, &QPushButton::clicked, this, guarded(&TfrmPrintDialog::btnCancelClick));
@@ -82,11 +77,7 @@ TfrmPrintDialog::TfrmPrintDialog(const IPrintFacts& Facts, QWidget* Parent)
 }
 
 TfrmPrintDialog::~TfrmPrintDialog() {
-    try {
-        FormDestroy();
-    } catch (const std::exception& e) {
-        platform::MessageBoxes().ShowException(QString::fromUtf8(e.what()));
-    }
+    platform::RunGuarded([&] { FormDestroy(); });
 }
 
 void TfrmPrintDialog::FormCreate() {
@@ -103,13 +94,13 @@ void TfrmPrintDialog::FormCreate() {
 void TfrmPrintDialog::ReadMargins() {
     // A stored value outside 16 bits is reported and the margin keeps its
     // default; the margins after it are read as usual.
-    const auto read = [this](const char* Key, std::int16_t Default) -> std::int16_t {
-        try {
-            return platform::CheckedCast<std::int16_t>(FIniFile->ReadInteger(kPrint, Key, Default));
-        } catch (const platform::EError& e) {
-            platform::MessageBoxes().ShowException(QString::fromUtf8(e.what()));
-            return Default;
-        }
+    const auto read = [this](const char* Key, std::int16_t Default) {
+        std::int16_t value = Default;
+        platform::RunGuarded([&] {
+            value =
+                platform::CheckedCast<std::int16_t>(FIniFile->ReadInteger(kPrint, Key, Default));
+        });
+        return value;
     };
     FLeftMargin = read("LeftMargin", 100);
     FTopMargin = read("TopMargin", 100);

@@ -6,8 +6,8 @@
 
 #include <functional>
 
-namespace app {
+namespace platform {
 
 void RunGuarded(const std::function<void()>& Command);
 
-} // namespace app
+} // namespace platform

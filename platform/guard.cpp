@@ -1,4 +1,4 @@
-#include "app/guard.h"
+#include "platform/guard.h"
 
 #include "platform/messagebox.h"
 
@@ -7,7 +7,7 @@
 #include <exception>
 #include <new>
 
-namespace app {
+namespace platform {
 
 void RunGuarded(const std::function<void()>& Command) {
     try {
@@ -19,4 +19,4 @@ void RunGuarded(const std::function<void()>& Command) {
     }
 }
 
-} // namespace app
+} // namespace platform
