@@ -167,11 +167,14 @@ void TfrmVarnolt::CreateControls() {
     lblTotDirsHdg->setToolTip(QStringLiteral("Number of directories searched"));
     LabelTotDirs = MakeLabel(grpResults, "LabelTotDirs", 75, 248, 31, 16, "0");
     LabelTotDirs->setToolTip(QStringLiteral("Number of directories searched"));
+    LabelTotDirs->setFixedSize(LabelTotDirs->size());
     lblFilesFoundHdg = MakeLabel(grpResults, "lblFilesFoundHdg", 148, 249, 68, 15, "Files Found:");
     lblFilesFoundHdg->setFont(platform::ArialFont(12));
     lblFilesFoundHdg->setToolTip(QStringLiteral("Number of files that match file mask"));
     LabelFilesFound = MakeLabel(grpResults, "LabelFilesFound", 231, 248, 31, 16, "0");
     LabelFilesFound->setToolTip(QStringLiteral("Number of files that match file mask"));
+    // Fixed-size counters: a new number repaints the label and nothing else.
+    LabelFilesFound->setFixedSize(LabelFilesFound->size());
 
     // Tab order: the three groups in turn, each control in its group's order.
     QWidget* order[] = {DriveComboBox1,    DirectoryListBox1, FileListBox1, FileMask1,

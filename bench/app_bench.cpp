@@ -88,6 +88,8 @@ int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     const std::string data = Absolute(argc > 1 ? argv[1] : "bench-data");
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+    // "build" as third argument times Build List only (for profiling).
+    const bool buildOnly = argc > 3 && std::string(argv[3]) == "build";
     bench::MkDirs(data);
 
     bench::TTreeShape few; // 20,000 backups in 200,000 files
@@ -126,6 +128,11 @@ int main(int argc, char** argv) {
                     "search\n",
                     b.Name, last.HeapBytes / n, last.PeakHeapBytes / n);
         bench::PrintRatio(b.Name, o, t);
+    }
+
+    if (buildOnly) {
+        platform::SetMessageBoxes(nullptr);
+        return 0;
     }
 
     // Delete All: each round deletes from a fresh copy, and find -delete

@@ -21,6 +21,9 @@ public:
     std::string Pattern;
     std::uint8_t Attr = 0;
     size_t Next = 0;
+
+    // Fills Rec with the next entry that passes; returns 0 or -1.
+    int Advance(TSearchRec& Rec);
 };
 
 namespace {
@@ -35,53 +38,71 @@ EntryKind KindOfMode(mode_t mode) {
     return EntryKind::Other;
 }
 
-// Fills Rec from Listing's entries starting at State.Next; returns 0 or -1.
-int Advance(TFindState& State, TSearchRec& Rec) {
-    const auto& entries = State.Listing->Entries();
-    while (State.Next < entries.size()) {
-        const TDirEntry& e = entries[State.Next++];
+} // namespace
+
+int TFindState::Advance(TSearchRec& Rec) {
+    const auto& entries = Listing->Entries();
+    while (Next < entries.size()) {
+        const TDirEntry& e = entries[Next++];
         const bool hidden = !e.Name.empty() && e.Name[0] == '.';
-        if (hidden && !(State.Attr & faHidden))
+        if (hidden && !(Attr & faHidden))
             continue;
-        if (e.Kind == EntryKind::Other && !(State.Attr & faSysFile))
+        if (e.Kind == EntryKind::Other && !(Attr & faSysFile))
             continue;
-        if (e.Kind == EntryKind::Directory && !(State.Attr & faDirectory))
+        if (e.Kind == EntryKind::Directory && !(Attr & faDirectory))
             continue;
-        if (!MatchesMask(e.Name, State.Pattern))
+        if (!MatchesMask(e.Name, Pattern))
             continue;
-        std::uint8_t attr = hidden ? faHidden : 0;
-        std::int64_t size = 0, time = 0;
-        if (e.Kind == EntryKind::Directory) {
-            // Directories are only ever collected to be walked; they need no
-            // further description, and not examining them keeps walks fast.
-            attr |= faDirectory;
-        } else {
-            struct stat st;
-            if (fstatat(State.Listing->Fd(), e.Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-                continue; // vanished since the directory was read
-            if (KindOfMode(st.st_mode) != e.Kind)
-                continue; // replaced by another kind of entry meanwhile
-            if (e.Kind == EntryKind::Other)
-                attr |= faSysFile;
-            if (e.Kind != EntryKind::Symlink && !(st.st_mode & S_IWUSR))
-                attr |= faReadOnly;
-            size = static_cast<std::int64_t>(st.st_size);
-            time = static_cast<std::int64_t>(st.st_mtime);
-        }
-        Rec.Attr = attr;
-        Rec.Size = size;
-        Rec.Time = time;
+        std::uint8_t listed = hidden ? faHidden : 0;
+        if (e.Kind == EntryKind::Directory)
+            listed |= faDirectory;
+        if (e.Kind == EntryKind::Other)
+            listed |= faSysFile;
         Rec.Name = e.Name;
+        Rec.FDir = Listing->DirPtr();
+        Rec.FListedAttr = listed;
+        Rec.FExamined = false;
         return 0;
     }
     return -1;
 }
 
-} // namespace
+void TSearchRec::Examine() const {
+    if (FExamined)
+        return;
+    FExamined = true;
+    FAttr = FListedAttr;
+    FTime = FSize = 0;
+    if (FListedAttr & faDirectory)
+        return;
+    const std::string path = (FDir ? *FDir : std::string()) + Name;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0)
+        return;
+    if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR))
+        FAttr |= faReadOnly;
+    FSize = static_cast<std::int64_t>(st.st_size);
+    FTime = static_cast<std::int64_t>(st.st_mtime);
+}
+
+std::uint8_t TSearchRec::Attr() const {
+    Examine();
+    return FAttr;
+}
+
+std::int64_t TSearchRec::Time() const {
+    Examine();
+    return FTime;
+}
+
+std::int64_t TSearchRec::Size() const {
+    Examine();
+    return FSize;
+}
 
 std::shared_ptr<TDirListing> TDirListing::Read(const std::string& Dir, bool FollowLink) {
     std::shared_ptr<TDirListing> l(new TDirListing());
-    l->FDir = Dir;
+    l->FDir = std::make_shared<const std::string>(Dir);
     const std::string path = Dir.empty() ? std::string(".") : Dir;
     int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
     if (!FollowLink)
@@ -158,13 +179,13 @@ int FindFirst(std::shared_ptr<TDirListing> Listing, std::string_view Pattern, st
     Rec.Reserved = state;
     if (state->Listing->Error() != 0)
         return -state->Listing->Error();
-    return Advance(*state, Rec) == 0 ? 0 : -ENOENT;
+    return state->Advance(Rec) == 0 ? 0 : -ENOENT;
 }
 
 int FindNext(TSearchRec& Rec) {
     if (!Rec.Reserved)
         return -EINVAL;
-    return Advance(*Rec.Reserved, Rec) == 0 ? 0 : -ENOENT;
+    return Rec.Reserved->Advance(Rec) == 0 ? 0 : -ENOENT;
 }
 
 void FindClose(TSearchRec& Rec) {

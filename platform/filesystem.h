@@ -44,14 +44,15 @@ public:
     TDirListing(const TDirListing&) = delete;
     TDirListing& operator=(const TDirListing&) = delete;
 
-    const std::string& Dir() const { return FDir; }
+    const std::string& Dir() const { return *FDir; }
+    const std::shared_ptr<const std::string>& DirPtr() const { return FDir; }
     int Error() const { return FError; }
     const std::vector<TDirEntry>& Entries() const { return FEntries; }
     int Fd() const { return FFd; }
 
 private:
     TDirListing() = default;
-    std::string FDir;
+    std::shared_ptr<const std::string> FDir;
     int FError = 0;
     int FFd = -1;
     std::vector<TDirEntry> FEntries;
@@ -60,12 +61,30 @@ private:
 class TFindState;
 
 // The description of one directory entry, filled by FindFirst / FindNext.
-struct TSearchRec {
+class TSearchRec {
+public:
     std::shared_ptr<TFindState> Reserved; // the running search; callers leave it alone
-    std::uint8_t Attr = 0;
-    std::int64_t Time = 0; // modification time, seconds since the epoch
-    std::int64_t Size = 0; // bytes; 0 for directories
-    std::string Name;      // the entry's real name, raw bytes
+    std::string Name;                     // the entry's real name, raw bytes
+
+    // The entry's attribute bits, modification time (seconds since the
+    // epoch) and size in bytes (0 for directories). The entry is examined
+    // when one of them is first asked for, so a walk that only wants names
+    // never examines its files; an entry gone by then keeps what the
+    // listing told (hidden, system, directory) and 0.
+    std::uint8_t Attr() const;
+    std::int64_t Time() const;
+    std::int64_t Size() const;
+
+private:
+    friend class TFindState;
+    void Examine() const;
+
+    std::shared_ptr<const std::string> FDir;
+    std::uint8_t FListedAttr = 0;
+    mutable bool FExamined = false;
+    mutable std::uint8_t FAttr = 0;
+    mutable std::int64_t FTime = 0;
+    mutable std::int64_t FSize = 0;
 };
 
 // Find first over a search path: a directory part (up to and including the

@@ -122,12 +122,12 @@ TEST(Walker, ReportsRealNamesWithRecords) {
                                                "F " + t.Path("ro.bak")}));
     for (const auto& sr : rec.Records) {
         if (sr.Name == "Old.BAK") {
-            EXPECT_EQ(sr.Size, 5);
-            EXPECT_EQ(sr.Attr & platform::faReadOnly, 0);
-            EXPECT_GT(sr.Time, 0);
+            EXPECT_EQ(sr.Size(), 5);
+            EXPECT_EQ(sr.Attr() & platform::faReadOnly, 0);
+            EXPECT_GT(sr.Time(), 0);
         } else {
             EXPECT_EQ(sr.Name, "ro.bak");
-            EXPECT_NE(sr.Attr & platform::faReadOnly, 0);
+            EXPECT_NE(sr.Attr() & platform::faReadOnly, 0);
         }
     }
 }
