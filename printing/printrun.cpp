@@ -63,8 +63,8 @@ void TfrmPrintDialog::PrintListOfFiles() {
     static const TBlock empty;
     const ILineList& list = FResultList ? *FResultList : static_cast<const ILineList&>(empty);
 
-    FPrinter = &platform::Printer();
-    FPrinter->BeginDoc();
+    platform::IPrinter& printer = platform::Printer();
+    printer.BeginDoc();
     try {
         SetupPrinterFont();
         if (FPrintWidth <= 0)
@@ -89,24 +89,22 @@ void TfrmPrintDialog::PrintListOfFiles() {
         if (chkFooters->isChecked())
             PrintFooter();
     } catch (...) {
-        FPrinter->Abort();
-        FPrinter = nullptr;
+        printer.Abort();
         throw;
     }
-    FPrinter->EndDoc();
-    FPrinter = nullptr;
+    printer.EndDoc();
 }
 
 void TfrmPrintDialog::SetupPrinterFont() {
-    platform::TPrinterFont& font = FPrinter->Font();
+    platform::TPrinterFont& font = platform::Printer().Font();
     font.Color = Qt::black;
     font.Name = QStringLiteral("Courier New");
     font.Pitch = platform::TFontPitch::Default;
     font.Size = 10;
     font.Bold = false;
-    FPrintWidth =
-        CheckedSub<I16>(ToI16(FPrinter->PageWidth()), CheckedAdd<I16>(FLeftMargin, FRightMargin));
-    FLineHeight = ToI16(FPrinter->TextHeight(QStringLiteral("A")));
+    FPrintWidth = CheckedSub<I16>(ToI16(platform::Printer().PageWidth()),
+                                  CheckedAdd<I16>(FLeftMargin, FRightMargin));
+    FLineHeight = ToI16(platform::Printer().TextHeight(QStringLiteral("A")));
 }
 
 void TfrmPrintDialog::StartPage() {
@@ -122,24 +120,24 @@ void TfrmPrintDialog::PrintLines(const ILineList& Lines) {
     while (index < Lines.Count() && !FCancelRequested) {
         if (takeNext)
             line = Lines.Text(index);
-        if (FPrinter->TextWidth(line) < FPrintWidth) {
-            FPrinter->TextOut(FLeftMargin, FCurrentY, line);
+        if (platform::Printer().TextWidth(line) < FPrintWidth) {
+            platform::Printer().TextOut(FLeftMargin, FCurrentY, line);
             takeNext = true;
         } else {
             const int n = CharsToFit(line, FPrintWidth);
             const QString piece = line.left(n);
             line = line.mid(n);
-            FPrinter->TextOut(FLeftMargin, FCurrentY, piece);
+            platform::Printer().TextOut(FLeftMargin, FCurrentY, piece);
             takeNext = false;
         }
         // The advance itself is not range-checked; the limit below is.
         FCurrentY += FLineHeight;
-        const I16 limit = CheckedSub<I16>(ToI16(FPrinter->PageHeight()),
+        const I16 limit = CheckedSub<I16>(ToI16(platform::Printer().PageHeight()),
                                           CheckedAdd<I16>(FTopMargin, FBottomMargin));
         if (FCurrentY > limit) {
             if (chkFooters->isChecked())
                 PrintFooter();
-            FPrinter->NewPage();
+            platform::Printer().NewPage();
             StartPage();
         }
         if (takeNext)
@@ -160,7 +158,7 @@ std::int16_t TfrmPrintDialog::CharsToFit(const QString& Text, std::int16_t Width
     size_t lo = 0, hi = ends.size();
     while (lo < hi) {
         const size_t mid = lo + (hi - lo) / 2;
-        if (FPrinter->TextWidth(Text.left(ends[mid])) >= Width)
+        if (platform::Printer().TextWidth(Text.left(ends[mid])) >= Width)
             hi = mid;
         else
             lo = mid + 1;
@@ -170,29 +168,30 @@ std::int16_t TfrmPrintDialog::CharsToFit(const QString& Text, std::int16_t Width
 }
 
 void TfrmPrintDialog::PrintHeading() {
-    platform::TPrinterFont& font = FPrinter->Font();
+    platform::TPrinterFont& font = platform::Printer().Font();
     const bool style = font.Bold;
     font.Bold = true;
-    FPrinter->TextOut(FLeftMargin, 0, PrintDateTime(QDateTime::currentDateTime()));
-    const I16 widthA = ToI16(FPrinter->TextWidth(QStringLiteral("A")));
-    FPrinter->TextOut(CheckedSub<I16>(FPrintWidth, CheckedMul<I16>(10, widthA)), 0,
-                      QStringLiteral("Page ") + QString::number(FPrinter->PageNumber()));
+    platform::Printer().TextOut(FLeftMargin, 0, PrintDateTime(QDateTime::currentDateTime()));
+    const I16 widthA = ToI16(platform::Printer().TextWidth(QStringLiteral("A")));
+    platform::Printer().TextOut(CheckedSub<I16>(FPrintWidth, CheckedMul<I16>(10, widthA)), 0,
+                                QStringLiteral("Page ") +
+                                    QString::number(platform::Printer().PageNumber()));
     font.Bold = style;
 }
 
 void TfrmPrintDialog::PrintFooter() {
-    platform::TPrinterFont& font = FPrinter->Font();
+    platform::TPrinterFont& font = platform::Printer().Font();
     const bool style = font.Bold;
     const QString text = FFacts.GetAppName() + QStringLiteral(" ") + FFacts.GetVersionText() +
                          QStringLiteral("  ") + FFacts.GetCopyright();
     font.Bold = true;
-    const I16 widthA = ToI16(FPrinter->TextWidth(QStringLiteral("A")));
+    const I16 widthA = ToI16(platform::Printer().TextWidth(QStringLiteral("A")));
     const I16 estimate = CheckedMul<I16>(ToI16(static_cast<int>(text.size())), widthA);
     const I16 x =
         CheckedAdd<I16>(static_cast<I16>(CheckedSub<I16>(FPrintWidth, estimate) / 2), FLeftMargin);
-    const I16 y =
-        CheckedSub<I16>(ToI16(FPrinter->PageHeight()), CheckedAdd<I16>(FBottomMargin, FFooterGap));
-    FPrinter->TextOut(x, y, text);
+    const I16 y = CheckedSub<I16>(ToI16(platform::Printer().PageHeight()),
+                                  CheckedAdd<I16>(FBottomMargin, FFooterGap));
+    platform::Printer().TextOut(x, y, text);
     font.Bold = style;
 }
 

@@ -15,7 +15,6 @@ class QCheckBox;
 class QPushButton;
 
 namespace platform {
-class IPrinter;
 class TIniFile;
 } // namespace platform
 
@@ -95,7 +94,6 @@ private:
     void RestoreReady();
 
     const IPrintFacts& FFacts;
-    platform::IPrinter* FPrinter = nullptr; // the printer of the run in progress
     bool FPrinting = false;
     bool FCancelRequested = false;
     std::unique_ptr<platform::TIniFile> FIniFile;

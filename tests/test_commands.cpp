@@ -140,8 +140,10 @@ TEST_F(Commands, CancelDuringTheFirstMaskSkipsTheSecond) {
     TfrmVarnolt& w = F.Create();
     QString captionDuringSearch;
     bool inputsDisabled = false;
+    Qt::CursorShape cursorDuringSearch = Qt::ArrowCursor;
     WhenSearching(w, [&] {
         captionDuringSearch = w.btnBuildList->text();
+        cursorDuringSearch = w.cursor().shape();
         inputsDisabled = !w.FileMask1->isEnabled() && !w.H1->menuAction()->isEnabled() &&
                          !w.mnuBuildList->isEnabled() && !w.ListBox1->isEnabled();
         w.btnBuildList->click();
@@ -149,6 +151,8 @@ TEST_F(Commands, CancelDuringTheFirstMaskSkipsTheSecond) {
     });
     Build(UnitsAndBackups);
     EXPECT_EQ(captionDuringSearch, "Cancel");
+    EXPECT_EQ(cursorDuringSearch, Qt::WaitCursor);
+    EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor) << "the window's own cursor is back";
     EXPECT_TRUE(inputsDisabled);
     EXPECT_EQ(w.LabelFilesFound->text(), "1");
     EXPECT_EQ(w.LabelTotDirs->text(), "1") << "the second mask was not walked";

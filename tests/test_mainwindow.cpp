@@ -76,6 +76,17 @@ TEST(MainWindow, FirstStartWithoutSettings) {
     EXPECT_EQ(w.btnBuildList->geometry(), QRect(470, 21, 89, 28));
     EXPECT_EQ(w.findChild<QWidget*>("DirectoryListBox1"), w.DirectoryListBox1);
     EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
+
+    // Tab order: the three groups in turn, each control in its group's order.
+    const QList<QWidget*> order = {w.DriveComboBox1, w.DirectoryListBox1, w.FileListBox1,
+                                   w.FileMask1,      w.chkIncludeSubdirs, w.chkConfirm,
+                                   w.chkMatch,       w.btnDeleteFile,     w.btnBuildList,
+                                   w.BtnRemove,      w.BtnPrint,          w.ListBox1};
+    QList<QWidget*> chain;
+    for (QWidget* x = order.front(); chain.size() < order.size(); x = x->nextInFocusChain())
+        if (order.contains(x))
+            chain << x;
+    EXPECT_EQ(chain, order);
 }
 
 TEST(MainWindow, CatalogueDrivesFileListBuildListAndMatch) {

@@ -152,6 +152,31 @@ TEST_F(Printing, BodyLayout) {
     }
 }
 
+TEST_F(Printing, CharsToFitFindsTheShortestPrefixThatReachesTheWidth) {
+    // Characters are 10 units wide.
+    const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80"); // two UTF-16 units
+    const struct {
+        QString Text;
+        int Width;
+        int Count;
+    } cases[] = {
+        {"abcdef", 25, 3},
+        {"abcdef", 30, 3},
+        {"abcdef", 31, 4},
+        {"abcdef", 1, 1},
+        {"abcdef", 0, 0},
+        {"abcdef", -5, 0},
+        {"abcdef", 60, 6},
+        {"ab" + emoji + "cd", 25, 4},
+        {QString(4000, 'p'), 3995, 400},
+    };
+    Open({});
+    for (const auto& c : cases)
+        EXPECT_EQ(Dialog->CharsToFit(c.Text, static_cast<std::int16_t>(c.Width)), c.Count)
+            << c.Text.left(12).toStdString() << " / " << c.Width;
+    delete Dialog;
+}
+
 TEST_F(Printing, ACharacterWiderThanTheWidthStandsAlone) {
     Printer.Width = 205; // 5 units to print in, characters are 10 wide
     Open({"ab"});
@@ -207,10 +232,12 @@ TEST_F(Printing, CancelStopsTheBodyAndStillEndsTheJob) {
         entries << QString("entry %1").arg(i);
     Open(entries);
     bool cancelWasDefault = false;
+    Qt::CursorShape cursor = Qt::ArrowCursor;
     Printer.OnPageOutput = [&] {
         if (!Dialog || !Dialog->Printing() || !Dialog->btnCancel->isEnabled())
             return;
         cancelWasDefault = Dialog->btnCancel->isDefault() && !Dialog->btnOK->isEnabled();
+        cursor = Dialog->cursor().shape();
         Dialog->close(); // refused while printing
         Dialog->btnCancel->click();
         EXPECT_FALSE(Dialog->btnCancel->isEnabled());
@@ -218,6 +245,7 @@ TEST_F(Printing, CancelStopsTheBodyAndStillEndsTheJob) {
     };
     Print();
     EXPECT_TRUE(cancelWasDefault);
+    EXPECT_EQ(cursor, Qt::WaitCursor);
     EXPECT_EQ(Boxes.Texts(), QStringList{"Use Cancel to stop printing."});
     EXPECT_EQ(Printer.Events, (QStringList{"begin", "newpage", "end"}));
     EXPECT_EQ(OnPage(1, false).size(), 7u);
