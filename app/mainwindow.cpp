@@ -262,7 +262,7 @@ void TfrmVarnolt::FormCreate() {
     });
     if (DirectoryListBox1->Directory().isEmpty())
         platform::RunGuarded(
-            [&] { DirectoryListBox1->SetDirectory(QDir::homePath().toLocal8Bit()); });
+            [&] { DirectoryListBox1->SetDirectory(QFile::encodeName(QDir::homePath())); });
     connect(DirectoryListBox1, &TDirectoryListBox::Changed, this,
             [this] { platform::RunGuarded([&] { DirectoryListBox1Change(); }); });
 
