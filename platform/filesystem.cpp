@@ -11,7 +11,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/openat2.h>
+#endif
 
 namespace platform {
 
@@ -101,32 +105,44 @@ std::int64_t TSearchRec::Size() const {
 }
 
 std::shared_ptr<TDirListing> TDirListing::Read(const std::string& Dir, bool FollowLink) {
-    std::shared_ptr<TDirListing> l(new TDirListing());
-    l->FDir = std::make_shared<const std::string>(Dir);
-    const std::string path = Dir.empty() ? std::string(".") : Dir;
     int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
     if (!FollowLink)
         flags |= O_NOFOLLOW;
     // A trailing "/" would make the kernel follow a link in the last
     // component even with O_NOFOLLOW.
-    std::string open = path;
-    while (open.size() > 1 && open.back() == '/')
-        open.pop_back();
-    const int fd = ::open(open.c_str(), flags);
-    if (fd < 0) {
-        l->FError = errno;
+    std::string path = Dir.empty() ? std::string(".") : Dir;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    const int fd = ::open(path.c_str(), flags);
+    return FromFd(fd, fd < 0 ? errno : 0, Dir);
+}
+
+std::shared_ptr<TDirListing> TDirListing::ReadBelow(int RootFd, const std::string& Root,
+                                                    const std::string& Dir) {
+    if (Dir.compare(0, Root.size(), Root) != 0)
+        return Read(Dir, false);
+    const int fd = OpenDirBeneath(RootFd, std::string_view(Dir).substr(Root.size()));
+    return FromFd(fd < 0 ? -1 : fd, fd < 0 ? -fd : 0, Dir);
+}
+
+std::shared_ptr<TDirListing> TDirListing::FromFd(int Fd, int Error, const std::string& Dir) {
+    std::shared_ptr<TDirListing> l(new TDirListing());
+    l->FDir = std::make_shared<const std::string>(Dir);
+    if (Fd < 0) {
+        l->FError = Error;
         return l;
     }
-    const int listFd = dup(fd);
+    const int listFd = dup(Fd);
     DIR* d = listFd >= 0 ? fdopendir(listFd) : nullptr;
     if (!d) {
         l->FError = errno;
         if (listFd >= 0)
             ::close(listFd);
-        ::close(fd);
+        ::close(Fd);
         return l;
     }
-    l->FFd = fd;
+    l->FFd = Fd;
+    const int fd = Fd;
     errno = 0;
     while (dirent* de = readdir(d)) {
         const char* n = de->d_name;
@@ -157,6 +173,49 @@ std::shared_ptr<TDirListing> TDirListing::Read(const std::string& Dir, bool Foll
     }
     closedir(d);
     return l;
+}
+
+int OpenDirBeneath(int RootFd, std::string_view Rel) {
+    while (!Rel.empty() && Rel.front() == '/')
+        Rel.remove_prefix(1);
+    while (!Rel.empty() && Rel.back() == '/')
+        Rel.remove_suffix(1);
+    const std::string rel = Rel.empty() ? std::string(".") : std::string(Rel);
+#if defined(__linux__) && defined(SYS_openat2)
+    // One call that refuses every link and every way out of the root.
+    open_how how{};
+    how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    const long r = syscall(SYS_openat2, RootFd, rel.c_str(), &how, sizeof how);
+    if (r >= 0)
+        return static_cast<int>(r);
+    if (errno != ENOSYS && errno != EPERM)
+        return -errno;
+#endif
+    // Elsewhere: one component at a time, none of them a link.
+    int fd = ::openat(RootFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -errno;
+    size_t pos = 0;
+    while (pos < rel.size()) {
+        const size_t end = std::min(rel.find('/', pos), rel.size());
+        const std::string part = rel.substr(pos, end - pos);
+        pos = end + 1;
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..") {
+            ::close(fd);
+            return -EXDEV; // never above the root
+        }
+        const int next =
+            ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int err = errno;
+        ::close(fd);
+        if (next < 0)
+            return -err;
+        fd = next;
+    }
+    return fd;
 }
 
 TDirListing::~TDirListing() {
@@ -287,42 +346,18 @@ int TFileDeleter::OpenDir(const std::string& Dir) {
         FCachedDir.clear();
     }
     // Start at the root of the walk (links there were the user's choice) and
-    // go down one component at a time without following any link.
-    std::string rest;
-    int fd;
+    // go down without following any link.
     const bool underRoot = FRoot == "/" ? (!Dir.empty() && Dir[0] == '/')
                                         : (Dir == FRoot || Dir.rfind(FRoot + "/", 0) == 0);
-    if (underRoot) {
-        fd = ::open(FRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        rest = Dir.substr(std::min(Dir.size(), FRoot.size()));
-    } else {
-        fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        rest = Dir;
-    }
-    if (fd < 0)
+    const std::string root = underRoot ? FRoot : std::string("/");
+    const int rootFd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (rootFd < 0)
         return -errno;
-    size_t pos = 0;
-    while (pos < rest.size()) {
-        while (pos < rest.size() && rest[pos] == '/')
-            ++pos;
-        const size_t end = rest.find('/', pos);
-        const std::string part =
-            rest.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
-        pos = end == std::string::npos ? rest.size() : end;
-        if (part.empty() || part == ".")
-            continue;
-        if (part == "..") {
-            ::close(fd);
-            return -EINVAL; // listed paths never hold "..": refuse to guess
-        }
-        const int next =
-            ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const int err = errno;
-        ::close(fd);
-        if (next < 0)
-            return -err;
-        fd = next;
-    }
+    const int fd =
+        OpenDirBeneath(rootFd, std::string_view(Dir).substr(underRoot ? FRoot.size() : 0));
+    ::close(rootFd);
+    if (fd < 0)
+        return fd;
     FCachedFd = fd;
     FCachedDir = Dir;
     return fd;

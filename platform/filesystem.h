@@ -40,6 +40,12 @@ public:
     // in the last component is followed only when FollowLink is true. A
     // directory that cannot be opened gives an empty listing with Error set.
     static std::shared_ptr<TDirListing> Read(const std::string& Dir, bool FollowLink);
+    // Reads Dir, a directory below Root (both ending in the separator),
+    // opened relative to RootFd without following any link on the way, so a
+    // directory swapped for a link meanwhile is not entered. A Dir that is
+    // not below Root is read as by Read without following links.
+    static std::shared_ptr<TDirListing> ReadBelow(int RootFd, const std::string& Root,
+                                                  const std::string& Dir);
     ~TDirListing();
     TDirListing(const TDirListing&) = delete;
     TDirListing& operator=(const TDirListing&) = delete;
@@ -52,11 +58,17 @@ public:
 
 private:
     TDirListing() = default;
+    static std::shared_ptr<TDirListing> FromFd(int Fd, int Error, const std::string& Dir);
     std::shared_ptr<const std::string> FDir;
     int FError = 0;
     int FFd = -1;
     std::vector<TDirEntry> FEntries;
 };
+
+// Opens the directory Rel below the directory RootFd, refusing symbolic
+// links in every component and any way out of it ("..", absolute links).
+// Returns the descriptor, or minus the errno code.
+int OpenDirBeneath(int RootFd, std::string_view Rel);
 
 class TFindState;
 

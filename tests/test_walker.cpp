@@ -281,6 +281,30 @@ TEST(Walker, DirectoryVanishingMidWalkIsNotAnError) {
     EXPECT_EQ(rec.Events.size(), 4u) << "no file of a vanished directory is reported";
 }
 
+TEST(Walker, NeverEntersADirectorySwappedForALink) {
+    TTempTree outside;
+    outside.File("B/secret.bak");
+    outside.File("B/C/deeper.bak");
+    TTempTree t;
+    t.File("A/B/C/mine.bak");
+    TFileIterator it;
+    TRecorder rec(it);
+    // When A/B is about to be read, A itself becomes a link to outside,
+    // where a B stands too.
+    it.SetOnProcessDir([&](const std::string& d) {
+        rec.Events.push_back("D " + d);
+        if (d == t.Path("A/B/")) {
+            ASSERT_EQ(rename(t.Path("A").c_str(), t.Path("A.moved").c_str()), 0);
+            t.Link("A", outside.Root());
+        }
+    });
+    it.Run("*.bak", t.Root());
+    for (const auto& e : rec.Events)
+        EXPECT_EQ(e.find("secret"), std::string::npos) << e;
+    EXPECT_EQ(rec.Events, (std::vector<std::string>{"D " + t.Root(), "D " + t.Path("A/"),
+                                                    "D " + t.Path("A/B/")}));
+}
+
 TEST(Walker, NoCapacityLimits) {
     TTempTree t;
     for (int i = 0; i < 1200; ++i)

@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -82,7 +83,8 @@ void TRunDirs::PushLevel() {
 
 const std::shared_ptr<TDirListing>& TRunDirs::ListingOf(const std::string& Dir) {
     if (!FListing || FListing->Dir() != Dir)
-        FListing = TDirListing::Read(Dir, FAtRoot);
+        FListing = FAtRoot || FRootFd < 0 ? TDirListing::Read(Dir, FAtRoot)
+                                          : TDirListing::ReadBelow(FRootFd, FRoot, Dir);
     return FListing;
 }
 
@@ -109,6 +111,18 @@ void TRunDirs::Run(const std::string& FileSpec, const std::string& StartDir) {
     SplitPath(searchPath, FCurDir, FMask);
     searchPath = FCurDir + "*.*";
     FAtRoot = true;
+    FRoot = FCurDir;
+    FRootFd = ::open(FRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct TCloseRoot {
+        TRunDirs& W;
+        ~TCloseRoot() {
+            if (W.FRootFd >= 0)
+                ::close(W.FRootFd);
+            W.FRootFd = -1;
+            W.FAtRoot = false;
+            W.FListing.reset();
+        }
+    } closeRoot{*this};
 
     bool finished = false;
     while (!finished && !FCancelSearch) {
@@ -137,8 +151,6 @@ void TRunDirs::Run(const std::string& FileSpec, const std::string& StartDir) {
             }
         }
     }
-    FAtRoot = false;
-    FListing.reset();
 }
 
 void TRunDirs::FoundFile(const std::string& FileName, const TSearchRec& SR) {

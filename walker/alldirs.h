@@ -118,6 +118,10 @@ private:
     platform::IMessagePump* FPump;
     std::shared_ptr<platform::TDirListing> FListing;
     bool FAtRoot = false; // the first pass, where a link as start is followed
+    // The directory the walk started in, held open: every directory below
+    // it is opened from here without following links.
+    std::string FRoot;
+    int FRootFd = -1;
 };
 
 } // namespace walker
