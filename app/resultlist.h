@@ -35,7 +35,6 @@ public:
     void SetPlaceholder(bool On);
     // Queues a path; queued paths join the list, in order, at Flush.
     void Add(const QByteArray& Path);
-    bool HasPending() const { return !FPending.empty(); }
     void Flush();
     // Ends a run of Adds: flushes and drops the sort keys, which only
     // adding needs.

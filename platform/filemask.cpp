@@ -132,18 +132,6 @@ bool MatchesMask(std::string_view name, std::string_view pattern) {
 
 namespace platform {
 
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-    if (IsAscii(a) && IsAscii(b)) {
-        if (a.size() != b.size())
-            return false;
-        for (size_t i = 0; i < a.size(); ++i)
-            if (FoldAscii(a[i]) != FoldAscii(b[i]))
-                return false;
-        return true;
-    }
-    return FoldUtf8(a) == FoldUtf8(b);
-}
-
 std::u32string FoldName(std::string_view Name) {
     return FoldUtf8(Name);
 }

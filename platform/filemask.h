@@ -21,10 +21,6 @@ bool MatchesMask(std::string_view name, std::string_view pattern);
 
 namespace platform {
 
-// Whether two names are the same but for letter case (Unicode case
-// folding; bytes that are not UTF-8 compare exactly).
-bool SameNameIgnoringCase(std::string_view a, std::string_view b);
-
 // The name with its letter case folded: equal for names that differ only in
 // case, different otherwise.
 std::u32string FoldName(std::string_view Name);

@@ -132,18 +132,13 @@ std::shared_ptr<TDirListing> TDirListing::FromFd(int Fd, int Error, const std::s
         l->FError = Error;
         return l;
     }
-    const int listFd = dup(Fd);
-    DIR* d = listFd >= 0 ? fdopendir(listFd) : nullptr;
+    DIR* d = fdopendir(Fd); // owns Fd from here on
     if (!d) {
         l->FError = errno;
-        if (listFd >= 0)
-            ::close(listFd);
         ::close(Fd);
         return l;
     }
-    l->FFd = Fd;
-    const int fd = Fd;
-    errno = 0;
+    const int fd = dirfd(d);
     while (dirent* de = readdir(d)) {
         const char* n = de->d_name;
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
@@ -216,17 +211,6 @@ int OpenDirBeneath(int RootFd, std::string_view Rel) {
         fd = next;
     }
     return fd;
-}
-
-TDirListing::~TDirListing() {
-    if (FFd >= 0)
-        ::close(FFd);
-}
-
-int FindFirst(const std::string& SearchPath, std::uint8_t Attr, TSearchRec& Rec) {
-    std::string dir, pattern;
-    SplitPath(SearchPath, dir, pattern);
-    return FindFirst(TDirListing::Read(dir, true), pattern, Attr, Rec);
 }
 
 int FindFirst(std::shared_ptr<TDirListing> Listing, std::string_view Pattern, std::uint8_t Attr,
@@ -316,11 +300,6 @@ std::string ErrorText(int Code) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "I/O error %d", Code);
     return buf;
-}
-
-bool DirectoryExists(const std::string& Path) {
-    struct stat st;
-    return stat(Path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 } // namespace platform

@@ -32,8 +32,7 @@ struct TDirEntry {
 };
 
 // One directory read in full, in the order the file system lists it.
-// "." and ".." are left out. Keeps the directory open so that entries can be
-// examined relative to it even if the path is changed meanwhile.
+// "." and ".." are left out.
 class TDirListing {
 public:
     // Opens Dir (a path ending in the separator, or not) and reads it. A link
@@ -46,7 +45,6 @@ public:
     // not below Root is read as by Read without following links.
     static std::shared_ptr<TDirListing> ReadBelow(int RootFd, const std::string& Root,
                                                   const std::string& Dir);
-    ~TDirListing();
     TDirListing(const TDirListing&) = delete;
     TDirListing& operator=(const TDirListing&) = delete;
 
@@ -54,14 +52,12 @@ public:
     const std::shared_ptr<const std::string>& DirPtr() const { return FDir; }
     int Error() const { return FError; }
     const std::vector<TDirEntry>& Entries() const { return FEntries; }
-    int Fd() const { return FFd; }
 
 private:
     TDirListing() = default;
     static std::shared_ptr<TDirListing> FromFd(int Fd, int Error, const std::string& Dir);
     std::shared_ptr<const std::string> FDir;
     int FError = 0;
-    int FFd = -1;
     std::vector<TDirEntry> FEntries;
 };
 
@@ -99,14 +95,11 @@ private:
     mutable std::int64_t FSize = 0;
 };
 
-// Find first over a search path: a directory part (up to and including the
-// last separator) followed by a name pattern. Entries that are hidden,
-// system or directories are returned only when Attr includes that bit;
-// read-only never excludes. A symbolic link is a file here, whatever it
-// points to. Returns 0 and fills Rec, or a negative code when nothing
-// matches or the directory cannot be read.
-int FindFirst(const std::string& SearchPath, std::uint8_t Attr, TSearchRec& Rec);
-// The same over a directory already read; the pattern is a bare name mask.
+// Find first over a directory already read, with a bare name pattern.
+// Entries that are hidden, system or directories are returned only when Attr
+// includes that bit; read-only never excludes. A symbolic link is a file
+// here, whatever it points to. Returns 0 and fills Rec, or a negative code
+// when nothing matches or the directory could not be read.
 int FindFirst(std::shared_ptr<TDirListing> Listing, std::string_view Pattern, std::uint8_t Attr,
               TSearchRec& Rec);
 int FindNext(TSearchRec& Rec);
@@ -129,8 +122,6 @@ std::string ExpandFileName(std::string_view Path);
 // Text of a system error code: "Invalid filename" for a path that does not
 // exist or is not a directory, else "I/O error %d".
 std::string ErrorText(int Code);
-
-bool DirectoryExists(const std::string& Path);
 
 // Deletes listed files, exactly one directory entry each: never a directory,
 // never through a symbolic link below Root (a directory on the way that was
