@@ -13,9 +13,6 @@
 #include <QStyle>
 
 #include <algorithm>
-#include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace app {
 
@@ -70,13 +67,7 @@ void TDirectoryListBox::SetDirectory(const QByteArray& Dir) {
     QByteArray dir = QByteArray::fromStdString(platform::ExpandFileName(Dir.toStdString()));
     while (dir.size() > 1 && dir.endsWith('/'))
         dir.chop(1);
-    struct stat st;
-    if (stat(dir.constData(), &st) != 0)
-        throw platform::EInOutError::FromErrno(errno);
-    if (!S_ISDIR(st.st_mode))
-        throw platform::EInOutError::FromErrno(ENOTDIR);
-    if (access(dir.constData(), X_OK) != 0)
-        throw platform::EInOutError::FromErrno(errno);
+    platform::CheckEnterableDirectory(dir.toStdString());
     if (dir == FDirectory)
         return;
     FDirectory = dir;

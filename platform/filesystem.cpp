@@ -251,6 +251,16 @@ void SplitPath(std::string_view Path, std::string& Dir, std::string& Name) {
     Name.assign(Path.substr(i));
 }
 
+void CheckEnterableDirectory(const std::string& Path) {
+    struct stat st;
+    if (stat(Path.c_str(), &st) != 0)
+        throw EInOutError::FromErrno(errno);
+    if (!S_ISDIR(st.st_mode))
+        throw EInOutError::FromErrno(ENOTDIR);
+    if (access(Path.c_str(), X_OK) != 0)
+        throw EInOutError::FromErrno(errno);
+}
+
 std::string GetCurrentDir() {
     std::vector<char> buf(PATH_MAX);
     while (!getcwd(buf.data(), buf.size())) {
@@ -309,11 +319,15 @@ namespace platform {
 TFileDeleter::TFileDeleter(std::string Root) : FRoot(std::move(Root)) {
     while (FRoot.size() > 1 && FRoot.back() == '/')
         FRoot.pop_back();
+    FRootFd = ::open(FRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    FRootError = FRootFd < 0 ? errno : 0;
 }
 
 TFileDeleter::~TFileDeleter() {
     if (FCachedFd >= 0)
         ::close(FCachedFd);
+    if (FRootFd >= 0)
+        ::close(FRootFd);
 }
 
 int TFileDeleter::OpenDir(const std::string& Dir) {
@@ -328,13 +342,18 @@ int TFileDeleter::OpenDir(const std::string& Dir) {
     // go down without following any link.
     const bool underRoot = FRoot == "/" ? (!Dir.empty() && Dir[0] == '/')
                                         : (Dir == FRoot || Dir.rfind(FRoot + "/", 0) == 0);
-    const std::string root = underRoot ? FRoot : std::string("/");
-    const int rootFd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (rootFd < 0)
-        return -errno;
-    const int fd =
-        OpenDirBeneath(rootFd, std::string_view(Dir).substr(underRoot ? FRoot.size() : 0));
-    ::close(rootFd);
+    int fd;
+    if (underRoot) {
+        if (FRootFd < 0)
+            return -FRootError;
+        fd = OpenDirBeneath(FRootFd, std::string_view(Dir).substr(FRoot.size()));
+    } else {
+        const int top = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (top < 0)
+            return -errno;
+        fd = OpenDirBeneath(top, Dir);
+        ::close(top);
+    }
     if (fd < 0)
         return fd;
     FCachedFd = fd;

@@ -114,6 +114,11 @@ bool IsDirDelimiter(char c);
 // separator, and its name part (the rest). Nothing is cut.
 void SplitPath(std::string_view Path, std::string& Dir, std::string& Name);
 
+// Raises EInOutError unless Path is a directory (a link to one counts)
+// that can be entered: "Invalid filename" when it does not exist or is no
+// directory, else "I/O error %d".
+void CheckEnterableDirectory(const std::string& Path);
+
 std::string GetCurrentDir();
 // Makes a path absolute against the current directory and drops "." and
 // empty components and ".." with its parent, without touching the disk.
@@ -145,6 +150,8 @@ private:
     int OpenDir(const std::string& Dir);
 
     std::string FRoot;
+    int FRootFd = -1;   // opened once, following links at the root
+    int FRootError = 0; // why it could not be opened
     std::string FCachedDir;
     int FCachedFd = -1;
 };

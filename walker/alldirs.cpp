@@ -2,10 +2,8 @@
 
 #include "platform/errors.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <stdexcept>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace walker {
@@ -83,8 +81,8 @@ void TRunDirs::PushLevel() {
 
 const std::shared_ptr<TDirListing>& TRunDirs::ListingOf(const std::string& Dir) {
     if (!FListing || FListing->Dir() != Dir)
-        FListing = FAtRoot || FRootFd < 0 ? TDirListing::Read(Dir, FAtRoot)
-                                          : TDirListing::ReadBelow(FRootFd, FRoot, Dir);
+        FListing = FRootFd < 0 ? TDirListing::Read(Dir, false)
+                               : TDirListing::ReadBelow(FRootFd, FRoot, Dir);
     return FListing;
 }
 
@@ -99,18 +97,13 @@ void TRunDirs::Run(const std::string& FileSpec, const std::string& StartDir) {
     std::string start = ExpandFileName(StartDir);
     if (!IsDirDelimiter(start.back()))
         start += PathSep;
-    struct stat st;
-    if (stat(start.c_str(), &st) != 0)
-        throw EInOutError::FromErrno(errno);
-    if (!S_ISDIR(st.st_mode))
-        throw EInOutError::FromErrno(ENOTDIR);
-    if (access(start.c_str(), X_OK) != 0)
-        throw EInOutError::FromErrno(errno);
+    CheckEnterableDirectory(start);
 
     std::string searchPath = ExpandFileName(start + FileSpec);
     SplitPath(searchPath, FCurDir, FMask);
     searchPath = FCurDir + "*.*";
-    FAtRoot = true;
+    // The root is opened once, following a link there (the user chose it);
+    // every directory, the root's own listing included, is read from it.
     FRoot = FCurDir;
     FRootFd = ::open(FRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct TCloseRoot {
@@ -119,7 +112,6 @@ void TRunDirs::Run(const std::string& FileSpec, const std::string& StartDir) {
             if (W.FRootFd >= 0)
                 ::close(W.FRootFd);
             W.FRootFd = -1;
-            W.FAtRoot = false;
             W.FListing.reset();
         }
     } closeRoot{*this};
@@ -134,7 +126,6 @@ void TRunDirs::Run(const std::string& FileSpec, const std::string& StartDir) {
             break;
         if (FIterateSubDirs)
             CollectSubDirs(*ListingOf(FCurDir), *FShortStack);
-        FAtRoot = false;
         FListing.reset();
         long levels = 0;
         if (FIterateSubDirs && !FShortStack->IsEmpty()) {

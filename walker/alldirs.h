@@ -117,7 +117,6 @@ private:
     std::unique_ptr<TShortStack> FShortStack;
     platform::IMessagePump* FPump;
     std::shared_ptr<platform::TDirListing> FListing;
-    bool FAtRoot = false; // the first pass, where a link as start is followed
     // The directory the walk started in, held open: every directory below
     // it is opened from here without following links.
     std::string FRoot;
