@@ -2,7 +2,7 @@
 
 #include "app/look.h"
 #include "app/mainwindow.h"
-#include "platform/fonts.h"
+#include "platform/widgets.h"
 
 #include <QFrame>
 #include <QIcon>
@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 
 namespace app {
 
@@ -31,34 +30,22 @@ QString TfrmAboutReg::DescriptionText() {
         "lists and nothing else, quickly, on trees of any size.");
 }
 
-TfrmAboutReg::TfrmAboutReg(QWidget* Parent)
-    : QDialog(Parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint) {
-    setObjectName(QStringLiteral("frmAboutReg"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("About"));
-    setFont(platform::ArialFont(13));
-    setFixedSize(450, 327);
-    setModal(true);
+TfrmAboutReg::TfrmAboutReg(QWidget* Parent) : QDialog(Parent, platform::DialogFlags()) {
+    platform::SetUpDialog(*this, "frmAboutReg", QStringLiteral("About"), 450, 327);
 
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setGeometry(364, 293, 75, 26);
+    btnOk = platform::Place<QPushButton>(this, "btnOk", 364, 293, 75, 26);
+    btnOk->setText(QStringLiteral("OK"));
     btnOk->setFont(platform::ArialFont(13, true));
     btnOk->setDefault(true);
     btnOk->setAutoDefault(true);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::close);
 
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setGeometry(12, 106, 425, 178);
+    Memo1 = platform::Place<QPlainTextEdit>(this, "Memo1", 12, 106, 425, 178);
     Memo1->setReadOnly(true);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setPlainText(DescriptionText());
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(11, 7, 425, 91);
+    Panel1 = platform::Place<QFrame>(this, "Panel1", 11, 7, 425, 91);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
 
     Image2 = MakeIconLabel(Panel1, "Image2", 102, 7);
@@ -75,8 +62,7 @@ TfrmAboutReg::TfrmAboutReg(QWidget* Parent)
 
     setTabOrder(btnOk, Memo1);
     FormCreate();
-    if (QScreen* s = screen())
-        move(s->availableGeometry().center() - rect().center());
+    platform::CenterOnScreen(*this);
 }
 
 void TfrmAboutReg::FormCreate() {

@@ -1,6 +1,6 @@
 #include "app/look.h"
 
-#include "platform/fonts.h"
+#include "platform/widgets.h"
 
 #include <QIcon>
 #include <QLabel>
@@ -13,9 +13,8 @@ namespace app {
 
 QLabel* MakeLabel(QWidget* Parent, const char* Name, int Left, int Top, int Width, int Height,
                   const QString& Text) {
-    auto* l = new QLabel(Text, Parent);
-    l->setObjectName(QString::fromLatin1(Name));
-    l->setGeometry(Left, Top, Width, Height);
+    auto* l = platform::Place<QLabel>(Parent, Name, Left, Top, Width, Height);
+    l->setText(Text);
     return l;
 }
 

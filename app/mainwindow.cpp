@@ -6,12 +6,12 @@
 #include "app/resultlist.h"
 #include "platform/checked.h"
 #include "platform/filesystem.h"
-#include "platform/fonts.h"
 #include "platform/guard.h"
 #include "platform/messagebox.h"
 #include "platform/messagepump.h"
 #include "platform/profile.h"
 #include "platform/volumes.h"
+#include "platform/widgets.h"
 #include "printing/prntdlg.h"
 
 #include <QAction>
@@ -28,7 +28,6 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QStandardPaths>
 
 namespace app {
@@ -36,14 +35,6 @@ namespace app {
 QPointer<TfrmVarnolt> frmVarnolt;
 
 namespace {
-
-template <typename W>
-W* Make(QWidget* Parent, const char* Name, int Left, int Top, int Width, int Height) {
-    auto* w = new W(Parent);
-    w->setObjectName(QString::fromLatin1(Name));
-    w->setGeometry(Left, Top, Width, Height);
-    return w;
-}
 
 // A command as a button or menu item runs it: errors end at the guard.
 auto Guarded(TfrmVarnolt* Window, void (TfrmVarnolt::*Handler)()) {
@@ -107,15 +98,16 @@ void TfrmVarnolt::CreateControls() {
     lblCopyright = MakeLabel(client, "lblCopyright", 53, 22, 204, 15);
     lblCopyright->setFont(platform::ArialFont(12));
 
-    grpSearchFrom = Make<QGroupBox>(client, "grpSearchFrom", 5, 53, 271, 222);
+    grpSearchFrom = platform::Place<QGroupBox>(client, "grpSearchFrom", 5, 53, 271, 222);
     grpSearchFrom->setTitle(QStringLiteral("Search from:"));
     lblDirInfo = MakeLabel(grpSearchFrom, "lblDirInfo", 84, -1, 109, 16);
     lblDirInfo->setVisible(false);
-    DriveComboBox1 = Make<TDriveComboBox>(grpSearchFrom, "DriveComboBox1", 7, 20, 124, 22);
+    DriveComboBox1 =
+        platform::Place<TDriveComboBox>(grpSearchFrom, "DriveComboBox1", 7, 20, 124, 22);
     DirectoryListBox1 =
-        Make<TDirectoryListBox>(grpSearchFrom, "DirectoryListBox1", 7, 51, 124, 130);
-    FileListBox1 = Make<TFileListBox>(grpSearchFrom, "FileListBox1", 137, 19, 126, 162);
-    FileMask1 = Make<QComboBox>(grpSearchFrom, "FileMask1", 7, 187, 258, 24);
+        platform::Place<TDirectoryListBox>(grpSearchFrom, "DirectoryListBox1", 7, 51, 124, 130);
+    FileListBox1 = platform::Place<TFileListBox>(grpSearchFrom, "FileListBox1", 137, 19, 126, 162);
+    FileMask1 = platform::Place<QComboBox>(grpSearchFrom, "FileMask1", 7, 187, 258, 24);
     FileMask1->setEditable(false);
     FileMask1->setMaxVisibleItems(8);
     DriveComboBox1->SetDirList(DirectoryListBox1);
@@ -123,16 +115,16 @@ void TfrmVarnolt::CreateControls() {
     DirectoryListBox1->SetFileList(FileListBox1);
     DirectoryListBox1->SetDirLabel(lblDirInfo);
 
-    grpBuild = Make<QGroupBox>(client, "grpBuild", 5, 275, 568, 63);
-    chkIncludeSubdirs = Make<QCheckBox>(grpBuild, "chkIncludeSubdirs", 10, 16, 107, 17);
+    grpBuild = platform::Place<QGroupBox>(client, "grpBuild", 5, 275, 568, 63);
+    chkIncludeSubdirs = platform::Place<QCheckBox>(grpBuild, "chkIncludeSubdirs", 10, 16, 107, 17);
     chkIncludeSubdirs->setText(QStringLiteral("Include &Subdirs"));
     chkIncludeSubdirs->setToolTip(QStringLiteral("Include any subdirs in the search"));
     chkIncludeSubdirs->setChecked(true);
-    chkConfirm = Make<QCheckBox>(grpBuild, "chkConfirm", 180, 16, 125, 17);
+    chkConfirm = platform::Place<QCheckBox>(grpBuild, "chkConfirm", 180, 16, 125, 17);
     chkConfirm->setText(QStringLiteral("Confirm on Delete"));
     chkConfirm->setToolTip(QStringLiteral("Get confirmation before deleting each file"));
     chkConfirm->setChecked(true);
-    chkMatch = Make<QCheckBox>(grpBuild, "chkMatch", 180, 37, 152, 17);
+    chkMatch = platform::Place<QCheckBox>(grpBuild, "chkMatch", 180, 37, 152, 17);
     chkMatch->setText(QStringLiteral("Match .DCU with .PAS"));
     chkMatch->setToolTip(
         QStringLiteral("Don't delete any DCU file that doesn't have a corresponding PAS file"));
@@ -141,25 +133,25 @@ void TfrmVarnolt::CreateControls() {
     // The captions must fit the classic sizes: a tight gap after the box.
     for (QCheckBox* c : {chkIncludeSubdirs, chkConfirm, chkMatch})
         c->setStyleSheet(QStringLiteral("QCheckBox { spacing: 3px; }"));
-    btnDeleteFile = Make<QPushButton>(grpBuild, "btnDeleteFile", 375, 21, 90, 28);
+    btnDeleteFile = platform::Place<QPushButton>(grpBuild, "btnDeleteFile", 375, 21, 90, 28);
     btnDeleteFile->setText(QStringLiteral("&Delete All"));
     btnDeleteFile->setToolTip(QStringLiteral("Delete files in list from disk"));
-    btnBuildList = Make<QPushButton>(grpBuild, "btnBuildList", 470, 21, 89, 28);
+    btnBuildList = platform::Place<QPushButton>(grpBuild, "btnBuildList", 470, 21, 89, 28);
     btnBuildList->setText(QStringLiteral("&Build List"));
     btnBuildList->setToolTip(QStringLiteral("Find files matching file mask"));
     btnBuildList->setFont(platform::ArialFont(13, true));
 
-    grpResults = Make<QGroupBox>(client, "grpResults", 282, 5, 290, 270);
+    grpResults = platform::Place<QGroupBox>(client, "grpResults", 282, 5, 290, 270);
     grpResults->setTitle(QStringLiteral("Results"));
-    BtnRemove = Make<QPushButton>(grpResults, "BtnRemove", 6, 15, 108, 21);
+    BtnRemove = platform::Place<QPushButton>(grpResults, "BtnRemove", 6, 15, 108, 21);
     BtnRemove->setText(QStringLiteral("&Remove From List"));
     BtnRemove->setToolTip(QStringLiteral("Take selected file out of list"));
     BtnRemove->setFont(platform::ArialFont(11));
-    BtnPrint = Make<QPushButton>(grpResults, "BtnPrint", 206, 15, 75, 21);
+    BtnPrint = platform::Place<QPushButton>(grpResults, "BtnPrint", 206, 15, 75, 21);
     BtnPrint->setText(QStringLiteral("&Print List..."));
     BtnPrint->setToolTip(QStringLiteral("Print list or selected file"));
     BtnPrint->setFont(platform::ArialFont(11));
-    ListBox1 = Make<TResultListBox>(grpResults, "ListBox1", 7, 37, 276, 211);
+    ListBox1 = platform::Place<TResultListBox>(grpResults, "ListBox1", 7, 37, 276, 211);
     ListBox1->setToolTip(QStringLiteral("Files with desired text in them"));
     ListBox1->setFont(platform::ArialFont(13));
     lblTotDirsHdg = MakeLabel(grpResults, "lblTotDirsHdg", 6, 249, 56, 15, "Total Dirs:");
@@ -271,7 +263,7 @@ void TfrmVarnolt::FormCreate() {
     ReadSettings();
     ListBox1->SetScrollWidth(2 * ListBox1->width());
 
-    move(screen()->availableGeometry().center() - rect().center());
+    platform::CenterOnScreen(*this);
 }
 
 void TfrmVarnolt::ReadSettings() {

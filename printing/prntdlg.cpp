@@ -2,18 +2,17 @@
 
 #include "platform/checked.h"
 #include "platform/errors.h"
-#include "platform/fonts.h"
 #include "platform/guard.h"
 #include "platform/messagebox.h"
 #include "platform/printer.h"
 #include "platform/profile.h"
+#include "platform/widgets.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QLocale>
 #include <QPushButton>
-#include <QScreen>
 
 #include <exception>
 
@@ -28,27 +27,18 @@ const QByteArray kPrint = "Print";
 } // namespace
 
 TfrmPrintDialog::TfrmPrintDialog(const IPrintFacts& Facts, QWidget* Parent)
-    : QDialog(Parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint),
-      FFacts(Facts) {
-    setObjectName(QStringLiteral("frmPrintDialog"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Print List of Files"));
-    setFont(platform::ArialFont(13));
-    setFixedSize(288, 144);
-    setModal(true);
+    : QDialog(Parent, platform::DialogFlags()), FFacts(Facts) {
+    platform::SetUpDialog(*this, "frmPrintDialog", QStringLiteral("Print List of Files"), 288, 144);
 
     const auto button = [this](const char* Name, const QString& Caption, int Left, int Top) {
-        auto* b = new QPushButton(Caption, this);
-        b->setObjectName(QString::fromLatin1(Name));
-        b->setGeometry(Left, Top, 89, 24);
+        auto* b = platform::Place<QPushButton>(this, Name, Left, Top, 89, 24);
+        b->setText(Caption);
         b->setAutoDefault(false);
         return b;
     };
     const auto check = [this](const char* Name, const QString& Caption, int Left, int Top) {
-        auto* c = new QCheckBox(Caption, this);
-        c->setObjectName(QString::fromLatin1(Name));
-        c->setGeometry(Left, Top, 136, 17);
+        auto* c = platform::Place<QCheckBox>(this, Name, Left, Top, 136, 17);
+        c->setText(Caption);
         c->setChecked(true);
         return c;
     };
@@ -72,8 +62,7 @@ TfrmPrintDialog::TfrmPrintDialog(const IPrintFacts& Facts, QWidget* Parent)
     connect(btnSetup, &QPushButton::clicked, this, guarded(&TfrmPrintDialog::btnSetupClick));
 
     FormCreate();
-    if (QScreen* s = screen())
-        move(s->availableGeometry().center() - rect().center());
+    platform::CenterOnScreen(*this);
 }
 
 TfrmPrintDialog::~TfrmPrintDialog() {
