@@ -9,104 +9,60 @@
 
 namespace platform {
 
-QString DlgCaption(TMsgDlgType Type) {
-    switch (Type) {
-    case TMsgDlgType::Warning:
-        return QStringLiteral("Warning");
-    case TMsgDlgType::Error:
-        return QStringLiteral("Error");
-    case TMsgDlgType::Information:
-        return QStringLiteral("Information");
-    case TMsgDlgType::Confirmation:
-        return QStringLiteral("Confirm");
-    }
-    return {};
-}
-
-QString ButtonCaption(TMsgDlgBtn Button) {
-    switch (Button) {
-    case mbYes:
-        return QStringLiteral("&Yes");
-    case mbNo:
-        return QStringLiteral("&No");
-    case mbOK:
-        return QStringLiteral("&OK");
-    case mbCancel:
-        return QStringLiteral("&Cancel");
-    case mbAbort:
-        return QStringLiteral("Abort");
-    case mbRetry:
-        return QStringLiteral("&Retry");
-    case mbIgnore:
-        return QStringLiteral("&Ignore");
-    case mbAll:
-        return QStringLiteral("&All");
-    case mbHelp:
-        return QStringLiteral("&Help");
-    }
-    return {};
-}
-
-TModalResult ResultOf(TMsgDlgBtn Button) {
-    switch (Button) {
-    case mbYes:
-        return TModalResult::Yes;
-    case mbNo:
-        return TModalResult::No;
-    case mbOK:
-        return TModalResult::OK;
-    case mbCancel:
-        return TModalResult::Cancel;
-    case mbAbort:
-        return TModalResult::Abort;
-    case mbRetry:
-        return TModalResult::Retry;
-    case mbIgnore:
-        return TModalResult::Ignore;
-    case mbAll:
-        return TModalResult::All;
-    case mbHelp:
-        return TModalResult::Help;
-    }
-    return TModalResult::None;
-}
-
 namespace {
 
-QMessageBox::Icon IconOf(TMsgDlgType Type) {
-    switch (Type) {
-    case TMsgDlgType::Warning:
-        return QMessageBox::Warning;
-    case TMsgDlgType::Error:
-        return QMessageBox::Critical;
-    case TMsgDlgType::Information:
-        return QMessageBox::Information;
-    case TMsgDlgType::Confirmation:
-        return QMessageBox::Question;
-    }
-    return QMessageBox::NoIcon;
-}
+struct TBoxType {
+    const char* Caption;
+    QMessageBox::Icon Icon;
+};
+
+// Indexed by TMsgDlgType.
+const TBoxType kBoxTypes[] = {
+    {"Warning", QMessageBox::Warning},
+    {"Error", QMessageBox::Critical},
+    {"Information", QMessageBox::Information},
+    {"Confirm", QMessageBox::Question},
+};
+
+struct TButton {
+    TMsgDlgBtn Bit;
+    const char* Caption;
+    TModalResult Result;
+};
+
+// In the fixed order in which boxes show them.
+const TButton kButtons[] = {
+    {mbYes, "&Yes", TModalResult::Yes},
+    {mbNo, "&No", TModalResult::No},
+    {mbOK, "&OK", TModalResult::OK},
+    {mbCancel, "&Cancel", TModalResult::Cancel},
+    {mbAbort, "Abort", TModalResult::Abort},
+    {mbRetry, "&Retry", TModalResult::Retry},
+    {mbIgnore, "&Ignore", TModalResult::Ignore},
+    {mbAll, "&All", TModalResult::All},
+    {mbHelp, "&Help", TModalResult::Help},
+};
 
 class TQtMessageBoxes final : public IMessageBoxes {
 public:
     TModalResult MessageDlg(const QString& Text, TMsgDlgType Type, TMsgDlgButtons Buttons,
                             TMsgDlgBtn Default, TModalResult EscapeResult) override {
-        QMessageBox box(IconOf(Type), DlgCaption(Type), Text, QMessageBox::NoButton,
+        const TBoxType& type = kBoxTypes[static_cast<int>(Type)];
+        QMessageBox box(type.Icon, QString::fromLatin1(type.Caption), Text, QMessageBox::NoButton,
                         QApplication::activeWindow());
         std::vector<std::pair<QPushButton*, TModalResult>> made;
         QPushButton* escape = nullptr;
-        for (std::uint16_t bit = 1; bit <= mbHelp; bit <<= 1) {
-            if (!(Buttons & bit))
+        for (const TButton& b : kButtons) {
+            if (!(Buttons & b.Bit))
                 continue;
-            const auto b = static_cast<TMsgDlgBtn>(bit);
             // A custom button with a text caption: no picture on it, and it
             // keeps the fixed order of the button set.
-            auto* button = new QPushButton(ButtonCaption(b));
+            auto* button = new QPushButton(QString::fromLatin1(b.Caption));
             box.addButton(button, QMessageBox::ActionRole);
-            made.emplace_back(button, ResultOf(b));
-            if (b == Default)
+            made.emplace_back(button, b.Result);
+            if (b.Bit == Default)
                 box.setDefaultButton(button);
-            if (ResultOf(b) == EscapeResult)
+            if (b.Result == EscapeResult)
                 escape = button;
         }
         if (escape)

@@ -9,9 +9,11 @@
 
 namespace platform {
 
+// Boxes are captioned "Warning", "Error", "Information" and "Confirm".
 enum class TMsgDlgType { Warning, Error, Information, Confirmation };
 
-// Buttons in their fixed order of appearance.
+// Buttons in their fixed order of appearance, captioned "&Yes", "&No",
+// "&OK", "&Cancel", "Abort", "&Retry", "&Ignore", "&All", "&Help".
 enum TMsgDlgBtn : std::uint16_t {
     mbYes = 1 << 0,
     mbNo = 1 << 1,
@@ -27,12 +29,6 @@ using TMsgDlgButtons = std::uint16_t;
 
 // The answers; mrNone when a box could not be shown.
 enum class TModalResult { None, Yes, No, OK, Cancel, Abort, Retry, Ignore, All, Help };
-
-// Caption of a box type: "Warning", "Error", "Information", "Confirm".
-QString DlgCaption(TMsgDlgType Type);
-// Caption of a button: "&Yes", "&No", "&OK", "&Cancel", "Abort", ...
-QString ButtonCaption(TMsgDlgBtn Button);
-TModalResult ResultOf(TMsgDlgBtn Button);
 
 class IMessageBoxes {
 public:
