@@ -129,34 +129,29 @@ void TfrmVarnolt::btnDeleteFileClick() {
     }
 
     // Deleted entries are flagged and taken out of the list together, so a
-    // run over a long list stays linear; before any box is shown the list is
-    // brought up to date, so the user sees what is left. Position counts the
-    // entries still listed before the one under consideration, as if each
-    // deleted entry had left at once.
+    // run over a long list stays linear; the visit order, questions and
+    // results are those of taking each one out at once. Before any box is
+    // shown the list is brought up to date, so the user sees what is left.
     const std::string root = FStartDir.toStdString();
     platform::TFileDeleter deleter(root.empty() ? std::string("/") : root);
     platform::TCompanionFinder companions;
     std::vector<bool> gone(static_cast<size_t>(list.Count()), false);
     size_t goneCount = 0;
-    const auto applyRemovals = [&](size_t& cursor) {
+    // Removes the flagged entries; Cursor keeps pointing at the same entry.
+    const auto applyRemovals = [&](size_t& Cursor) {
         if (goneCount == 0)
             return;
         size_t before = 0;
-        for (size_t k = 0; k < cursor; ++k)
+        for (size_t k = 0; k < Cursor; ++k)
             before += gone[k] ? 1 : 0;
         list.RemoveFlagged(gone);
-        cursor -= before;
+        Cursor -= before;
         gone.assign(static_cast<size_t>(list.Count()), false);
         goneCount = 0;
     };
 
     bool yesToAll = false;
-    size_t i = 0; // index into the list as it stands, flagged entries included
-    while (true) {
-        while (i < gone.size() && gone[i])
-            ++i;
-        if (i >= gone.size() || stop)
-            break;
+    for (size_t i = 0; !stop && i < gone.size(); ++i) {
         const QByteArray text = list.Path(static_cast<int>(i));
         bool doDelete = !text.isEmpty();
         if (doDelete && EndsWithDcu(text) && chkMatch->isChecked()) {
@@ -166,40 +161,30 @@ void TfrmVarnolt::btnDeleteFileClick() {
                        companions.Exists(companion.substr(0, slash == 0 ? 1 : slash),
                                          std::string_view(companion).substr(slash + 1));
         }
-        if (doDelete && chkConfirm->isChecked()) {
-            if (!yesToAll) {
-                applyRemovals(i);
-                const TModalResult answer = MessageBoxes().MessageDlg(
-                    QStringLiteral(
-                        "Are you sure you want to delete this file permanently?\n\nFile: ") +
-                        DisplayName(text) + QStringLiteral("\n"),
-                    TMsgDlgType::Confirmation,
-                    platform::mbYes | platform::mbNo | platform::mbCancel | platform::mbAll,
-                    platform::mbYes, TModalResult::Cancel);
-                if (answer == TModalResult::All)
-                    yesToAll = true;
-                doDelete = answer == TModalResult::Yes || answer == TModalResult::All;
-                stop = answer == TModalResult::Cancel;
-            }
+        if (doDelete && chkConfirm->isChecked() && !yesToAll) {
+            applyRemovals(i);
+            const TModalResult answer = MessageBoxes().MessageDlg(
+                QStringLiteral("Are you sure you want to delete this file permanently?\n\nFile: ") +
+                    DisplayName(text) + QStringLiteral("\n"),
+                TMsgDlgType::Confirmation,
+                platform::mbYes | platform::mbNo | platform::mbCancel | platform::mbAll,
+                platform::mbYes, TModalResult::Cancel);
+            yesToAll = answer == TModalResult::All;
+            doDelete = answer == TModalResult::Yes || yesToAll;
+            stop = answer == TModalResult::Cancel;
         }
-        if (stop)
+        if (!doDelete)
             continue;
-        bool deleted = false;
-        if (doDelete) {
-            if (deleter.Delete(text.toStdString()) == 0) {
-                gone[i] = true;
-                ++goneCount;
-                deleted = true;
-            } else {
-                applyRemovals(i);
-                MessageBoxes().MessageDlg(
-                    QStringLiteral("Could not delete file: ") + DisplayName(text) +
-                        QStringLiteral("!\nMake sure it is not marked read-only."),
-                    TMsgDlgType::Error, platform::mbOK, platform::mbOK, TModalResult::OK);
-            }
+        if (deleter.Delete(text.toStdString()) == 0) {
+            gone[i] = true;
+            ++goneCount;
+        } else {
+            applyRemovals(i);
+            MessageBoxes().MessageDlg(
+                QStringLiteral("Could not delete file: ") + DisplayName(text) +
+                    QStringLiteral("!\nMake sure it is not marked read-only."),
+                TMsgDlgType::Error, platform::mbOK, platform::mbOK, TModalResult::OK);
         }
-        if (!deleted)
-            ++i;
     }
     size_t end = gone.size();
     applyRemovals(end);
