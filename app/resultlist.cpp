@@ -44,7 +44,7 @@ QVariant TResultListModel::data(const QModelIndex& Index, int Role) const {
 }
 
 QByteArray TResultListModel::Rest(const TEntry& E) const {
-    return QByteArray(FStore.data() + E.Offset, static_cast<qsizetype>(E.Length & ~kPrefixed));
+    return QByteArray(FStore.data() + E.Offset, static_cast<qsizetype>(LengthOf(E)));
 }
 
 QByteArray TResultListModel::Path(int Index) const {
@@ -90,8 +90,7 @@ void TResultListModel::Flush() {
     for (const QByteArray& p : FPending) {
         const bool prefixed = !FPrefix.isEmpty() && p.startsWith(FPrefix);
         const QByteArray rest = prefixed ? p.mid(FPrefix.size()) : p;
-        if (FStore.size() + static_cast<size_t>(rest.size()) >= kPrefixed ||
-            static_cast<size_t>(rest.size()) >= kPrefixed)
+        if (FStore.size() + static_cast<size_t>(rest.size()) >= kPrefixed)
             throw platform::ERangeError();
         batch.push_back({static_cast<std::uint32_t>(FStore.size()),
                          static_cast<std::uint32_t>(rest.size()) | (prefixed ? kPrefixed : 0u)});
@@ -148,31 +147,26 @@ void TResultListModel::FinishAdding() {
 
 void TResultListModel::RemoveFlagged(const std::vector<bool>& Remove) {
     beginResetModel();
-    size_t out = 0;
+    size_t out = 0, live = 0;
     for (size_t i = 0; i < FEntries.size(); ++i) {
         if (i < Remove.size() && Remove[i])
             continue;
+        live += LengthOf(FEntries[i]);
         FEntries[out++] = FEntries[i];
     }
     FEntries.resize(out);
     Release(FKeys);
     endResetModel();
     // Give the bytes of removed entries back once they are most of the store.
-    size_t live = 0;
-    for (const TEntry& e : FEntries)
-        live += e.Length & ~kPrefixed;
     if (live < FStore.size() / 2)
-        Compact();
+        Compact(live);
 }
 
-void TResultListModel::Compact() {
+void TResultListModel::Compact(size_t Live) {
     std::vector<char> store;
-    size_t live = 0;
-    for (const TEntry& e : FEntries)
-        live += e.Length & ~kPrefixed;
-    store.reserve(live);
+    store.reserve(Live);
     for (TEntry& e : FEntries) {
-        const std::uint32_t len = e.Length & ~kPrefixed;
+        const std::uint32_t len = LengthOf(e);
         const std::uint32_t at = static_cast<std::uint32_t>(store.size());
         store.insert(store.end(), FStore.begin() + e.Offset, FStore.begin() + e.Offset + len);
         e.Offset = at;

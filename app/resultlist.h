@@ -53,9 +53,11 @@ private:
         std::uint32_t Length;
     };
     static constexpr std::uint32_t kPrefixed = 0x80000000u;
+    static std::uint32_t LengthOf(const TEntry& E) { return E.Length & ~kPrefixed; }
 
     QByteArray Rest(const TEntry& E) const;
-    void Compact();
+    // Rewrites the store with only the listed entries' Live bytes.
+    void Compact(size_t Live);
 
     QCollator FCollator;
     QByteArray FPrefix;
