@@ -96,14 +96,13 @@ void TDirectoryListBox::Fill() {
         if (d == "/")
             break;
     }
-    // Stop at the volume's root, as the volume selector shows the rest.
+    // Each level is indented two blanks deeper than the one above it.
     int depth = 0;
     for (const QByteArray& d : chain) {
         const QByteArray name = d == "/" ? d : d.mid(d.lastIndexOf('/') + 1);
-        auto* item = new QListWidgetItem(open, DisplayName(name));
+        auto* item =
+            new QListWidgetItem(open, QString(depth * 2, QLatin1Char(' ')) + DisplayName(name));
         item->setData(PathRole, d);
-        item->setData(Qt::UserRole + 2, depth);
-        item->setText(QString(depth * 2, QLatin1Char(' ')) + item->text());
         addItem(item);
         ++depth;
     }
@@ -112,7 +111,7 @@ void TDirectoryListBox::Fill() {
     QList<QByteArray> subs;
     const auto listing = platform::TDirListing::Read(FDirectory.toStdString(), true);
     for (const auto& e : listing->Entries())
-        if (e.Kind == platform::EntryKind::Directory && e.Name[0] != '.')
+        if (e.WalkedDirectory())
             subs.append(QByteArray::fromStdString(e.Name));
     SortByCollation(subs);
     for (const QByteArray& s : subs) {

@@ -48,7 +48,7 @@ int TFindState::Advance(TSearchRec& Rec) {
     const auto& entries = Listing->Entries();
     while (Next < entries.size()) {
         const TDirEntry& e = entries[Next++];
-        const bool hidden = !e.Name.empty() && e.Name[0] == '.';
+        const bool hidden = e.Hidden();
         if (hidden && !(Attr & faHidden))
             continue;
         if (e.Kind == EntryKind::Other && !(Attr & faSysFile))
@@ -391,7 +391,7 @@ bool TCompanionFinder::Exists(const std::string& Dir, std::string_view Name) {
         FNames.clear();
         const auto listing = TDirListing::Read(Dir, true);
         for (const TDirEntry& e : listing->Entries())
-            if (e.Kind == EntryKind::File && e.Name[0] != '.')
+            if (e.Kind == EntryKind::File && !e.Hidden())
                 FNames.insert(FoldName(e.Name));
     }
     return FNames.count(FoldName(Name)) > 0;

@@ -29,6 +29,13 @@ enum class EntryKind : std::uint8_t { File, Symlink, Directory, Other };
 struct TDirEntry {
     std::string Name;
     EntryKind Kind;
+
+    // Hidden: the name begins with ".". Hidden entries are never reported
+    // and hidden directories never entered.
+    bool Hidden() const { return !Name.empty() && Name[0] == '.'; }
+    // A directory that walks enter and directory lists show: a real one,
+    // never a link to one, and not hidden.
+    bool WalkedDirectory() const { return Kind == EntryKind::Directory && !Hidden(); }
 };
 
 // One directory read in full, in the order the file system lists it.

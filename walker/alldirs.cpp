@@ -51,7 +51,7 @@ std::string TBigStack::NextName(long& Levels) {
 
 void CollectSubDirs(const TDirListing& Listing, TShortStack& Stack) {
     for (const TDirEntry& e : Listing.Entries()) {
-        if (e.Kind == EntryKind::Directory && e.Name[0] != '.')
+        if (e.WalkedDirectory())
             Stack.Push(e.Name);
     }
 }
