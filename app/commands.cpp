@@ -35,10 +35,17 @@ void TfrmVarnolt::EnableSearchInputs(bool On) {
     H1->menuAction()->setEnabled(On);
 }
 
+void TfrmVarnolt::CancelSearch() {
+    if (!FSearching || !btnBuildList->isEnabled())
+        return;
+    FileIterator1.SetCancelSearch(true);
+    // Disabled until the search has ended: the request cannot be repeated.
+    btnBuildList->setEnabled(false);
+}
+
 void TfrmVarnolt::btnBuildListClick() {
     if (FSearching) {
-        FileIterator1.SetCancelSearch(true);
-        btnBuildList->setEnabled(false);
+        CancelSearch();
         return;
     }
     btnBuildList->setEnabled(false);
@@ -61,19 +68,25 @@ void TfrmVarnolt::btnBuildListClick() {
     UpdateListState(false);
     FSearching = true;
     const QString savedCaption = btnBuildList->text();
-    btnBuildList->setText(QStringLiteral("Cancel"));
+    btnBuildList->setText(QStringLiteral("&Cancel"));
     btnBuildList->setEnabled(true);
     FSearchSubdirs = chkIncludeSubdirs->isChecked();
     FileIterator1.SetIterateSubDirs(FSearchSubdirs);
     FileIterator1.SetCancelSearch(false);
+    FListRoot.reset();
 
     // A walk that fails is reported, and the end steps still bring the
     // window back to idle with whatever was found.
     try {
+        // Every mask walks the directory opened here, whatever happens to
+        // its path meanwhile; Delete All later checks that it is still there.
+        const platform::TRootDir root =
+            platform::TRootDir::Open(FStartDir.toStdString(), platform::TRootDir::ForReading);
+        FListRoot = root.Identity();
         for (const QString& mask : masks) {
             if (FileIterator1.CancelSearch())
                 break;
-            FileIterator1.Run(QFile::encodeName(mask).toStdString(), FStartDir.toStdString());
+            FileIterator1.Run(QFile::encodeName(mask).toStdString(), root);
         }
     } catch (const std::exception& e) {
         ListBox1->Model().FinishAdding();
@@ -119,6 +132,23 @@ bool EndsWithDcu(const QByteArray& Text) {
 
 void TfrmVarnolt::btnDeleteFileClick() {
     TResultListModel& list = ListBox1->Model();
+    // Only inside the very directory the list was built in: a start
+    // directory (or a directory above it) swapped since then, for a link or
+    // anything else, deletes nothing. The directory opened here is used for
+    // the whole run.
+    std::optional<platform::TRootDir> root;
+    try {
+        root = platform::TRootDir::Open(FStartDir.toStdString(), platform::TRootDir::ForChanging);
+    } catch (const platform::EError&) {
+    }
+    if (!root || !FListRoot || root->Identity() != *FListRoot) {
+        MessageBoxes().MessageDlg(QStringLiteral("The folder ") + DisplayName(FStartDir) +
+                                      QStringLiteral(" has changed since the list was built. "
+                                                     "Build the list again."),
+                                  TMsgDlgType::Error, platform::mbOK, platform::mbOK,
+                                  TModalResult::OK);
+        return;
+    }
     bool stop = false;
     if (!chkConfirm->isChecked()) {
         const TModalResult answer = MessageBoxes().MessageDlg(
@@ -132,9 +162,7 @@ void TfrmVarnolt::btnDeleteFileClick() {
     // run over a long list stays linear; the visit order, questions and
     // results are those of taking each one out at once. Before any box is
     // shown the list is brought up to date, so the user sees what is left.
-    const std::string root = FStartDir.toStdString();
-    platform::TFileDeleter deleter(root.empty() ? std::string("/") : root);
-    platform::TCompanionFinder companions;
+    platform::TFileDeleter deleter(*root);
     std::vector<bool> gone(static_cast<size_t>(list.Count()), false);
     size_t goneCount = 0;
     // Removes the flagged entries; Cursor keeps pointing at the same entry.
@@ -157,9 +185,9 @@ void TfrmVarnolt::btnDeleteFileClick() {
         if (doDelete && EndsWithDcu(text) && chkMatch->isChecked()) {
             const std::string companion = text.left(text.size() - 4).toStdString() + ".PAS";
             const size_t slash = companion.rfind('/');
-            doDelete = slash != std::string::npos &&
-                       companions.Exists(companion.substr(0, slash == 0 ? 1 : slash),
-                                         std::string_view(companion).substr(slash + 1));
+            doDelete =
+                slash != std::string::npos &&
+                deleter.HasCompanion(companion, std::string_view(companion).substr(slash + 1));
         }
         if (doDelete && chkConfirm->isChecked() && !yesToAll) {
             applyRemovals(i);
@@ -180,10 +208,13 @@ void TfrmVarnolt::btnDeleteFileClick() {
             ++goneCount;
         } else {
             applyRemovals(i);
-            MessageBoxes().MessageDlg(
-                QStringLiteral("Could not delete file: ") + DisplayName(text) +
-                    QStringLiteral("!\nMake sure it is not marked read-only."),
-                TMsgDlgType::Error, platform::mbOK, platform::mbOK, TModalResult::OK);
+            // Cancel stops the run: a list whose every file fails must not
+            // take one box per entry.
+            stop = MessageBoxes().MessageDlg(
+                       QStringLiteral("Could not delete file: ") + DisplayName(text) +
+                           QStringLiteral("!\nMake sure it is not marked read-only."),
+                       TMsgDlgType::Error, platform::mbOK | platform::mbCancel, platform::mbOK,
+                       TModalResult::Cancel) == TModalResult::Cancel;
         }
     }
     size_t end = gone.size();

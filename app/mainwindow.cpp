@@ -188,6 +188,8 @@ void TfrmVarnolt::CreateControls() {
 
     connect(btnBuildList, &QPushButton::clicked, this,
             Guarded(this, &TfrmVarnolt::btnBuildListClick));
+    // Cancel stops a search as soon as it is pressed (mouse or Space).
+    connect(btnBuildList, &QPushButton::pressed, this, [this] { CancelSearch(); });
     connect(btnDeleteFile, &QPushButton::clicked, this,
             Guarded(this, &TfrmVarnolt::btnDeleteFileClick));
     connect(BtnRemove, &QPushButton::clicked, this, Guarded(this, &TfrmVarnolt::BtnRemoveClick));
@@ -387,6 +389,13 @@ void TfrmVarnolt::mnuHintsClick() {
 }
 
 bool TfrmVarnolt::eventFilter(QObject* Watched, QEvent* Event) {
+    // The mnemonic of Cancel stops the search at once. The button's own
+    // handling would click a tenth of a second later, when the search may
+    // be over and the click would start a new one.
+    if (Watched == btnBuildList && Event->type() == QEvent::Shortcut && FSearching) {
+        CancelSearch();
+        return true;
+    }
     if (Event->type() == QEvent::ToolTip && !FShowHints) {
         auto* w = qobject_cast<QWidget*>(Watched);
         if (w && w->window() == this)
@@ -396,6 +405,13 @@ bool TfrmVarnolt::eventFilter(QObject* Watched, QEvent* Event) {
 }
 
 void TfrmVarnolt::keyPressEvent(QKeyEvent* Event) {
+    // Escape and Enter stop a running search, as the Cancel button does.
+    if (FSearching && (Event->key() == Qt::Key_Escape || Event->key() == Qt::Key_Return ||
+                       Event->key() == Qt::Key_Enter)) {
+        CancelSearch();
+        Event->accept();
+        return;
+    }
     // Enter presses the default button, as in a dialog.
     if ((Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) &&
         btnBuildList->isDefault() && btnBuildList->isEnabled() && btnBuildList->isVisible()) {

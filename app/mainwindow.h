@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -136,6 +137,7 @@ private:
     void FileIterator1ProcessDir(const std::string& DirName);
     void FileIterator1FoundFile(const std::string& FileName, const walker::TSearchRec& SR);
     void BumpCounter(QLabel* Counter);
+    void CancelSearch();
     void EnableSearchInputs(bool On);
 
     std::vector<std::unique_ptr<TFileMaskTextObject>> FFileMasks;
@@ -146,6 +148,9 @@ private:
     std::unique_ptr<printing::ILineList> FPrintLines;
     QString FIniFileName;
     QByteArray FStartDir;
+    // The start directory the list was built in, as it was then: Delete All
+    // acts only inside that very directory.
+    std::optional<platform::TDirIdentity> FListRoot;
     bool FSearchSubdirs = false;
     bool FSearching = false;
     bool FShowHints = true;

@@ -19,10 +19,10 @@ char FoldAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// Decodes UTF-8 and folds case. A byte that does not start a valid sequence
-// becomes its own code point in the U+DC80..U+DCFF range, so distinct names
-// never fold to the same text.
-std::u32string FoldUtf8(std::string_view s) {
+// Decodes UTF-8 and maps each code point with Fold. A byte that does not
+// start a valid sequence becomes its own code point in the U+DC80..U+DCFF
+// range, so distinct names never fold to the same text.
+template <typename F> std::u32string DecodeFolded(std::string_view s, F Fold) {
     std::u32string out;
     out.reserve(s.size());
     size_t i = 0;
@@ -59,11 +59,17 @@ std::u32string FoldUtf8(std::string_view s) {
             ++i;
             continue;
         }
-        out.push_back(cp < 0x80 ? static_cast<char32_t>(FoldAscii(static_cast<char>(cp)))
-                                : static_cast<char32_t>(QChar::toCaseFolded(cp)));
+        out.push_back(Fold(cp));
         i += len;
     }
     return out;
+}
+
+std::u32string FoldUtf8(std::string_view s) {
+    return DecodeFolded(s, [](char32_t cp) {
+        return cp < 0x80 ? static_cast<char32_t>(FoldAscii(static_cast<char>(cp)))
+                         : static_cast<char32_t>(QChar::toCaseFolded(cp));
+    });
 }
 
 // Glob match of one field; "?"s that end the pattern field may also match
@@ -133,7 +139,10 @@ bool MatchesMask(std::string_view name, std::string_view pattern) {
 namespace platform {
 
 std::u32string FoldName(std::string_view Name) {
-    return FoldUtf8(Name);
+    return DecodeFolded(Name, [](char32_t cp) {
+        const char32_t upper = QChar::toUpper(cp);
+        return QChar::toLower(upper) == QChar::toLower(cp) ? upper : cp;
+    });
 }
 
 } // namespace platform

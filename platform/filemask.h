@@ -21,8 +21,11 @@ bool MatchesMask(std::string_view name, std::string_view pattern);
 
 namespace platform {
 
-// The name with its letter case folded: equal for names that differ only in
-// case, different otherwise.
+// The name as names are compared without regard to letter case: each
+// character upper-cased on its own, as the old file systems did. A character
+// whose upper case does not lead back to it stays itself, so the Kelvin sign
+// is not "K" and the long s is not "s"; whole-text case folding would make
+// them equal.
 std::u32string FoldName(std::string_view Name);
 
 } // namespace platform

@@ -117,27 +117,31 @@ std::shared_ptr<TDirListing> TDirListing::Read(const std::string& Dir, bool Foll
     return FromFd(fd, fd < 0 ? errno : 0, Dir);
 }
 
-std::shared_ptr<TDirListing> TDirListing::ReadBelow(int RootFd, const std::string& Root,
-                                                    const std::string& Dir) {
-    if (Dir.compare(0, Root.size(), Root) != 0)
-        return Read(Dir, false);
-    const int fd = OpenDirBeneath(RootFd, std::string_view(Dir).substr(Root.size()));
-    return FromFd(fd < 0 ? -1 : fd, fd < 0 ? -fd : 0, Dir);
+std::shared_ptr<TDirListing> TDirListing::Failed(int Error, const std::string& Dir) {
+    std::shared_ptr<TDirListing> l(new TDirListing());
+    l->FDir = std::make_shared<const std::string>(Dir);
+    l->FError = Error;
+    return l;
+}
+
+std::shared_ptr<TDirListing> TDirListing::ReadFd(int Fd, const std::string& Dir) {
+    const int own = Fd < 0 ? -1 : ::fcntl(Fd, F_DUPFD_CLOEXEC, 0);
+    return FromFd(own, own < 0 ? (Fd < 0 ? EBADF : errno) : 0, Dir);
 }
 
 std::shared_ptr<TDirListing> TDirListing::FromFd(int Fd, int Error, const std::string& Dir) {
+    if (Fd < 0)
+        return Failed(Error, Dir);
     std::shared_ptr<TDirListing> l(new TDirListing());
     l->FDir = std::make_shared<const std::string>(Dir);
-    if (Fd < 0) {
-        l->FError = Error;
-        return l;
-    }
     DIR* d = fdopendir(Fd); // owns Fd from here on
     if (!d) {
         l->FError = errno;
         ::close(Fd);
         return l;
     }
+    // A descriptor shared with a caller may have been read before.
+    rewinddir(d);
     const int fd = dirfd(d);
     while (dirent* de = readdir(d)) {
         const char* n = de->d_name;
@@ -170,46 +174,138 @@ std::shared_ptr<TDirListing> TDirListing::FromFd(int Fd, int Error, const std::s
     return l;
 }
 
-int OpenDirBeneath(int RootFd, std::string_view Rel) {
-    while (!Rel.empty() && Rel.front() == '/')
-        Rel.remove_prefix(1);
-    while (!Rel.empty() && Rel.back() == '/')
-        Rel.remove_suffix(1);
-    const std::string rel = Rel.empty() ? std::string(".") : std::string(Rel);
+void TUniqueFd::Reset(int Fd) {
+    if (FFd >= 0)
+        ::close(FFd);
+    FFd = Fd;
+}
+
+TDirIdentity TDirIdentity::Of(int Fd) {
+    TDirIdentity id;
+#ifdef STATX_BTIME
+    struct statx sx;
+    if (statx(Fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_INO | STATX_BTIME, &sx) == 0) {
+        id.Device = (std::uint64_t(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
+        id.Inode = sx.stx_ino;
+        if (sx.stx_mask & STATX_BTIME) {
+            id.BirthSec = sx.stx_btime.tv_sec;
+            id.BirthNsec = sx.stx_btime.tv_nsec;
+        }
+        return id;
+    }
+#endif
+    struct stat st;
+    if (fstat(Fd, &st) == 0) {
+        id.Device = static_cast<std::uint64_t>(st.st_dev);
+        id.Inode = static_cast<std::uint64_t>(st.st_ino);
+    }
+    return id;
+}
+
+TRootDir TRootDir::Open(const std::string& Path, Access Mode) {
+    TRootDir r;
+    r.FPath = ExpandFileName(Path);
+    if (!IsDirDelimiter(r.FPath.back()))
+        r.FPath += PathSep;
+    CheckEnterableDirectory(r.FPath);
+    const int flags = (Mode == ForReading ? O_RDONLY : O_PATH) | O_DIRECTORY | O_CLOEXEC;
+    r.FFd.Reset(::open(r.FPath.c_str(), flags));
+    if (!r.FFd.Valid())
+        throw EInOutError::FromErrno(errno);
+    r.FIdentity = TDirIdentity::Of(r.FFd.Get());
+    return r;
+}
+
+namespace {
+
+// Opens Rel (no leading or trailing "/", never empty) below Base without
+// following any link and without leaving Base; the descriptor or -errno.
+int OpenBeneath(int Base, std::string_view Rel, int Flags) {
+    const std::string rel(Rel);
 #if defined(__linux__) && defined(SYS_openat2)
-    // One call that refuses every link and every way out of the root.
     open_how how{};
-    how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    how.flags = static_cast<std::uint64_t>(Flags | O_DIRECTORY | O_CLOEXEC);
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    const long r = syscall(SYS_openat2, RootFd, rel.c_str(), &how, sizeof how);
+    const long r = syscall(SYS_openat2, Base, rel.c_str(), &how, sizeof how);
     if (r >= 0)
         return static_cast<int>(r);
     if (errno != ENOSYS && errno != EPERM)
         return -errno;
 #endif
     // Elsewhere: one component at a time, none of them a link.
-    int fd = ::openat(RootFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return -errno;
+    TUniqueFd fd;
+    int at = Base;
     size_t pos = 0;
-    while (pos < rel.size()) {
+    while (pos <= rel.size()) {
         const size_t end = std::min(rel.find('/', pos), rel.size());
         const std::string part = rel.substr(pos, end - pos);
         pos = end + 1;
         if (part.empty() || part == ".")
             continue;
-        if (part == "..") {
-            ::close(fd);
-            return -EXDEV; // never above the root
-        }
-        const int next =
-            ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const int err = errno;
-        ::close(fd);
+        if (part == "..")
+            return -EXDEV; // never above the base
+        const bool last = pos > rel.size();
+        const int next = ::openat(at, part.c_str(),
+                                  (last ? Flags : O_PATH) | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (next < 0)
-            return -err;
-        fd = next;
+            return -errno;
+        fd.Reset(next);
+        at = next;
     }
+    if (!fd.Valid()) {
+        const int self = ::openat(Base, ".", Flags | O_DIRECTORY | O_CLOEXEC);
+        return self < 0 ? -errno : self;
+    }
+    return fd.Release();
+}
+
+// The most a single open is handed: well below the system's path limit.
+constexpr size_t kPieceBytes = 2048;
+
+bool IsPrefixDir(std::string_view Prefix, std::string_view Rel) {
+    return Rel.size() > Prefix.size() && Rel.compare(0, Prefix.size(), Prefix) == 0 &&
+           Rel[Prefix.size()] == '/';
+}
+
+} // namespace
+
+TDirCursor::TDirCursor(int RootFd, int Flags) : FRootFd(RootFd), FFlags(Flags) {}
+
+int TDirCursor::Open(std::string_view Rel) {
+    if (FLast.Valid() && Rel == FLastRel)
+        return FLast.Get();
+    FLast.Reset();
+    FLastRel.clear();
+    if (Rel.empty()) {
+        const int fd = ::openat(FRootFd, ".", FFlags | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return -errno;
+        FLast.Reset(fd);
+        return fd;
+    }
+    // Start from the deepest piece kept that leads to Rel.
+    while (!FPieces.empty() && !IsPrefixDir(FPieces.back().Rel, Rel))
+        FPieces.pop_back();
+    int base = FPieces.empty() ? FRootFd : FPieces.back().Fd.Get();
+    size_t done = FPieces.empty() ? 0 : FPieces.back().Rel.size() + 1;
+    while (Rel.size() - done > kPieceBytes) {
+        const size_t cut = Rel.rfind('/', done + kPieceBytes);
+        if (cut == std::string_view::npos || cut <= done)
+            return -ENAMETOOLONG;
+        const int fd = OpenBeneath(base, Rel.substr(done, cut - done), O_PATH);
+        if (fd < 0)
+            return fd;
+        if (FPieces.size() + 2 >= kMaxOpen)
+            FPieces.erase(FPieces.begin()); // the shallowest goes; the deep ones are needed next
+        FPieces.push_back({std::string(Rel.substr(0, cut)), TUniqueFd(fd)});
+        base = fd;
+        done = cut + 1;
+    }
+    const int fd = OpenBeneath(base, Rel.substr(done), FFlags);
+    if (fd < 0)
+        return fd;
+    FLast.Reset(fd);
+    FLastRel.assign(Rel);
     return fd;
 }
 
@@ -316,58 +412,23 @@ std::string ErrorText(int Code) {
 
 namespace platform {
 
-TFileDeleter::TFileDeleter(std::string Root) : FRoot(std::move(Root)) {
-    while (FRoot.size() > 1 && FRoot.back() == '/')
-        FRoot.pop_back();
-    FRootFd = ::open(FRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    FRootError = FRootFd < 0 ? errno : 0;
-}
+TFileDeleter::TFileDeleter(const TRootDir& Root) : FRoot(Root), FCursor(Root.Fd(), O_PATH) {}
 
-TFileDeleter::~TFileDeleter() {
-    if (FCachedFd >= 0)
-        ::close(FCachedFd);
-    if (FRootFd >= 0)
-        ::close(FRootFd);
-}
-
-int TFileDeleter::OpenDir(const std::string& Dir) {
-    if (FCachedFd >= 0 && Dir == FCachedDir)
-        return FCachedFd;
-    if (FCachedFd >= 0) {
-        ::close(FCachedFd);
-        FCachedFd = -1;
-        FCachedDir.clear();
-    }
-    // Start at the root of the walk (links there were the user's choice) and
-    // go down without following any link.
-    const bool underRoot = FRoot == "/" ? (!Dir.empty() && Dir[0] == '/')
-                                        : (Dir == FRoot || Dir.rfind(FRoot + "/", 0) == 0);
-    int fd;
-    if (underRoot) {
-        if (FRootFd < 0)
-            return -FRootError;
-        fd = OpenDirBeneath(FRootFd, std::string_view(Dir).substr(FRoot.size()));
-    } else {
-        const int top = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (top < 0)
-            return -errno;
-        fd = OpenDirBeneath(top, Dir);
-        ::close(top);
-    }
-    if (fd < 0)
-        return fd;
-    FCachedFd = fd;
-    FCachedDir = Dir;
-    return fd;
+int TFileDeleter::OpenParent(const std::string& Path, std::string& Name) {
+    const std::string& root = FRoot.Path();
+    if (Path.size() <= root.size() || Path.compare(0, root.size(), root) != 0)
+        return -EXDEV;
+    const size_t slash = Path.rfind('/');
+    if (slash + 1 == Path.size())
+        return -EINVAL;
+    Name = Path.substr(slash + 1);
+    const size_t relEnd = slash + 1 > root.size() ? slash : root.size();
+    return FCursor.Open(std::string_view(Path).substr(root.size(), relEnd - root.size()));
 }
 
 int TFileDeleter::Delete(const std::string& Path) {
-    const size_t slash = Path.rfind('/');
-    if (slash == std::string::npos || slash + 1 == Path.size())
-        return EINVAL;
-    const std::string dir = slash == 0 ? std::string("/") : Path.substr(0, slash);
-    const std::string name = Path.substr(slash + 1);
-    const int fd = OpenDir(dir);
+    std::string name;
+    const int fd = OpenParent(Path, name);
     if (fd < 0)
         return -fd;
     struct stat st;
@@ -384,17 +445,35 @@ int TFileDeleter::Delete(const std::string& Path) {
     return 0;
 }
 
-bool TCompanionFinder::Exists(const std::string& Dir, std::string_view Name) {
-    if (!FRead || Dir != FDir) {
-        FDir = Dir;
-        FRead = true;
-        FNames.clear();
-        const auto listing = TDirListing::Read(Dir, true);
-        for (const TDirEntry& e : listing->Entries())
-            if (e.Kind == EntryKind::File && !e.Hidden())
-                FNames.insert(FoldName(e.Name));
+bool TFileDeleter::HasCompanion(const std::string& Path, std::string_view Name) {
+    std::string ignored;
+    const size_t slash = Path.rfind('/');
+    const std::string dir = Path.substr(0, slash == std::string::npos ? 0 : slash);
+    if (!FCompanionsRead || dir != FCompanionDir) {
+        FCompanionDir = dir;
+        FCompanionsRead = true;
+        FCompanions.clear();
+        const int at = OpenParent(Path, ignored);
+        if (at < 0)
+            return false;
+        TUniqueFd readable(::openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!readable.Valid())
+            return false;
+        const auto listing = TDirListing::ReadFd(readable.Get(), dir);
+        for (const TDirEntry& e : listing->Entries()) {
+            if (e.Hidden())
+                continue;
+            struct stat st;
+            // A link counts when it leads to a regular file.
+            const bool file =
+                e.Kind == EntryKind::File ||
+                (e.Kind == EntryKind::Symlink &&
+                 fstatat(readable.Get(), e.Name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode));
+            if (file)
+                FCompanions.insert(FoldName(e.Name));
+        }
     }
-    return FNames.count(FoldName(Name)) > 0;
+    return FCompanions.count(FoldName(Name)) > 0;
 }
 
 } // namespace platform

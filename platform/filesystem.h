@@ -46,12 +46,10 @@ public:
     // in the last component is followed only when FollowLink is true. A
     // directory that cannot be opened gives an empty listing with Error set.
     static std::shared_ptr<TDirListing> Read(const std::string& Dir, bool FollowLink);
-    // Reads Dir, a directory below Root (both ending in the separator),
-    // opened relative to RootFd without following any link on the way, so a
-    // directory swapped for a link meanwhile is not entered. A Dir that is
-    // not below Root is read as by Read without following links.
-    static std::shared_ptr<TDirListing> ReadBelow(int RootFd, const std::string& Root,
-                                                  const std::string& Dir);
+    // Reads the directory open on Fd (which stays open); Dir is its path.
+    static std::shared_ptr<TDirListing> ReadFd(int Fd, const std::string& Dir);
+    // A listing for Dir that could not be opened: empty, with Error set.
+    static std::shared_ptr<TDirListing> Failed(int Error, const std::string& Dir);
     TDirListing(const TDirListing&) = delete;
     TDirListing& operator=(const TDirListing&) = delete;
 
@@ -68,10 +66,106 @@ private:
     std::vector<TDirEntry> FEntries;
 };
 
-// Opens the directory Rel below the directory RootFd, refusing symbolic
-// links in every component and any way out of it ("..", absolute links).
-// Returns the descriptor, or minus the errno code.
-int OpenDirBeneath(int RootFd, std::string_view Rel);
+// An open file descriptor, closed when it goes.
+class TUniqueFd {
+public:
+    TUniqueFd() = default;
+    explicit TUniqueFd(int Fd) : FFd(Fd) {}
+    ~TUniqueFd() { Reset(); }
+    TUniqueFd(TUniqueFd&& Other) noexcept : FFd(Other.Release()) {}
+    TUniqueFd& operator=(TUniqueFd&& Other) noexcept {
+        Reset(Other.Release());
+        return *this;
+    }
+    TUniqueFd(const TUniqueFd&) = delete;
+    TUniqueFd& operator=(const TUniqueFd&) = delete;
+
+    int Get() const { return FFd; }
+    bool Valid() const { return FFd >= 0; }
+    int Release() {
+        const int fd = FFd;
+        FFd = -1;
+        return fd;
+    }
+    void Reset(int Fd = -1);
+
+private:
+    int FFd = -1;
+};
+
+// What tells one directory from another, even across renames and links: its
+// device, inode number and, where the file system keeps it, birth time (so
+// that a directory made later under a reused inode number differs).
+struct TDirIdentity {
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+    std::int64_t BirthSec = 0;
+    std::uint32_t BirthNsec = 0;
+
+    // The identity of the directory open on Fd; all zero when it cannot be read.
+    static TDirIdentity Of(int Fd);
+    bool operator==(const TDirIdentity& O) const {
+        return Device == O.Device && Inode == O.Inode && BirthSec == O.BirthSec &&
+               BirthNsec == O.BirthNsec;
+    }
+    bool operator!=(const TDirIdentity& O) const { return !(*this == O); }
+};
+
+// A start directory opened by its path. Links on the way to it, and the
+// directory itself being a link, are followed: the user chose that path.
+// Everything below it is reached from the descriptor, never by the path
+// again, so it stays the very directory that was opened.
+class TRootDir {
+public:
+    enum Access { ForReading, ForChanging };
+    // Raises EInOutError when Path is not a directory that can be entered.
+    // ForChanging asks for no read permission (a directory of mode 0300 can
+    // still have files deleted in it).
+    static TRootDir Open(const std::string& Path, Access Mode);
+
+    // Absolute, normalised, with a trailing separator.
+    const std::string& Path() const { return FPath; }
+    int Fd() const { return FFd.Get(); }
+    const TDirIdentity& Identity() const { return FIdentity; }
+
+private:
+    std::string FPath;
+    TUniqueFd FFd;
+    TDirIdentity FIdentity;
+};
+
+// Opens directories below a root directory without following any link on the
+// way and without a way out of it ("..", absolute links), so a directory that
+// was swapped for a link is refused. Paths of any length work: a path too long
+// for one system call is opened in pieces, each from the descriptor of the
+// piece before it. The descriptors of those pieces and of the last directory
+// opened are kept for the next call, at most kMaxOpen of them.
+class TDirCursor {
+public:
+    static constexpr size_t kMaxOpen = 32;
+
+    // RootFd is borrowed and must outlive the cursor. Flags are added to
+    // O_DIRECTORY for the directories handed out: O_RDONLY to read them,
+    // O_PATH to act in them without read permission.
+    TDirCursor(int RootFd, int Flags);
+    TDirCursor(const TDirCursor&) = delete;
+    TDirCursor& operator=(const TDirCursor&) = delete;
+
+    // The directory Rel below the root ("" for the root itself; components
+    // separated by "/"), valid until the next call; or minus the errno code.
+    int Open(std::string_view Rel);
+
+private:
+    struct TPiece {
+        std::string Rel;
+        TUniqueFd Fd;
+    };
+    int FRootFd;
+    int FFlags;
+    std::vector<TPiece> FPieces; // each a prefix of the next
+    std::string FLastRel;
+    TUniqueFd FLast;
+};
 
 class TFindState;
 
@@ -135,45 +229,36 @@ std::string ExpandFileName(std::string_view Path);
 // exist or is not a directory, else "I/O error %d".
 std::string ErrorText(int Code);
 
-// Deletes listed files, exactly one directory entry each: never a directory,
-// never through a symbolic link below Root (a directory on the way that was
-// swapped for a link fails with ELOOP), and a link as the last component is
-// removed itself, never its target. Links at or above Root are followed, as
-// the walk that listed the files followed them. A file without the owner's
-// write permission counts as marked read-only and is refused (EACCES).
-// Consecutive files of one directory reuse the directory opened for the
-// first of them.
+// Deletes listed files below a root, exactly one directory entry each: never
+// a directory, never through a symbolic link below the root (a directory on
+// the way that was swapped for a link fails with ELOOP or ENOTDIR), and a
+// link as the last component is removed itself, never its target. A file
+// without the owner's write permission counts as marked read-only and is
+// refused (EACCES). Directories on the way are opened without read
+// permission, so a directory the user can write and search but not read works.
 class TFileDeleter {
 public:
-    explicit TFileDeleter(std::string Root);
-    ~TFileDeleter();
-    TFileDeleter(const TFileDeleter&) = delete;
-    TFileDeleter& operator=(const TFileDeleter&) = delete;
+    // Root must outlive the deleter.
+    explicit TFileDeleter(const TRootDir& Root);
 
-    // 0 on success, else the errno code.
+    // 0 on success, else the errno code. A path that is not below the root
+    // is refused (EXDEV).
     int Delete(const std::string& Path);
+    // Whether a regular, non-hidden file named Name in any letter case (a
+    // link counts when it leads to a regular file) stands beside Path.
+    bool HasCompanion(const std::string& Path, std::string_view Name);
 
 private:
-    int OpenDir(const std::string& Dir);
+    // The directory that holds Path and the entry's name in it; -errno.
+    int OpenParent(const std::string& Path, std::string& Name);
 
-    std::string FRoot;
-    int FRootFd = -1;   // opened once, following links at the root
-    int FRootError = 0; // why it could not be opened
-    std::string FCachedDir;
-    int FCachedFd = -1;
-};
-
-// Whether a regular, non-hidden file of the given name, in any letter case,
-// stands in Dir. Remembers the last directory read, for runs over sorted
-// lists.
-class TCompanionFinder {
-public:
-    bool Exists(const std::string& Dir, std::string_view Name);
-
-private:
-    std::string FDir;
-    std::unordered_set<std::u32string> FNames; // folded
-    bool FRead = false;
+    const TRootDir& FRoot;
+    TDirCursor FCursor;
+    // The companions of the directory read last: runs over sorted lists
+    // read each directory once.
+    std::string FCompanionDir;
+    std::unordered_set<std::u32string> FCompanions; // folded
+    bool FCompanionsRead = false;
 };
 
 } // namespace platform

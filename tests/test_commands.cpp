@@ -4,6 +4,7 @@
 #include "support/windowfixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QItemSelectionModel>
@@ -11,13 +12,17 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
 #include "support/qtprint.h"
 
+#include <algorithm>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace app;
 using platform::TModalResult;
@@ -39,11 +44,18 @@ bool Exists(const std::string& path) {
     return lstat(path.c_str(), &st) == 0;
 }
 
-// Runs Action the first time the running search lets input in, which is
-// right after its first reported file.
+// Lets input in at every chance the walk gives, so a test can act after an
+// exact file; the window's own pump lets it in only every few milliseconds.
+class TEveryCallPump : public platform::IMessagePump {
+public:
+    void ProcessMessages() override { QCoreApplication::processEvents(); }
+};
+
+// Runs Action the first time the running search lets input in after it
+// reported a file.
 void WhenSearching(TfrmVarnolt& w, std::function<void()> Action) {
     QTimer::singleShot(0, [&w, Action] {
-        if (w.Searching())
+        if (w.Searching() && w.LabelFilesFound->text() != "0")
             Action();
         else
             WhenSearching(w, Action);
@@ -138,6 +150,8 @@ TEST_F(Commands, CancelDuringTheFirstMaskSkipsTheSecond) {
     F.Home.File("start/sub/x.dcu");
     F.Home.File("start/y.~pas");
     TfrmVarnolt& w = F.Create();
+    TEveryCallPump pump;
+    w.FileIterator1.SetMessagePump(pump);
     QString captionDuringSearch;
     bool inputsDisabled = false;
     Qt::CursorShape cursorDuringSearch = Qt::ArrowCursor;
@@ -150,7 +164,7 @@ TEST_F(Commands, CancelDuringTheFirstMaskSkipsTheSecond) {
         EXPECT_FALSE(w.btnBuildList->isEnabled()) << "a second Cancel cannot follow";
     });
     Build(UnitsAndBackups);
-    EXPECT_EQ(captionDuringSearch, "Cancel");
+    EXPECT_EQ(captionDuringSearch, "&Cancel");
     EXPECT_EQ(cursorDuringSearch, Qt::WaitCursor);
     EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor) << "the window's own cursor is back";
     EXPECT_TRUE(inputsDisabled);
@@ -167,6 +181,8 @@ TEST_F(Commands, ClosingDuringASearchStopsItAndWritesSettings) {
     for (int i = 0; i < 5; ++i)
         F.Home.File("start/d" + std::to_string(i) + "/f.bak");
     TfrmVarnolt& w = F.Create();
+    TEveryCallPump pump;
+    w.FileIterator1.SetMessagePump(pump);
     w.show();
     WhenSearching(w, [&] { w.close(); });
     Build(Bak);
@@ -309,7 +325,7 @@ TEST_F(Commands, FailuresAreReportedAndTheRunGoesOn) {
     unlink(F.Home.Path("start/c-vanishes.bak").c_str());
     w.chkConfirm->setChecked(false);
     F.Boxes.Shown.clear();
-    F.Boxes.Script = {TModalResult::Yes};
+    F.Boxes.Script = {TModalResult::Yes, TModalResult::OK, TModalResult::OK};
     w.btnDeleteFileClick();
     EXPECT_EQ(F.Boxes.Texts(),
               (QStringList{"Are you sure you want to delete files in the list permanently?",
@@ -403,3 +419,246 @@ TEST_F(Commands, RemoveFromListWithNothingSelected) {
 }
 
 } // namespace
+
+// ---- Delete All stays inside the directory the list was built in -----------
+
+namespace scope {
+
+// Files of the tree the list is built in, and their twins in a tree an
+// attacker controls.
+const char* const kFiles[] = {"top.bak", "sub/inner.bak"};
+
+struct TSwapRow {
+    const char* Name;
+    // Changes the tree after the list was built, or while it is built.
+    void (*Swap)(testsupport::TTempTree& Home);
+    bool DuringWalk;
+    // Where the original start directory is afterwards (below the home).
+    const char* OriginalNow;
+    bool FolderChanged; // the one box, and nothing deleted
+    // Files of the original tree still there afterwards, when not refused.
+    std::vector<const char*> Kept;
+};
+
+void Rename(testsupport::TTempTree& Home, const char* From, const char* To) {
+    ASSERT_EQ(rename(Home.Path(From).c_str(), Home.Path(To).c_str()), 0) << From;
+}
+
+const TSwapRow kRows[] = {
+    {"the file's parent swapped for a link",
+     [](testsupport::TTempTree& h) {
+         Rename(h, "proj/start/sub", "proj/start-sub.old");
+         h.Link("proj/start/sub", "../../evil/start/sub");
+     },
+     false,
+     "proj/start",
+     false,
+     {}},
+    {"the start directory swapped for a link",
+     [](testsupport::TTempTree& h) {
+         Rename(h, "proj/start", "proj/start.old");
+         h.Link("proj/start", "../evil/start");
+     },
+     false,
+     "proj/start.old",
+     true,
+     {"top.bak", "sub/inner.bak"}},
+    {"a parent of the start directory swapped for a link",
+     [](testsupport::TTempTree& h) {
+         Rename(h, "proj", "proj.old");
+         h.Link("proj", "evil");
+     },
+     false,
+     "proj.old/start",
+     true,
+     {"top.bak", "sub/inner.bak"}},
+    {"a parent swapped while the list is built",
+     [](testsupport::TTempTree& h) {
+         Rename(h, "proj", "proj.old");
+         h.Link("proj", "evil");
+     },
+     true,
+     "proj.old/start",
+     true,
+     {"top.bak", "sub/inner.bak"}},
+    {"the start directory renamed and linked back to itself",
+     [](testsupport::TTempTree& h) {
+         Rename(h, "proj/start", "proj/start2");
+         h.Link("proj/start", "start2");
+     },
+     false,
+     "proj/start2",
+     false,
+     {}},
+};
+
+// Swaps the tree the first time the walk lets input in.
+class TSwappingPump : public platform::IMessagePump {
+public:
+    std::function<void()> Swap;
+    void ProcessMessages() override {
+        if (Swap)
+            std::exchange(Swap, nullptr)();
+    }
+};
+
+} // namespace scope
+
+TEST(DeleteAllScope, ActsOnlyInsideTheDirectoryTheListWasBuiltIn) {
+    for (const scope::TSwapRow& row : scope::kRows) {
+        SCOPED_TRACE(row.Name);
+        TWindowFixture f;
+        for (const char* n : scope::kFiles) {
+            f.Home.File(std::string("proj/start/") + n);
+            f.Home.File(std::string("evil/start/") + n);
+        }
+        TfrmVarnolt& w = f.Create(f.Home.Path("proj/start"));
+        scope::TSwappingPump pump;
+        if (row.DuringWalk) {
+            w.FileIterator1.SetMessagePump(pump);
+            pump.Swap = [&] { row.Swap(f.Home); };
+        }
+        w.FileMask1->setCurrentIndex(Bak);
+        w.FileMask1Change();
+        w.btnBuildListClick();
+        ASSERT_EQ(w.ListBox1->Count(), 2);
+        if (!row.DuringWalk)
+            row.Swap(f.Home);
+
+        w.chkConfirm->setChecked(false);
+        f.Boxes.Shown.clear();
+        f.Boxes.Script = {TModalResult::Yes, TModalResult::OK};
+        w.btnDeleteFileClick();
+
+        for (const char* n : scope::kFiles)
+            EXPECT_TRUE(Exists(f.Home.Path(std::string("evil/start/") + n)))
+                << "the twin outside survives: " << n;
+        const std::string original = f.Home.Path(std::string(row.OriginalNow) + "/");
+        if (row.FolderChanged) {
+            ASSERT_EQ(f.Boxes.Shown.size(), 1u);
+            EXPECT_EQ(f.Boxes.Shown[0].Text,
+                      QString::fromStdString("The folder " + f.Home.Path("proj/start") +
+                                             " has changed since the list was built. Build the "
+                                             "list again."));
+            EXPECT_EQ(f.Boxes.Shown[0].Type, platform::TMsgDlgType::Error);
+            EXPECT_EQ(w.ListBox1->Count(), 2) << "the list stays as it is";
+        }
+        for (const char* n : scope::kFiles) {
+            const bool kept = std::find_if(row.Kept.begin(), row.Kept.end(), [&](const char* k) {
+                                  return std::string(k) == n;
+                              }) != row.Kept.end();
+            if (std::string(row.OriginalNow) == "proj/start" && std::string(n) == "sub/inner.bak")
+                continue; // moved aside by the swap itself
+            EXPECT_EQ(Exists(original + n), kept) << n;
+        }
+    }
+}
+
+TEST_F(Commands, AFileWhoseParentBecameALinkIsRefusedAndStaysListed) {
+    testsupport::TTempTree outside;
+    outside.File("victim/inner.bak");
+    F.Home.File("start/sub/inner.bak");
+    F.Home.File("start/top.bak");
+    TfrmVarnolt& w = Build(Bak);
+    ASSERT_EQ(rename(F.Home.Path("start/sub").c_str(), F.Home.Path("sub.old").c_str()), 0);
+    F.Home.Link("start/sub", outside.Path("victim"));
+    w.chkConfirm->setChecked(false);
+    F.Boxes.Shown.clear();
+    F.Boxes.Script = {TModalResult::Yes, TModalResult::OK};
+    w.btnDeleteFileClick();
+    EXPECT_TRUE(Exists(outside.Path("victim/inner.bak")));
+    EXPECT_TRUE(Exists(F.Home.Path("sub.old/inner.bak")));
+    EXPECT_FALSE(Exists(F.Home.Path("start/top.bak")));
+    EXPECT_EQ(Listed(w), QStringList{P("sub/inner.bak")});
+    ASSERT_EQ(F.Boxes.Shown.size(), 2u);
+    EXPECT_TRUE(F.Boxes.Shown[1].Text.startsWith("Could not delete file: " + P("sub/inner.bak")));
+}
+
+TEST_F(Commands, CancelInTheErrorBoxStopsTheRun) {
+    for (const char* n : {"a.bak", "b.bak"}) {
+        F.Home.File(std::string("start/") + n);
+        F.Home.Mode(std::string("start/") + n, 0444);
+    }
+    F.Home.File("start/c.bak");
+    TfrmVarnolt& w = Build(Bak);
+    w.chkConfirm->setChecked(false);
+    F.Boxes.Shown.clear();
+    F.Boxes.Script = {TModalResult::Yes, TModalResult::Cancel};
+    w.btnDeleteFileClick();
+    ASSERT_EQ(F.Boxes.Shown.size(), 2u) << "one error box, then the run stopped";
+    EXPECT_EQ(F.Boxes.Shown[1].Buttons, platform::mbOK | platform::mbCancel);
+    EXPECT_TRUE(F.Boxes.Shown[1].Text.startsWith("Could not delete file: " + P("a.bak") + "!\n"));
+    EXPECT_EQ(Listed(w), (QStringList{P("a.bak"), P("b.bak"), P("c.bak")}));
+    EXPECT_TRUE(Exists(F.Home.Path("start/c.bak"))) << "entries after the Cancel are not visited";
+}
+
+namespace {
+
+int OpenDescriptors() {
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (readdir(d))
+            ++n;
+        closedir(d);
+    }
+    return n;
+}
+
+} // namespace
+
+TEST_F(Commands, DeepTreesAreListedAndDeletedToTheBottom) {
+    const std::vector<int> levels = {1, 700, 2100, 3500, 5000};
+    const std::string bottom = F.Home.Deep("start", 5000, "dir", levels, "f.bak");
+    ASSERT_GT(bottom.size(), 4u * 4096);
+    TfrmVarnolt& w = F.Create();
+    const int descriptors = OpenDescriptors();
+    Build(Bak);
+    ASSERT_EQ(w.ListBox1->Count(), static_cast<int>(levels.size()));
+    EXPECT_EQ(w.LabelTotDirs->text(), "5001");
+    bool bottomListed = false;
+    for (int i = 0; i < w.ListBox1->Count(); ++i)
+        bottomListed |= w.ListBox1->Path(i).toStdString() == bottom + "/f.bak";
+    EXPECT_TRUE(bottomListed) << "the whole path is kept, whatever its length";
+    EXPECT_EQ(OpenDescriptors(), descriptors) << "the walk leaves nothing open";
+
+    w.chkConfirm->setChecked(false);
+    F.Boxes.Shown.clear();
+    F.Boxes.Script = {TModalResult::Yes};
+    w.btnDeleteFileClick();
+    EXPECT_EQ(F.Boxes.Texts(),
+              QStringList{"Are you sure you want to delete files in the list permanently?"});
+    EXPECT_EQ(w.ListBox1->Count(), 0);
+    EXPECT_EQ(OpenDescriptors(), descriptors) << "the deletion leaves nothing open";
+    Build(Bak);
+    EXPECT_EQ(w.LabelFilesFound->text(), "0") << "every file was deleted";
+    EXPECT_EQ(w.LabelTotDirs->text(), "5001") << "and nothing else";
+}
+
+TEST_F(Commands, EscapeAndTheMnemonicStopASearch) {
+    const struct {
+        const char* Name;
+        std::function<void(TfrmVarnolt&)> Press;
+    } rows[] = {
+        {"Escape",
+         [](TfrmVarnolt& w) {
+             QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &w;
+             QTest::keyClick(target, Qt::Key_Escape);
+         }},
+        {"Alt+C", [](TfrmVarnolt& w) { QTest::keyClick(&w, Qt::Key_C, Qt::AltModifier); }},
+    };
+    for (int i = 0; i < 20; ++i)
+        F.Home.File("start/u" + std::to_string(i) + ".bak");
+    TfrmVarnolt& w = F.Create();
+    TEveryCallPump pump;
+    w.FileIterator1.SetMessagePump(pump);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        WhenSearching(w, [&] { row.Press(w); });
+        Build(Bak);
+        EXPECT_EQ(w.LabelFilesFound->text(), "1");
+        EXPECT_EQ(w.btnBuildList->text(), "&Build List");
+    }
+}

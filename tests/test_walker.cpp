@@ -105,7 +105,8 @@ TEST(Walker, PreOrderDepthFirstInListingOrder) {
     EXPECT_EQ(pos("A/A1/"), pos("A/") + 1);
     EXPECT_TRUE(pos("B/") == 1 || pos("B/") == 3);
     EXPECT_EQ(it.CurDir(), dirs.back().substr(2));
-    EXPECT_EQ(rec.Pump.Calls, 4) << "messages are processed once per reported file";
+    EXPECT_EQ(rec.Pump.Calls, 8)
+        << "messages are processed after each directory and each reported file";
 }
 
 TEST(Walker, ReportsRealNamesWithRecords) {

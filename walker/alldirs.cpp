@@ -2,9 +2,9 @@
 
 #include "platform/errors.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace walker {
 
@@ -80,42 +80,50 @@ void TRunDirs::PushLevel() {
 }
 
 const std::shared_ptr<TDirListing>& TRunDirs::ListingOf(const std::string& Dir) {
-    if (!FListing || FListing->Dir() != Dir)
-        FListing = FRootFd < 0 ? TDirListing::Read(Dir, false)
-                               : TDirListing::ReadBelow(FRootFd, FRoot, Dir);
+    if (!FListing || FListing->Dir() != Dir) {
+        const std::string& root = FRoot->Path();
+        if (Dir.compare(0, root.size(), root) != 0) {
+            FListing = TDirListing::Failed(EXDEV, Dir);
+        } else {
+            std::string_view rel = std::string_view(Dir).substr(root.size());
+            while (!rel.empty() && IsDirDelimiter(rel.back()))
+                rel.remove_suffix(1);
+            const int fd = FCursor->Open(rel);
+            FListing = fd < 0 ? TDirListing::Failed(-fd, Dir) : TDirListing::ReadFd(fd, Dir);
+        }
+    }
     return FListing;
 }
 
 void TRunDirs::Run(const std::string& FileSpec, const std::string& StartDir) {
+    // A FileSpec with a directory part of its own starts the walk there.
+    std::string start = ExpandFileName(StartDir);
+    if (!IsDirDelimiter(start.back()))
+        start += PathSep;
+    std::string dir, mask;
+    SplitPath(ExpandFileName(start + FileSpec), dir, mask);
+    Run(mask, TRootDir::Open(dir, TRootDir::ForReading));
+}
+
+void TRunDirs::Run(const std::string& Mask, const TRootDir& Root) {
     FCancelSearch = false;
     FBigStack = std::make_unique<TBigStack>();
     FShortStack = std::make_unique<TShortStack>();
     FListing.reset();
-
-    // Entering the start directory: it must exist, be a directory (a link
-    // to one is accepted: the user chose it) and be searchable.
-    std::string start = ExpandFileName(StartDir);
-    if (!IsDirDelimiter(start.back()))
-        start += PathSep;
-    CheckEnterableDirectory(start);
-
-    std::string searchPath = ExpandFileName(start + FileSpec);
-    SplitPath(searchPath, FCurDir, FMask);
-    searchPath = FCurDir + "*.*";
-    // The root is opened once, following a link there (the user chose it);
-    // every directory, the root's own listing included, is read from it.
-    FRoot = FCurDir;
-    FRootFd = ::open(FRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    struct TCloseRoot {
+    FMask = Mask;
+    FCurDir = Root.Path();
+    FRoot = &Root;
+    FCursor = std::make_unique<TDirCursor>(Root.Fd(), O_RDONLY);
+    struct TForgetRoot {
         TRunDirs& W;
-        ~TCloseRoot() {
-            if (W.FRootFd >= 0)
-                ::close(W.FRootFd);
-            W.FRootFd = -1;
+        ~TForgetRoot() {
+            W.FCursor.reset();
             W.FListing.reset();
+            W.FRoot = nullptr;
         }
-    } closeRoot{*this};
+    } forgetRoot{*this};
 
+    std::string searchPath = FCurDir + "*.*";
     bool finished = false;
     while (!finished && !FCancelSearch) {
         std::string name;
@@ -156,7 +164,11 @@ void TRunDirs::ProcessDir(const std::string& DirSpec) {
     std::string dir, mask;
     SplitPath(DirSpec, dir, mask);
     TSearchRec sr;
-    if (FindFirst(ListingOf(dir), mask, faArchive, sr) != 0)
+    const int found = FindFirst(ListingOf(dir), mask, faArchive, sr);
+    // Input is let in after each directory too (the pump keeps it cheap), so
+    // a long stretch of directories without matches cannot delay a Cancel.
+    FPump->ProcessMessages();
+    if (found != 0 || FCancelSearch)
         return;
     while (true) {
         FoundFile(FCurDir + sr.Name, sr);

@@ -80,6 +80,10 @@ public:
     // entered, before any event; other errors of the handlers pass through.
     // Paths are absolute, so the process's current directory never changes.
     void Run(const std::string& FileSpec, const std::string& StartDir);
+    // Walks the directory Root, opened before, with a bare mask: several
+    // walks over one Root see the same directory, whatever happens to its
+    // path meanwhile.
+    void Run(const std::string& Mask, const platform::TRootDir& Root);
 
     const TFoundFileEvent& OnFoundFile() const { return FOnFoundFile; }
     void SetOnFoundFile(TFoundFileEvent Event) { FOnFoundFile = std::move(Event); }
@@ -117,10 +121,10 @@ private:
     std::unique_ptr<TShortStack> FShortStack;
     platform::IMessagePump* FPump;
     std::shared_ptr<platform::TDirListing> FListing;
-    // The directory the walk started in, held open: every directory below
-    // it is opened from here without following links.
-    std::string FRoot;
-    int FRootFd = -1;
+    // The directory the walk started in and the way down from it: every
+    // directory below it is opened from there without following links.
+    const platform::TRootDir* FRoot = nullptr;
+    std::unique_ptr<platform::TDirCursor> FCursor;
 };
 
 } // namespace walker

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace testsupport {
 namespace {
@@ -27,24 +28,38 @@ void MakeParents(const std::string& path) {
     }
 }
 
-void RemoveAll(const std::string& path) {
+// Removes Name below the directory At, whatever the depth of the tree: each
+// directory is entered through its parent's descriptor, never by its path.
+void RemoveAt(int At, const char* Name) {
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0)
+    if (fstatat(At, Name, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return;
-    if (S_ISDIR(st.st_mode)) {
-        chmod(path.c_str(), 0755);
-        if (DIR* d = opendir(path.c_str())) {
+    if (!S_ISDIR(st.st_mode)) {
+        unlinkat(At, Name, 0);
+        return;
+    }
+    fchmodat(At, Name, 0755, 0);
+    const int fd = openat(At, Name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        if (DIR* d = fdopendir(fd)) {
+            std::vector<std::string> names;
             while (dirent* e = readdir(d)) {
                 const std::string n = e->d_name;
                 if (n != "." && n != "..")
-                    RemoveAll(path + "/" + n);
+                    names.push_back(n);
             }
+            for (const auto& n : names)
+                RemoveAt(dirfd(d), n.c_str());
             closedir(d);
+        } else {
+            close(fd);
         }
-        rmdir(path.c_str());
-    } else {
-        unlink(path.c_str());
     }
+    unlinkat(At, Name, AT_REMOVEDIR);
+}
+
+void RemoveAll(const std::string& path) {
+    RemoveAt(AT_FDCWD, path.c_str());
 }
 
 } // namespace
@@ -90,6 +105,35 @@ void TTempTree::Fifo(const std::string& Rel) {
     MakeParents(p);
     if (mkfifo(p.c_str(), 0644) != 0)
         Fail("mkfifo", p);
+}
+
+std::string TTempTree::Deep(const std::string& Rel, int Levels, const std::string& Name,
+                            const std::vector<int>& FileLevels, const std::string& FileName) {
+    Dir(Rel);
+    int fd = open(Path(Rel).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        Fail("open", Path(Rel));
+    std::string path = Path(Rel);
+    for (int level = 1; level <= Levels; ++level) {
+        if (mkdirat(fd, Name.c_str(), 0755) != 0)
+            Fail("mkdirat", path + "/" + Name);
+        const int next = openat(fd, Name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        close(fd);
+        if (next < 0)
+            Fail("openat", path + "/" + Name);
+        fd = next;
+        path += "/" + Name;
+        for (int at : FileLevels) {
+            if (at != level)
+                continue;
+            const int f = openat(fd, FileName.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+            if (f < 0)
+                Fail("create", path + "/" + FileName);
+            close(f);
+        }
+    }
+    close(fd);
+    return path;
 }
 
 void TTempTree::Mode(const std::string& Rel, unsigned Mode) {
