@@ -45,6 +45,22 @@ const QByteArray kFileMask = "FileMask";
 const QByteArray kOptions = "Options";
 const QByteArray kStartLocation = "StartLocation";
 
+// A settings value as a message shows it: control characters, which would
+// be invisible or cut the text short, appear as \xHH escapes.
+QString VisibleValue(const QByteArray& Value) {
+    QString out;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < Value.size(); ++i) {
+        const char c = Value[i];
+        if (platform::IsValidProfileValue(QByteArray(1, c)))
+            continue;
+        out += DisplayName(Value.mid(from, i - from));
+        out += QString::asprintf("\\x%02X", static_cast<unsigned char>(c));
+        from = i + 1;
+    }
+    return out + DisplayName(Value.mid(from));
+}
+
 } // namespace
 
 QString IniFileNameFor(const QString& ExePath) {
@@ -54,9 +70,10 @@ QString IniFileNameFor(const QString& ExePath) {
     if (dot >= 0)
         name.truncate(dot);
     const QString beside = exe.absolutePath() + QLatin1Char('/') + name + QStringLiteral(".INI");
-    const QFileInfo dir(exe.absolutePath());
-    const QFileInfo file(beside);
-    if (dir.isWritable() && (!file.exists() || file.isWritable()))
+    // A file that is there is the settings file even when it cannot be
+    // written: it may have been made read-only on purpose, and its values
+    // must not give way to a fresh file elsewhere.
+    if (QFileInfo::exists(beside) || QFileInfo(exe.absolutePath()).isWritable())
         return beside;
     const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     QDir().mkpath(config);
@@ -274,9 +291,7 @@ void TfrmVarnolt::ReadSettings() {
     int index = 0;
     // A value outside 16 bits is reported and replaced by the default; the
     // keys after it are read as usual.
-    platform::RunGuarded([&] {
-        index = platform::CheckedCast<std::int16_t>(ini.ReadInteger(kFileMask, "Index", 0));
-    });
+    platform::RunGuarded([&] { index = ini.ReadInteger16(kFileMask, "Index", 0); });
     if (index < 0 || index >= FileMask1->count())
         index = 0;
     FileMask1->setCurrentIndex(index);
@@ -292,17 +307,22 @@ void TfrmVarnolt::ReadSettings() {
 }
 
 void TfrmVarnolt::RestoreStartDir(const QByteArray& Dir) {
-    try {
-        const QByteArray volume = platform::VolumeOf(Dir, DriveComboBox1->Volumes());
-        if (volume != DriveComboBox1->Drive())
-            DriveComboBox1->SetDrive(volume);
-        DirectoryListBox1->SetDirectory(Dir);
-    } catch (const std::exception&) {
-        platform::MessageBoxes().MessageDlg(QStringLiteral("Couldn't change to directory: ") +
-                                                DisplayName(Dir),
-                                            platform::TMsgDlgType::Error, platform::mbOK,
-                                            platform::mbOK, platform::TModalResult::OK);
+    // A value with a control character names no directory the user could
+    // have meant (a NUL would even make the system read a shorter path), so
+    // it is not tried at all.
+    if (platform::IsValidProfileValue(Dir)) {
+        try {
+            const QByteArray volume = platform::VolumeOf(Dir, DriveComboBox1->Volumes());
+            if (volume != DriveComboBox1->Drive())
+                DriveComboBox1->SetDrive(volume);
+            DirectoryListBox1->SetDirectory(Dir);
+            return;
+        } catch (const std::exception&) {
+        }
     }
+    platform::MessageBoxes().MessageDlg(
+        QStringLiteral("Couldn't change to directory: ") + VisibleValue(Dir),
+        platform::TMsgDlgType::Error, platform::mbOK, platform::mbOK, platform::TModalResult::OK);
 }
 
 void TfrmVarnolt::FormDestroy() {
@@ -317,9 +337,9 @@ void TfrmVarnolt::WriteSettings() {
     ini.WriteBool(kOptions, "MatchDCU", chkMatch->isChecked());
     ini.WriteBool(kOptions, "ShowHints", FShowHints);
     QByteArray dir = DirectoryListBox1->Directory();
-    // A line break cannot stand in a profile value; such a directory is not
-    // kept, and the next run starts where it is started.
-    if (dir.contains('\n') || dir.contains('\r'))
+    // A directory whose name holds a control character cannot be stored;
+    // it is not kept, and the next run starts where it is started.
+    if (!platform::IsValidProfileValue(dir))
         dir.clear();
     ini.WriteString(kStartLocation, "Directory", dir);
 }

@@ -348,6 +348,9 @@ void SplitPath(std::string_view Path, std::string& Dir, std::string& Name) {
 }
 
 void CheckEnterableDirectory(const std::string& Path) {
+    // The system would read such a path only up to the NUL: another directory.
+    if (Path.find('\0') != std::string::npos)
+        throw EInOutError::FromErrno(ENOENT);
     struct stat st;
     if (stat(Path.c_str(), &st) != 0)
         throw EInOutError::FromErrno(errno);

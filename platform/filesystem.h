@@ -216,8 +216,8 @@ bool IsDirDelimiter(char c);
 void SplitPath(std::string_view Path, std::string& Dir, std::string& Name);
 
 // Raises EInOutError unless Path is a directory (a link to one counts)
-// that can be entered: "Invalid filename" when it does not exist or is no
-// directory, else "I/O error %d".
+// that can be entered: "Invalid filename" when it does not exist, is no
+// directory or holds a NUL, else "I/O error %d".
 void CheckEnterableDirectory(const std::string& Path);
 
 std::string GetCurrentDir();

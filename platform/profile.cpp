@@ -3,8 +3,11 @@
 #include "platform/errors.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QSaveFile>
+
+#include <limits>
 
 namespace platform {
 namespace {
@@ -17,9 +20,15 @@ QByteArray Trimmed(const QByteArray& s) {
     qsizetype b = 0, e = s.size();
     while (b < e && IsBlank(s[b]))
         ++b;
-    while (e > b && (IsBlank(s[e - 1]) || s[e - 1] == '\r'))
+    while (e > b && IsBlank(s[e - 1]))
         --e;
     return s.mid(b, e - b);
+}
+
+// A line's text without its blanks and without the carriage return of a
+// CR LF line end. Any further carriage return belongs to the text.
+QByteArray LineText(const QByteArray& raw) {
+    return Trimmed(raw.endsWith('\r') ? raw.chopped(1) : raw);
 }
 
 bool SameName(const QByteArray& a, const QByteArray& b) {
@@ -34,7 +43,7 @@ struct TLine {
 };
 
 TLine Parse(const QByteArray& raw) {
-    const QByteArray line = Trimmed(raw);
+    const QByteArray line = LineText(raw);
     TLine l;
     if (line.startsWith('[')) {
         const qsizetype close = line.indexOf(']');
@@ -55,16 +64,29 @@ TLine Parse(const QByteArray& raw) {
     return l;
 }
 
-QList<QByteArray> ReadLines(const QString& fileName) {
+const QByteArray kByteOrderMark = "\xEF\xBB\xBF";
+
+// The file's lines, without the byte-order mark, which Bom reports.
+QList<QByteArray> ReadLines(const QString& fileName, bool* Bom = nullptr) {
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray all = f.readAll();
+    QByteArray all;
+    if (f.open(QIODevice::ReadOnly))
+        all = f.readAll();
+    const bool bom = all.startsWith(kByteOrderMark);
+    if (Bom)
+        *Bom = bom;
+    if (bom)
+        all.remove(0, kByteOrderMark.size());
     if (all.endsWith('\n'))
         all.chop(1);
     if (all.isEmpty())
         return {};
     return all.split('\n');
+}
+
+bool OwnerMayWrite(const QString& fileName) {
+    const QFileInfo info(fileName);
+    return !info.exists() || (info.permissions() & QFileDevice::WriteOwner);
 }
 
 } // namespace
@@ -115,6 +137,15 @@ std::optional<std::int32_t> ParseProfileInteger(const QByteArray& Text) {
     return static_cast<std::int32_t>(v);
 }
 
+bool IsValidProfileValue(const QByteArray& Value) {
+    for (const char c : Value) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && c != '\t') || u == 0x7F)
+            return false;
+    }
+    return true;
+}
+
 QByteArray TIniFile::ReadString(const QByteArray& Section, const QByteArray& Key,
                                 const QByteArray& Default) const {
     bool inSection = false;
@@ -133,6 +164,16 @@ std::int32_t TIniFile::ReadInteger(const QByteArray& Section, const QByteArray& 
     return ParseProfileInteger(ReadString(Section, Key, QByteArray())).value_or(Default);
 }
 
+std::int16_t TIniFile::ReadInteger16(const QByteArray& Section, const QByteArray& Key,
+                                     std::int16_t Default) const {
+    const std::int32_t value = ReadInteger(Section, Key, Default);
+    if (value < std::numeric_limits<std::int16_t>::min() ||
+        value > std::numeric_limits<std::int16_t>::max())
+        throw EError("The setting " + Key.toStdString() + " in " + FFileName.toStdString() +
+                     " is out of range; the default is used");
+    return static_cast<std::int16_t>(value);
+}
+
 bool TIniFile::ReadBool(const QByteArray& Section, const QByteArray& Key, bool Default) const {
     return ReadInteger(Section, Key, Default ? 1 : 0) != 0;
 }
@@ -140,9 +181,10 @@ bool TIniFile::ReadBool(const QByteArray& Section, const QByteArray& Key, bool D
 void TIniFile::WriteString(const QByteArray& Section, const QByteArray& Key,
                            const QByteArray& Value) {
     const EError refused("Unable to write to " + FFileName.toStdString());
-    if (Value.contains('\n') || Value.contains('\r'))
+    if (!IsValidProfileValue(Value) || !OwnerMayWrite(FFileName))
         throw refused;
-    QList<QByteArray> lines = ReadLines(FFileName);
+    bool bom = false;
+    QList<QByteArray> lines = ReadLines(FFileName, &bom);
     const QByteArray entry = Key + "=" + Value;
     qsizetype sectionAt = -1, lastInSection = -1;
     bool done = false;
@@ -157,7 +199,7 @@ void TIniFile::WriteString(const QByteArray& Section, const QByteArray& Key,
             if (l.kind == TLine::Entry && SameName(l.name, Key)) {
                 lines[i] = entry;
                 done = true;
-            } else if (!Trimmed(lines[i]).isEmpty()) {
+            } else if (!LineText(lines[i]).isEmpty()) {
                 lastInSection = i;
             }
         }
@@ -166,15 +208,20 @@ void TIniFile::WriteString(const QByteArray& Section, const QByteArray& Key,
         if (sectionAt >= 0) {
             lines.insert(lastInSection + 1, entry);
         } else {
-            if (!lines.isEmpty() && !Trimmed(lines.last()).isEmpty())
+            if (!lines.isEmpty() && !LineText(lines.last()).isEmpty())
                 lines.append(QByteArray());
             lines.append("[" + Section + "]");
             lines.append(entry);
         }
     }
     QSaveFile f(FFileName);
+    // A file that may be written, in a directory where no new file can be
+    // made, is still the settings file: it is rewritten in place.
+    f.setDirectWriteFallback(true);
     if (!f.open(QIODevice::WriteOnly))
         throw refused;
+    if (bom)
+        f.write(kByteOrderMark);
     for (const QByteArray& l : lines) {
         f.write(l);
         f.write("\n");

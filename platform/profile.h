@@ -2,9 +2,11 @@
 
 // Profile (INI) files: "[Section]" lines open sections, "Key=Value" lines
 // hold entries. Sections and keys match without regard to letter case;
-// blanks around keys and values are ignored. Every read and every write is
-// complete in itself: nothing is cached, so two objects on one file never
-// conflict. Lines that are not understood are kept when the file is written.
+// blanks around keys and values are ignored, and so is one carriage return
+// ending a line. A UTF-8 byte-order mark at the start of the file is skipped
+// on read and kept on write. Every read and every write is complete in
+// itself: nothing is cached, so two objects on one file never conflict.
+// Lines that are not understood are kept when the file is written.
 
 #include <QByteArray>
 #include <QString>
@@ -20,22 +22,38 @@ namespace platform {
 // gives nothing.
 std::optional<std::int32_t> ParseProfileInteger(const QByteArray& Text);
 
+// Whether Value may stand in a profile: no NUL and no other control
+// character except tab. The system reads a path only up to a NUL, and a
+// control character hides what a value means from the person reading it, so
+// a value with one is never used and never written.
+bool IsValidProfileValue(const QByteArray& Value);
+
 class TIniFile {
 public:
     explicit TIniFile(QString FileName) : FFileName(std::move(FileName)) {}
 
     const QString& FileName() const { return FFileName; }
 
-    // Values are raw bytes: a path is stored exactly as the file system names it.
+    // Values are raw bytes: a path is stored exactly as the file system names
+    // it. The value comes back as stored even when IsValidProfileValue refuses
+    // it, so that the caller can name it in its message.
     QByteArray ReadString(const QByteArray& Section, const QByteArray& Key,
                           const QByteArray& Default) const;
     std::int32_t ReadInteger(const QByteArray& Section, const QByteArray& Key,
                              std::int32_t Default) const;
+    // A 16-bit number. A stored number outside -32768 to 32767 raises EError
+    // "The setting <Key> in <path> is out of range; the default is used": the
+    // caller shows it and keeps Default.
+    std::int16_t ReadInteger16(const QByteArray& Section, const QByteArray& Key,
+                               std::int16_t Default) const;
     bool ReadBool(const QByteArray& Section, const QByteArray& Key, bool Default) const;
 
-    // Raise EError "Unable to write to <path>" when the system refuses. The
-    // file is replaced atomically, so a failed write leaves the old one whole.
-    // A value holding a line break cannot be stored and raises the same.
+    // Raise EError "Unable to write to <path>" when the system refuses, and
+    // for a file without its owner's write permission: a settings file made
+    // read-only is kept as it is. The file is replaced atomically, so a failed
+    // write leaves the old one whole; only a file whose directory cannot be
+    // written is rewritten in place. A value that IsValidProfileValue refuses
+    // cannot be stored and raises the same.
     void WriteString(const QByteArray& Section, const QByteArray& Key, const QByteArray& Value);
     void WriteInteger(const QByteArray& Section, const QByteArray& Key, std::int32_t Value);
     void WriteBool(const QByteArray& Section, const QByteArray& Key, bool Value);

@@ -85,10 +85,7 @@ void TfrmPrintDialog::ReadMargins() {
     // default; the margins after it are read as usual.
     const auto read = [this](const char* Key, std::int16_t Default) {
         std::int16_t value = Default;
-        platform::RunGuarded([&] {
-            value =
-                platform::CheckedCast<std::int16_t>(FIniFile->ReadInteger(kPrint, Key, Default));
-        });
+        platform::RunGuarded([&] { value = FIniFile->ReadInteger16(kPrint, Key, Default); });
         return value;
     };
     FLeftMargin = read("LeftMargin", 100);

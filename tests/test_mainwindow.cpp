@@ -2,6 +2,7 @@
 #include "app/dirwidgets.h"
 #include "app/mainwindow.h"
 #include "app/resultlist.h"
+#include "support/unprivileged.h"
 #include "support/windowfixture.h"
 
 #include <QAction>
@@ -18,9 +19,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
 #include "support/qtprint.h"
 
 using namespace app;
+using namespace std::string_literals;
 using testsupport::TWindowFixture;
 
 namespace {
@@ -170,18 +176,24 @@ TEST(MainWindow, ShowHintsOffSurvivesARestartAndSilencesTooltips) {
 
 TEST(MainWindow, ValuesFromTheSettingsFile) {
     const struct {
-        const char* Text;
+        std::string Text;
         int Index;
         bool Subdirs;
-        QStringList Errors;
+        const char* OutOfRange; // the key named in the one error box, if any
     } cases[] = {
-        {"[FileMask]\nIndex=4\n", 4, true, {}},
-        {"[FileMask]\nIndex=5\n", 0, true, {}},
-        {"[FileMask]\nIndex=-1\n", 0, true, {}},
-        {"[FileMask]\nIndex=32768\n[Options]\nSearchSubdirs=0\n", 0, false, {"Range check error"}},
-        {"[FileMask]\nIndex=-32769\n", 0, true, {"Range check error"}},
-        {"[filemask]\nindex=0x3\n[OPTIONS]\nsearchsubdirs=no\n", 3, true, {}},
-        {"\x01\x02\xff\xfe[[[\n=\n[FileMask\nIndex=2\n", 0, true, {}},
+        {"[FileMask]\nIndex=4\n", 4, true, nullptr},
+        {"[FileMask]\nIndex=5\n", 0, true, nullptr},
+        {"[FileMask]\nIndex=-1\n", 0, true, nullptr},
+        {"[FileMask]\nIndex=32768\n[Options]\nSearchSubdirs=0\n", 0, false, "Index"},
+        {"[FileMask]\nIndex=-32769\n", 0, true, "Index"},
+        {"[FileMask]\nIndex=40000\n[Options]\nSearchSubdirs=0\n", 0, false, "Index"},
+        {"[FileMask]\nIndex=$FFFF\n", 0, true, "Index"},
+        {"[filemask]\nindex=0x3\n[OPTIONS]\nsearchsubdirs=no\n", 3, true, nullptr},
+        {"\x01\x02\xff\xfe[[[\n=\n[FileMask\nIndex=2\n", 0, true, nullptr},
+        {"[FileMask]\nIndex=3\0\n[Options]\nSearchSubdirs=\x01\x30\n"s, 0, true, nullptr},
+        {"[FileMask]\nIndex=\0\x33\n[Options]\nSearchSubdirs=0\r\r\n"s, 0, true, nullptr},
+        {"\xEF\xBB\xBF[FileMask]\r\nIndex=3\r\n[Options]\r\nSearchSubdirs=0\r\n", 3, false,
+         nullptr},
     };
     for (const auto& c : cases) {
         TWindowFixture f;
@@ -189,8 +201,74 @@ TEST(MainWindow, ValuesFromTheSettingsFile) {
         TfrmVarnolt& w = f.Create();
         EXPECT_EQ(w.FileMask1->currentIndex(), c.Index) << c.Text;
         EXPECT_EQ(w.chkIncludeSubdirs->isChecked(), c.Subdirs) << c.Text;
-        EXPECT_EQ(f.Boxes.Texts(), c.Errors) << c.Text;
+        QStringList errors;
+        if (c.OutOfRange)
+            errors << QStringLiteral("The setting %1 in %2 is out of range; the default is used")
+                          .arg(c.OutOfRange, QString::fromStdString(f.IniPath()));
+        EXPECT_EQ(f.Boxes.Texts(), errors) << c.Text;
+        for (const auto& b : f.Boxes.Shown)
+            EXPECT_TRUE(b.IsException) << "the default error box";
         EXPECT_TRUE(w.isEnabled());
+    }
+}
+
+// A start directory with a control character in its stored value is never
+// tried: a NUL would make the system act on the part before it, which the
+// window does not show. The default directory is used and written back.
+TEST(MainWindow, StartDirectoryWithAControlCharacter) {
+    // "~" stands for the fixture's directory, with its trailing "/".
+    const struct {
+        const char* Name;
+        std::string Value;   // as stored, up to the line feed
+        std::string Visible; // as the box shows it; empty: restored without a box
+    } cases[] = {
+        {"NUL at the start", "\0~data"s, "\\x00~data"},
+        {"NUL in the middle", "~data\0/project/start"s, "~data\\x00/project/start"},
+        {"NUL at the end", "~data\0"s, "~data\\x00"},
+        {"CR in the middle", "~data\rcopy", "~data\\x0Dcopy"},
+        {"CR before a CR LF line end", "~data\r\r", "~data\\x0D"},
+        {"escape", "~data\x1b[8m", "~data\\x1B[8m"},
+        {"bell", "~data\a", "~data\\x07"},
+        {"DEL", "~data\x7f", "~data\\x7F"},
+        {"tab", "~data\tcopy", ""},
+        {"CR LF line end", "~data\r", ""},
+    };
+    for (const auto& c : cases) {
+        TWindowFixture f;
+        const auto inFixture = [&](std::string Text) {
+            return Text.replace(Text.find('~'), 1, f.Home.Root());
+        };
+        // Every directory that the value could be taken for exists.
+        f.Home.Dir("data/project/start");
+        std::string dir = c.Value.substr(c.Value.find('~') + 1);
+        if (dir.size() > 1 && dir.back() == '\r')
+            dir.pop_back(); // the line end
+        if (dir.find('\0') == std::string::npos)
+            f.Home.Dir(dir);
+        f.WriteIni("[StartLocation]\nDirectory=" + inFixture(c.Value) + "\n");
+        TfrmVarnolt& w = f.Create();
+        if (c.Visible.empty()) {
+            EXPECT_TRUE(f.Boxes.Shown.empty()) << c.Name;
+            EXPECT_EQ(w.DirectoryListBox1->Directory(), QByteArray::fromStdString(f.Home.Path(dir)))
+                << c.Name;
+            continue;
+        }
+        EXPECT_EQ(f.Boxes.Texts(), QStringList{QString::fromStdString(
+                                       "Couldn't change to directory: " + inFixture(c.Visible))})
+            << c.Name;
+        const std::string start = f.Home.Path("start");
+        EXPECT_EQ(w.DirectoryListBox1->Directory(), QByteArray::fromStdString(start)) << c.Name;
+        f.Destroy();
+        const std::string ini = f.ReadIni();
+        EXPECT_NE(ini.find("[StartLocation]\nDirectory=" + start + "\n"), std::string::npos)
+            << c.Name << ": the directory in effect is written back";
+        EXPECT_EQ(std::count_if(ini.begin(), ini.end(),
+                                [](char Ch) {
+                                    return Ch != '\n' &&
+                                           !std::isprint(static_cast<unsigned char>(Ch));
+                                }),
+                  0)
+            << c.Name << ": nothing of the value is written back";
     }
 }
 
@@ -234,8 +312,71 @@ TEST(MainWindow, SettingsFileBesideTheExecutable) {
         EXPECT_EQ(IniFileNameFor(QString::fromStdString(c.Exe)), QString::fromStdString(c.Ini));
     // A directory that cannot be written (here: one that does not exist)
     // sends the settings to the user's configuration directory.
-    EXPECT_EQ(IniFileNameFor(QString::fromStdString(t.Path("missing/varnolt"))),
-              QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/Quimbrel/varnolt.INI");
+    const QString perUser =
+        QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/Quimbrel/varnolt.INI";
+    EXPECT_EQ(IniFileNameFor(QString::fromStdString(t.Path("missing/varnolt"))), perUser);
+
+    // In directories that cannot be written, a file that is there is the
+    // settings file, whether or not it can be written itself; only a
+    // directory without one sends the settings to the user's directory.
+    t.Mode("", 0755);
+    t.File("read-only/varnolt.INI");
+    t.Mode("read-only/varnolt.INI", 0444);
+    t.File("writable/varnolt.INI");
+    t.Mode("writable/varnolt.INI", 0666);
+    t.Dir("none");
+    const struct {
+        std::string Exe;
+        QString Ini;
+    } locked[] = {
+        {t.Path("read-only/varnolt"), QString::fromStdString(t.Path("read-only/varnolt.INI"))},
+        {t.Path("writable/varnolt"), QString::fromStdString(t.Path("writable/varnolt.INI"))},
+        {t.Path("none/varnolt"), perUser},
+    };
+    for (const auto& c : locked) {
+        t.Mode(c.Exe.substr(t.Root().size(), c.Exe.rfind('/') - t.Root().size()), 0555);
+        const int failed = testsupport::RunUnprivileged([&] {
+            const QString got = IniFileNameFor(QString::fromStdString(c.Exe));
+            if (got == c.Ini)
+                return 0;
+            std::fprintf(stderr, "%s\n", qPrintable(got));
+            return 1;
+        });
+        EXPECT_EQ(failed, 0) << c.Exe;
+    }
+}
+
+TEST(MainWindow, ReadOnlySettingsFileIsReadAndKept) {
+    TWindowFixture f;
+    const std::string text = "[FileMask]\nIndex=2\n[Options]\nMatchDCU=0\nShowHints=0\n";
+    f.WriteIni(text);
+    f.Home.Mode("varnolt.INI", 0444);
+    TfrmVarnolt& w = f.Create();
+    EXPECT_EQ(w.FileMask1->currentIndex(), 2);
+    EXPECT_FALSE(w.chkMatch->isChecked());
+    EXPECT_FALSE(w.ShowHints());
+    w.FileMask1->setCurrentIndex(3);
+    f.Destroy();
+    ASSERT_EQ(f.Boxes.Shown.size(), 1u);
+    EXPECT_TRUE(f.Boxes.Shown[0].IsException);
+    EXPECT_EQ(f.Boxes.Shown[0].Text, QString::fromStdString("Unable to write to " + f.IniPath()));
+    EXPECT_EQ(f.ReadIni(), text);
+}
+
+TEST(MainWindow, ByteOrderMarkSettingsFileKeepsOneOfEachSection) {
+    TWindowFixture f;
+    f.WriteIni("\xEF\xBB\xBF[FileMask]\nIndex=2\n\n[Options]\nMatchDCU=0\n");
+    {
+        TfrmVarnolt& w = f.Create();
+        EXPECT_EQ(w.FileMask1->currentIndex(), 2);
+        EXPECT_FALSE(w.chkMatch->isChecked());
+        f.Destroy();
+    }
+    EXPECT_EQ(f.ReadIni(), "\xEF\xBB\xBF[FileMask]\nIndex=2\n\n[Options]\nMatchDCU=0\n"
+                           "SearchSubdirs=1\nConfirmOnDelete=1\nShowHints=1\n\n[StartLocation]\n"
+                           "Directory=" +
+                               f.Home.Path("start") + "\n");
+    EXPECT_TRUE(f.Boxes.Shown.empty());
 }
 
 TEST(MainWindow, DirectoryNamesShortenStepByStep) {

@@ -292,7 +292,7 @@ TEST_F(Printing, RunsThatFailLeaveTheDialogUsable) {
 TEST_F(Printing, SettingsAreReadAndWrittenBack) {
     const struct {
         std::string Before, After;
-        QStringList Errors;
+        QStringList OutOfRange; // the keys named in error boxes
     } cases[] = {
         {"",
          "[Print]\nLeftMargin=100\nTopMargin=100\nRightMargin=100\nBottomMargin=50\nHeadings="
@@ -305,7 +305,11 @@ TEST_F(Printing, SettingsAreReadAndWrittenBack) {
         {"[Print]\nBottomMargin=40000\nLeftMargin=12\n",
          "[Print]\nBottomMargin=50\nLeftMargin=12\nTopMargin=100\nRightMargin=100\nHeadings="
          "1\nFooters=1\n",
-         {"Range check error"}},
+         {"BottomMargin"}},
+        {"[Print]\nLeftMargin=99999\nTopMargin=$FFFF\nRightMargin=7\n",
+         "[Print]\nLeftMargin=100\nTopMargin=100\nRightMargin=7\nBottomMargin=50\nHeadings="
+         "1\nFooters=1\n",
+         {"LeftMargin", "TopMargin"}},
     };
     for (const auto& c : cases) {
         WriteIni(c.Before);
@@ -316,7 +320,11 @@ TEST_F(Printing, SettingsAreReadAndWrittenBack) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(Dialog.isNull());
         EXPECT_EQ(ReadIni(), c.After);
-        EXPECT_EQ(Boxes.Texts(), c.Errors);
+        QStringList errors;
+        for (const QString& key : c.OutOfRange)
+            errors << QStringLiteral("The setting %1 in %2 is out of range; the default is used")
+                          .arg(key, Facts.Ini);
+        EXPECT_EQ(Boxes.Texts(), errors);
         EXPECT_TRUE(Printer.Events.isEmpty()) << "closing prints nothing";
     }
 }

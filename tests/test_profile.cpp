@@ -1,15 +1,20 @@
 #include "platform/errors.h"
 #include "platform/profile.h"
 #include "support/temptree.h"
+#include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 
+#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <sys/stat.h>
 
+using namespace std::string_literals;
+using platform::IsValidProfileValue;
 using platform::ParseProfileInteger;
 using platform::TIniFile;
 using testsupport::TTempTree;
@@ -84,6 +89,94 @@ TEST(ProfileValues, BooleansAndDefaults) {
     EXPECT_EQ(ini.ReadString("Options", "Missing", "dflt"), "dflt");
 }
 
+TEST(ProfileValues, ControlCharactersMakeAValueInvalid) {
+    const struct {
+        const char* Name;
+        std::string Line;  // what follows "K=" up to the line feed
+        std::string Value; // what is read
+        bool Valid;
+    } cases[] = {
+        {"NUL at the start", "\0/t/data"s, "\0/t/data"s, false},
+        {"NUL in the middle", "/t/data\0/project/start"s, "/t/data\0/project/start"s, false},
+        {"NUL at the end", "/t/data\0"s, "/t/data\0"s, false},
+        {"CR in the middle", "/t/a\rb", "/t/a\rb", false},
+        {"CR before a CR LF line end", "/t/a\r\r", "/t/a\r", false},
+        {"escape", "\x1b[2J/t", "\x1b[2J/t", false},
+        {"bell", "/t\a", "/t\a", false},
+        {"unit separator", "/t\x1f", "/t\x1f", false},
+        {"DEL", "/t\x7f", "/t\x7f", false},
+        {"CR LF line end", "/t/a\r", "/t/a", true},
+        {"tab", "/t/a\tb", "/t/a\tb", true},
+        {"bytes that are not UTF-8", "/t/\xff\xfe", "/t/\xff\xfe", true},
+    };
+    for (const auto& c : cases) {
+        TTempTree t;
+        const std::string path = t.Path("s.INI");
+        const std::string text = "[S]\nK=" + c.Line + "\n";
+        WriteAll(path, text);
+        TIniFile ini(QString::fromStdString(path));
+        EXPECT_EQ(ini.ReadString("S", "K", "dflt"), QByteArray::fromStdString(c.Value)) << c.Name;
+        EXPECT_EQ(IsValidProfileValue(QByteArray::fromStdString(c.Value)), c.Valid) << c.Name;
+        try {
+            ini.WriteString("S", "W", QByteArray::fromStdString(c.Value));
+            EXPECT_TRUE(c.Valid) << c.Name << ": written";
+        } catch (const platform::EError& e) {
+            EXPECT_FALSE(c.Valid) << c.Name << ": " << e.what();
+            EXPECT_EQ(std::string(e.what()), "Unable to write to " + path) << c.Name;
+            EXPECT_EQ(ReadAll(path), text) << c.Name;
+        }
+    }
+
+    // A number with a control character anywhere is no number.
+    const struct {
+        std::string Text;
+        std::int32_t Value;
+    } numbers[] = {
+        {"\0"s + "12", 7},   {"1\0"s + "2", 7}, {"12\0"s, 7}, {"1\r2", 7},  {"12\r\r", 7},
+        {"\x1b"s + "12", 7}, {"12\x7f", 7},     {"12\r", 12}, {"\t12", 12},
+    };
+    for (const auto& n : numbers) {
+        TTempTree t;
+        WriteAll(t.Path("s.INI"), "[S]\nN=" + n.Text + "\n");
+        const TIniFile ini(QString::fromStdString(t.Path("s.INI")));
+        EXPECT_EQ(ini.ReadInteger("S", "N", 7), n.Value) << "'" << n.Text << "'";
+    }
+}
+
+TEST(ProfileValues, SixteenBitNumbersOutOfRangeNameTheKeyAndTheFile) {
+    const struct {
+        const char* Text;
+        std::optional<std::int16_t> Value; // none: out of range
+    } cases[] = {
+        {"32767", 32767},
+        {"-32768", -32768},
+        {"$7FFF", 32767},
+        {"$FFFFFFFF", -1},
+        {"0x64", 100},
+        {"12abc", 5},
+        {"99999999999", 5},
+        {"40000", std::nullopt},
+        {"$FFFF", std::nullopt},
+        {"32768", std::nullopt},
+        {"-32769", std::nullopt},
+        {"99999", std::nullopt},
+    };
+    TTempTree t;
+    const std::string path = t.Path("s.INI");
+    const TIniFile ini(QString::fromStdString(path));
+    for (const auto& c : cases) {
+        WriteAll(path, "[Print]\nleftmargin=" + std::string(c.Text) + "\n");
+        try {
+            EXPECT_EQ(ini.ReadInteger16("Print", "LeftMargin", 5), c.Value) << c.Text;
+        } catch (const platform::EError& e) {
+            EXPECT_FALSE(c.Value) << c.Text;
+            EXPECT_EQ(std::string(e.what()),
+                      "The setting LeftMargin in " + path + " is out of range; the default is used")
+                << c.Text;
+        }
+    }
+}
+
 TEST(ProfileFile, MatchesNamesWithoutCaseAndIgnoresBlanks) {
     TTempTree t;
     WriteAll(t.Path("s.INI"), "; a comment\n[startlocation]\n  directory =  /home/ann/My Work  \n");
@@ -130,6 +223,71 @@ TEST(ProfileFile, RefusedWritesRaiseAndLeaveTheFileWhole) {
     TIniFile ini(QString::fromStdString(t.Path("s.INI")));
     EXPECT_THROW(ini.WriteString("A", "K", "two\nlines"), platform::EError);
     EXPECT_EQ(ReadAll(t.Path("s.INI")), "[A]\nK=1\n");
+}
+
+TEST(ProfileFile, ByteOrderMarkIsSkippedOnReadAndKeptOnWrite) {
+    const struct {
+        const char* Before;
+        const char* After;
+    } cases[] = {
+        {"\xEF\xBB\xBF[FileMask]\nIndex=3\n",
+         "\xEF\xBB\xBF[FileMask]\nIndex=4\n\n[Options]\nShowHints=1\n"},
+        {"\xEF\xBB\xBF", "\xEF\xBB\xBF[FileMask]\nIndex=4\n\n[Options]\nShowHints=1\n"},
+        {"[FileMask]\nIndex=3\n", "[FileMask]\nIndex=4\n\n[Options]\nShowHints=1\n"},
+    };
+    for (const auto& c : cases) {
+        TTempTree t;
+        const std::string path = t.Path("s.INI");
+        WriteAll(path, c.Before);
+        TIniFile ini(QString::fromStdString(path));
+        const bool stored = std::string(c.Before).find("Index") != std::string::npos;
+        EXPECT_EQ(ini.ReadInteger("FileMask", "Index", 0), stored ? 3 : 0) << c.Before;
+        ini.WriteInteger("FileMask", "Index", 4);
+        ini.WriteBool("Options", "ShowHints", true);
+        EXPECT_EQ(ReadAll(path), c.After) << c.Before;
+    }
+}
+
+TEST(ProfileFile, ReadOnlyFileIsKeptAsItIs) {
+    TTempTree t;
+    const std::string path = t.Path("s.INI");
+    WriteAll(path, "[A]\nK=1\n");
+    t.Mode("s.INI", 0444);
+    TIniFile ini(QString::fromStdString(path));
+    EXPECT_EQ(ini.ReadInteger("A", "K", 0), 1);
+    for (const char* key : {"K", "New"}) {
+        try {
+            ini.WriteInteger("A", key, 2);
+            ADD_FAILURE() << key << ": written";
+        } catch (const platform::EError& e) {
+            EXPECT_EQ(std::string(e.what()), "Unable to write to " + path) << key;
+        }
+    }
+    EXPECT_EQ(ReadAll(path), "[A]\nK=1\n");
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+}
+
+TEST(ProfileFile, WritableFileInADirectoryThatCannotBeWritten) {
+    TTempTree t;
+    t.Mode("", 0755);
+    t.Dir("locked");
+    const std::string path = t.Path("locked/s.INI");
+    WriteAll(path, "[A]\nK=1\n");
+    t.Mode("locked/s.INI", 0666);
+    t.Mode("locked", 0555);
+    const int failed = testsupport::RunUnprivileged([&] {
+        try {
+            TIniFile(QString::fromStdString(path)).WriteInteger("A", "K", 2);
+            return 0;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
+    });
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(ReadAll(path), "[A]\nK=2\n");
 }
 
 } // namespace

@@ -236,6 +236,9 @@ TEST(Walker, StartDirectoryThatCannotBeEntered) {
         {t.Path("missing"), "Invalid filename"},
         {t.Path("missing/deeper"), "Invalid filename"},
         {t.Path("plain.bak"), "Invalid filename"},
+        // The system would read these only up to the NUL: the tree itself.
+        {t.Root() + std::string("\0/elsewhere", 10), "Invalid filename"},
+        {t.Root() + std::string(1, '\0'), "Invalid filename"},
     };
     for (const auto& c : cases) {
         TFileIterator it;
