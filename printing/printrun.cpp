@@ -52,6 +52,7 @@ QString PrintDateTime(const QDateTime& When) {
 }
 
 void TfrmPrintDialog::PrintListOfFiles() {
+    FPrintTime = FClock();
     TBlock title, summary;
     title.Lines = {QStringLiteral("Files in ") + FFacts.GetStartDir() +
                        (FFacts.GetSearchSubdirs() ? QStringLiteral(" and subdirectories...")
@@ -63,22 +64,11 @@ void TfrmPrintDialog::PrintListOfFiles() {
     static const TBlock empty;
     const ILineList& list = FResultList ? *FResultList : static_cast<const ILineList&>(empty);
 
+    CheckMargins();
     platform::IPrinter& printer = platform::Printer();
     printer.BeginDoc();
     try {
         SetupPrinterFont();
-        if (FPrintWidth <= 0)
-            throw platform::EError(
-                QStringLiteral(
-                    "The margins leave no room to print: LeftMargin=%1 and RightMargin=%2 "
-                    "(TopMargin=%3, BottomMargin=%4) are wider than the page. Change "
-                    "them in the [Print] section of %5")
-                    .arg(FLeftMargin)
-                    .arg(FRightMargin)
-                    .arg(FTopMargin)
-                    .arg(FBottomMargin)
-                    .arg(FFacts.GetIniFileName())
-                    .toStdString());
         StartPage();
         if (!FCancelRequested)
             PrintLines(title);
@@ -95,13 +85,44 @@ void TfrmPrintDialog::PrintListOfFiles() {
     printer.EndDoc();
 }
 
-void TfrmPrintDialog::SetupPrinterFont() {
+// Margins that are negative, or leave the page no width or no room for one
+// body line between the heading gap and the bottom limit, are refused before
+// a job is opened: nothing is printed and an earlier printout stays as it is.
+// The sums are taken in 64 bits, so huge margins are reported, not overflowed.
+void TfrmPrintDialog::CheckMargins() {
+    SetBodyFont(); // a body line is as high as the body font's "A"
+    platform::IPrinter& printer = platform::Printer();
+    const std::int64_t left = FLeftMargin, top = FTopMargin, right = FRightMargin,
+                       bottom = FBottomMargin;
+    const std::int64_t width = std::int64_t{printer.PageWidth()} - (left + right);
+    const std::int64_t lineEnd =
+        top + FHeadingGap + std::int64_t{printer.TextHeight(QStringLiteral("A"))};
+    const std::int64_t limit = std::int64_t{printer.PageHeight()} - (top + bottom);
+    if (left >= 0 && top >= 0 && right >= 0 && bottom >= 0 && width > 0 && lineEnd <= limit)
+        return;
+    throw platform::EError(QStringLiteral("The margins leave no room to print: LeftMargin=%1, "
+                                          "RightMargin=%2, TopMargin=%3 and BottomMargin=%4 do "
+                                          "not fit the page. Change them in the [Print] "
+                                          "section of %5")
+                               .arg(FLeftMargin)
+                               .arg(FRightMargin)
+                               .arg(FTopMargin)
+                               .arg(FBottomMargin)
+                               .arg(FFacts.GetIniFileName())
+                               .toStdString());
+}
+
+void TfrmPrintDialog::SetBodyFont() {
     platform::TPrinterFont& font = platform::Printer().Font();
     font.Color = Qt::black;
     font.Name = QStringLiteral("Courier New");
     font.Pitch = platform::TFontPitch::Default;
     font.Size = 10;
     font.Bold = false;
+}
+
+void TfrmPrintDialog::SetupPrinterFont() {
+    SetBodyFont();
     FPrintWidth = CheckedSub<I16>(ToI16(platform::Printer().PageWidth()),
                                   CheckedAdd<I16>(FLeftMargin, FRightMargin));
     FLineHeight = ToI16(platform::Printer().TextHeight(QStringLiteral("A")));
@@ -171,7 +192,7 @@ void TfrmPrintDialog::PrintHeading() {
     platform::TPrinterFont& font = platform::Printer().Font();
     const bool style = font.Bold;
     font.Bold = true;
-    platform::Printer().TextOut(FLeftMargin, 0, PrintDateTime(QDateTime::currentDateTime()));
+    platform::Printer().TextOut(FLeftMargin, 0, PrintDateTime(FPrintTime));
     const I16 widthA = ToI16(platform::Printer().TextWidth(QStringLiteral("A")));
     platform::Printer().TextOut(CheckedSub<I16>(FPrintWidth, CheckedMul<I16>(10, widthA)), 0,
                                 QStringLiteral("Page ") +

@@ -3,12 +3,14 @@
 // The print dialog and the print run: the result list laid out on printer
 // pages with a title, a summary, page headings and footers.
 
+#include <QDateTime>
 #include <QDialog>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -46,7 +48,7 @@ public:
 // The date and time as the heading shows them: the short date, a space and
 // the long time in the user's formats, letters A to Z in lower case; no time
 // at midnight.
-QString PrintDateTime(const class QDateTime& When);
+QString PrintDateTime(const QDateTime& When);
 
 class TfrmPrintDialog : public QDialog {
     Q_OBJECT
@@ -55,6 +57,10 @@ public:
     ~TfrmPrintDialog() override;
 
     void SetResultList(const ILineList& List) { FResultList = &List; }
+    // Where a run takes the date and time of its headings: read once at the
+    // start of the run, so every page shows the same (the system clock unless
+    // replaced).
+    void SetClock(std::function<QDateTime()> Clock) { FClock = std::move(Clock); }
 
     QPushButton* btnOK;
     QPushButton* btnCancel;
@@ -86,6 +92,8 @@ private:
     void FormCreate();
     void FormDestroy();
     void ReadMargins();
+    void CheckMargins();
+    void SetBodyFont();
     void SetupPrinterFont();
     void PrintLines(const ILineList& Lines);
     void StartPage();
@@ -102,6 +110,8 @@ private:
     std::int16_t FPrintWidth = 0, FLineHeight = 0;
     int FCurrentY = 0;
     const ILineList* FResultList = nullptr;
+    std::function<QDateTime()> FClock = [] { return QDateTime::currentDateTime(); };
+    QDateTime FPrintTime;
 };
 
 extern QPointer<TfrmPrintDialog> frmPrintDialog;

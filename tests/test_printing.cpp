@@ -7,13 +7,16 @@
 #include "app/mainwindow.h"
 #include "app/resultlist.h"
 
+#include "platform/errors.h"
 #include "platform/printer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QPointer>
 #include <QProcess>
@@ -28,6 +31,8 @@
 
 #include <fstream>
 #include <sstream>
+
+#include <sys/stat.h>
 
 using namespace printing;
 using testsupport::TDrawn;
@@ -98,6 +103,17 @@ protected:
     void Print() {
         Dialog->btnOK->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // The error for margins that leave no room, as the box shows it.
+    QString NoRoom(int Left, int Top, int Right, int Bottom) const {
+        return QString("The margins leave no room to print: LeftMargin=%1, RightMargin=%2, "
+                       "TopMargin=%3 and BottomMargin=%4 do not fit the page. Change them in "
+                       "the [Print] section of %5")
+            .arg(Left)
+            .arg(Right)
+            .arg(Top)
+            .arg(Bottom)
+            .arg(Facts.Ini);
     }
     std::vector<TDrawn> OnPage(int Page, bool Bold) const {
         std::vector<TDrawn> out;
@@ -191,7 +207,14 @@ TEST_F(Printing, HeadingAndFooterOnEveryPage) {
     // Limit 430 - 150 = 280: lines at 150..270 fit, the one at 270 crosses.
     Printer.Height = 430;
     Open({"a"}); // seven lines in all: the last one crosses the limit
+    const QDateTime when(QDate(2026, 3, 4), QTime(13, 5, 9), Qt::UTC);
+    int clockReads = 0;
+    Dialog->SetClock([&] {
+        ++clockReads;
+        return when;
+    });
     Print();
+    EXPECT_EQ(clockReads, 1) << "the run reads the time once, for every page";
     EXPECT_EQ(Printer.Events, (QStringList{"begin", "newpage", "end"}));
     EXPECT_EQ(OnPage(1, false).size(), 7u);
     EXPECT_TRUE(OnPage(2, false).empty()) << "the extra page holds no body line";
@@ -201,8 +224,7 @@ TEST_F(Printing, HeadingAndFooterOnEveryPage) {
         ASSERT_EQ(bold.size(), 3u) << page;
         EXPECT_EQ(bold[0].X, 100);
         EXPECT_EQ(bold[0].Y, 0);
-        EXPECT_EQ(bold[0].Text,
-                  PrintDateTime(QDateTime::currentDateTime()).left(bold[0].Text.size()));
+        EXPECT_EQ(bold[0].Text, "3/4/26 1:05:09 pm utc");
         EXPECT_EQ(bold[1].Text, "Page " + QString::number(page));
         EXPECT_EQ(bold[1].X, 400 - 10 * 10);
         EXPECT_EQ(bold[1].Y, 0);
@@ -255,21 +277,39 @@ TEST_F(Printing, CancelStopsTheBodyAndStillEndsTheJob) {
 }
 
 TEST_F(Printing, RunsThatFailLeaveTheDialogUsable) {
+    Printer.Height = 430; // the seven body lines need a second page
     const struct {
+        const char* Name;
         std::string Ini;
-        bool FailBegin;
+        bool FailBegin, FailNewPage;
         QString Message;
+        QStringList Events;
     } cases[] = {
-        {"[Print]\nLeftMargin=32000\nRightMargin=32000\n", false, "Integer overflow"},
-        {"[Print]\nLeftMargin=300\nRightMargin=300\n", false,
-         "The margins leave no room to print: LeftMargin=300 and RightMargin=300 (TopMargin=100, "
-         "BottomMargin=50) are wider than the page. Change them in the [Print] section of " +
-             Facts.Ini},
-        {"", true, "Unable to print to /nowhere/list.pdf"},
+        {"margins past 16 bits",
+         "[Print]\nLeftMargin=32000\nRightMargin=32000\n",
+         false,
+         false,
+         NoRoom(32000, 100, 32000, 50),
+         {}},
+        {"no width",
+         "[Print]\nLeftMargin=300\nRightMargin=300\n",
+         false,
+         false,
+         NoRoom(300, 100, 300, 50),
+         {}},
+        {"job refused", "", true, false, "Unable to print to /nowhere/list.pdf", {}},
+        {"page refused",
+         "",
+         false,
+         true,
+         "Unable to print to /nowhere/list.pdf",
+         {"begin", "newpage", "abort"}},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
         WriteIni(c.Ini);
         Printer.FailBegin = c.FailBegin;
+        Printer.FailNewPage = c.FailNewPage;
         Printer.Events.clear();
         Printer.Drawn.clear();
         Boxes.Shown.clear();
@@ -278,14 +318,79 @@ TEST_F(Printing, RunsThatFailLeaveTheDialogUsable) {
         ASSERT_FALSE(Dialog.isNull());
         EXPECT_EQ(Boxes.Texts(), QStringList{c.Message});
         EXPECT_TRUE(Boxes.Shown[0].IsException);
-        EXPECT_TRUE(Printer.Drawn.empty());
-        EXPECT_EQ(Printer.Events, (c.FailBegin ? QStringList{} : QStringList{"begin", "abort"}));
+        EXPECT_EQ(Printer.Events, c.Events);
+        EXPECT_EQ(Printer.Drawn.empty(), c.Events.isEmpty()) << "nothing is drawn without a job";
         EXPECT_FALSE(Dialog->Printing());
         EXPECT_EQ(Dialog->btnCancel->text(), "&Close");
         EXPECT_TRUE(Dialog->btnCancel->isEnabled());
         Dialog->reject(); // Escape closes it now
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(Dialog.isNull());
+    }
+}
+
+// Margins must leave the page some width and room for one body line below
+// the heading gap; others are refused before a job is opened. The page is
+// 600 x 1000, a line 20 high, the heading gap 50.
+TEST_F(Printing, MarginsMustLeaveRoomForABodyLine) {
+    const struct {
+        const char* Name;
+        int Left, Top, Right, Bottom;
+        bool Prints;
+    } cases[] = {
+        {"all zero", 0, 0, 0, 0, true},
+        {"top below the page", 100, 5000, 100, 50, false},
+        {"negative left", -1, 100, 100, 50, false},
+        {"negative top", 100, -1, 100, 50, false},
+        {"negative right", 100, 100, -1, 50, false},
+        {"negative bottom", 100, 100, 100, -1, false},
+        {"left and right past 16 bits", 20000, 100, 20000, 50, false},
+        {"top and bottom past 16 bits", 100, 32767, 100, 32767, false},
+        {"no width", 300, 100, 300, 50, false},
+        {"one unit of width", 300, 100, 299, 50, true},
+        // 440 + 50 + 20 reaches the bottom limit 1000 - (440 + 50) exactly.
+        {"room for exactly one line", 100, 440, 100, 50, true},
+        {"one unit short of a line", 100, 441, 100, 50, false},
+        {"bottom leaves exactly one line", 100, 100, 100, 730, true},
+        {"bottom one unit short", 100, 100, 100, 731, false},
+    };
+    const QStringList entries{"a-entry", "b-entry"};
+    const QString everything =
+        (QStringList{"Files in /w...", ""} + entries + Summary(2)).join(QString());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteIni(QString("[Print]\nLeftMargin=%1\nTopMargin=%2\nRightMargin=%3\nBottomMargin=%4\n")
+                     .arg(c.Left)
+                     .arg(c.Top)
+                     .arg(c.Right)
+                     .arg(c.Bottom)
+                     .toStdString());
+        Printer.Events.clear();
+        Printer.Drawn.clear();
+        Boxes.Shown.clear();
+        Open(entries);
+        Print();
+        if (!c.Prints) {
+            EXPECT_EQ(Boxes.Texts(), QStringList{NoRoom(c.Left, c.Top, c.Right, c.Bottom)});
+            EXPECT_TRUE(Printer.Events.isEmpty()) << "no job is opened";
+            EXPECT_TRUE(Printer.Drawn.empty());
+            ASSERT_FALSE(Dialog.isNull());
+            Dialog->reject();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            continue;
+        }
+        EXPECT_TRUE(Boxes.Shown.empty()) << Boxes.Texts().join("|").toStdString();
+        EXPECT_EQ(Printer.Body().join(QString()), everything);
+        ASSERT_FALSE(Printer.Events.isEmpty());
+        EXPECT_EQ(Printer.Events.back(), "end");
+        for (const auto& d : Printer.Drawn) {
+            if (d.Bold)
+                continue;
+            EXPECT_GE(d.X, 0) << d.Text.toStdString();
+            EXPECT_LT(d.X, Printer.Width) << d.Text.toStdString();
+            EXPECT_GE(d.Y, 0) << d.Text.toStdString();
+            EXPECT_LE(d.Y + Printer.CharHeight, Printer.Height) << d.Text.toStdString();
+        }
     }
 }
 
@@ -336,6 +441,7 @@ TEST(PrintDate, LowerCaseAndNoTimeAtMidnight) {
     const QString withTime = PrintDateTime(QDateTime(d, QTime(13, 5, 9)));
     EXPECT_TRUE(withTime.startsWith(QLocale().toString(d, QLocale::ShortFormat) + " "));
     EXPECT_EQ(withTime, withTime.toLower());
+    EXPECT_EQ(PrintDateTime(QDateTime(d, QTime(13, 5, 9), Qt::UTC)), "3/4/26 1:05:09 pm utc");
 }
 
 // One real run through the program's printer: with no printer on the
@@ -389,6 +495,132 @@ TEST(RealPrinter, PrintsAListToPdf) {
     EXPECT_TRUE(body.contains("Page " + QString::number(pageCount)));
     EXPECT_EQ(body.count(QRegularExpression("Varnolt Version 2\\.0\\s+Copyright")), pageCount);
     EXPECT_TRUE(body.contains(QString(40, 'z'))) << "the long line is wrapped, not cut";
+}
+
+// A list that cannot give one of its lines: the run stops on an error after
+// the job has begun and pages went out.
+class TFailingLines : public TLines {
+public:
+    int FailAt = -1;
+    QString Text(int Index) const override {
+        if (Index == FailAt)
+            throw platform::EError("The list is gone");
+        return TLines::Text(Index);
+    }
+};
+
+QByteArray ReadAll(const QString& Path) {
+    QFile f(Path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+unsigned ModeOf(const QString& Path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(Path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// Runs a print dialog on the program's printer and lets it go, whether the
+// run closed it or left it open after an error.
+QStringList PrintOnTheRealPrinter(const std::string& Ini, const TLines& Lines) {
+    testsupport::TTempTree tree;
+    tree.File("varnolt.INI", Ini);
+    TFacts facts;
+    facts.Ini = QString::fromStdString(tree.Path("varnolt.INI"));
+    facts.Found = facts.Listed = static_cast<int>(Lines.Lines.size());
+    TRecordingBoxes boxes;
+    QPointer<TfrmPrintDialog> dialog = new TfrmPrintDialog(facts);
+    dialog->SetResultList(Lines);
+    dialog->btnOK->click();
+    delete dialog.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return boxes.Texts();
+}
+
+// Only a job that completes puts its PDF in place: a refused or failed one
+// leaves the earlier file byte for byte and no temporary file beside it.
+TEST(RealPrinter, OnlyACompleteJobReplacesThePdf) {
+    const QString pdf = platform::Printer().Description();
+    if (!pdf.endsWith(".pdf"))
+        GTEST_SKIP() << "a real printer is installed: " << pdf.toStdString();
+    const QString dir = QFileInfo(pdf).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QByteArray earlier = "%PDF-1.4\n% the list printed before\n";
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+
+    const struct {
+        const char* Name;
+        bool Earlier;
+        std::string Ini;
+        int FailAt;
+        QStringList Errors;
+    } cases[] = {
+        {"margins refused",
+         true,
+         "[Print]\nLeftMargin=20000\nRightMargin=20000\n",
+         -1,
+         {"The margins leave no room to print: LeftMargin=20000, RightMargin=20000, "
+          "TopMargin=100 and BottomMargin=50 do not fit the page. Change them in the [Print] "
+          "section of "}},
+        {"run fails after pages went out", true, "", 150, {"The list is gone"}},
+        {"run completes", true, "", -1, {}},
+        {"first run", false, "", -1, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QFile::remove(pdf);
+        if (c.Earlier) {
+            QFile f(pdf);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(earlier);
+            f.close();
+            ASSERT_EQ(::chmod(QFile::encodeName(pdf).constData(), 0640), 0);
+        }
+        TFailingLines lines;
+        for (int i = 0; i < 200; ++i)
+            lines.Lines << QString("/home/ann/work/src/unit%1.dcu").arg(i);
+        lines.FailAt = c.FailAt;
+        const QStringList errors = PrintOnTheRealPrinter(c.Ini, lines);
+        ASSERT_EQ(errors.size(), c.Errors.size()) << errors.join("|").toStdString();
+        for (qsizetype i = 0; i < errors.size(); ++i)
+            EXPECT_TRUE(errors[i].startsWith(c.Errors[i])) << errors[i].toStdString();
+        const QByteArray now = ReadAll(pdf);
+        if (!c.Errors.isEmpty()) {
+            EXPECT_TRUE(now == earlier)
+                << "the earlier PDF stays as it was, not " << now.size() << " other bytes";
+        } else {
+            EXPECT_TRUE(now.startsWith("%PDF-")) << now.left(40).toStdString();
+            EXPECT_NE(now, earlier);
+            EXPECT_EQ(ModeOf(pdf), c.Earlier ? 0640u : (0666u & ~mask));
+        }
+        EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                      QDir::NoDotAndDotDot),
+                  QStringList{QFileInfo(pdf).fileName()})
+            << "no temporary file is left behind";
+    }
+}
+
+// A PDF path that is a symbolic link is printed through: the linked file
+// gets the new list and the link stays.
+TEST(RealPrinter, PrintsThroughALinkedPdf) {
+    const QString pdf = platform::Printer().Description();
+    if (!pdf.endsWith(".pdf"))
+        GTEST_SKIP() << "a real printer is installed: " << pdf.toStdString();
+    testsupport::TTempTree tree;
+    tree.File("kept/list.pdf", "%PDF-1.4\n% the list printed before\n");
+    const QString linked = QString::fromStdString(tree.Path("kept/list.pdf"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(pdf).absolutePath()));
+    QFile::remove(pdf);
+    ASSERT_TRUE(QFile::link(linked, pdf));
+    TLines lines;
+    lines.Lines << "/home/ann/work/a.bak";
+    EXPECT_TRUE(PrintOnTheRealPrinter("", lines).isEmpty());
+    EXPECT_TRUE(QFileInfo(pdf).isSymLink());
+    EXPECT_GT(ReadAll(linked).size(), 100);
+    EXPECT_TRUE(ReadAll(linked).startsWith("%PDF-"));
+    EXPECT_EQ(QDir(QFileInfo(linked).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"list.pdf"});
+    QFile::remove(pdf);
 }
 
 } // namespace

@@ -28,6 +28,7 @@ public:
     int Width = 1000, Height = 1000;
     int CharWidth = 10, CharHeight = 20;
     bool FailBegin = false;
+    bool FailNewPage = false;
     std::vector<TDrawn> Drawn;
     QStringList Events; // "begin", "newpage", "end", "abort"
     std::function<void()> OnPageOutput;
@@ -40,6 +41,8 @@ public:
     }
     void NewPage() override {
         Events << "newpage";
+        if (FailNewPage)
+            throw platform::EError("Unable to print to /nowhere/list.pdf");
         if (OnPageOutput)
             OnPageOutput();
         ++FPage;
