@@ -10,10 +10,11 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Quimbrel"));
 
     platform::TSingleInstance instance(platform::TSingleInstance::DefaultKey());
-    if (!instance.TryBecomeFirst()) {
-        instance.ActivateFirst();
+    // A copy that holds the lock but cannot be reached, or does not answer,
+    // must not keep the user from working: this copy then runs on its own
+    // and leaves the lock and the socket to their holder.
+    if (!instance.TryBecomeFirst() && instance.ActivateFirst())
         return 0;
-    }
 
     int code = 0;
     {

@@ -4,6 +4,12 @@
 // a local socket; a later copy finds the lock held, asks the first one to
 // bring its main window forward, and ends. A lock left by a copy that
 // crashed is recognised as stale and taken over.
+//
+// The lock and the socket live in a directory only this user can enter: the
+// runtime directory, or a private directory in the temporary directory. A
+// name in the shared temporary directory could be taken by another user,
+// who would then receive the requests or block them. Both ends of a
+// connection also check that the other end belongs to this user.
 
 #include <QObject>
 #include <QString>
@@ -19,27 +25,32 @@ namespace platform {
 class TSingleInstance : public QObject {
     Q_OBJECT
 public:
-    // Key names the lock and the socket; it should include the user.
+    // Key names the lock and the socket and, when the runtime directory is
+    // missing or not private, the private directory in the temporary
+    // directory; it should include the user.
     explicit TSingleInstance(QString Key, QObject* Parent = nullptr);
     ~TSingleInstance() override;
 
-    // True when this is the first copy; it then listens for later copies.
+    // False only when another live copy holds the lock. True when this is
+    // the first copy, which then listens for later copies, and also when no
+    // private directory can be found: this copy then runs on its own.
     bool TryBecomeFirst();
     // Asks the first copy to activate its main window; true once it
-    // answered. Waits at most TimeoutMs.
+    // answered. False when it cannot be reached, is not this user's, or
+    // does not answer within TimeoutMs.
     bool ActivateFirst(int TimeoutMs = 3000);
 
     // Called in the first copy when a later copy asks for activation.
     std::function<void()> OnActivate;
 
-    // The key for this program and user, also used for the lock file's
-    // name in the user's runtime directory.
+    // The key for this program and user.
     static QString DefaultKey();
 
 private:
     void Serve();
 
     QString FKey;
+    QString FSocketPath; // empty while no private directory was found
     std::unique_ptr<QLockFile> FLock;
     QLocalServer* FServer = nullptr;
 };
