@@ -51,8 +51,9 @@ void TfrmVarnolt::btnBuildListClick() {
     btnBuildList->setEnabled(false);
     mnuBuildList->setEnabled(false);
     EnableSearchInputs(false);
-    LabelFilesFound->setText(QStringLiteral("0"));
-    LabelTotDirs->setText(QStringLiteral("0"));
+    FFilesFound = 0;
+    FTotalDirs = 0;
+    ShowCounters();
     const QCursor savedCursor = cursor();
     setCursor(Qt::WaitCursor);
     QCoreApplication::processEvents();
@@ -65,6 +66,7 @@ void TfrmVarnolt::btnBuildListClick() {
         prefix += '/';
     ListBox1->Model().Clear(prefix);
     ListBox1->setEnabled(false);
+    ListBox1->SetFilling(true);
     UpdateListState(false);
     FSearching = true;
     const QString savedCaption = btnBuildList->text();
@@ -94,6 +96,8 @@ void TfrmVarnolt::btnBuildListClick() {
     }
 
     ListBox1->Model().FinishAdding();
+    ListBox1->SetFilling(false);
+    ShowCounters();
     btnBuildList->setEnabled(false);
     UpdateListState(true);
     setCursor(savedCursor);
@@ -105,21 +109,18 @@ void TfrmVarnolt::btnBuildListClick() {
     mnuBuildList->setEnabled(true);
 }
 
-void TfrmVarnolt::BumpCounter(QLabel* Counter) {
-    bool ok = false;
-    const std::int32_t n = Counter->text().toInt(&ok);
-    if (!ok)
-        throw platform::ERangeError();
-    Counter->setText(QString::number(platform::CheckedAdd<std::int32_t>(n, 1)));
+void TfrmVarnolt::ShowCounters() {
+    LabelTotDirs->setText(GetTotalDirs());
+    LabelFilesFound->setText(GetFilesFound());
 }
 
 void TfrmVarnolt::FileIterator1ProcessDir(const std::string&) {
-    BumpCounter(LabelTotDirs);
+    FTotalDirs = platform::CheckedAdd<std::int32_t>(FTotalDirs, 1);
 }
 
 void TfrmVarnolt::FileIterator1FoundFile(const std::string& FileName, const walker::TSearchRec&) {
-    BumpCounter(LabelFilesFound);
-    ListBox1->Model().Add(QByteArray::fromStdString(FileName));
+    FFilesFound = platform::CheckedAdd<std::int32_t>(FFilesFound, 1);
+    ListBox1->Model().Add(FileName);
 }
 
 namespace {

@@ -200,7 +200,12 @@ void TfrmVarnolt::CreateControls() {
         FileIterator1FoundFile(f, sr);
     });
     FileIterator1.SetOnProcessDir([this](const std::string& d) { FileIterator1ProcessDir(d); });
-    FPump = std::make_unique<platform::TThrottledPump>([this] { ListBox1->Model().Flush(); });
+    // Entries appear while the search runs; the view stays at the top.
+    FPump = std::make_unique<platform::TThrottledPump>([this] {
+        ShowCounters();
+        ListBox1->Model().Flush();
+        ListBox1->scrollToTop();
+    });
     FileIterator1.SetMessagePump(*FPump);
 
     connect(btnBuildList, &QPushButton::clicked, this,
@@ -465,10 +470,10 @@ void TfrmVarnolt::Activate() {
 }
 
 QString TfrmVarnolt::GetTotalDirs() const {
-    return LabelTotDirs->text();
+    return QString::number(FTotalDirs);
 }
 QString TfrmVarnolt::GetFilesFound() const {
-    return LabelFilesFound->text();
+    return QString::number(FFilesFound);
 }
 QString TfrmVarnolt::GetFilesListed() const {
     return QString::number(ListBox1->Count());

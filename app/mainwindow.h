@@ -136,7 +136,10 @@ private:
 
     void FileIterator1ProcessDir(const std::string& DirName);
     void FileIterator1FoundFile(const std::string& FileName, const walker::TSearchRec& SR);
-    void BumpCounter(QLabel* Counter);
+    // The counters show what the walk counted whenever the window is
+    // brought up to date; setting a label per found file would cost more
+    // than finding the file.
+    void ShowCounters();
     void CancelSearch();
     void EnableSearchInputs(bool On);
 
@@ -153,6 +156,8 @@ private:
     std::optional<platform::TDirIdentity> FListRoot;
     bool FSearchSubdirs = false;
     bool FSearching = false;
+    std::int32_t FTotalDirs = 0;
+    std::int32_t FFilesFound = 0;
     bool FShowHints = true;
 };
 

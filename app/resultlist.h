@@ -6,12 +6,15 @@
 // added in sorted batches and removed in ranges.
 
 #include <QAbstractListModel>
+#include <QBasicTimer>
 #include <QByteArray>
 #include <QCollator>
 #include <QCollatorSortKey>
 #include <QListView>
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace app {
@@ -34,10 +37,10 @@ public:
     void Clear(const QByteArray& CommonPrefix = QByteArray());
     void SetPlaceholder(bool On);
     // Queues a path; queued paths join the list, in order, at Flush.
-    void Add(const QByteArray& Path);
+    void Add(std::string_view Path);
     void Flush();
-    // Ends a run of Adds: flushes and drops the sort keys, which only
-    // adding needs.
+    // Ends a run of Adds: flushes, then drops the sort keys, which only
+    // adding needs, from the event loop.
     void FinishAdding();
     // Keeps the entries whose flag is false, in order, in one pass.
     void RemoveFlagged(const std::vector<bool>& Remove);
@@ -56,6 +59,12 @@ private:
     static std::uint32_t LengthOf(const TEntry& E) { return E.Length & ~kPrefixed; }
 
     QByteArray Rest(const TEntry& E) const;
+    void timerEvent(QTimerEvent* Event) override;
+    bool Less(const QCollatorSortKey& KeyA, const TEntry& A, const QCollatorSortKey& KeyB,
+              const TEntry& B) const;
+    // Sorts the entries queued since the last sorted run.
+    void SortPendingRun();
+    static constexpr size_t kRun = 4096;
     // Rewrites the store with only the listed entries' Live bytes.
     void Compact(size_t Live);
 
@@ -63,10 +72,15 @@ private:
     QByteArray FPrefix;
     std::vector<char> FStore; // the entries' bytes, back to back
     std::vector<TEntry> FEntries;
-    std::vector<QCollatorSortKey> FKeys; // parallel to FEntries while adding
-    std::vector<QByteArray> FPending;
+    std::vector<std::optional<QCollatorSortKey>> FKeys; // parallel to FEntries while adding
+    // Found since the last Flush, in the order found.
+    std::vector<TEntry> FPending;
+    std::vector<std::optional<QCollatorSortKey>> FPendingKeys;
+    // FPending up to here is sorted runs of kRun entries.
+    size_t FSortedPending = 0;
     bool FPlaceholder = false;
     int FRowWidth = 0;
+    QBasicTimer FReleaseTimer;
 };
 
 // ListBox1: a sorted, multiple-selection list with a current entry.
@@ -88,6 +102,10 @@ public:
     void SetItemIndex(int Index);
     // The horizontal extent over which the list scrolls sideways.
     void SetScrollWidth(int Width);
+    // While entries stream in, only the rows at the top are laid out, a
+    // slice at a time from the event loop: laying out a million rows at each
+    // refresh would keep input waiting.
+    void SetFilling(bool On);
 
 private:
     TResultListModel FModel;

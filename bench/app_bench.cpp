@@ -8,9 +8,13 @@
 #include "benchsupport.h"
 #include "platform/messagebox.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -78,6 +82,9 @@ TBuildResult BuildList(app::TfrmVarnolt& w, const std::string& dir) {
     w.btnBuildListClick();
     const double t = bench::NowSeconds() - t0;
     sampler.stop();
+    // What the list holds once the window has been idle a moment.
+    for (int i = 0; i < 200; ++i)
+        QCoreApplication::processEvents();
     return {t, w.ListBox1->Count(), HeapInUse() - before, peak - before};
 }
 
@@ -88,8 +95,10 @@ int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     const std::string data = Absolute(argc > 1 ? argv[1] : "bench-data");
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
-    // "build" as third argument times Build List only (for profiling).
-    const bool buildOnly = argc > 3 && std::string(argv[3]) == "build";
+    // A third argument runs one part only (for profiling): "build" times
+    // Build List, "cancel" the Cancel at a million files.
+    const std::string only = argc > 3 ? argv[3] : "";
+    const bool buildOnly = only == "build";
     bench::MkDirs(data);
 
     bench::TTreeShape few; // 20,000 backups in 200,000 files
@@ -111,6 +120,8 @@ int main(int argc, char** argv) {
         std::string Tree;
     } builds[] = {{"build20k/find", tree20k}, {"build100k/find", tree100k}};
     for (const auto& b : builds) {
+        if (only == "cancel")
+            break;
         const std::string findCmd = "find " + bench::ShellQuote(b.Tree) + " -iname '*.bak'";
         bench::TimeCommand(findCmd);
         std::vector<double> ours, theirs;
@@ -130,7 +141,64 @@ int main(int argc, char** argv) {
         bench::PrintRatio(b.Name, o, t);
     }
 
-    if (buildOnly) {
+    // Cancel at a million found files: the worst wait for input while the
+    // search runs, and how long a press on Cancel takes to end it.
+    if (!buildOnly) {
+        bench::TTreeShape huge;
+        huge.Top = 25;
+        huge.Mid = 42;
+        huge.Leaf = 100;
+        huge.BakEvery = 1; // 1,050,000 backups
+        const std::string tree1m = data + "/tree1m";
+        bench::EnsureTree(tree1m, huge);
+        w.DirectoryListBox1->SetDirectory(QByteArray::fromStdString(tree1m));
+        w.FileMask1->setCurrentIndex(3); // "DOS backup files (*.bak)"
+        w.FileMask1Change();
+        w.ListBox1->Model().Clear();
+        double last = 0, worstGap = 0, pressedAt = 0, idleAt = 0;
+        int foundAtPress = 0;
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            const double now = bench::NowSeconds();
+            if (last > 0 && pressedAt == 0)
+                worstGap = std::max(worstGap, now - last);
+            last = now;
+            if (pressedAt == 0 && w.GetFilesFound().toInt() >= 1000000) {
+                foundAtPress = w.GetFilesFound().toInt();
+                pressedAt = bench::NowSeconds();
+                QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5),
+                                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5),
+                                    Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(w.btnBuildList, &press);
+                QApplication::sendEvent(w.btnBuildList, &release);
+            }
+        });
+        // Idle again: the button reads Build List and can be pressed.
+        QMetaObject::Connection idle = QObject::connect(w.mnuBuildList, &QAction::changed, [&] {
+            if (pressedAt > 0 && idleAt == 0 && w.mnuBuildList->isEnabled())
+                idleAt = bench::NowSeconds();
+        });
+        probe.start(0);
+        const double t0 = bench::NowSeconds();
+        w.btnBuildListClick();
+        const double done = bench::NowSeconds();
+        probe.stop();
+        QObject::disconnect(idle);
+        if (idleAt == 0)
+            idleAt = done;
+        std::printf("cancel1m: %d files found when Cancel was pressed, %d listed; search %.2f s\n",
+                    foundAtPress, w.ListBox1->Count(), done - t0);
+        const double stop = pressedAt > 0 ? idleAt - pressedAt : 0;
+        std::printf("cancel1m: worst wait for input during the search %.0f ms; from the press "
+                    "to an idle window %.0f ms\n",
+                    worstGap * 1000, stop * 1000);
+        // A press waits at most the worst wait for input, then takes the rest.
+        std::printf("CANCEL-LATENCY-MS %.0f\n", (worstGap + stop) * 1000);
+        w.ListBox1->Model().Clear();
+    }
+
+    if (!only.empty()) {
         platform::SetMessageBoxes(nullptr);
         return 0;
     }

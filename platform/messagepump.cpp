@@ -7,8 +7,8 @@
 
 namespace platform {
 
-TThrottledPump::TThrottledPump(std::function<void()> BeforeProcessing, int IntervalMs)
-    : FBeforeProcessing(std::move(BeforeProcessing)), FIntervalMs(IntervalMs) {}
+TThrottledPump::TThrottledPump(std::function<void()> Refresh, int IntervalMs)
+    : FRefresh(std::move(Refresh)), FIntervalMs(IntervalMs) {}
 
 void TThrottledPump::ProcessMessages() {
     using namespace std::chrono;
@@ -16,14 +16,16 @@ void TThrottledPump::ProcessMessages() {
         return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
     };
     const std::int64_t start = micros();
-    if (FNext >= 0 && start < FNext)
+    if (FNextEvents >= 0 && start < FNextEvents)
         return;
-    if (FBeforeProcessing)
-        FBeforeProcessing();
+    if (FRefresh && start >= FNextRefresh) {
+        FRefresh();
+        const std::int64_t end = micros();
+        FNextRefresh = end + std::max<std::int64_t>(kRefreshMs * 1000, 4 * (end - start));
+    }
     if (QCoreApplication::instance())
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-    const std::int64_t end = micros();
-    FNext = end + std::max<std::int64_t>(std::int64_t(FIntervalMs) * 1000, 4 * (end - start));
+    FNextEvents = micros() + std::int64_t(FIntervalMs) * 1000;
 }
 
 IMessagePump& ApplicationMessagePump() {

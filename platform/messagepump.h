@@ -13,19 +13,24 @@ public:
     virtual void ProcessMessages() = 0;
 };
 
-// Handles pending events at most once every IntervalMs; BeforeProcessing
-// runs first each time, so a caller can bring its windows up to date. When
-// that work grows (a long list to refresh), the pause after it grows with
-// it, so that it never takes more than a fifth of the time.
+// Handles pending events at most once every IntervalMs. Before it does, it
+// may run Refresh, so that a caller can bring its windows up to date: at most
+// every kRefreshMs, and when that work grows (a long list to refresh) less
+// often, so that it never takes more than a fifth of the time. Events
+// themselves are handled at the same pace whatever Refresh costs.
 class TThrottledPump final : public IMessagePump {
 public:
-    explicit TThrottledPump(std::function<void()> BeforeProcessing = {}, int IntervalMs = 10);
+    explicit TThrottledPump(std::function<void()> Refresh = {}, int IntervalMs = 10);
     void ProcessMessages() override;
 
+    static constexpr std::int64_t kRefreshMs = 40;
+
 private:
-    std::function<void()> FBeforeProcessing;
+    std::function<void()> FRefresh;
     int FIntervalMs;
-    std::int64_t FNext = -1; // earliest next run, microseconds on a steady clock
+    // Earliest next runs, microseconds on a steady clock.
+    std::int64_t FNextEvents = -1;
+    std::int64_t FNextRefresh = -1;
 };
 
 // The application's pump, a TThrottledPump. It handles pending events at most once every few

@@ -55,7 +55,7 @@ public:
 // reported a file.
 void WhenSearching(TfrmVarnolt& w, std::function<void()> Action) {
     QTimer::singleShot(0, [&w, Action] {
-        if (w.Searching() && w.LabelFilesFound->text() != "0")
+        if (w.Searching() && w.GetFilesFound() != "0")
             Action();
         else
             WhenSearching(w, Action);
