@@ -1,29 +1,31 @@
 #include "app/collation.h"
 
 #include <QLocale>
-#include <QString>
 
 #include <algorithm>
 #include <vector>
 
 namespace app {
 
-QCollator ListCollator() {
-    QCollator c{QLocale()};
-    c.setCaseSensitivity(Qt::CaseInsensitive);
-    c.setNumericMode(false);
-    c.setIgnorePunctuation(false);
-    return c;
+TListOrder::TListOrder() : FCollator(QLocale()) {
+    FCollator.setCaseSensitivity(Qt::CaseInsensitive);
+    FCollator.setNumericMode(false);
+    FCollator.setIgnorePunctuation(false);
+    FFoldCase = FCollator.locale().language() == QLocale::C;
+}
+
+QCollatorSortKey TListOrder::SortKey(const QString& Text) const {
+    return FCollator.sortKey(FFoldCase ? Text.toCaseFolded() : Text);
 }
 
 void SortByCollation(QList<QByteArray>& Names) {
-    const QCollator c = ListCollator();
-    std::vector<std::pair<QString, QByteArray>> keyed;
+    const TListOrder order;
+    std::vector<std::pair<QCollatorSortKey, QByteArray>> keyed;
     keyed.reserve(static_cast<size_t>(Names.size()));
     for (const QByteArray& n : Names)
-        keyed.emplace_back(QString::fromUtf8(n), n);
-    std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
-        const int r = c.compare(a.first, b.first);
+        keyed.emplace_back(order.SortKey(QString::fromUtf8(n)), n);
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        const int r = a.first.compare(b.first);
         return r != 0 ? r < 0 : a.second < b.second;
     });
     for (qsizetype i = 0; i < Names.size(); ++i)

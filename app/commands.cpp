@@ -6,6 +6,8 @@
 #include "platform/checked.h"
 #include "platform/filesystem.h"
 #include "platform/messagebox.h"
+#include "platform/messagepump.h"
+#include "platform/widgets.h"
 #include "printing/prntdlg.h"
 
 #include <QAction>
@@ -13,10 +15,12 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 
+#include <algorithm>
 #include <exception>
 
 namespace app {
@@ -24,6 +28,33 @@ namespace app {
 using platform::MessageBoxes;
 using platform::TModalResult;
 using platform::TMsgDlgType;
+
+TfrmVarnolt::TBusyWindow::TBusyWindow(TfrmVarnolt& Window)
+    : W(Window), FSavedCursor(Window.cursor()) {
+    W.FDeleting = true;
+    W.FStopRun = false;
+    W.EnableSearchInputs(false);
+    for (QWidget* w : {static_cast<QWidget*>(W.btnBuildList),
+                       static_cast<QWidget*>(W.btnDeleteFile), static_cast<QWidget*>(W.BtnRemove),
+                       static_cast<QWidget*>(W.BtnPrint), static_cast<QWidget*>(W.ListBox1)})
+        w->setEnabled(false);
+    for (QAction* a : {W.mnuBuildList, W.FileDelete, W.FileRemove, W.FilePrint1})
+        a->setEnabled(false);
+    W.setCursor(Qt::WaitCursor);
+}
+
+TfrmVarnolt::TBusyWindow::~TBusyWindow() {
+    W.setCursor(FSavedCursor);
+    for (QWidget* w : {static_cast<QWidget*>(W.btnDeleteFile), static_cast<QWidget*>(W.BtnRemove),
+                       static_cast<QWidget*>(W.BtnPrint), static_cast<QWidget*>(W.ListBox1)})
+        w->setEnabled(true);
+    for (QAction* a : {W.FileDelete, W.FileRemove, W.FilePrint1})
+        a->setEnabled(true);
+    W.EnableSearchInputs(true);
+    // Build List as the selected catalogue entry allows it.
+    W.ApplyFileMask();
+    W.FDeleting = false;
+}
 
 void TfrmVarnolt::EnableSearchInputs(bool On) {
     for (QWidget* w :
@@ -110,8 +141,34 @@ void TfrmVarnolt::btnBuildListClick() {
 }
 
 void TfrmVarnolt::ShowCounters() {
-    LabelTotDirs->setText(GetTotalDirs());
-    LabelFilesFound->setText(GetFilesFound());
+    ShowCounts(FTotalDirs, FFilesFound);
+}
+
+void TfrmVarnolt::ShowCounts(std::int32_t TotalDirs, std::int32_t FilesFound) {
+    // Each counter starts where it stands and takes the width its number
+    // needs. A number too long for the room to its right moves left, up to
+    // its heading, and failing that is drawn at the headings' size, so that
+    // every digit shows.
+    const auto show = [](QLabel* Counter, std::int32_t Value, QLabel* Heading, int Left,
+                         int Right) {
+        Counter->setText(QString::number(Value));
+        const int minLeft =
+            Heading->x() + Heading->fontMetrics().horizontalAdvance(Heading->text()) + 3;
+        for (const int pixels : {13, 12}) {
+            const QFont font = platform::ArialFont(pixels);
+            const int width =
+                std::max(31, QFontMetrics(font).horizontalAdvance(Counter->text()) + 2);
+            const int x = std::min(Left, Right - width);
+            if (x >= minLeft || pixels == 12) {
+                Counter->setFont(font);
+                Counter->setGeometry(std::max(x, minLeft), Counter->y(), width, Counter->height());
+                return;
+            }
+        }
+    };
+    show(LabelTotDirs, TotalDirs, lblTotDirsHdg, 75, lblFilesFoundHdg->x() - 3);
+    show(LabelFilesFound, FilesFound, lblFilesFoundHdg, 231,
+         grpResults->contentsRect().right() - 1);
 }
 
 void TfrmVarnolt::FileIterator1ProcessDir(const std::string&) {
@@ -179,8 +236,16 @@ void TfrmVarnolt::btnDeleteFileClick() {
         goneCount = 0;
     };
 
+    // The window stays alive during a long run: input is let in at the
+    // pace of a search, entries leave the list as they go, and nothing that
+    // could act on the list is enabled meanwhile. Closing the window stops
+    // the run after the current file.
+    size_t i = 0, next = 0; // the entry visited, the one to visit next
+    platform::TThrottledPump pump([&] { applyRemovals(next); });
+    std::optional<TBusyWindow> busy(std::in_place, *this);
+
     bool yesToAll = false;
-    for (size_t i = 0; !stop && i < gone.size(); ++i) {
+    const auto visit = [&] {
         const QByteArray text = list.Path(static_cast<int>(i));
         bool doDelete = !text.isEmpty();
         if (doDelete && EndsWithDcu(text) && chkMatch->isChecked()) {
@@ -203,21 +268,34 @@ void TfrmVarnolt::btnDeleteFileClick() {
             stop = answer == TModalResult::Cancel;
         }
         if (!doDelete)
-            continue;
-        if (deleter.Delete(text.toStdString()) == 0) {
+            return;
+        const int failure = deleter.Delete(text.toStdString());
+        if (failure == 0) {
             gone[i] = true;
             ++goneCount;
-        } else {
-            applyRemovals(i);
-            // Cancel stops the run: a list whose every file fails must not
-            // take one box per entry.
-            stop = MessageBoxes().MessageDlg(
-                       QStringLiteral("Could not delete file: ") + DisplayName(text) +
-                           QStringLiteral("!\nMake sure it is not marked read-only."),
-                       TMsgDlgType::Error, platform::mbOK | platform::mbCancel, platform::mbOK,
-                       TModalResult::Cancel) == TModalResult::Cancel;
+            return;
         }
+        applyRemovals(i);
+        // The read-only hint where it applies, else the real cause. Cancel
+        // stops the run: a list whose every file fails must not take one box
+        // per entry.
+        const QString why = failure == platform::TFileDeleter::kMarkedReadOnly
+                                ? QStringLiteral("Make sure it is not marked read-only.")
+                                : QString::fromStdString(platform::DeleteFailureReason(failure));
+        stop =
+            MessageBoxes().MessageDlg(QStringLiteral("Could not delete file: ") +
+                                          DisplayName(text) + QStringLiteral("!\n") + why,
+                                      TMsgDlgType::Error, platform::mbOK | platform::mbCancel,
+                                      platform::mbOK, TModalResult::Cancel) == TModalResult::Cancel;
+    };
+    while (!stop && next < gone.size()) {
+        i = next;
+        visit();
+        next = i + 1;
+        pump.ProcessMessages();
+        stop = stop || FStopRun;
     }
+    busy.reset();
     size_t end = gone.size();
     applyRemovals(end);
     ListBox1->SetItemIndex(0);

@@ -34,9 +34,12 @@ QLabel* MakeIconLabel(QWidget* Parent, const char* Name, int Left, int Top) {
 QLabel* MakeAppNameLabel(QWidget* Parent, int Left, int Top) {
     QLabel* l = MakeLabel(Parent, "lblAppName", Left, Top, 149, 16);
     l->setFont(platform::ArialFont(13, true));
-    QPalette navy = l->palette();
-    navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    l->setPalette(navy);
+    // Navy on a light desktop; on a dark one navy would not be readable, so
+    // a light blue of the same hue stands in for it.
+    QPalette named = l->palette();
+    const bool dark = named.color(QPalette::Window).lightness() < 128;
+    named.setColor(QPalette::WindowText, dark ? QColor(150, 170, 255) : QColor(0, 0, 128));
+    l->setPalette(named);
     return l;
 }
 

@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStandardPaths>
 
 namespace app {
@@ -100,9 +101,6 @@ void TfrmVarnolt::CreateControls() {
     setWindowTitle(QStringLiteral("Varnolt"));
     setWindowIcon(ProgramIcon());
     setFont(platform::ArialFont(13));
-    QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, Qt::black);
-    setPalette(pal);
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
@@ -169,21 +167,20 @@ void TfrmVarnolt::CreateControls() {
     BtnPrint->setToolTip(QStringLiteral("Print list or selected file"));
     BtnPrint->setFont(platform::ArialFont(11));
     ListBox1 = platform::Place<TResultListBox>(grpResults, "ListBox1", 7, 37, 276, 211);
-    ListBox1->setToolTip(QStringLiteral("Files with desired text in them"));
+    ListBox1->setToolTip(
+        QStringLiteral("Files found; select entries to take them out of the list"));
     ListBox1->setFont(platform::ArialFont(13));
     lblTotDirsHdg = MakeLabel(grpResults, "lblTotDirsHdg", 6, 249, 56, 15, "Total Dirs:");
     lblTotDirsHdg->setFont(platform::ArialFont(12));
     lblTotDirsHdg->setToolTip(QStringLiteral("Number of directories searched"));
     LabelTotDirs = MakeLabel(grpResults, "LabelTotDirs", 75, 248, 31, 16, "0");
     LabelTotDirs->setToolTip(QStringLiteral("Number of directories searched"));
-    LabelTotDirs->setFixedSize(LabelTotDirs->size());
+
     lblFilesFoundHdg = MakeLabel(grpResults, "lblFilesFoundHdg", 148, 249, 68, 15, "Files Found:");
     lblFilesFoundHdg->setFont(platform::ArialFont(12));
     lblFilesFoundHdg->setToolTip(QStringLiteral("Number of files that match file mask"));
     LabelFilesFound = MakeLabel(grpResults, "LabelFilesFound", 231, 248, 31, 16, "0");
     LabelFilesFound->setToolTip(QStringLiteral("Number of files that match file mask"));
-    // Fixed-size counters: a new number repaints the label and nothing else.
-    LabelFilesFound->setFixedSize(LabelFilesFound->size());
 
     // Tab order: the three groups in turn, each control in its group's order.
     QWidget* order[] = {DriveComboBox1,    DirectoryListBox1, FileListBox1, FileMask1,
@@ -215,6 +212,10 @@ void TfrmVarnolt::CreateControls() {
     connect(btnDeleteFile, &QPushButton::clicked, this,
             Guarded(this, &TfrmVarnolt::btnDeleteFileClick));
     connect(BtnRemove, &QPushButton::clicked, this, Guarded(this, &TfrmVarnolt::BtnRemoveClick));
+    // Delete in the result list takes the selected entries out of it.
+    auto* removeKey = new QShortcut(QKeySequence::Delete, ListBox1, nullptr, nullptr,
+                                    Qt::WidgetWithChildrenShortcut);
+    connect(removeKey, &QShortcut::activated, this, Guarded(this, &TfrmVarnolt::BtnRemoveClick));
     connect(BtnPrint, &QPushButton::clicked, this, Guarded(this, &TfrmVarnolt::FilePrint1Click));
     connect(FileMask1, qOverload<int>(&QComboBox::activated), this,
             Guarded(this, &TfrmVarnolt::FileMask1Change));
@@ -437,11 +438,22 @@ void TfrmVarnolt::keyPressEvent(QKeyEvent* Event) {
         Event->accept();
         return;
     }
-    // Enter presses the default button, as in a dialog.
-    if ((Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) &&
-        btnBuildList->isDefault() && btnBuildList->isEnabled() && btnBuildList->isVisible()) {
-        btnBuildList->animateClick();
+    if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
         Event->accept();
+        QWidget* focus = focusWidget();
+        // A push button with the focus is pressed, as everywhere on this
+        // desktop: Enter on Delete All must never rebuild the list instead.
+        if (auto* button = qobject_cast<QPushButton*>(focus)) {
+            if (button->isEnabled() && button->isVisible())
+                button->click();
+            return;
+        }
+        // The list the user has reviewed is never thrown away by a key.
+        if (focus && (focus == ListBox1 || ListBox1->isAncestorOf(focus)))
+            return;
+        // Elsewhere Enter presses the default button, as in a dialog.
+        if (btnBuildList->isDefault() && btnBuildList->isEnabled() && btnBuildList->isVisible())
+            btnBuildList->animateClick();
         return;
     }
     QMainWindow::keyPressEvent(Event);
@@ -450,6 +462,8 @@ void TfrmVarnolt::keyPressEvent(QKeyEvent* Event) {
 void TfrmVarnolt::closeEvent(QCloseEvent* Event) {
     if (FSearching)
         FileIterator1.SetCancelSearch(true);
+    if (FDeleting)
+        FStopRun = true;
     Event->accept();
 }
 

@@ -6,6 +6,7 @@
 #include "app/catalogue.h"
 #include "walker/fileiter.h"
 
+#include <QCursor>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -61,6 +62,8 @@ public:
 
     // Brings the window to the front (a second copy of the program asked).
     void Activate();
+    // Shows the two counters.
+    void ShowCounts(std::int32_t TotalDirs, std::int32_t FilesFound);
 
     // Controls, named as their roles; tests find them by objectName too.
     QLabel* Image1;
@@ -141,6 +144,20 @@ private:
     // than finding the file.
     void ShowCounters();
     void CancelSearch();
+
+    // The window while Delete All runs: everything that could act on the
+    // list disabled, the busy cursor; all back as it was when it goes.
+    class TBusyWindow {
+    public:
+        explicit TBusyWindow(TfrmVarnolt& Window);
+        ~TBusyWindow();
+        TBusyWindow(const TBusyWindow&) = delete;
+        TBusyWindow& operator=(const TBusyWindow&) = delete;
+
+    private:
+        TfrmVarnolt& W;
+        QCursor FSavedCursor;
+    };
     void EnableSearchInputs(bool On);
 
     std::vector<std::unique_ptr<TFileMaskTextObject>> FFileMasks;
@@ -156,6 +173,9 @@ private:
     std::optional<platform::TDirIdentity> FListRoot;
     bool FSearchSubdirs = false;
     bool FSearching = false;
+    bool FDeleting = false;
+    // Closing the window asks a running Delete All to stop.
+    bool FStopRun = false;
     std::int32_t FTotalDirs = 0;
     std::int32_t FFilesFound = 0;
     bool FShowHints = true;

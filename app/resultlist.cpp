@@ -23,8 +23,7 @@ const QString kPlaceholder = QStringLiteral("<none>");
 constexpr int kRowHeight = 16;
 } // namespace
 
-TResultListModel::TResultListModel(QObject* Parent)
-    : QAbstractListModel(Parent), FCollator(ListCollator()) {}
+TResultListModel::TResultListModel(QObject* Parent) : QAbstractListModel(Parent) {}
 
 int TResultListModel::rowCount(const QModelIndex& Parent) const {
     if (Parent.isValid())
@@ -56,6 +55,7 @@ QByteArray TResultListModel::Path(int Index) const {
 
 void TResultListModel::Clear(const QByteArray& CommonPrefix) {
     beginResetModel();
+    FOrder = TListOrder(); // the locale of this run of adds
     FPrefix = CommonPrefix;
     Release(FStore);
     Release(FEntries);
@@ -88,7 +88,7 @@ void TResultListModel::Add(std::string_view Path) {
                         static_cast<std::uint32_t>(rest.size()) | (prefixed ? kPrefixed : 0u)});
     FStore.insert(FStore.end(), rest.begin(), rest.end());
     FPendingKeys.emplace_back(
-        FCollator.sortKey(QString::fromUtf8(rest.data(), static_cast<qsizetype>(rest.size()))));
+        FOrder.SortKey(QString::fromUtf8(rest.data(), static_cast<qsizetype>(rest.size()))));
     if (FPending.size() - FSortedPending == kRun)
         SortPendingRun();
 }
@@ -129,7 +129,7 @@ void TResultListModel::Flush() {
     // sorted) gets them back for the entries it holds.
     while (FKeys.size() < FEntries.size()) {
         const TEntry& e = FEntries[FKeys.size()];
-        FKeys.emplace_back(FCollator.sortKey(
+        FKeys.emplace_back(FOrder.SortKey(
             QString::fromUtf8(FStore.data() + e.Offset, static_cast<qsizetype>(LengthOf(e)))));
     }
     SortPendingRun();

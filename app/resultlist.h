@@ -5,6 +5,8 @@
 // of thousands of entries: a model over a vector, uniform row sizes, entries
 // added in sorted batches and removed in ranges.
 
+#include "app/collation.h"
+
 #include <QAbstractListModel>
 #include <QBasicTimer>
 #include <QByteArray>
@@ -68,7 +70,7 @@ private:
     // Rewrites the store with only the listed entries' Live bytes.
     void Compact(size_t Live);
 
-    QCollator FCollator;
+    TListOrder FOrder;
     QByteArray FPrefix;
     std::vector<char> FStore; // the entries' bytes, back to back
     std::vector<TEntry> FEntries;

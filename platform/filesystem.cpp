@@ -4,6 +4,7 @@
 #include "platform/filemask.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -440,12 +441,40 @@ int TFileDeleter::Delete(const std::string& Path) {
     if (S_ISDIR(st.st_mode))
         return EISDIR;
     if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR))
-        return EACCES;
+        return kMarkedReadOnly;
     // Without AT_REMOVEDIR unlinkat never removes a directory, even one
     // that took the name's place since the check above.
     if (unlinkat(fd, name.c_str(), 0) != 0)
         return errno;
     return 0;
+}
+
+std::string DeleteFailureReason(int Code) {
+    switch (Code) {
+    case ENOENT:
+        return "It no longer exists.";
+    case EACCES:
+        return "Its folder is write-protected.";
+    case EPERM:
+        return "The system protects it from being deleted.";
+    case EISDIR:
+        return "It is now a directory.";
+    case ELOOP:
+    case ENOTDIR:
+        return "A folder on its path has been replaced (by a link or a file).";
+    case EROFS:
+        return "It is on a disk that cannot be written.";
+    case EBUSY:
+        return "It is in use.";
+    case EXDEV:
+        return "It is not inside the folder the list was built in.";
+    default: {
+        std::string text = std::strerror(Code);
+        if (!text.empty())
+            text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+        return text + ".";
+    }
+    }
 }
 
 bool TFileDeleter::HasCompanion(const std::string& Path, std::string_view Name) {

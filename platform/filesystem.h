@@ -236,13 +236,20 @@ std::string ErrorText(int Code);
 // without the owner's write permission counts as marked read-only and is
 // refused (EACCES). Directories on the way are opened without read
 // permission, so a directory the user can write and search but not read works.
+// Why a file could not be deleted, in plain words, for the errno code that
+// TFileDeleter::Delete returned: "It no longer exists.", "Its folder is
+// write-protected.", ...; the system's own text for anything else.
+std::string DeleteFailureReason(int Code);
+
 class TFileDeleter {
 public:
     // Root must outlive the deleter.
     explicit TFileDeleter(const TRootDir& Root);
 
-    // 0 on success, else the errno code. A path that is not below the root
-    // is refused (EXDEV).
+    // Delete's answer for a file refused as marked read-only.
+    static constexpr int kMarkedReadOnly = -1;
+    // 0 on success, kMarkedReadOnly, else the errno code. A path that is not
+    // below the root is refused (EXDEV).
     int Delete(const std::string& Path);
     // Whether a regular, non-hidden file named Name in any letter case (a
     // link counts when it leads to a regular file) stands beside Path.

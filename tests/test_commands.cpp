@@ -1,3 +1,4 @@
+#include "app/collation.h"
 #include "app/dirwidgets.h"
 #include "app/mainwindow.h"
 #include "app/resultlist.h"
@@ -7,10 +8,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -327,12 +332,12 @@ TEST_F(Commands, FailuresAreReportedAndTheRunGoesOn) {
     F.Boxes.Shown.clear();
     F.Boxes.Script = {TModalResult::Yes, TModalResult::OK, TModalResult::OK};
     w.btnDeleteFileClick();
-    EXPECT_EQ(F.Boxes.Texts(),
-              (QStringList{"Are you sure you want to delete files in the list permanently?",
-                           "Could not delete file: " + P("b-readonly.bak") +
-                               "!\nMake sure it is not marked read-only.",
-                           "Could not delete file: " + P("c-vanishes.bak") +
-                               "!\nMake sure it is not marked read-only."}));
+    EXPECT_EQ(
+        F.Boxes.Texts(),
+        (QStringList{"Are you sure you want to delete files in the list permanently?",
+                     "Could not delete file: " + P("b-readonly.bak") +
+                         "!\nMake sure it is not marked read-only.",
+                     "Could not delete file: " + P("c-vanishes.bak") + "!\nIt no longer exists."}));
     EXPECT_EQ(F.Boxes.Shown[1].Type, platform::TMsgDlgType::Error);
     EXPECT_EQ(Listed(w), (QStringList{P("b-readonly.bak"), P("c-vanishes.bak")}));
     EXPECT_TRUE(Exists(F.Home.Path("start/b-readonly.bak")));
@@ -661,4 +666,100 @@ TEST_F(Commands, EscapeAndTheMnemonicStopASearch) {
         EXPECT_EQ(w.LabelFilesFound->text(), "1");
         EXPECT_EQ(w.btnBuildList->text(), "&Build List");
     }
+}
+
+// ---- The list as the user sees it -----------------------------------------
+
+TEST_F(Commands, CountersShowEveryDigit) {
+    TfrmVarnolt& w = F.Create();
+    const QRect inside = w.grpResults->contentsRect();
+    for (const std::int32_t value : {0, 9999, 20201, 30000, 2000000, 2147483647}) {
+        SCOPED_TRACE(value);
+        w.ShowCounts(value, value);
+        for (QLabel* counter : {w.LabelTotDirs, w.LabelFilesFound}) {
+            EXPECT_EQ(counter->text(), QString::number(value));
+            EXPECT_GE(counter->width(), counter->fontMetrics().horizontalAdvance(counter->text()))
+                << counter->objectName().toStdString() << " shows every digit";
+            EXPECT_TRUE(inside.contains(counter->geometry()))
+                << counter->objectName().toStdString() << " stays inside the group";
+        }
+        const auto textEnd = [](QLabel* l) {
+            return l->x() + l->fontMetrics().horizontalAdvance(l->text());
+        };
+        EXPECT_GT(w.LabelTotDirs->x(), textEnd(w.lblTotDirsHdg));
+        EXPECT_LT(w.LabelTotDirs->geometry().right(), w.lblFilesFoundHdg->x());
+        EXPECT_GT(w.LabelFilesFound->x(), textEnd(w.lblFilesFoundHdg));
+    }
+    w.ShowCounts(1, 2);
+    EXPECT_EQ(w.LabelTotDirs->x(), 75) << "a short number stays where it always was";
+    EXPECT_EQ(w.LabelFilesFound->x(), 231);
+}
+
+TEST(ListOrder, OneOrderInEveryLocale) {
+    const QLocale before;
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        TWindowFixture f;
+        for (const char* n : {"b.bak", "B2.bak", "a.bak", "C.bak", "sub/A.bak", "Sub2/z.bak"})
+            f.Home.File(std::string("start/") + n);
+        TfrmVarnolt& w = f.Create();
+        w.FileMask1->setCurrentIndex(Bak);
+        w.FileMask1Change();
+        w.btnBuildListClick();
+        QStringList got;
+        for (int i = 0; i < w.ListBox1->Count(); ++i)
+            got << w.ListBox1->Text(i).mid(static_cast<int>(f.Home.Path("start/").size()));
+        EXPECT_EQ(got,
+                  (QStringList{"a.bak", "b.bak", "B2.bak", "C.bak", "sub/A.bak", "Sub2/z.bak"}));
+        QStringList files;
+        for (int i = 0; i < w.FileListBox1->count(); ++i)
+            files << w.FileListBox1->item(i)->text();
+        EXPECT_EQ(files, (QStringList{"a.bak", "b.bak", "B2.bak", "C.bak"}))
+            << "the file list beside it agrees";
+    }
+    QLocale::setDefault(before);
+}
+
+TEST(ResultList, BatchesJoinAsRowInsertionsInOrder) {
+    TResultListBox view;
+    view.resize(276, 211);
+    view.show();
+    TResultListModel& model = view.Model();
+    model.Clear("/w/");
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+
+    // Names in an order unlike the list's, in batches of several sorted runs.
+    std::vector<std::string> names;
+    for (int i = 0; i < 9000; ++i) {
+        const unsigned h = static_cast<unsigned>(i) * 2654435761u;
+        names.push_back("/w/d" + std::to_string(h % 97) + "/" + ((h >> 8) % 2 ? "F" : "f") +
+                        std::to_string(h % 10007) + ".bak");
+    }
+    size_t added = 0;
+    for (const size_t batch : {1u, 4000u, 10u, 4097u, 892u}) {
+        for (size_t i = 0; i < batch; ++i)
+            model.Add(names[added++]);
+        model.Flush();
+        EXPECT_EQ(model.rowCount(), static_cast<int>(added));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(view.indexAt(QPoint(5, 5)).isValid()) << "the top rows are painted";
+    }
+    EXPECT_EQ(resets.count(), 0) << "no batch resets the list";
+    EXPECT_EQ(inserted.count(), 5);
+
+    TListOrder order;
+    std::vector<std::pair<QCollatorSortKey, std::string>> expected;
+    for (const std::string& n : names)
+        expected.emplace_back(order.SortKey(QString::fromStdString(n.substr(3))), n);
+    std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+        const int r = a.first.compare(b.first);
+        return r != 0 ? r < 0 : a.second < b.second;
+    });
+    ASSERT_EQ(model.Count(), static_cast<int>(expected.size()));
+    int misplaced = 0;
+    for (int i = 0; i < model.Count(); ++i)
+        misplaced += model.Path(i).toStdString() != expected[static_cast<size_t>(i)].second;
+    EXPECT_EQ(misplaced, 0);
 }

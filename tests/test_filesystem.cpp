@@ -83,7 +83,7 @@ TEST(FileDeleter, RefusesWhatIsNotOneListedFileInsideTheRoot) {
         bool Gone;
     } rows[] = {
         {"a directory", t.Path("start/dir.bak"), EISDIR, false},
-        {"a read-only file", t.Path("start/ro.bak"), EACCES, false},
+        {"a read-only file", t.Path("start/ro.bak"), TFileDeleter::kMarkedReadOnly, false},
         {"a file gone", t.Path("start/missing.bak"), ENOENT, true},
         {"a path outside the root", t.Path("other.bak"), EXDEV, false},
         {"the root itself", t.Path("start"), EXDEV, false},
@@ -97,6 +97,61 @@ TEST(FileDeleter, RefusesWhatIsNotOneListedFileInsideTheRoot) {
 }
 
 enum class TStands { File, Dir, LinkToFile, LinkToDir, BrokenLink };
+
+TEST(FileDeleter, FailuresNameTheirRealCause) {
+    TTempTree outside;
+    outside.File("sub/x.bak");
+    TTempTree t;
+    chmod(t.Root().c_str(), 0777);
+    for (const char* n : {"gone.bak", "dir.bak", "sub/x.bak"})
+        t.File(std::string("start/") + n);
+    const TRootDir root = TRootDir::Open(t.Path("start"), TRootDir::ForChanging);
+    TFileDeleter deleter(root);
+    unlink(t.Path("start/gone.bak").c_str());
+    unlink(t.Path("start/dir.bak").c_str());
+    t.Dir("start/dir.bak");
+    rename(t.Path("start/sub").c_str(), t.Path("sub.old").c_str());
+    t.Link("start/sub", outside.Path("sub"));
+    const struct {
+        const char* Name;
+        std::string Path;
+        const char* Reason;
+    } rows[] = {
+        {"vanished", t.Path("start/gone.bak"), "It no longer exists."},
+        {"turned into a directory", t.Path("start/dir.bak"), "It is now a directory."},
+        {"its folder swapped for a link", t.Path("start/sub/x.bak"),
+         "A folder on its path has been replaced (by a link or a file)."},
+    };
+    for (const auto& row : rows) {
+        const int code = deleter.Delete(row.Path);
+        EXPECT_EQ(platform::DeleteFailureReason(code), row.Reason) << row.Name;
+    }
+    EXPECT_TRUE(Exists(outside.Path("sub/x.bak")));
+    EXPECT_EQ(platform::DeleteFailureReason(ENOSPC), "No space left on device.")
+        << "anything else in the system's words";
+
+    // A folder the user may not write, checked as a user whom permissions bind.
+    const int result = testsupport::RunUnprivileged([&] {
+        const std::string folder = t.Path("locked");
+        if (mkdir(folder.c_str(), 0755) != 0)
+            return 10;
+        FILE* out = std::fopen((folder + "/a.bak").c_str(), "w");
+        if (!out)
+            return 11;
+        std::fclose(out);
+        chmod(folder.c_str(), 0555);
+        const TRootDir r = TRootDir::Open(t.Root(), TRootDir::ForChanging);
+        TFileDeleter d(r);
+        const std::string reason = platform::DeleteFailureReason(d.Delete(folder + "/a.bak"));
+        chmod(folder.c_str(), 0755);
+        if (reason != "Its folder is write-protected.") {
+            std::fprintf(stderr, "reason: %s\n", reason.c_str());
+            return 12;
+        }
+        return 0;
+    });
+    EXPECT_EQ(result, 0);
+}
 
 TEST(FileDeleter, CompanionsByTheirNamesInUpperCase) {
     using S = TStands;
