@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -98,8 +99,8 @@ IMessageBoxes& MessageBoxes() {
     return gOverride ? *gOverride : real;
 }
 
-void SetMessageBoxes(IMessageBoxes* Boxes) {
-    gOverride = Boxes;
+IMessageBoxes* SetMessageBoxes(IMessageBoxes* Boxes) {
+    return std::exchange(gOverride, Boxes);
 }
 
 } // namespace platform

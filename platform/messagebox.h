@@ -44,7 +44,9 @@ public:
 };
 
 IMessageBoxes& MessageBoxes();
-// Replaces the service (tests); nullptr restores the real one.
-void SetMessageBoxes(IMessageBoxes* Boxes);
+// Replaces the service (tests); nullptr restores the real one. Returns the
+// replacement that was in place (nullptr for the real one), so that a nested
+// replacement can put it back.
+IMessageBoxes* SetMessageBoxes(IMessageBoxes* Boxes);
 
 } // namespace platform

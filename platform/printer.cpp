@@ -19,6 +19,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -259,8 +260,8 @@ IPrinter& Printer() {
     return *gReal;
 }
 
-void SetPrinter(IPrinter* Replacement) {
-    gOverride = Replacement;
+IPrinter* SetPrinter(IPrinter* Replacement) {
+    return std::exchange(gOverride, Replacement);
 }
 
 } // namespace platform

@@ -63,7 +63,9 @@ public:
 constexpr int kPrinterDpi = 300;
 
 IPrinter& Printer();
-// Replaces the printer (tests); nullptr restores the real one.
-void SetPrinter(IPrinter* Replacement);
+// Replaces the printer (tests); nullptr restores the real one. Returns the
+// replacement that was in place (nullptr for the real printer), so that a
+// nested replacement can put it back.
+IPrinter* SetPrinter(IPrinter* Replacement);
 
 } // namespace platform

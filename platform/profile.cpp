@@ -3,11 +3,17 @@
 #include "platform/errors.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QList>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -31,6 +37,21 @@ QByteArray LineText(const QByteArray& raw) {
     return Trimmed(raw.endsWith('\r') ? raw.chopped(1) : raw);
 }
 
+// A value that blanks at either end would lose on reading, or that a reader
+// would take for a quoted one, is written inside double quotes.
+QByteArray Quoted(const QByteArray& value) {
+    const bool needed =
+        !value.isEmpty() && (IsBlank(value.front()) || IsBlank(value.back()) ||
+                             (value.size() >= 2 && value.front() == '"' && value.back() == '"'));
+    return needed ? '"' + value + '"' : value;
+}
+
+QByteArray Unquoted(const QByteArray& value) {
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
 bool SameName(const QByteArray& a, const QByteArray& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
@@ -38,8 +59,8 @@ bool SameName(const QByteArray& a, const QByteArray& b) {
 // A line's meaning: a section header, an entry, or neither.
 struct TLine {
     enum Kind { Other, Section, Entry } kind = Other;
-    QByteArray name; // section or key
-    QByteArray value;
+    QByteArray name;  // section or key
+    QByteArray value; // without its surrounding quotes
 };
 
 TLine Parse(const QByteArray& raw) {
@@ -59,7 +80,7 @@ TLine Parse(const QByteArray& raw) {
     if (eq > 0) {
         l.kind = TLine::Entry;
         l.name = Trimmed(line.left(eq));
-        l.value = Trimmed(line.mid(eq + 1));
+        l.value = Unquoted(Trimmed(line.mid(eq + 1)));
     }
     return l;
 }
@@ -84,9 +105,106 @@ QList<QByteArray> ReadLines(const QString& fileName, bool* Bom = nullptr) {
     return all.split('\n');
 }
 
-bool OwnerMayWrite(const QString& fileName) {
-    const QFileInfo info(fileName);
-    return !info.exists() || (info.permissions() & QFileDevice::WriteOwner);
+// A write that the system refused: its error number, and whether it
+// concerned the folder (making a file there) rather than the file itself.
+struct TRefusal {
+    int Error;
+    bool Folder;
+};
+
+// Why the write failed, in words that follow "Unable to write to <path>: ".
+std::string Reason(const TRefusal& refusal) {
+    switch (refusal.Error) {
+    case EISDIR:
+        return "it is a directory";
+    case EACCES:
+    case EPERM:
+        return refusal.Folder ? "its folder is write-protected" : "the file is read-only";
+    case ENOENT:
+    case ENOTDIR:
+        return "its folder does not exist";
+    case ENOSPC:
+        return "the disk is full";
+    case EDQUOT:
+        return "the disk quota is used up";
+    case EROFS:
+        return "the disk is read-only";
+    }
+    std::string text = std::strerror(refusal.Error);
+    if (!text.empty())
+        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    return text;
+}
+
+// Replaces the file at Path with Text through a new file beside it, so that
+// a write stopped half-way leaves the old file whole. Only a file whose
+// folder takes no new file is rewritten in place. A symbolic link keeps
+// pointing at the file, which is the one replaced. The new file keeps the old
+// one's permissions. A file without its owner's write permission counts as
+// read-only even for a user whom permissions do not bind: a settings file
+// made read-only is kept as it is.
+std::optional<TRefusal> ReplaceFile(const QByteArray& Path, const QByteArray& Text) {
+    QByteArray target = Path;
+    struct stat st;
+    const bool exists = stat(Path.constData(), &st) == 0;
+    if (!exists && errno != ENOENT)
+        return TRefusal{errno, true};
+    if (exists) {
+        if (S_ISDIR(st.st_mode))
+            return TRefusal{EISDIR, false};
+        if (char* real = realpath(Path.constData(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+        if (!(st.st_mode & S_IWUSR))
+            return TRefusal{EACCES, false};
+        if (access(target.constData(), W_OK) != 0)
+            return TRefusal{errno, false};
+    }
+
+    QByteArray temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temp = target + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        // Private until it has the old file's permissions.
+        fd = open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    const bool inPlace = fd < 0;
+    if (inPlace) {
+        const int error = errno;
+        if (!exists || (error != EACCES && error != EPERM))
+            return TRefusal{error, true};
+        fd = open(target.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0)
+            return TRefusal{errno, false};
+    } else if (exists) {
+        // Should this fail, the new file stays private to its owner.
+        fchmod(fd, st.st_mode & 07777);
+    }
+
+    TRefusal refusal{0, false};
+    for (qsizetype done = 0; done < Text.size() && !refusal.Error;) {
+        const ssize_t n =
+            write(fd, Text.constData() + done, static_cast<size_t>(Text.size() - done));
+        if (n >= 0)
+            done += n;
+        else if (errno != EINTR)
+            refusal.Error = errno;
+    }
+    // EINVAL: a file system that cannot sync; the data is written all the same.
+    if (!refusal.Error && fsync(fd) != 0 && errno != EINVAL)
+        refusal.Error = errno;
+    if (close(fd) != 0 && !refusal.Error)
+        refusal.Error = errno;
+    if (!refusal.Error && !inPlace && rename(temp.constData(), target.constData()) != 0)
+        refusal = TRefusal{errno, true};
+    if (!refusal.Error)
+        return std::nullopt;
+    if (!inPlace)
+        unlink(temp.constData());
+    return refusal;
 }
 
 } // namespace
@@ -180,12 +298,14 @@ bool TIniFile::ReadBool(const QByteArray& Section, const QByteArray& Key, bool D
 
 void TIniFile::WriteString(const QByteArray& Section, const QByteArray& Key,
                            const QByteArray& Value) {
-    const EError refused("Unable to write to " + FFileName.toStdString());
-    if (!IsValidProfileValue(Value) || !OwnerMayWrite(FFileName))
-        throw refused;
+    const auto refused = [&](const std::string& reason) {
+        return EError("Unable to write to " + FFileName.toStdString() + ": " + reason);
+    };
+    if (!IsValidProfileValue(Value))
+        throw refused("the value holds a control character");
     bool bom = false;
     QList<QByteArray> lines = ReadLines(FFileName, &bom);
-    const QByteArray entry = Key + "=" + Value;
+    const QByteArray entry = Key + "=" + Quoted(Value);
     qsizetype sectionAt = -1, lastInSection = -1;
     bool done = false;
     for (qsizetype i = 0; i < lines.size() && !done; ++i) {
@@ -214,20 +334,11 @@ void TIniFile::WriteString(const QByteArray& Section, const QByteArray& Key,
             lines.append(entry);
         }
     }
-    QSaveFile f(FFileName);
-    // A file that may be written, in a directory where no new file can be
-    // made, is still the settings file: it is rewritten in place.
-    f.setDirectWriteFallback(true);
-    if (!f.open(QIODevice::WriteOnly))
-        throw refused;
-    if (bom)
-        f.write(kByteOrderMark);
-    for (const QByteArray& l : lines) {
-        f.write(l);
-        f.write("\n");
-    }
-    if (!f.commit())
-        throw refused;
+    QByteArray text = bom ? kByteOrderMark : QByteArray();
+    for (const QByteArray& l : lines)
+        text += l + '\n';
+    if (const auto refusal = ReplaceFile(QFile::encodeName(FFileName), text))
+        throw refused(Reason(*refusal));
 }
 
 void TIniFile::WriteInteger(const QByteArray& Section, const QByteArray& Key, std::int32_t Value) {

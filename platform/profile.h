@@ -3,7 +3,10 @@
 // Profile (INI) files: "[Section]" lines open sections, "Key=Value" lines
 // hold entries. Sections and keys match without regard to letter case;
 // blanks around keys and values are ignored, and so is one carriage return
-// ending a line. A UTF-8 byte-order mark at the start of the file is skipped
+// ending a line. A value with blanks at either end, or one that begins and
+// ends with a double quote, is written inside double quotes; one pair of
+// surrounding double quotes is removed on read, so every value reads back
+// exactly as it was written. A UTF-8 byte-order mark at the start of the file is skipped
 // on read and kept on write. Every read and every write is complete in
 // itself: nothing is cached, so two objects on one file never conflict.
 // Lines that are not understood are kept when the file is written.
@@ -48,12 +51,14 @@ public:
                                std::int16_t Default) const;
     bool ReadBool(const QByteArray& Section, const QByteArray& Key, bool Default) const;
 
-    // Raise EError "Unable to write to <path>" when the system refuses, and
-    // for a file without its owner's write permission: a settings file made
-    // read-only is kept as it is. The file is replaced atomically, so a failed
-    // write leaves the old one whole; only a file whose directory cannot be
-    // written is rewritten in place. A value that IsValidProfileValue refuses
-    // cannot be stored and raises the same.
+    // Raise EError "Unable to write to <path>: <reason>" when the system
+    // refuses (the reason in plain words, such as "the file is read-only",
+    // "its folder is write-protected" or "the disk is full", else the
+    // system's own text), and for a file without its owner's write
+    // permission: a settings file made read-only is kept as it is. The file is
+    // replaced atomically, so a failed write leaves the old one whole; only a
+    // file whose directory cannot be written is rewritten in place. A value
+    // that IsValidProfileValue refuses cannot be stored and raises the same.
     void WriteString(const QByteArray& Section, const QByteArray& Key, const QByteArray& Value);
     void WriteInteger(const QByteArray& Section, const QByteArray& Key, std::int32_t Value);
     void WriteBool(const QByteArray& Section, const QByteArray& Key, bool Value);

@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace std::string_literals;
@@ -122,7 +126,9 @@ TEST(ProfileValues, ControlCharactersMakeAValueInvalid) {
             EXPECT_TRUE(c.Valid) << c.Name << ": written";
         } catch (const platform::EError& e) {
             EXPECT_FALSE(c.Valid) << c.Name << ": " << e.what();
-            EXPECT_EQ(std::string(e.what()), "Unable to write to " + path) << c.Name;
+            EXPECT_EQ(std::string(e.what()),
+                      "Unable to write to " + path + ": the value holds a control character")
+                << c.Name;
             EXPECT_EQ(ReadAll(path), text) << c.Name;
         }
     }
@@ -184,6 +190,71 @@ TEST(ProfileFile, MatchesNamesWithoutCaseAndIgnoresBlanks) {
     EXPECT_EQ(ini.ReadString("StartLocation", "Directory", ""), "/home/ann/My Work");
 }
 
+TEST(ProfileValues, StringsReadBackExactlyAsWritten) {
+    const struct {
+        const char* Name;
+        std::string Value;
+        std::string Line; // as it stands in the file
+    } cases[] = {
+        {"plain path", "/home/ann/work", "K=/home/ann/work"},
+        {"leading blank", " /home/ann", "K=\" /home/ann\""},
+        {"trailing blank", "/home/ann/work ", "K=\"/home/ann/work \""},
+        {"leading tab", "\t/x", "K=\"\t/x\""},
+        {"trailing tab", "/x\t", "K=\"/x\t\""},
+        {"only blanks", "  ", "K=\"  \""},
+        {"blanks inside", "/home/ann/My  Work", "K=/home/ann/My  Work"},
+        {"equals sign", "a=b", "K=a=b"},
+        {"equals sign at the start", "=x", "K==x"},
+        {"bracket at the start", "[Options]", "K=[Options]"},
+        {"semicolon at the start", ";x", "K=;x"},
+        {"quotes around", "\"quoted\"", "K=\"\"quoted\"\""},
+        {"two quotes", "\"\"", "K=\"\"\"\""},
+        {"one quote", "\"", "K=\""},
+        {"quote at the start only", "\"a", "K=\"a"},
+        {"quote at the end only", "a\"", "K=a\""},
+        {"quotes inside blanks", " \"a\" ", "K=\" \"a\" \""},
+        {"bytes that are not UTF-8", "/t/\xff\xfe", "K=/t/\xff\xfe"},
+        {"not UTF-8 with a trailing blank", "/t/\xe9t\xe9 ", "K=\"/t/\xe9t\xe9 \""},
+        {"empty", "", "K="},
+    };
+    for (const auto& c : cases) {
+        TTempTree t;
+        const std::string path = t.Path("s.INI");
+        TIniFile ini(QString::fromStdString(path));
+        ini.WriteString("S", "K", QByteArray::fromStdString(c.Value));
+        ini.WriteString("S", "After", "1");
+        EXPECT_EQ(ReadAll(path), "[S]\n" + c.Line + "\nAfter=1\n") << c.Name;
+        EXPECT_EQ(ini.ReadString("S", "K", "dflt"), QByteArray::fromStdString(c.Value)) << c.Name;
+        EXPECT_EQ(ini.ReadString("S", "After", "dflt"), "1") << c.Name;
+        // Written a second time, the value replaces itself unchanged.
+        ini.WriteString("S", "K", QByteArray::fromStdString(c.Value));
+        EXPECT_EQ(ReadAll(path), "[S]\n" + c.Line + "\nAfter=1\n") << c.Name;
+    }
+}
+
+TEST(ProfileValues, OnePairOfSurroundingQuotesIsRemovedOnRead) {
+    const struct {
+        const char* Line; // what follows "K="
+        const char* Value;
+    } cases[] = {
+        {"  /home/ann/My Work  ", "/home/ann/My Work"},
+        {"\" /a b \"", " /a b "},
+        {"  \"\t/x\"  ", "\t/x"},
+        {"\"\"", ""},
+        {"\"\"\"\"", "\"\""},
+        {"\"", "\""},
+        {"\"a", "\"a"},
+        {"a\"", "a\""},
+        {"a \"b\"", "a \"b\""},
+    };
+    for (const auto& c : cases) {
+        TTempTree t;
+        WriteAll(t.Path("s.INI"), "[S]\nK=" + std::string(c.Line) + "\n");
+        const TIniFile ini(QString::fromStdString(t.Path("s.INI")));
+        EXPECT_EQ(ini.ReadString("S", "K", "dflt"), c.Value) << "'" << c.Line << "'";
+    }
+}
+
 TEST(ProfileFile, WritesInPlaceKeepsJunkAppendsNewSections) {
     TTempTree t;
     const std::string path = t.Path("s.INI");
@@ -210,19 +281,92 @@ TEST(ProfileFile, MissingOrBinaryFilesReadAsDefaults) {
     EXPECT_TRUE(bin.ReadBool("Options", "ShowHints", true));
 }
 
-TEST(ProfileFile, RefusedWritesRaiseAndLeaveTheFileWhole) {
-    TTempTree t;
-    TIniFile noDir(QString::fromStdString(t.Path("missing-dir/s.INI")));
-    try {
-        noDir.WriteInteger("FileMask", "Index", 1);
-        FAIL() << "no error";
-    } catch (const platform::EError& e) {
-        EXPECT_EQ(std::string(e.what()), "Unable to write to " + t.Path("missing-dir/s.INI"));
+TEST(ProfileFile, RefusedWritesNameTheReasonAndLeaveTheFileWhole) {
+    const std::string before = "[A]\nK=1\n";
+    const struct {
+        const char* Name;
+        const char* File; // the settings file, below the tree's root
+        std::function<void(TTempTree&)> Prepare;
+        QByteArray Value;
+        const char* Reason;
+    } cases[] = {
+        {"read-only file", "s.INI",
+         [&](TTempTree& t) {
+             WriteAll(t.Path("s.INI"), before);
+             t.Mode("s.INI", 0444);
+         },
+         "2", "the file is read-only"},
+        {"a directory where the file should be", "s.INI", [](TTempTree& t) { t.Dir("s.INI"); }, "2",
+         "it is a directory"},
+        {"folder that does not exist", "missing/s.INI", [](TTempTree&) {}, "2",
+         "its folder does not exist"},
+        {"write-protected folder", "locked/s.INI",
+         [](TTempTree& t) {
+             t.Dir("locked");
+             t.Mode("locked", 0555);
+         },
+         "2", "its folder is write-protected"},
+        {"value with a line feed", "s.INI",
+         [&](TTempTree& t) { WriteAll(t.Path("s.INI"), before); }, "two\nlines",
+         "the value holds a control character"},
+    };
+    for (const auto& c : cases) {
+        TTempTree t;
+        t.Mode("", 0755);
+        c.Prepare(t);
+        const std::string path = t.Path(c.File);
+        const std::string expected = "Unable to write to " + path + ": " + c.Reason;
+        // As root every file could be written: the write runs as a user
+        // whom permissions bind.
+        const int failed = testsupport::RunUnprivileged([&] {
+            try {
+                TIniFile(QString::fromStdString(path)).WriteString("A", "K", c.Value);
+                std::fprintf(stderr, "%s: written\n", c.Name);
+            } catch (const platform::EError& e) {
+                if (e.what() == expected)
+                    return 0;
+                std::fprintf(stderr, "%s: %s\n", c.Name, e.what());
+            }
+            return 1;
+        });
+        EXPECT_EQ(failed, 0) << c.Name;
+        struct stat st;
+        if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            EXPECT_EQ(ReadAll(path), before) << c.Name;
+        }
     }
-    WriteAll(t.Path("s.INI"), "[A]\nK=1\n");
-    TIniFile ini(QString::fromStdString(t.Path("s.INI")));
-    EXPECT_THROW(ini.WriteString("A", "K", "two\nlines"), platform::EError);
-    EXPECT_EQ(ReadAll(t.Path("s.INI")), "[A]\nK=1\n");
+}
+
+// A write that the system stops half-way (here at the process's file size
+// limit, as it would at a full disk) names the reason, and the old file stays
+// whole: nothing of the half-written one is left behind.
+TEST(ProfileFile, WriteStoppedHalfWayLeavesTheOldFile) {
+    TTempTree t;
+    const std::string path = t.Path("s.INI");
+    const std::string before = "[A]\nK=1\n";
+    WriteAll(path, before);
+    TIniFile ini(QString::fromStdString(path));
+    std::string error = "no error";
+    {
+        rlimit saved;
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit small = saved;
+        small.rlim_cur = 64;
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        try {
+            ini.WriteString("A", "Long", QByteArray(200, 'x'));
+        } catch (const platform::EError& e) {
+            error = e.what();
+        }
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+    EXPECT_EQ(error, "Unable to write to " + path + ": file too large");
+    EXPECT_EQ(ReadAll(path), before);
+    EXPECT_EQ(QDir(QString::fromStdString(t.Root()))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"s.INI"});
 }
 
 TEST(ProfileFile, ByteOrderMarkIsSkippedOnReadAndKeptOnWrite) {
@@ -260,13 +404,33 @@ TEST(ProfileFile, ReadOnlyFileIsKeptAsItIs) {
             ini.WriteInteger("A", key, 2);
             ADD_FAILURE() << key << ": written";
         } catch (const platform::EError& e) {
-            EXPECT_EQ(std::string(e.what()), "Unable to write to " + path) << key;
+            EXPECT_EQ(std::string(e.what()),
+                      "Unable to write to " + path + ": the file is read-only")
+                << key;
         }
     }
     EXPECT_EQ(ReadAll(path), "[A]\nK=1\n");
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0444u);
+}
+
+TEST(ProfileFile, ReplacedFileKeepsItsPermissionsAndItsLink) {
+    TTempTree t;
+    t.Dir("real");
+    WriteAll(t.Path("real/s.INI"), "[A]\nK=1\n");
+    t.Mode("real/s.INI", 0640);
+    t.Link("s.INI", t.Path("real/s.INI"));
+    TIniFile(QString::fromStdString(t.Path("s.INI"))).WriteInteger("A", "K", 2);
+    EXPECT_EQ(ReadAll(t.Path("real/s.INI")), "[A]\nK=2\n");
+    struct stat st;
+    ASSERT_EQ(lstat(t.Path("s.INI").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link is kept";
+    ASSERT_EQ(stat(t.Path("real/s.INI").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(QDir(QString::fromStdString(t.Path("real")))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"s.INI"});
 }
 
 TEST(ProfileFile, WritableFileInADirectoryThatCannotBeWritten) {

@@ -6,8 +6,10 @@
 #include "platform/messagebox.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace testsupport {
@@ -21,8 +23,12 @@ struct TShownBox {
 
 class TRecordingBoxes : public platform::IMessageBoxes {
 public:
-    TRecordingBoxes() { platform::SetMessageBoxes(this); }
-    ~TRecordingBoxes() override { platform::SetMessageBoxes(nullptr); }
+    // Installs itself; at its end, what it replaced comes back, so an outer
+    // fixture's boxes keep recording after an inner fixture ends.
+    TRecordingBoxes() : FPrevious(platform::SetMessageBoxes(this)) {}
+    ~TRecordingBoxes() override { platform::SetMessageBoxes(FPrevious); }
+    TRecordingBoxes(const TRecordingBoxes&) = delete;
+    TRecordingBoxes& operator=(const TRecordingBoxes&) = delete;
 
     // Answers, in order; when the script runs out, the box's Escape answer.
     std::deque<platform::TModalResult> Script;
@@ -53,6 +59,9 @@ public:
             out << b.Text;
         return out;
     }
+
+private:
+    platform::IMessageBoxes* FPrevious;
 };
 
 } // namespace testsupport

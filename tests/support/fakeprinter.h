@@ -22,8 +22,11 @@ struct TDrawn {
 
 class TRecordingPrinter : public platform::IPrinter {
 public:
-    TRecordingPrinter() { platform::SetPrinter(this); }
-    ~TRecordingPrinter() override { platform::SetPrinter(nullptr); }
+    // Installs itself; at its end, what it replaced comes back.
+    TRecordingPrinter() : FPrevious(platform::SetPrinter(this)) {}
+    ~TRecordingPrinter() override { platform::SetPrinter(FPrevious); }
+    TRecordingPrinter(const TRecordingPrinter&) = delete;
+    TRecordingPrinter& operator=(const TRecordingPrinter&) = delete;
 
     int Width = 1000, Height = 1000;
     int CharWidth = 10, CharHeight = 20;
@@ -78,6 +81,7 @@ public:
     }
 
 private:
+    platform::IPrinter* FPrevious;
     platform::TPrinterFont FFont;
     int FPage = 0;
 };
