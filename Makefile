@@ -3,16 +3,20 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: deps build run test sanitize bench install clean
+.PHONY: deps configure build run test sanitize bench install clean
 
 deps:
 	@./scripts/install-deps.sh
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the program: starting it needs neither the tests nor the benchmarks.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target varnolt
 	./scripts/run-app.sh $(BUILD)/app/varnolt
 
 test: build

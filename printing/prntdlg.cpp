@@ -33,7 +33,9 @@ TfrmPrintDialog::TfrmPrintDialog(const IPrintFacts& Facts, QWidget* Parent)
     const auto button = [this](const char* Name, const QString& Caption, int Left, int Top) {
         auto* b = platform::Place<QPushButton>(this, Name, Left, Top, 89, 24);
         b->setText(Caption);
-        b->setAutoDefault(false);
+        // Return presses the focused button; elsewhere it presses the
+        // dialog's default button.
+        b->setAutoDefault(true);
         return b;
     };
     const auto check = [this](const char* Name, const QString& Caption, int Left, int Top) {
@@ -109,11 +111,13 @@ void TfrmPrintDialog::FormDestroy() {
 void TfrmPrintDialog::btnOKClick() {
     chkHeadings->setEnabled(false);
     chkFooters->setEnabled(false);
+    // Cancel takes the default role before Print gives up the focus: a button
+    // that merely has the focus is the default only until it loses it.
     btnOK->setDefault(false);
-    btnOK->setEnabled(false);
-    btnSetup->setEnabled(false);
     btnCancel->setText(QStringLiteral("&Cancel"));
     btnCancel->setDefault(true);
+    btnOK->setEnabled(false);
+    btnSetup->setEnabled(false);
     FPrinting = true;
     FCancelRequested = false;
     const QCursor saved = cursor();

@@ -1,10 +1,11 @@
 #!/bin/sh
 # Starts the program; without a display it runs on a virtual one so that a
-# headless machine can still start it (the window is then not visible).
+# headless machine can still start it. The window is then not visible and the
+# program seems to hang, so the terminal is told why and how to stop it.
 set -eu
 exe="$1"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     exec "$exe"
 fi
-echo "run-app: no display found; starting on a virtual X display (xvfb-run)" >&2
+echo "no display: running on a virtual display; close with Ctrl+C" >&2
 exec xvfb-run -a "$exe"

@@ -10,6 +10,7 @@
 #include "platform/errors.h"
 #include "platform/printer.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -24,6 +25,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -431,6 +433,140 @@ TEST_F(Printing, SettingsAreReadAndWrittenBack) {
                           .arg(key, Facts.Ini);
         EXPECT_EQ(Boxes.Texts(), errors);
         EXPECT_TRUE(Printer.Events.isEmpty()) << "closing prints nothing";
+    }
+}
+
+// The dialog as the user meets it: on screen, active, with the focus on the
+// control named.
+void ShowWithFocus(TfrmPrintDialog& Dialog, const QString& Focus) {
+    Dialog.show();
+    Dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Dialog));
+    QWidget* control = Dialog.findChild<QWidget*>(Focus);
+    ASSERT_NE(control, nullptr) << Focus.toStdString();
+    control->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), control);
+}
+
+TEST_F(Printing, KeysPressTheFocusedControl) {
+    const Qt::KeyboardModifiers keypad = Qt::KeypadModifier;
+    const QString print = "print + close";
+    const struct {
+        const char* Name;
+        QString Before; // a control the focus passed through first, if any
+        QString Focus;
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        QString Ran;
+    } rows[] = {
+        {"Return on Print", "", "btnOK", Qt::Key_Return, {}, print},
+        {"Return on Close", "", "btnCancel", Qt::Key_Return, {}, "close"},
+        {"Return on Setup", "", "btnSetup", Qt::Key_Return, {}, "setup"},
+        {"Enter on Setup", "", "btnSetup", Qt::Key_Enter, keypad, "setup"},
+        {"Return on Print Headings", "", "chkHeadings", Qt::Key_Return, {}, print},
+        {"Return on Print Footers", "", "chkFooters", Qt::Key_Return, {}, print},
+        {"Enter on Print Footers", "", "chkFooters", Qt::Key_Enter, keypad, print},
+        {"Return on Print Headings after Close",
+         "btnCancel",
+         "chkHeadings",
+         Qt::Key_Return,
+         {},
+         print},
+        {"Return on Print Footers after Setup",
+         "btnSetup",
+         "chkFooters",
+         Qt::Key_Return,
+         {},
+         print},
+        {"Escape on Print", "", "btnOK", Qt::Key_Escape, {}, "close"},
+        {"Escape on Close", "", "btnCancel", Qt::Key_Escape, {}, "close"},
+        {"Escape on Setup", "", "btnSetup", Qt::Key_Escape, {}, "close"},
+        {"Escape on Print Headings", "", "chkHeadings", Qt::Key_Escape, {}, "close"},
+        {"Escape on Print Footers", "", "chkFooters", Qt::Key_Escape, {}, "close"},
+        {"Space on Print", "", "btnOK", Qt::Key_Space, {}, print},
+        {"Space on Close", "", "btnCancel", Qt::Key_Space, {}, "close"},
+        {"Space on Setup", "", "btnSetup", Qt::Key_Space, {}, "setup"},
+        {"Space on Print Headings", "", "chkHeadings", Qt::Key_Space, {}, "toggle headings"},
+        {"Space on Print Footers", "", "chkFooters", Qt::Key_Space, {}, "toggle footers"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        WriteIni(""); // both options checked
+        Printer.Events.clear();
+        Boxes.Shown.clear();
+        Open({"a"});
+        if (!row.Before.isEmpty()) {
+            ASSERT_NO_FATAL_FAILURE(ShowWithFocus(*Dialog, row.Before));
+        }
+        ASSERT_NO_FATAL_FAILURE(ShowWithFocus(*Dialog, row.Focus));
+        QTest::keyClick(QApplication::focusWidget(), row.Key, row.Modifiers);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QStringList ran;
+        if (Printer.Events.contains("begin"))
+            ran << "print";
+        if (Printer.Events.contains("setup"))
+            ran << "setup";
+        if (Dialog.isNull()) {
+            ran << "close";
+        } else {
+            if (!Dialog->chkHeadings->isChecked())
+                ran << "toggle headings";
+            if (!Dialog->chkFooters->isChecked())
+                ran << "toggle footers";
+        }
+        EXPECT_EQ(ran.join(" + "), row.Ran);
+        EXPECT_TRUE(Boxes.Shown.empty()) << Boxes.Texts().join("|").toStdString();
+        delete Dialog.data();
+    }
+}
+
+TEST_F(Printing, ReturnAndEscapePressCancelDuringARun) {
+    Printer.Height = 430; // seven body lines to a page
+    QStringList entries;
+    for (int i = 0; i < 30; ++i)
+        entries << QString("entry %1").arg(i);
+    // Cancel holds the default role itself, not only while it has the focus.
+    const struct {
+        const char* Name;
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        bool FocusNowhere;
+    } rows[] = {
+        {"Return", Qt::Key_Return, {}, false},
+        {"Enter", Qt::Key_Enter, Qt::KeypadModifier, false},
+        {"Escape", Qt::Key_Escape, {}, false},
+        {"Return with the focus nowhere", Qt::Key_Return, {}, true},
+        {"Escape with the focus nowhere", Qt::Key_Escape, {}, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Printer.Events.clear();
+        Printer.Drawn.clear();
+        Boxes.Shown.clear();
+        Open(entries);
+        ASSERT_NO_FATAL_FAILURE(ShowWithFocus(*Dialog, "btnOK"));
+        bool pressed = false;
+        Printer.OnPageOutput = [&] {
+            if (pressed || !Dialog || !Dialog->Printing())
+                return;
+            pressed = true;
+            if (row.FocusNowhere && QApplication::focusWidget())
+                QApplication::focusWidget()->clearFocus();
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : Dialog.data(), row.Key, row.Modifiers);
+            EXPECT_FALSE(Dialog->btnCancel->isEnabled()) << "the key pressed Cancel";
+            EXPECT_EQ(Dialog->btnCancel->text(), "&Cancel");
+        };
+        QTest::keyClick(Dialog->btnOK, Qt::Key_Return);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Printer.OnPageOutput = nullptr;
+        EXPECT_TRUE(pressed);
+        EXPECT_EQ(Printer.Events, (QStringList{"begin", "newpage", "end"}));
+        EXPECT_TRUE(OnPage(2, false).empty()) << "the run stopped at the first page";
+        EXPECT_TRUE(Boxes.Shown.empty()) << Boxes.Texts().join("|").toStdString();
+        EXPECT_TRUE(Dialog.isNull());
+        delete Dialog.data();
     }
 }
 
