@@ -763,3 +763,50 @@ TEST(ResultList, BatchesJoinAsRowInsertionsInOrder) {
         misplaced += model.Path(i).toStdString() != expected[static_cast<size_t>(i)].second;
     EXPECT_EQ(misplaced, 0);
 }
+
+TEST_F(Commands, TheWindowStaysAliveDuringDeleteAllAndClosingStopsIt) {
+    for (int d = 0; d < 40; ++d)
+        for (int i = 0; i < 50; ++i)
+            F.Home.File("start/d" + std::to_string(d) + "/f" + std::to_string(i) + ".bak");
+    TfrmVarnolt& w = Build(Bak);
+    w.show();
+    ASSERT_EQ(w.ListBox1->Count(), 2000);
+    w.chkConfirm->setChecked(false);
+    F.Boxes.Script = {TModalResult::Yes};
+    // The first time the run lets input in: what the window looks like, then
+    // the user closes it.
+    struct {
+        bool Seen = false;
+        Qt::CursorShape Cursor = Qt::ArrowCursor;
+        bool Disabled = false;
+        int Listed = 0;
+    } during;
+    QTimer::singleShot(0, [&] {
+        during.Seen = true;
+        during.Cursor = w.cursor().shape();
+        during.Disabled = !w.btnBuildList->isEnabled() && !w.btnDeleteFile->isEnabled() &&
+                          !w.BtnRemove->isEnabled() && !w.BtnPrint->isEnabled() &&
+                          !w.FileMask1->isEnabled() && !w.FileDelete->isEnabled() &&
+                          !w.mnuBuildList->isEnabled() && !w.H1->menuAction()->isEnabled();
+        during.Listed = w.ListBox1->Count();
+        w.close();
+    });
+    w.btnDeleteFileClick();
+    ASSERT_TRUE(during.Seen) << "input was let in during the run";
+    EXPECT_EQ(during.Cursor, Qt::WaitCursor);
+    EXPECT_TRUE(during.Disabled);
+    EXPECT_LT(during.Listed, 2000) << "entries leave the list as they go";
+    const int left = w.ListBox1->Count();
+    EXPECT_GT(left, 0) << "closing stopped the run";
+    EXPECT_LT(left, 2000);
+    // Exactly the files still listed are still there.
+    int existing = 0;
+    for (int d = 0; d < 40; ++d)
+        for (int i = 0; i < 50; ++i)
+            existing += Exists(F.Home.Path("start/d" + std::to_string(d) + "/f" +
+                                           std::to_string(i) + ".bak"));
+    EXPECT_EQ(existing, left);
+    EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor);
+    EXPECT_TRUE(w.btnBuildList->isEnabled());
+    EXPECT_TRUE(w.FileMask1->isEnabled());
+}

@@ -295,7 +295,7 @@ TEST(MainWindow, RefusedSettingsWriteIsReported) {
     f.Destroy();
     ASSERT_EQ(f.Boxes.Shown.size(), 1u);
     EXPECT_TRUE(f.Boxes.Shown[0].IsException);
-    EXPECT_EQ(f.Boxes.Shown[0].Text, QString::fromStdString("Unable to write to " + f.IniPath()));
+    EXPECT_EQ(f.Boxes.Shown[0].Text, QString::fromStdString("Unable to write to " + f.IniPath() + ": it is a directory"));
 }
 
 TEST(MainWindow, SettingsFileBesideTheExecutable) {
@@ -359,7 +359,7 @@ TEST(MainWindow, ReadOnlySettingsFileIsReadAndKept) {
     f.Destroy();
     ASSERT_EQ(f.Boxes.Shown.size(), 1u);
     EXPECT_TRUE(f.Boxes.Shown[0].IsException);
-    EXPECT_EQ(f.Boxes.Shown[0].Text, QString::fromStdString("Unable to write to " + f.IniPath()));
+    EXPECT_EQ(f.Boxes.Shown[0].Text, QString::fromStdString("Unable to write to " + f.IniPath() + ": the file is read-only"));
     EXPECT_EQ(f.ReadIni(), text);
 }
 
