@@ -1,7 +1,10 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Build, run and test Varnolt. Every target installs what is missing first.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+# The benchmarks are built only for "make bench".
+BENCH ?= OFF
 
 .PHONY: deps configure build run test sanitize bench install clean
 
@@ -9,7 +12,7 @@ deps:
 	@./scripts/install-deps.sh
 
 configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOLT_BENCH=$(BENCH) $(CMAKE_FLAGS)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -25,7 +28,8 @@ test: build
 sanitize:
 	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DVARNOLT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
 
-bench: build
+bench:
+	$(MAKE) build BENCH=ON
 	./bench/run-all.sh $(BUILD)
 
 install: build

@@ -1,5 +1,5 @@
-#include "app/mainwindow.h"
 #include "platform/singleinstance.h"
+#include "ui/mainwindow.h"
 
 #include <QApplication>
 
@@ -9,20 +9,20 @@ int main(int argc, char** argv) {
     // its own. No display name is set, so Qt adds nothing to the caption.
     QApplication::setApplicationName(QStringLiteral("Quimbrel"));
 
-    platform::TSingleInstance instance(platform::TSingleInstance::DefaultKey());
+    Varnolt::SingleInstance instance(Varnolt::SingleInstance::defaultKey());
     // A copy that holds the lock but cannot be reached, or does not answer,
     // must not keep the user from working: this copy then runs on its own
     // and leaves the lock and the socket to their holder.
-    if (!instance.TryBecomeFirst() && instance.ActivateFirst())
+    if (!instance.tryBecomeFirst() && instance.activateFirst())
         return 0;
 
     int code = 0;
     {
-        app::TfrmVarnolt window;
-        instance.OnActivate = [&window] { window.Activate(); };
+        Varnolt::MainWindow window;
+        instance.onActivate = [&window] { window.Activate(); };
         window.show();
         code = QApplication::exec();
-        instance.OnActivate = nullptr;
+        instance.onActivate = nullptr;
     } // destroying the window writes the settings
     return code;
 }

@@ -2,11 +2,11 @@
 // against find -iname, and Delete All over 100,000 listed files against
 // find -delete on an identical copy.
 
-#include "app/dirwidgets.h"
-#include "app/mainwindow.h"
-#include "app/resultlist.h"
 #include "benchsupport.h"
-#include "platform/messagebox.h"
+#include "platform/messageboxes.h"
+#include "ui/directorywidgets.h"
+#include "ui/mainwindow.h"
+#include "ui/resultlistview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,19 +29,18 @@
 namespace {
 
 // Answers every question with Yes; counts what it was asked.
-class TYesBoxes : public platform::IMessageBoxes {
+class YesBoxes : public Varnolt::MessageBoxes {
 public:
-    platform::TModalResult MessageDlg(const QString&, platform::TMsgDlgType,
-                                      platform::TMsgDlgButtons, platform::TMsgDlgBtn,
-                                      platform::TModalResult) override {
-        ++Asked;
-        return platform::TModalResult::Yes;
+    Varnolt::ModalResult ask(const QString&, Varnolt::DialogType, Varnolt::DialogButtons,
+                             Varnolt::DialogButton, Varnolt::ModalResult) override {
+        ++asked;
+        return Varnolt::ModalResult::Yes;
     }
-    void ShowException(const QString& Text) override {
+    void showError(const QString& Text) override {
         std::fprintf(stderr, "error box: %s\n", Text.toLocal8Bit().constData());
-        ++Errors;
+        ++errors;
     }
-    int Asked = 0, Errors = 0;
+    int asked = 0, errors = 0;
 };
 
 // Bytes of heap in use: exact, unlike resident memory, which keeps what the
@@ -58,20 +57,20 @@ std::string Absolute(const std::string& p) {
     return std::string(buf) + "/" + p;
 }
 
-struct TBuildResult {
-    double Seconds;
-    int Entries;
-    long HeapBytes;
-    long PeakHeapBytes;
+struct BuildResult {
+    double seconds;
+    int entries;
+    long heapBytes;
+    long peakHeapBytes;
 };
 
-TBuildResult BuildList(app::TfrmVarnolt& w, const std::string& dir) {
-    w.DirectoryListBox1->SetDirectory(QByteArray::fromStdString(dir));
+BuildResult BuildList(Varnolt::MainWindow& w, const std::string& dir) {
+    w.DirectoryListBox1->setDirectory(QByteArray::fromStdString(dir));
     w.FileMask1->setCurrentIndex(3); // "DOS backup files (*.bak)"
     w.FileMask1Change();
     w.chkIncludeSubdirs->setChecked(true);
     // Start from an empty list so that memory is measured for this list only.
-    w.ListBox1->Model().Clear();
+    w.ListBox1->results().clear();
     const long before = HeapInUse();
     // Samples the heap whenever the search lets events in.
     long peak = before;
@@ -85,7 +84,7 @@ TBuildResult BuildList(app::TfrmVarnolt& w, const std::string& dir) {
     // What the list holds once the window has been idle a moment.
     for (int i = 0; i < 200; ++i)
         QCoreApplication::processEvents();
-    return {t, w.ListBox1->Count(), HeapInUse() - before, peak - before};
+    return {t, w.ListBox1->count(), HeapInUse() - before, peak - before};
 }
 
 } // namespace
@@ -101,18 +100,18 @@ int main(int argc, char** argv) {
     const bool buildOnly = only == "build";
     bench::MkDirs(data);
 
-    bench::TTreeShape few; // 20,000 backups in 200,000 files
-    bench::TTreeShape many;
-    many.BakEvery = 2; // 100,000 backups in 200,000 files
+    bench::TreeShape few; // 20,000 backups in 200,000 files
+    bench::TreeShape many;
+    many.bakEvery = 2; // 100,000 backups in 200,000 files
     const std::string tree20k = data + "/tree";
     const std::string tree100k = data + "/tree100k";
     bench::EnsureTree(tree20k, few);
     bench::EnsureTree(tree100k, many);
 
-    TYesBoxes boxes;
-    platform::SetMessageBoxes(&boxes);
+    YesBoxes boxes;
+    Varnolt::setMessageBoxes(&boxes);
     QTemporaryDir home;
-    app::TfrmVarnolt w(home.path() + "/varnolt.INI");
+    Varnolt::MainWindow w(home.path() + "/varnolt.INI");
     w.show();
 
     const struct {
@@ -125,36 +124,36 @@ int main(int argc, char** argv) {
         const std::string findCmd = "find " + bench::ShellQuote(b.Tree) + " -iname '*.bak'";
         bench::TimeCommand(findCmd);
         std::vector<double> ours, theirs;
-        TBuildResult last{};
+        BuildResult last{};
         for (int r = 0; r < rounds; ++r) {
             last = BuildList(w, b.Tree);
-            ours.push_back(last.Seconds);
+            ours.push_back(last.seconds);
             theirs.push_back(bench::TimeCommand(findCmd));
         }
         const double o = bench::Median(ours), t = bench::Median(theirs);
-        std::printf("%s: %d entries; Build List median %.3f s, find median %.3f s\n", b.Name,
-                    last.Entries, o, t);
-        const double n = last.Entries ? last.Entries : 1;
+        std::printf("%s: %d entries; Build List median %.3f s, find median %.3f s\n", b.name,
+                    last.entries, o, t);
+        const double n = last.entries ? last.entries : 1;
         std::printf("%s: list memory %.0f bytes per entry when built, %.0f at the peak of the "
                     "search\n",
-                    b.Name, last.HeapBytes / n, last.PeakHeapBytes / n);
-        bench::PrintRatio(b.Name, o, t);
+                    b.name, last.heapBytes / n, last.peakHeapBytes / n);
+        bench::PrintRatio(b.name, o, t);
     }
 
     // Cancel at a million found files: the worst wait for input while the
     // search runs, and how long a press on Cancel takes to end it.
     if (!buildOnly) {
-        bench::TTreeShape huge;
-        huge.Top = 25;
-        huge.Mid = 42;
-        huge.Leaf = 100;
-        huge.BakEvery = 1; // 1,050,000 backups
+        bench::TreeShape huge;
+        huge.top = 25;
+        huge.mid = 42;
+        huge.leaf = 100;
+        huge.bakEvery = 1; // 1,050,000 backups
         const std::string tree1m = data + "/tree1m";
         bench::EnsureTree(tree1m, huge);
-        w.DirectoryListBox1->SetDirectory(QByteArray::fromStdString(tree1m));
+        w.DirectoryListBox1->setDirectory(QByteArray::fromStdString(tree1m));
         w.FileMask1->setCurrentIndex(3); // "DOS backup files (*.bak)"
         w.FileMask1Change();
-        w.ListBox1->Model().Clear();
+        w.ListBox1->results().clear();
         double last = 0, worstGap = 0, pressedAt = 0, idleAt = 0;
         int foundAtPress = 0;
         QTimer probe;
@@ -188,18 +187,18 @@ int main(int argc, char** argv) {
         if (idleAt == 0)
             idleAt = done;
         std::printf("cancel1m: %d files found when Cancel was pressed, %d listed; search %.2f s\n",
-                    foundAtPress, w.ListBox1->Count(), done - t0);
+                    foundAtPress, w.ListBox1->count(), done - t0);
         const double stop = pressedAt > 0 ? idleAt - pressedAt : 0;
         std::printf("cancel1m: worst wait for input during the search %.0f ms; from the press "
                     "to an idle window %.0f ms\n",
                     worstGap * 1000, stop * 1000);
         // A press waits at most the worst wait for input, then takes the rest.
         std::printf("CANCEL-LATENCY-MS %.0f\n", (worstGap + stop) * 1000);
-        w.ListBox1->Model().Clear();
+        w.ListBox1->results().clear();
     }
 
     if (!only.empty()) {
-        platform::SetMessageBoxes(nullptr);
+        Varnolt::setMessageBoxes(nullptr);
         return 0;
     }
 
@@ -213,24 +212,24 @@ int main(int argc, char** argv) {
     for (int r = 0; r < deleteRounds; ++r) {
         bench::CopyTree(tree100k, ours);
         bench::CopyTree(tree100k, theirs);
-        listed = BuildList(w, ours).Entries;
+        listed = BuildList(w, ours).entries;
         w.chkConfirm->setChecked(false);
         const double t0 = bench::NowSeconds();
         w.btnDeleteFileClick();
         tOurs.push_back(bench::NowSeconds() - t0);
-        left = w.ListBox1->Count();
+        left = w.ListBox1->count();
         tTheirs.push_back(
             bench::TimeCommand("find " + bench::ShellQuote(theirs) + " -iname '*.bak' -delete"));
     }
-    w.DirectoryListBox1->SetDirectory(QByteArray::fromStdString(data));
+    w.DirectoryListBox1->setDirectory(QByteArray::fromStdString(data));
     bench::RemoveTree(ours);
     bench::RemoveTree(theirs);
     const double o = bench::Median(tOurs), t = bench::Median(tTheirs);
     std::printf("delete100k: %d listed, %d left; Delete All median %.3f s, find -delete median "
                 "%.3f s over %d rounds\n",
                 listed, left, o, t, deleteRounds);
-    std::printf("app: peak memory %ld KiB; %d error boxes\n", bench::PeakRssKb(), boxes.Errors);
+    std::printf("app: peak memory %ld KiB; %d error boxes\n", bench::PeakRssKb(), boxes.errors);
     bench::PrintRatio("delete100k/find-delete", o, t);
-    platform::SetMessageBoxes(nullptr);
+    Varnolt::setMessageBoxes(nullptr);
     return 0;
 }

@@ -29,28 +29,28 @@ static void MkDir(const std::string& p) {
         throw std::runtime_error("cannot create " + p);
 }
 
-long EnsureTree(const std::string& Dir, const TTreeShape& S) {
-    const long files = static_cast<long>(S.Top) * S.Mid * S.Leaf * S.FilesPerLeaf;
+long EnsureTree(const std::string& Dir, const TreeShape& S) {
+    const long files = static_cast<long>(S.top) * S.mid * S.leaf * S.filesPerLeaf;
     const std::string marker =
-        Dir + "/.complete-" + std::to_string(files) + "-" + std::to_string(S.BakEvery);
+        Dir + "/.complete-" + std::to_string(files) + "-" + std::to_string(S.bakEvery);
     if (access(marker.c_str(), F_OK) == 0)
         return files;
     RemoveTree(Dir);
     MkDir(Dir);
     static const char* const bakExt[] = {".bak", ".BAK", ".Bak", ".bAk"};
     long n = 0;
-    for (int a = 0; a < S.Top; ++a) {
+    for (int a = 0; a < S.top; ++a) {
         const std::string da = Dir + "/top" + std::to_string(a);
         MkDir(da);
-        for (int b = 0; b < S.Mid; ++b) {
-            const std::string db = da + "/Mid" + std::to_string(b);
+        for (int b = 0; b < S.mid; ++b) {
+            const std::string db = da + "/mid" + std::to_string(b);
             MkDir(db);
-            for (int c = 0; c < S.Leaf; ++c) {
+            for (int c = 0; c < S.leaf; ++c) {
                 const std::string dc = db + "/leaf" + std::to_string(c);
                 MkDir(dc);
-                for (int f = 0; f < S.FilesPerLeaf; ++f, ++n) {
+                for (int f = 0; f < S.filesPerLeaf; ++f, ++n) {
                     std::string name = dc + "/file" + std::to_string(f);
-                    name += (n % S.BakEvery == 0) ? bakExt[(n / S.BakEvery) % 4] : ".txt";
+                    name += (n % S.bakEvery == 0) ? bakExt[(n / S.bakEvery) % 4] : ".txt";
                     const int fd = open(name.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
                     if (fd < 0)
                         throw std::runtime_error("cannot create " + name);

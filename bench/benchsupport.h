@@ -9,15 +9,15 @@
 
 namespace bench {
 
-struct TTreeShape {
-    int Top = 20, Mid = 20, Leaf = 50; // directories per level: 20 * 20 * 50 leaves
-    int FilesPerLeaf = 10;
-    int BakEvery = 10; // one file in this many is a backup, in mixed case
+struct TreeShape {
+    int top = 20, mid = 20, leaf = 50; // directories per level: 20 * 20 * 50 leaves
+    int filesPerLeaf = 10;
+    int bakEvery = 10; // one file in this many is a backup, in mixed case
 };
 
 // Creates the tree under Dir unless a complete one is already there, and
 // returns the number of files it holds.
-long EnsureTree(const std::string& Dir, const TTreeShape& Shape);
+long EnsureTree(const std::string& Dir, const TreeShape& Shape);
 
 // Creates a directory and its parents.
 void MkDirs(const std::string& Dir);

@@ -2,7 +2,7 @@
 // "*.bak" and compares the walker with find -iname on the same warm tree.
 
 #include "benchsupport.h"
-#include "walker/fileiter.h"
+#include "core/fileiterator.h"
 
 #include <cstdio>
 #include <string>
@@ -14,13 +14,13 @@ int main(int argc, char** argv) {
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 7;
 
     bench::MkDirs(dataDir);
-    const long files = bench::EnsureTree(tree, bench::TTreeShape());
+    const long files = bench::EnsureTree(tree, bench::TreeShape());
     std::printf("walker: tree %s, %ld files\n", tree.c_str(), files);
 
-    walker::TFileIterator it;
+    Varnolt::FileIterator it;
     long found = 0, dirs = 0;
-    it.SetOnFoundFile([&](const std::string&, const walker::TSearchRec&) { ++found; });
-    it.SetOnProcessDir([&](const std::string&) { ++dirs; });
+    it.setOnFoundFile([&](const std::string&, const Varnolt::SearchRecord&) { ++found; });
+    it.setOnProcessDir([&](const std::string&) { ++dirs; });
 
     const std::string findCmd = "find " + bench::ShellQuote(tree) + " -iname '*.bak'";
     bench::TimeCommand(findCmd); // warm the caches
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     for (int r = 0; r < rounds; ++r) {
         found = dirs = 0;
         const double t0 = bench::NowSeconds();
-        it.Run("*.bak", tree);
+        it.run("*.bak", tree);
         ours.push_back(bench::NowSeconds() - t0);
         theirs.push_back(bench::TimeCommand(findCmd));
     }

@@ -1,22 +1,22 @@
 #include "platform/guard.h"
 
-#include "platform/messagebox.h"
+#include "platform/messageboxes.h"
 
 #include <QString>
 
 #include <exception>
 #include <new>
 
-namespace platform {
+namespace Varnolt {
 
-void RunGuarded(const std::function<void()>& Command) {
+void runGuarded(const std::function<void()>& Command) {
     try {
         Command();
     } catch (const std::bad_alloc&) {
-        platform::MessageBoxes().ShowException(QStringLiteral("Out of memory"));
+        Varnolt::messageBoxes().showError(QStringLiteral("Out of memory"));
     } catch (const std::exception& e) {
-        platform::MessageBoxes().ShowException(QString::fromUtf8(e.what()));
+        Varnolt::messageBoxes().showError(QString::fromUtf8(e.what()));
     }
 }
 
-} // namespace platform
+} // namespace Varnolt

@@ -6,8 +6,8 @@
 
 #include <functional>
 
-namespace platform {
+namespace Varnolt {
 
-void RunGuarded(const std::function<void()>& Command);
+void runGuarded(const std::function<void()>& Command);
 
-} // namespace platform
+} // namespace Varnolt

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace platform {
+namespace Varnolt {
 
 namespace {
 const QByteArray kRequest = "activate\n";
@@ -51,39 +51,39 @@ bool PeerIsThisUser(qintptr Socket) {
 }
 } // namespace
 
-TSingleInstance::TSingleInstance(QString Key, QObject* Parent)
-    : QObject(Parent), FKey(std::move(Key)) {}
+SingleInstance::SingleInstance(QString Key, QObject* Parent)
+    : QObject(Parent), m_key(std::move(Key)) {}
 
-TSingleInstance::~TSingleInstance() {
-    if (FServer)
-        FServer->close();
+SingleInstance::~SingleInstance() {
+    if (m_server)
+        m_server->close();
 }
 
-QString TSingleInstance::DefaultKey() {
+QString SingleInstance::defaultKey() {
     return QStringLiteral("varnolt-%1").arg(static_cast<qulonglong>(getuid()));
 }
 
-bool TSingleInstance::TryBecomeFirst() {
-    const QString dir = PrivateDir(FKey);
+bool SingleInstance::tryBecomeFirst() {
+    const QString dir = PrivateDir(m_key);
     if (dir.isEmpty())
         return true;
-    FSocketPath = dir + "/" + FKey + ".socket";
-    FLock = std::make_unique<QLockFile>(dir + "/" + FKey + ".lock");
+    m_socketPath = dir + "/" + m_key + ".socket";
+    m_lock = std::make_unique<QLockFile>(dir + "/" + m_key + ".lock");
     // Stale only when its owner is gone, never by age: a copy may run for weeks.
-    FLock->setStaleLockTime(0);
-    if (!FLock->tryLock(0))
+    m_lock->setStaleLockTime(0);
+    if (!m_lock->tryLock(0))
         return false;
     // The socket of a crashed copy may still be there; we hold the lock now.
-    QLocalServer::removeServer(FSocketPath);
-    FServer = new QLocalServer(this);
-    FServer->setSocketOptions(QLocalServer::UserAccessOption);
-    if (FServer->listen(FSocketPath))
-        connect(FServer, &QLocalServer::newConnection, this, &TSingleInstance::Serve);
+    QLocalServer::removeServer(m_socketPath);
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (m_server->listen(m_socketPath))
+        connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::serve);
     return true;
 }
 
-void TSingleInstance::Serve() {
-    while (QLocalSocket* s = FServer->nextPendingConnection()) {
+void SingleInstance::serve() {
+    while (QLocalSocket* s = m_server->nextPendingConnection()) {
         if (!PeerIsThisUser(s->socketDescriptor())) {
             s->abort();
             s->deleteLater();
@@ -95,8 +95,8 @@ void TSingleInstance::Serve() {
                 return;
             const QByteArray line = s->readLine(64);
             if (line == kRequest) {
-                if (OnActivate)
-                    OnActivate();
+                if (onActivate)
+                    onActivate();
                 s->write(kAnswer);
                 s->flush();
             }
@@ -105,12 +105,12 @@ void TSingleInstance::Serve() {
     }
 }
 
-bool TSingleInstance::ActivateFirst(int TimeoutMs) {
-    if (FSocketPath.isEmpty())
+bool SingleInstance::activateFirst(int TimeoutMs) {
+    if (m_socketPath.isEmpty())
         return false;
     const QDeadlineTimer deadline(TimeoutMs);
     QLocalSocket s;
-    s.connectToServer(FSocketPath);
+    s.connectToServer(m_socketPath);
     if (!s.waitForConnected(deadline.remainingTime()) || !PeerIsThisUser(s.socketDescriptor()))
         return false;
     s.write(kRequest);
@@ -123,4 +123,4 @@ bool TSingleInstance::ActivateFirst(int TimeoutMs) {
     return s.readLine(64) == kAnswer;
 }
 
-} // namespace platform
+} // namespace Varnolt

@@ -20,39 +20,39 @@
 class QLockFile;
 class QLocalServer;
 
-namespace platform {
+namespace Varnolt {
 
-class TSingleInstance : public QObject {
+class SingleInstance : public QObject {
     Q_OBJECT
 public:
     // Key names the lock and the socket and, when the runtime directory is
     // missing or not private, the private directory in the temporary
     // directory; it should include the user.
-    explicit TSingleInstance(QString Key, QObject* Parent = nullptr);
-    ~TSingleInstance() override;
+    explicit SingleInstance(QString Key, QObject* Parent = nullptr);
+    ~SingleInstance() override;
 
     // False only when another live copy holds the lock. True when this is
     // the first copy, which then listens for later copies, and also when no
     // private directory can be found: this copy then runs on its own.
-    bool TryBecomeFirst();
+    bool tryBecomeFirst();
     // Asks the first copy to activate its main window; true once it
     // answered. False when it cannot be reached, is not this user's, or
     // does not answer within TimeoutMs.
-    bool ActivateFirst(int TimeoutMs = 3000);
+    bool activateFirst(int TimeoutMs = 3000);
 
     // Called in the first copy when a later copy asks for activation.
-    std::function<void()> OnActivate;
+    std::function<void()> onActivate;
 
     // The key for this program and user.
-    static QString DefaultKey();
+    static QString defaultKey();
 
 private:
-    void Serve();
+    void serve();
 
-    QString FKey;
-    QString FSocketPath; // empty while no private directory was found
-    std::unique_ptr<QLockFile> FLock;
-    QLocalServer* FServer = nullptr;
+    QString m_key;
+    QString m_socketPath; // empty while no private directory was found
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer* m_server = nullptr;
 };
 
-} // namespace platform
+} // namespace Varnolt

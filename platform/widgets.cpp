@@ -3,9 +3,9 @@
 #include <QDialog>
 #include <QScreen>
 
-namespace platform {
+namespace Varnolt {
 
-QFont ArialFont(int Pixels, bool Bold) {
+QFont arialFont(int Pixels, bool Bold) {
     QFont f(QStringLiteral("Arial"));
     f.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
     f.setPixelSize(Pixels);
@@ -13,22 +13,22 @@ QFont ArialFont(int Pixels, bool Bold) {
     return f;
 }
 
-Qt::WindowFlags DialogFlags() {
+Qt::WindowFlags dialogFlags() {
     return Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 }
 
-void SetUpDialog(QDialog& Dialog, const char* Name, const QString& Caption, int Width, int Height) {
+void setUpDialog(QDialog& Dialog, const char* Name, const QString& Caption, int Width, int Height) {
     Dialog.setObjectName(QString::fromLatin1(Name));
     Dialog.setAttribute(Qt::WA_DeleteOnClose);
     Dialog.setWindowTitle(Caption);
-    Dialog.setFont(ArialFont(13));
+    Dialog.setFont(arialFont(13));
     Dialog.setFixedSize(Width, Height);
     Dialog.setModal(true);
 }
 
-void CenterOnScreen(QWidget& Window) {
+void centerOnScreen(QWidget& Window) {
     if (QScreen* s = Window.screen())
         Window.move(s->availableGeometry().center() - Window.rect().center());
 }
 
-} // namespace platform
+} // namespace Varnolt

@@ -10,16 +10,16 @@
 
 class QDialog;
 
-namespace platform {
+namespace Varnolt {
 
 // The windows' face at a size in pixels. Where Arial itself is missing,
 // fontconfig stands a metric-compatible face (Liberation Sans) in for it,
 // so captions keep their widths.
-QFont ArialFont(int Pixels, bool Bold = false);
+QFont arialFont(int Pixels, bool Bold = false);
 
 // A control named Name at a fixed place in its parent.
 template <typename W>
-W* Place(QWidget* Parent, const char* Name, int Left, int Top, int Width, int Height) {
+W* place(QWidget* Parent, const char* Name, int Left, int Top, int Width, int Height) {
     auto* w = new W(Parent);
     w->setObjectName(QString::fromLatin1(Name));
     w->setGeometry(Left, Top, Width, Height);
@@ -28,12 +28,12 @@ W* Place(QWidget* Parent, const char* Name, int Left, int Top, int Width, int He
 
 // Window flags of a dialog: a fixed border with a system menu and a close
 // box, no minimise or maximise box.
-Qt::WindowFlags DialogFlags();
+Qt::WindowFlags dialogFlags();
 
 // A modal dialog of a fixed client size in the windows' face that releases
 // itself when it closes.
-void SetUpDialog(QDialog& Dialog, const char* Name, const QString& Caption, int Width, int Height);
+void setUpDialog(QDialog& Dialog, const char* Name, const QString& Caption, int Width, int Height);
 
-void CenterOnScreen(QWidget& Window);
+void centerOnScreen(QWidget& Window);
 
-} // namespace platform
+} // namespace Varnolt

@@ -3,7 +3,7 @@
 // A message-box service that records every box and answers from a script,
 // so no test ever waits on a real modal box.
 
-#include "platform/messagebox.h"
+#include "platform/messageboxes.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,54 +14,54 @@
 
 namespace testsupport {
 
-struct TShownBox {
-    QString Text;
-    platform::TMsgDlgType Type;
-    platform::TMsgDlgButtons Buttons;
-    bool IsException; // the default error box
+struct ShownBox {
+    QString text;
+    Varnolt::DialogType type;
+    Varnolt::DialogButtons buttons;
+    bool isError; // the default error box
 };
 
-class TRecordingBoxes : public platform::IMessageBoxes {
+class RecordingBoxes : public Varnolt::MessageBoxes {
 public:
     // Installs itself; at its end, what it replaced comes back, so an outer
     // fixture's boxes keep recording after an inner fixture ends.
-    TRecordingBoxes() : FPrevious(platform::SetMessageBoxes(this)) {}
-    ~TRecordingBoxes() override { platform::SetMessageBoxes(FPrevious); }
-    TRecordingBoxes(const TRecordingBoxes&) = delete;
-    TRecordingBoxes& operator=(const TRecordingBoxes&) = delete;
+    RecordingBoxes() : m_previous(Varnolt::setMessageBoxes(this)) {}
+    ~RecordingBoxes() override { Varnolt::setMessageBoxes(m_previous); }
+    RecordingBoxes(const RecordingBoxes&) = delete;
+    RecordingBoxes& operator=(const RecordingBoxes&) = delete;
 
     // Answers, in order; when the script runs out, the box's Escape answer.
-    std::deque<platform::TModalResult> Script;
-    std::vector<TShownBox> Shown;
+    std::deque<Varnolt::ModalResult> script;
+    std::vector<ShownBox> shown;
     // Runs while a box is "open" (for example to look at the list).
-    std::function<void(const TShownBox&)> WhileShown;
+    std::function<void(const ShownBox&)> whileShown;
 
-    platform::TModalResult MessageDlg(const QString& Text, platform::TMsgDlgType Type,
-                                      platform::TMsgDlgButtons Buttons, platform::TMsgDlgBtn,
-                                      platform::TModalResult EscapeResult) override {
-        Shown.push_back({Text, Type, Buttons, false});
-        if (WhileShown)
-            WhileShown(Shown.back());
-        if (Script.empty())
+    Varnolt::ModalResult ask(const QString& text, Varnolt::DialogType type,
+                             Varnolt::DialogButtons buttons, Varnolt::DialogButton,
+                             Varnolt::ModalResult EscapeResult) override {
+        shown.push_back({text, type, buttons, false});
+        if (whileShown)
+            whileShown(shown.back());
+        if (script.empty())
             return EscapeResult;
-        const auto r = Script.front();
-        Script.pop_front();
+        const auto r = script.front();
+        script.pop_front();
         return r;
     }
 
-    void ShowException(const QString& Text) override {
-        Shown.push_back({Text, platform::TMsgDlgType::Error, platform::mbOK, true});
+    void showError(const QString& text) override {
+        shown.push_back({text, Varnolt::DialogType::Error, Varnolt::mbOK, true});
     }
 
-    QStringList Texts() const {
+    QStringList texts() const {
         QStringList out;
-        for (const auto& b : Shown)
-            out << b.Text;
+        for (const auto& b : shown)
+            out << b.text;
         return out;
     }
 
 private:
-    platform::IMessageBoxes* FPrevious;
+    Varnolt::MessageBoxes* m_previous;
 };
 
 } // namespace testsupport

@@ -3,8 +3,8 @@
 // A printer that records every drawn text with its page, position and
 // style. Characters have a fixed width and height.
 
-#include "platform/errors.h"
-#include "platform/printer.h"
+#include "core/errors.h"
+#include "core/printer.h"
 
 #include <QStringList>
 
@@ -13,77 +13,77 @@
 
 namespace testsupport {
 
-struct TDrawn {
-    int Page;
-    int X, Y;
-    QString Text;
-    bool Bold;
+struct DrawnText {
+    int page;
+    int x, y;
+    QString text;
+    bool bold;
 };
 
-class TRecordingPrinter : public platform::IPrinter {
+class RecordingPrinter : public Varnolt::Printer {
 public:
     // Installs itself; at its end, what it replaced comes back.
-    TRecordingPrinter() : FPrevious(platform::SetPrinter(this)) {}
-    ~TRecordingPrinter() override { platform::SetPrinter(FPrevious); }
-    TRecordingPrinter(const TRecordingPrinter&) = delete;
-    TRecordingPrinter& operator=(const TRecordingPrinter&) = delete;
+    RecordingPrinter() : m_previous(Varnolt::setPrinter(this)) {}
+    ~RecordingPrinter() override { Varnolt::setPrinter(m_previous); }
+    RecordingPrinter(const RecordingPrinter&) = delete;
+    RecordingPrinter& operator=(const RecordingPrinter&) = delete;
 
-    int Width = 1000, Height = 1000;
-    int CharWidth = 10, CharHeight = 20;
-    bool FailBegin = false;
-    bool FailNewPage = false;
-    std::vector<TDrawn> Drawn;
-    QStringList Events; // "begin", "newpage", "end", "abort"
-    std::function<void()> OnPageOutput;
+    int width = 1000, height = 1000;
+    int charWidth = 10, charHeight = 20;
+    bool failBegin = false;
+    bool failNewPage = false;
+    std::vector<DrawnText> drawn;
+    QStringList events; // "begin", "newpage", "end", "abort"
+    std::function<void()> onPageOutput;
 
-    void BeginDoc() override {
-        if (FailBegin)
-            throw platform::EError("Unable to print to /nowhere/list.pdf");
-        Events << "begin";
-        FPage = 1;
+    void beginDoc() override {
+        if (failBegin)
+            throw Varnolt::Error("Unable to print to /nowhere/list.pdf");
+        events << "begin";
+        m_page = 1;
     }
-    void NewPage() override {
-        Events << "newpage";
-        if (FailNewPage)
-            throw platform::EError("Unable to print to /nowhere/list.pdf");
-        if (OnPageOutput)
-            OnPageOutput();
-        ++FPage;
+    void newPage() override {
+        events << "newpage";
+        if (failNewPage)
+            throw Varnolt::Error("Unable to print to /nowhere/list.pdf");
+        if (onPageOutput)
+            onPageOutput();
+        ++m_page;
     }
-    void EndDoc() override {
-        Events << "end";
-        if (OnPageOutput)
-            OnPageOutput();
+    void endDoc() override {
+        events << "end";
+        if (onPageOutput)
+            onPageOutput();
     }
-    void Abort() override { Events << "abort"; }
-    int PageWidth() const override { return Width; }
-    int PageHeight() const override { return Height; }
-    int PageNumber() const override { return FPage; }
-    platform::TPrinterFont& Font() override { return FFont; }
-    int TextWidth(const QString& Text) override {
-        return CharWidth * static_cast<int>(Text.size());
+    void abort() override { events << "abort"; }
+    int pageWidth() const override { return width; }
+    int pageHeight() const override { return height; }
+    int pageNumber() const override { return m_page; }
+    Varnolt::PrinterFont& font() override { return m_font; }
+    int textWidth(const QString& text) override {
+        return charWidth * static_cast<int>(text.size());
     }
-    int TextHeight(const QString&) override { return CharHeight; }
-    void TextOut(int X, int Y, const QString& Text) override {
-        Drawn.push_back({FPage, X, Y, Text, FFont.Bold});
+    int textHeight(const QString&) override { return charHeight; }
+    void drawText(int x, int y, const QString& text) override {
+        drawn.push_back({m_page, x, y, text, m_font.bold});
     }
-    void SetOnPageOutput(std::function<void()>) override {}
-    void Setup(QWidget*) override { Events << "setup"; }
-    QString Description() const override { return QStringLiteral("recording printer"); }
+    void setOnPageOutput(std::function<void()>) override {}
+    void setup(QWidget*) override { events << "setup"; }
+    QString description() const override { return QStringLiteral("recording printer"); }
 
     // The plain (body) lines, in order.
-    QStringList Body() const {
+    QStringList body() const {
         QStringList out;
-        for (const auto& d : Drawn)
-            if (!d.Bold)
-                out << d.Text;
+        for (const auto& d : drawn)
+            if (!d.bold)
+                out << d.text;
         return out;
     }
 
 private:
-    platform::IPrinter* FPrevious;
-    platform::TPrinterFont FFont;
-    int FPage = 0;
+    Varnolt::Printer* m_previous;
+    Varnolt::PrinterFont m_font;
+    int m_page = 0;
 };
 
 } // namespace testsupport

@@ -64,27 +64,27 @@ void RemoveAll(const std::string& path) {
 
 } // namespace
 
-TTempTree::TTempTree() {
+TempTree::TempTree() {
     const char* base = std::getenv("TMPDIR");
     std::string templ = std::string(base && *base ? base : "/tmp") + "/varnolt-test-XXXXXX";
     if (!mkdtemp(templ.data()))
         Fail("mkdtemp", templ);
-    FRoot = templ + "/";
+    m_root = templ + "/";
 }
 
-TTempTree::~TTempTree() {
-    RemoveAll(FRoot.substr(0, FRoot.size() - 1));
+TempTree::~TempTree() {
+    RemoveAll(m_root.substr(0, m_root.size() - 1));
 }
 
-void TTempTree::Dir(const std::string& Rel) {
-    const std::string p = Path(Rel);
+void TempTree::dir(const std::string& Rel) {
+    const std::string p = path(Rel);
     MakeParents(p);
     if (mkdir(p.c_str(), 0755) != 0 && errno != EEXIST)
         Fail("mkdir", p);
 }
 
-void TTempTree::File(const std::string& Rel, const std::string& Content) {
-    const std::string p = Path(Rel);
+void TempTree::file(const std::string& Rel, const std::string& Content) {
+    const std::string p = path(Rel);
     MakeParents(p);
     FILE* f = std::fopen(p.c_str(), "wb");
     if (!f)
@@ -93,51 +93,51 @@ void TTempTree::File(const std::string& Rel, const std::string& Content) {
     std::fclose(f);
 }
 
-void TTempTree::Link(const std::string& Rel, const std::string& Target) {
-    const std::string p = Path(Rel);
+void TempTree::link(const std::string& Rel, const std::string& Target) {
+    const std::string p = path(Rel);
     MakeParents(p);
     if (symlink(Target.c_str(), p.c_str()) != 0)
         Fail("symlink", p);
 }
 
-void TTempTree::Fifo(const std::string& Rel) {
-    const std::string p = Path(Rel);
+void TempTree::fifo(const std::string& Rel) {
+    const std::string p = path(Rel);
     MakeParents(p);
     if (mkfifo(p.c_str(), 0644) != 0)
         Fail("mkfifo", p);
 }
 
-std::string TTempTree::Deep(const std::string& Rel, int Levels, const std::string& Name,
-                            const std::vector<int>& FileLevels, const std::string& FileName) {
-    Dir(Rel);
-    int fd = open(Path(Rel).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+std::string TempTree::deep(const std::string& Rel, int Levels, const std::string& Name,
+                           const std::vector<int>& FileLevels, const std::string& FileName) {
+    dir(Rel);
+    int fd = open(path(Rel).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        Fail("open", Path(Rel));
-    std::string path = Path(Rel);
+        Fail("open", path(Rel));
+    std::string where = path(Rel);
     for (int level = 1; level <= Levels; ++level) {
         if (mkdirat(fd, Name.c_str(), 0755) != 0)
-            Fail("mkdirat", path + "/" + Name);
+            Fail("mkdirat", where + "/" + Name);
         const int next = openat(fd, Name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         close(fd);
         if (next < 0)
-            Fail("openat", path + "/" + Name);
+            Fail("openat", where + "/" + Name);
         fd = next;
-        path += "/" + Name;
+        where += "/" + Name;
         for (int at : FileLevels) {
             if (at != level)
                 continue;
             const int f = openat(fd, FileName.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
             if (f < 0)
-                Fail("create", path + "/" + FileName);
+                Fail("create", where + "/" + FileName);
             close(f);
         }
     }
     close(fd);
-    return path;
+    return where;
 }
 
-void TTempTree::Mode(const std::string& Rel, unsigned Mode) {
-    const std::string p = Path(Rel);
+void TempTree::setMode(const std::string& Rel, unsigned Mode) {
+    const std::string p = path(Rel);
     if (chmod(p.c_str(), Mode) != 0)
         Fail("chmod", p);
 }

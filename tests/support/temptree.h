@@ -7,32 +7,32 @@
 
 namespace testsupport {
 
-class TTempTree {
+class TempTree {
 public:
-    TTempTree();
-    ~TTempTree();
-    TTempTree(const TTempTree&) = delete;
-    TTempTree& operator=(const TTempTree&) = delete;
+    TempTree();
+    ~TempTree();
+    TempTree(const TempTree&) = delete;
+    TempTree& operator=(const TempTree&) = delete;
 
     // The tree's root, absolute, with a trailing "/".
-    const std::string& Root() const { return FRoot; }
-    std::string Path(const std::string& Rel) const { return FRoot + Rel; }
+    const std::string& root() const { return m_root; }
+    std::string path(const std::string& Rel) const { return m_root + Rel; }
 
     // Rel is relative to the root; parents are created as needed.
-    void Dir(const std::string& Rel);
-    void File(const std::string& Rel, const std::string& Content = "x");
-    void Link(const std::string& Rel, const std::string& Target);
-    void Fifo(const std::string& Rel);
-    void Mode(const std::string& Rel, unsigned Mode);
+    void dir(const std::string& Rel);
+    void file(const std::string& Rel, const std::string& Content = "x");
+    void link(const std::string& Rel, const std::string& Target);
+    void fifo(const std::string& Rel);
+    void setMode(const std::string& Rel, unsigned Mode);
     // A chain of Levels directories named Name below Rel, longer than any
     // path the system takes in one piece, with a file FileName in each level
     // listed in FileLevels (1 is the first directory below Rel). Returns the
     // deepest directory's path.
-    std::string Deep(const std::string& Rel, int Levels, const std::string& Name,
+    std::string deep(const std::string& Rel, int Levels, const std::string& Name,
                      const std::vector<int>& FileLevels, const std::string& FileName);
 
 private:
-    std::string FRoot;
+    std::string m_root;
 };
 
 } // namespace testsupport

@@ -13,7 +13,7 @@
 
 namespace testsupport {
 
-inline int RunUnprivileged(const std::function<int()>& Check) {
+inline int runUnprivileged(const std::function<int()>& Check) {
     if (geteuid() != 0)
         return Check();
     const pid_t pid = fork();

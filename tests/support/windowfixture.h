@@ -2,9 +2,9 @@
 
 // A main window on a private settings file, started in a fixture directory.
 
-#include "app/mainwindow.h"
 #include "support/fakeboxes.h"
 #include "support/temptree.h"
+#include "ui/mainwindow.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -17,18 +17,18 @@
 
 namespace testsupport {
 
-class TWindowFixture {
+class WindowFixture {
 public:
-    TWindowFixture() { Home.Dir("start"); }
-    ~TWindowFixture() { Destroy(); }
+    WindowFixture() { home.dir("start"); }
+    ~WindowFixture() { destroy(); }
 
-    std::string IniPath() const { return Home.Path("varnolt.INI"); }
-    void WriteIni(const std::string& Text) {
-        std::ofstream f(IniPath(), std::ios::binary);
+    std::string iniPath() const { return home.path("varnolt.INI"); }
+    void writeIni(const std::string& Text) {
+        std::ofstream f(iniPath(), std::ios::binary);
         f << Text;
     }
-    std::string ReadIni() const {
-        std::ifstream f(IniPath(), std::ios::binary);
+    std::string readIni() const {
+        std::ifstream f(iniPath(), std::ios::binary);
         std::stringstream s;
         s << f.rdbuf();
         return s.str();
@@ -36,29 +36,29 @@ public:
 
     // Creates the window with the process in StartDir (the fixture's
     // "start" directory unless given).
-    app::TfrmVarnolt& Create(const std::string& StartDir = std::string()) {
+    Varnolt::MainWindow& create(const std::string& StartDir = std::string()) {
         char cwd[4096];
         if (!getcwd(cwd, sizeof cwd))
             cwd[0] = 0;
-        const std::string dir = StartDir.empty() ? Home.Path("start") : StartDir;
+        const std::string dir = StartDir.empty() ? home.path("start") : StartDir;
         if (chdir(dir.c_str()) != 0)
             throw std::runtime_error("chdir " + dir);
-        Window = std::make_unique<app::TfrmVarnolt>(QString::fromStdString(IniPath()));
+        window = std::make_unique<Varnolt::MainWindow>(QString::fromStdString(iniPath()));
         if (cwd[0] && chdir(cwd) != 0)
             throw std::runtime_error("chdir back");
-        return *Window;
+        return *window;
     }
 
     // Destroys the window (which writes the settings) and lets deferred
     // deletions run.
-    void Destroy() {
-        Window.reset();
+    void destroy() {
+        window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    TTempTree Home;
-    TRecordingBoxes Boxes;
-    std::unique_ptr<app::TfrmVarnolt> Window;
+    TempTree home;
+    RecordingBoxes boxes;
+    std::unique_ptr<Varnolt::MainWindow> window;
 };
 
 } // namespace testsupport

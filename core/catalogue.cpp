@@ -1,0 +1,36 @@
+#include "core/catalogue.h"
+
+namespace Varnolt {
+
+const std::vector<FileType>& fileTypeCatalogue() {
+    static const std::vector<FileType> entries = {
+        {QStringLiteral("Delphi unit & backup files 1 (*.dcu,*.~*)"), QStringLiteral("*.dcu;*.~*")},
+        {QStringLiteral("Delphi backup files (*.~*)"), QStringLiteral("*.~*")},
+        {QStringLiteral("Delphi compiled unit files (*.dcu)"), QStringLiteral("*.dcu")},
+        {QStringLiteral("DOS backup files (*.bak)"), QStringLiteral("*.bak")},
+        {QStringLiteral("All files (*.*) - for searching only!!"), QStringLiteral("*.*")},
+    };
+    return entries;
+}
+
+QStringList splitMasks(const QString& masks) {
+    return masks.split(QLatin1Char(';'));
+}
+
+bool buildListAllowed(const QString& masks) {
+    return !masks.contains(QStringLiteral("*.*"));
+}
+
+static QString UpperAscii(const QString& s) {
+    QString out = s;
+    for (QChar& c : out)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    return out;
+}
+
+bool showsMatchOption(const QString& description) {
+    return UpperAscii(description).contains(QStringLiteral(".DCU"));
+}
+
+} // namespace Varnolt

@@ -1,0 +1,33 @@
+#pragma once
+
+// The fixed catalogue of file types the user picks from, and the pure rules
+// that hang on an entry.
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace Varnolt {
+
+struct FileType {
+    QString description; // shown in the drop-down
+    QString masks;       // masks separated by ";" without blanks
+};
+
+// The entries in their fixed order; the settings file stores the index.
+const std::vector<FileType>& fileTypeCatalogue();
+
+// Splits a mask list at every ";"; nothing is trimmed, an empty piece is an
+// empty mask, and at least one mask always comes back.
+QStringList splitMasks(const QString& masks);
+
+// Build List is refused for a mask list holding "*.*" anywhere: such an
+// entry lists every file and must never feed a deletion.
+bool buildListAllowed(const QString& masks);
+
+// The Match check box belongs to entries whose description names ".DCU"
+// (letters a to z compared without case).
+bool showsMatchOption(const QString& description);
+
+} // namespace Varnolt

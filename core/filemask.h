@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace Varnolt {
+
+// Whether a file name matches one name pattern such as "*.bak".
+//
+// Letter case is ignored. Pattern and name are each split at their last "."
+// into a name field and an extension field (no "." means an empty
+// extension), and each field is matched on its own: "*" matches any run of
+// characters, dots included, "?" exactly one character, and "?"s that end a
+// pattern field may also match nothing, so "A?.TXT" matches "A.TXT".
+// "*.*" therefore matches every name, and a pattern without "." only names
+// without an extension. Names are raw bytes; bytes that are not UTF-8 only
+// ever match themselves or "?"/"*".
+bool matchesMask(std::string_view name, std::string_view pattern);
+
+} // namespace Varnolt
+
+namespace Varnolt {
+
+// The name as names are compared without regard to letter case: each
+// character upper-cased on its own, as the old file systems did. A character
+// whose upper case does not lead back to it stays itself, so the Kelvin sign
+// is not "K" and the long s is not "s"; whole-text case folding would make
+// them equal.
+std::u32string foldName(std::string_view Name);
+
+} // namespace Varnolt

@@ -1,0 +1,511 @@
+#include "core/filesystem.h"
+
+#include "core/errors.h"
+#include "core/filemask.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <linux/openat2.h>
+#endif
+
+namespace Varnolt {
+
+class FindState {
+public:
+    std::shared_ptr<DirListing> listing;
+    std::string pattern;
+    std::uint8_t attributes = 0;
+    size_t next = 0;
+
+    // Fills Rec with the next entry that passes; returns 0 or -1.
+    int advance(SearchRecord& Rec);
+};
+
+namespace {
+
+EntryKind KindOfMode(mode_t mode) {
+    if (S_ISREG(mode))
+        return EntryKind::File;
+    if (S_ISDIR(mode))
+        return EntryKind::Directory;
+    if (S_ISLNK(mode))
+        return EntryKind::Symlink;
+    return EntryKind::Other;
+}
+
+} // namespace
+
+int FindState::advance(SearchRecord& Rec) {
+    const auto& entries = listing->entries();
+    while (next < entries.size()) {
+        const DirEntry& e = entries[next++];
+        const bool hidden = e.isHidden();
+        if (hidden && !(attributes & faHidden))
+            continue;
+        if (e.kind == EntryKind::Other && !(attributes & faSysFile))
+            continue;
+        if (e.kind == EntryKind::Directory && !(attributes & faDirectory))
+            continue;
+        if (!matchesMask(e.name, pattern))
+            continue;
+        std::uint8_t listed = hidden ? faHidden : 0;
+        if (e.kind == EntryKind::Directory)
+            listed |= faDirectory;
+        if (e.kind == EntryKind::Other)
+            listed |= faSysFile;
+        Rec.name = e.name;
+        Rec.m_dir = listing->dirPtr();
+        Rec.m_listedAttr = listed;
+        Rec.m_examined = false;
+        return 0;
+    }
+    return -1;
+}
+
+void SearchRecord::examine() const {
+    if (m_examined)
+        return;
+    m_examined = true;
+    m_attr = m_listedAttr;
+    m_time = m_size = 0;
+    if (m_listedAttr & faDirectory)
+        return;
+    const std::string path = (m_dir ? *m_dir : std::string()) + name;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0)
+        return;
+    if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR))
+        m_attr |= faReadOnly;
+    m_size = static_cast<std::int64_t>(st.st_size);
+    m_time = static_cast<std::int64_t>(st.st_mtime);
+}
+
+std::uint8_t SearchRecord::attributes() const {
+    examine();
+    return m_attr;
+}
+
+std::int64_t SearchRecord::modificationTime() const {
+    examine();
+    return m_time;
+}
+
+std::int64_t SearchRecord::size() const {
+    examine();
+    return m_size;
+}
+
+std::shared_ptr<DirListing> DirListing::read(const std::string& Dir, bool FollowLink) {
+    int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    if (!FollowLink)
+        flags |= O_NOFOLLOW;
+    // A trailing "/" would make the kernel follow a link in the last
+    // component even with O_NOFOLLOW.
+    std::string path = Dir.empty() ? std::string(".") : Dir;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    const int fd = ::open(path.c_str(), flags);
+    return fromFd(fd, fd < 0 ? errno : 0, Dir);
+}
+
+std::shared_ptr<DirListing> DirListing::failed(int Error, const std::string& Dir) {
+    std::shared_ptr<DirListing> l(new DirListing());
+    l->m_dir = std::make_shared<const std::string>(Dir);
+    l->m_error = Error;
+    return l;
+}
+
+std::shared_ptr<DirListing> DirListing::readFd(int fd, const std::string& Dir) {
+    const int own = fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    return fromFd(own, own < 0 ? (fd < 0 ? EBADF : errno) : 0, Dir);
+}
+
+std::shared_ptr<DirListing> DirListing::fromFd(int fd, int Error, const std::string& Dir) {
+    if (fd < 0)
+        return failed(Error, Dir);
+    std::shared_ptr<DirListing> l(new DirListing());
+    l->m_dir = std::make_shared<const std::string>(Dir);
+    DIR* d = fdopendir(fd); // owns fd from here on
+    if (!d) {
+        l->m_error = errno;
+        ::close(fd);
+        return l;
+    }
+    // A descriptor shared with a caller may have been read before.
+    rewinddir(d);
+    const int dirFd = dirfd(d);
+    while (dirent* de = readdir(d)) {
+        const char* n = de->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
+            continue;
+        EntryKind kind;
+        switch (de->d_type) {
+        case DT_REG:
+            kind = EntryKind::File;
+            break;
+        case DT_DIR:
+            kind = EntryKind::Directory;
+            break;
+        case DT_LNK:
+            kind = EntryKind::Symlink;
+            break;
+        case DT_UNKNOWN: {
+            struct stat st;
+            if (fstatat(dirFd, n, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            kind = KindOfMode(st.st_mode);
+            break;
+        }
+        default:
+            kind = EntryKind::Other;
+        }
+        l->m_entries.push_back(DirEntry{std::string(n), kind});
+    }
+    closedir(d);
+    return l;
+}
+
+void UniqueFd::reset(int fd) {
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = fd;
+}
+
+DirIdentity DirIdentity::of(int fd) {
+    DirIdentity id;
+#ifdef STATX_BTIME
+    struct statx sx;
+    if (statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_INO | STATX_BTIME, &sx) == 0) {
+        id.device = (std::uint64_t(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
+        id.inode = sx.stx_ino;
+        if (sx.stx_mask & STATX_BTIME) {
+            id.birthSec = sx.stx_btime.tv_sec;
+            id.birthNsec = sx.stx_btime.tv_nsec;
+        }
+        return id;
+    }
+#endif
+    struct stat st;
+    if (fstat(fd, &st) == 0) {
+        id.device = static_cast<std::uint64_t>(st.st_dev);
+        id.inode = static_cast<std::uint64_t>(st.st_ino);
+    }
+    return id;
+}
+
+RootDir RootDir::open(const std::string& Path, Access Mode) {
+    RootDir r;
+    r.m_path = expandFileName(Path);
+    if (!isDirDelimiter(r.m_path.back()))
+        r.m_path += pathSeparator;
+    checkEnterableDirectory(r.m_path);
+    const int flags = (Mode == ForReading ? O_RDONLY : O_PATH) | O_DIRECTORY | O_CLOEXEC;
+    r.m_fd.reset(::open(r.m_path.c_str(), flags));
+    if (!r.m_fd.isValid())
+        throw IoError::fromErrno(errno);
+    r.m_identity = DirIdentity::of(r.m_fd.get());
+    return r;
+}
+
+namespace {
+
+// Opens Rel (no leading or trailing "/", never empty) below Base without
+// following any link and without leaving Base; the descriptor or -errno.
+int OpenBeneath(int Base, std::string_view Rel, int Flags) {
+    const std::string rel(Rel);
+#if defined(__linux__) && defined(SYS_openat2)
+    open_how how{};
+    how.flags = static_cast<std::uint64_t>(Flags | O_DIRECTORY | O_CLOEXEC);
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    const long r = syscall(SYS_openat2, Base, rel.c_str(), &how, sizeof how);
+    if (r >= 0)
+        return static_cast<int>(r);
+    if (errno != ENOSYS && errno != EPERM)
+        return -errno;
+#endif
+    // Elsewhere: one component at a time, none of them a link.
+    UniqueFd fd;
+    int at = Base;
+    size_t pos = 0;
+    while (pos <= rel.size()) {
+        const size_t end = std::min(rel.find('/', pos), rel.size());
+        const std::string part = rel.substr(pos, end - pos);
+        pos = end + 1;
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..")
+            return -EXDEV; // never above the base
+        const bool last = pos > rel.size();
+        const int next = ::openat(at, part.c_str(),
+                                  (last ? Flags : O_PATH) | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0)
+            return -errno;
+        fd.reset(next);
+        at = next;
+    }
+    if (!fd.isValid()) {
+        const int self = ::openat(Base, ".", Flags | O_DIRECTORY | O_CLOEXEC);
+        return self < 0 ? -errno : self;
+    }
+    return fd.release();
+}
+
+// The most a single open is handed: well below the system's path limit.
+constexpr size_t kPieceBytes = 2048;
+
+bool IsPrefixDir(std::string_view Prefix, std::string_view rel) {
+    return rel.size() > Prefix.size() && rel.compare(0, Prefix.size(), Prefix) == 0 &&
+           rel[Prefix.size()] == '/';
+}
+
+} // namespace
+
+DirCursor::DirCursor(int RootFd, int Flags) : m_rootFd(RootFd), m_flags(Flags) {}
+
+int DirCursor::open(std::string_view rel) {
+    if (m_last.isValid() && rel == m_lastRel)
+        return m_last.get();
+    m_last.reset();
+    m_lastRel.clear();
+    if (rel.empty()) {
+        const int fd = ::openat(m_rootFd, ".", m_flags | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return -errno;
+        m_last.reset(fd);
+        return fd;
+    }
+    // Start from the deepest piece kept that leads to rel.
+    while (!m_pieces.empty() && !IsPrefixDir(m_pieces.back().rel, rel))
+        m_pieces.pop_back();
+    int base = m_pieces.empty() ? m_rootFd : m_pieces.back().fd.get();
+    size_t done = m_pieces.empty() ? 0 : m_pieces.back().rel.size() + 1;
+    while (rel.size() - done > kPieceBytes) {
+        const size_t cut = rel.rfind('/', done + kPieceBytes);
+        if (cut == std::string_view::npos || cut <= done)
+            return -ENAMETOOLONG;
+        const int fd = OpenBeneath(base, rel.substr(done, cut - done), O_PATH);
+        if (fd < 0)
+            return fd;
+        if (m_pieces.size() + 2 >= kMaxOpen)
+            m_pieces.erase(m_pieces.begin()); // the shallowest goes; the deep ones are needed next
+        m_pieces.push_back({std::string(rel.substr(0, cut)), UniqueFd(fd)});
+        base = fd;
+        done = cut + 1;
+    }
+    const int fd = OpenBeneath(base, rel.substr(done), m_flags);
+    if (fd < 0)
+        return fd;
+    m_last.reset(fd);
+    m_lastRel.assign(rel);
+    return fd;
+}
+
+int findFirst(std::shared_ptr<DirListing> listing, std::string_view pattern,
+              std::uint8_t attributes, SearchRecord& Rec) {
+    auto state = std::make_shared<FindState>();
+    state->listing = std::move(listing);
+    state->pattern = std::string(pattern);
+    state->attributes = attributes;
+    Rec.state = state;
+    if (state->listing->error() != 0)
+        return -state->listing->error();
+    return state->advance(Rec) == 0 ? 0 : -ENOENT;
+}
+
+int findNext(SearchRecord& Rec) {
+    if (!Rec.state)
+        return -EINVAL;
+    return Rec.state->advance(Rec) == 0 ? 0 : -ENOENT;
+}
+
+void findClose(SearchRecord& Rec) {
+    Rec.state.reset();
+}
+
+bool isDirDelimiter(char c) {
+#ifdef _WIN32
+    return c == '/' || c == '\\' || c == ':';
+#else
+    return c == '/';
+#endif
+}
+
+void splitPath(std::string_view Path, std::string& Dir, std::string& name) {
+    size_t i = Path.size();
+    while (i > 0 && !isDirDelimiter(Path[i - 1]))
+        --i;
+    Dir.assign(Path.substr(0, i));
+    name.assign(Path.substr(i));
+}
+
+void checkEnterableDirectory(const std::string& Path) {
+    // The system would read such a path only up to the NUL: another directory.
+    if (Path.find('\0') != std::string::npos)
+        throw IoError::fromErrno(ENOENT);
+    struct stat st;
+    if (stat(Path.c_str(), &st) != 0)
+        throw IoError::fromErrno(errno);
+    if (!S_ISDIR(st.st_mode))
+        throw IoError::fromErrno(ENOTDIR);
+    if (access(Path.c_str(), X_OK) != 0)
+        throw IoError::fromErrno(errno);
+}
+
+std::string currentDirectory() {
+    std::vector<char> buf(PATH_MAX);
+    while (!getcwd(buf.data(), buf.size())) {
+        if (errno != ERANGE)
+            throw IoError::fromErrno(errno);
+        buf.resize(buf.size() * 2);
+    }
+    return std::string(buf.data());
+}
+
+std::string expandFileName(std::string_view Path) {
+    std::string full;
+    if (Path.empty() || Path[0] != '/') {
+        full = currentDirectory();
+        full += '/';
+    }
+    full.append(Path);
+    const bool trailing = full.size() > 1 && full.back() == '/';
+    std::vector<std::string_view> parts;
+    std::string_view rest(full);
+    while (!rest.empty()) {
+        const size_t slash = rest.find('/');
+        const std::string_view part = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+    std::string out;
+    for (const auto& p : parts) {
+        out += '/';
+        out.append(p);
+    }
+    if (out.empty() || trailing)
+        out += '/';
+    return out;
+}
+
+std::string errorText(int Code) {
+    if (Code == ENOENT || Code == ENOTDIR)
+        return "Invalid filename";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "I/O error %d", Code);
+    return buf;
+}
+
+} // namespace Varnolt
+
+namespace Varnolt {
+
+FileDeleter::FileDeleter(const RootDir& Root) : m_root(Root), m_cursor(Root.fd(), O_PATH) {}
+
+int FileDeleter::openParent(const std::string& Path, std::string& name) {
+    const std::string& root = m_root.path();
+    if (Path.size() <= root.size() || Path.compare(0, root.size(), root) != 0)
+        return -EXDEV;
+    const size_t slash = Path.rfind('/');
+    if (slash + 1 == Path.size())
+        return -EINVAL;
+    name = Path.substr(slash + 1);
+    const size_t relEnd = slash + 1 > root.size() ? slash : root.size();
+    return m_cursor.open(std::string_view(Path).substr(root.size(), relEnd - root.size()));
+}
+
+int FileDeleter::remove(const std::string& Path) {
+    std::string name;
+    const int fd = openParent(Path, name);
+    if (fd < 0)
+        return -fd;
+    struct stat st;
+    if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    if (S_ISDIR(st.st_mode))
+        return EISDIR;
+    if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR))
+        return kMarkedReadOnly;
+    // Without AT_REMOVEDIR unlinkat never removes a directory, even one
+    // that took the name's place since the check above.
+    if (unlinkat(fd, name.c_str(), 0) != 0)
+        return errno;
+    return 0;
+}
+
+std::string deleteFailureReason(int Code) {
+    switch (Code) {
+    case ENOENT:
+        return "It no longer exists.";
+    case EACCES:
+        return "Its folder is write-protected.";
+    case EPERM:
+        return "The system protects it from being deleted.";
+    case EISDIR:
+        return "It is now a directory.";
+    case ELOOP:
+    case ENOTDIR:
+        return "A folder on its path has been replaced (by a link or a file).";
+    case EROFS:
+        return "It is on a disk that cannot be written.";
+    case EBUSY:
+        return "It is in use.";
+    case EXDEV:
+        return "It is not inside the folder the list was built in.";
+    default: {
+        std::string text = std::strerror(Code);
+        if (!text.empty())
+            text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+        return text + ".";
+    }
+    }
+}
+
+bool FileDeleter::hasCompanion(const std::string& Path, std::string_view name) {
+    std::string ignored;
+    const size_t slash = Path.rfind('/');
+    const std::string dir = Path.substr(0, slash == std::string::npos ? 0 : slash);
+    if (!m_companionsRead || dir != m_companionDir) {
+        m_companionDir = dir;
+        m_companionsRead = true;
+        m_companions.clear();
+        const int at = openParent(Path, ignored);
+        if (at < 0)
+            return false;
+        UniqueFd readable(::openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!readable.isValid())
+            return false;
+        const auto listing = DirListing::readFd(readable.get(), dir);
+        for (const DirEntry& e : listing->entries()) {
+            if (e.isHidden())
+                continue;
+            struct stat st;
+            // A link counts when it leads to a regular file.
+            const bool file =
+                e.kind == EntryKind::File ||
+                (e.kind == EntryKind::Symlink &&
+                 fstatat(readable.get(), e.name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode));
+            if (file)
+                m_companions.insert(foldName(e.name));
+        }
+    }
+    return m_companions.count(foldName(name)) > 0;
+}
+
+} // namespace Varnolt

@@ -1,0 +1,271 @@
+#pragma once
+
+// File-system services: directory listing with find first / find next,
+// paths and the current directory. Names and paths are raw bytes as the
+// system stores them (std::string); they are decoded only for display.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace Varnolt {
+
+// Attribute bits of a search record.
+enum : std::uint8_t {
+    faReadOnly = 0x01,  // the owner may not write the entry
+    faHidden = 0x02,    // the name begins with "."
+    faSysFile = 0x04,   // neither regular file, directory nor symbolic link
+    faVolumeID = 0x08,  // never set on this platform
+    faDirectory = 0x10, // a real directory, never a link to one
+    faArchive = 0x20,   // never set: there is no archive bit
+    faAnyFile = 0x3F,
+};
+
+enum class EntryKind : std::uint8_t { File, Symlink, Directory, Other };
+
+struct DirEntry {
+    std::string name;
+    EntryKind kind;
+
+    // Hidden: the name begins with ".". Hidden entries are never reported
+    // and hidden directories never entered.
+    bool isHidden() const { return !name.empty() && name[0] == '.'; }
+    // A directory that walks enter and directory lists show: a real one,
+    // never a link to one, and not hidden.
+    bool isWalkedDirectory() const { return kind == EntryKind::Directory && !isHidden(); }
+};
+
+// One directory read in full, in the order the file system lists it.
+// "." and ".." are left out.
+class DirListing {
+public:
+    // Opens dir (a path ending in the separator, or not) and reads it. A link
+    // in the last component is followed only when FollowLink is true. A
+    // directory that cannot be opened gives an empty listing with Error set.
+    static std::shared_ptr<DirListing> read(const std::string& Dir, bool FollowLink);
+    // Reads the directory open on fd (which stays open); Dir is its path.
+    static std::shared_ptr<DirListing> readFd(int fd, const std::string& Dir);
+    // A listing for Dir that could not be opened: empty, with Error set.
+    static std::shared_ptr<DirListing> failed(int Error, const std::string& Dir);
+    DirListing(const DirListing&) = delete;
+    DirListing& operator=(const DirListing&) = delete;
+
+    const std::string& dir() const { return *m_dir; }
+    const std::shared_ptr<const std::string>& dirPtr() const { return m_dir; }
+    int error() const { return m_error; }
+    const std::vector<DirEntry>& entries() const { return m_entries; }
+
+private:
+    DirListing() = default;
+    static std::shared_ptr<DirListing> fromFd(int fd, int Error, const std::string& Dir);
+    std::shared_ptr<const std::string> m_dir;
+    int m_error = 0;
+    std::vector<DirEntry> m_entries;
+};
+
+// An open file descriptor, closed when it goes.
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : m_fd(fd) {}
+    ~UniqueFd() { reset(); }
+    UniqueFd(UniqueFd&& Other) noexcept : m_fd(Other.release()) {}
+    UniqueFd& operator=(UniqueFd&& Other) noexcept {
+        reset(Other.release());
+        return *this;
+    }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+
+    int get() const { return m_fd; }
+    bool isValid() const { return m_fd >= 0; }
+    int release() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+    void reset(int fd = -1);
+
+private:
+    int m_fd = -1;
+};
+
+// What tells one directory from another, even across renames and links: its
+// device, inode number and, where the file system keeps it, birth time (so
+// that a directory made later under a reused inode number differs).
+struct DirIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t birthSec = 0;
+    std::uint32_t birthNsec = 0;
+
+    // The identity of the directory open on fd; all zero when it cannot be read.
+    static DirIdentity of(int fd);
+    bool operator==(const DirIdentity& O) const {
+        return device == O.device && inode == O.inode && birthSec == O.birthSec &&
+               birthNsec == O.birthNsec;
+    }
+    bool operator!=(const DirIdentity& O) const { return !(*this == O); }
+};
+
+// A start directory opened by its path. Links on the way to it, and the
+// directory itself being a link, are followed: the user chose that path.
+// Everything below it is reached from the descriptor, never by the path
+// again, so it stays the very directory that was opened.
+class RootDir {
+public:
+    enum Access { ForReading, ForChanging };
+    // Raises IoError when Path is not a directory that can be entered.
+    // ForChanging asks for no read permission (a directory of mode 0300 can
+    // still have files deleted in it).
+    static RootDir open(const std::string& Path, Access Mode);
+
+    // Absolute, normalised, with a trailing separator.
+    const std::string& path() const { return m_path; }
+    int fd() const { return m_fd.get(); }
+    const DirIdentity& identity() const { return m_identity; }
+
+private:
+    std::string m_path;
+    UniqueFd m_fd;
+    DirIdentity m_identity;
+};
+
+// Opens directories below a root directory without following any link on the
+// way and without a way out of it ("..", absolute links), so a directory that
+// was swapped for a link is refused. Paths of any length work: a path too long
+// for one system call is opened in pieces, each from the descriptor of the
+// piece before it. The descriptors of those pieces and of the last directory
+// opened are kept for the next call, at most kMaxOpen of them.
+class DirCursor {
+public:
+    static constexpr size_t kMaxOpen = 32;
+
+    // RootFd is borrowed and must outlive the cursor. Flags are added to
+    // O_DIRECTORY for the directories handed out: O_RDONLY to read them,
+    // O_PATH to act in them without read permission.
+    DirCursor(int RootFd, int Flags);
+    DirCursor(const DirCursor&) = delete;
+    DirCursor& operator=(const DirCursor&) = delete;
+
+    // The directory rel below the root ("" for the root itself; components
+    // separated by "/"), valid until the next call; or minus the errno code.
+    int open(std::string_view rel);
+
+private:
+    struct Piece {
+        std::string rel;
+        UniqueFd fd;
+    };
+    int m_rootFd;
+    int m_flags;
+    std::vector<Piece> m_pieces; // each a prefix of the next
+    std::string m_lastRel;
+    UniqueFd m_last;
+};
+
+class FindState;
+
+// The description of one directory entry, filled by findFirst / findNext.
+class SearchRecord {
+public:
+    std::shared_ptr<FindState> state; // the running search; callers leave it alone
+    std::string name;                 // the entry's real name, raw bytes
+
+    // The entry's attribute bits, modification time (seconds since the
+    // epoch) and size in bytes (0 for directories). The entry is examined
+    // when one of them is first asked for, so a walk that only wants names
+    // never examines its files; an entry gone by then keeps what the
+    // listing told (hidden, system, directory) and 0.
+    std::uint8_t attributes() const;
+    std::int64_t modificationTime() const;
+    std::int64_t size() const;
+
+private:
+    friend class FindState;
+    void examine() const;
+
+    std::shared_ptr<const std::string> m_dir;
+    std::uint8_t m_listedAttr = 0;
+    mutable bool m_examined = false;
+    mutable std::uint8_t m_attr = 0;
+    mutable std::int64_t m_time = 0;
+    mutable std::int64_t m_size = 0;
+};
+
+// Find first over a directory already read, with a bare name pattern.
+// Entries that are hidden, system or directories are returned only when Attr
+// includes that bit; read-only never excludes. A symbolic link is a file
+// here, whatever it points to. Returns 0 and fills Rec, or a negative code
+// when nothing matches or the directory could not be read.
+int findFirst(std::shared_ptr<DirListing> listing, std::string_view pattern, std::uint8_t Attr,
+              SearchRecord& Rec);
+int findNext(SearchRecord& Rec);
+void findClose(SearchRecord& Rec);
+
+// Separator between path components, and whether a character ends a
+// directory part ("/" here; "\" and ":" too on Windows).
+constexpr char pathSeparator = '/';
+bool isDirDelimiter(char c);
+
+// Splits a path into its directory part, up to and including the last
+// separator, and its name part (the rest). Nothing is cut.
+void splitPath(std::string_view Path, std::string& Dir, std::string& name);
+
+// Raises IoError unless Path is a directory (a link to one counts)
+// that can be entered: "Invalid filename" when it does not exist, is no
+// directory or holds a NUL, else "I/O error %d".
+void checkEnterableDirectory(const std::string& Path);
+
+std::string currentDirectory();
+// Makes a path absolute against the current directory and drops "." and
+// empty components and ".." with its parent, without touching the disk.
+std::string expandFileName(std::string_view Path);
+
+// Text of a system error code: "Invalid filename" for a path that does not
+// exist or is not a directory, else "I/O error %d".
+std::string errorText(int Code);
+
+// Deletes listed files below a root, exactly one directory entry each: never
+// a directory, never through a symbolic link below the root (a directory on
+// the way that was swapped for a link fails with ELOOP or ENOTDIR), and a
+// link as the last component is removed itself, never its target. A file
+// without the owner's write permission counts as marked read-only and is
+// refused (EACCES). Directories on the way are opened without read
+// permission, so a directory the user can write and search but not read works.
+// Why a file could not be deleted, in plain words, for the errno code that
+// FileDeleter::Delete returned: "It no longer exists.", "Its folder is
+// write-protected.", ...; the system's own text for anything else.
+std::string deleteFailureReason(int Code);
+
+class FileDeleter {
+public:
+    // Root must outlive the deleter.
+    explicit FileDeleter(const RootDir& Root);
+
+    // Delete's answer for a file refused as marked read-only.
+    static constexpr int kMarkedReadOnly = -1;
+    // 0 on success, kMarkedReadOnly, else the errno code. A path that is not
+    // below the root is refused (EXDEV).
+    int remove(const std::string& Path);
+    // Whether a regular, non-hidden file named name in any letter case (a
+    // link counts when it leads to a regular file) stands beside Path.
+    bool hasCompanion(const std::string& Path, std::string_view name);
+
+private:
+    // The directory that holds Path and the entry's name in it; -errno.
+    int openParent(const std::string& Path, std::string& name);
+
+    const RootDir& m_root;
+    DirCursor m_cursor;
+    // The companions of the directory read last: runs over sorted lists
+    // read each directory once.
+    std::string m_companionDir;
+    std::unordered_set<std::u32string> m_companions; // folded
+    bool m_companionsRead = false;
+};
+
+} // namespace Varnolt

@@ -1,0 +1,71 @@
+#pragma once
+
+// The printer: print jobs, pages and text in device units (dots), with the
+// origin at the top-left corner of the printable area. The program has one
+// printer for the whole run; Setup changes it for every later job.
+
+#include <QColor>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace Varnolt {
+
+enum class FontPitch { Default, Fixed, Variable };
+
+struct PrinterFont {
+    QString name;
+    int size = 10; // points
+    FontPitch pitch = FontPitch::Default;
+    QColor color = Qt::black;
+    bool bold = false; // the style
+};
+
+class Printer {
+public:
+    virtual ~Printer() = default;
+
+    // Opens a job with an empty document name and starts page 1. Raises
+    // Error with the service's message when the job cannot be opened.
+    virtual void beginDoc() = 0;
+    // Ends the current page and starts the next.
+    virtual void newPage() = 0;
+    // Ends the last page and the job.
+    virtual void endDoc() = 0;
+    // Abandons the job after an error; nothing more is output.
+    virtual void abort() = 0;
+
+    virtual int pageWidth() const = 0;
+    virtual int pageHeight() const = 0;
+    virtual int pageNumber() const = 0;
+
+    // The font of the text measured and drawn next.
+    virtual PrinterFont& font() = 0;
+    virtual int textWidth(const QString& Text) = 0;
+    virtual int textHeight(const QString& Text) = 0;
+    // Draws Text with the top-left corner of its character cells at (X, Y).
+    virtual void drawText(int X, int Y, const QString& Text) = 0;
+
+    // Runs while a page is output (each new page and the end of the job);
+    // by default it lets the user interface process pending input.
+    virtual void setOnPageOutput(std::function<void()> Callback) = 0;
+
+    // The printer set-up dialog; the choice stays this printer's.
+    virtual void setup(QWidget* Parent) = 0;
+    // What the printer prints to, for messages: a printer name or a file.
+    virtual QString description() const = 0;
+};
+
+// Device resolution of every job: margins stored in dots mean the same on
+// every printer.
+constexpr int kPrinterDpi = 300;
+
+Printer& printer();
+// Replaces the printer (tests); nullptr restores the real one. Returns the
+// replacement that was in place (nullptr for the real printer), so that a
+// nested replacement can put it back.
+Printer* setPrinter(Printer* Replacement);
+
+} // namespace Varnolt

@@ -1,0 +1,352 @@
+#include "core/profile.h"
+
+#include "core/errors.h"
+
+#include <QFile>
+#include <QList>
+#include <QRandomGenerator>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Varnolt {
+namespace {
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+QByteArray Trimmed(const QByteArray& s) {
+    qsizetype b = 0, e = s.size();
+    while (b < e && IsBlank(s[b]))
+        ++b;
+    while (e > b && IsBlank(s[e - 1]))
+        --e;
+    return s.mid(b, e - b);
+}
+
+// A line's text without its blanks and without the carriage return of a
+// CR LF line end. Any further carriage return belongs to the text.
+QByteArray LineText(const QByteArray& raw) {
+    return Trimmed(raw.endsWith('\r') ? raw.chopped(1) : raw);
+}
+
+// A value that blanks at either end would lose on reading, or that a reader
+// would take for a quoted one, is written inside double quotes.
+QByteArray Quoted(const QByteArray& value) {
+    const bool needed =
+        !value.isEmpty() && (IsBlank(value.front()) || IsBlank(value.back()) ||
+                             (value.size() >= 2 && value.front() == '"' && value.back() == '"'));
+    return needed ? '"' + value + '"' : value;
+}
+
+QByteArray Unquoted(const QByteArray& value) {
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
+bool SameName(const QByteArray& a, const QByteArray& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// A line's meaning: a section header, an entry, or neither.
+struct ProfileLine {
+    enum Kind { Other, Section, Entry } kind = Other;
+    QByteArray name;  // section or key
+    QByteArray value; // without its surrounding quotes
+};
+
+ProfileLine Parse(const QByteArray& raw) {
+    const QByteArray line = LineText(raw);
+    ProfileLine l;
+    if (line.startsWith('[')) {
+        const qsizetype close = line.indexOf(']');
+        if (close > 0) {
+            l.kind = ProfileLine::Section;
+            l.name = Trimmed(line.mid(1, close - 1));
+        }
+        return l;
+    }
+    if (line.startsWith(';') || line.startsWith('#'))
+        return l;
+    const qsizetype eq = line.indexOf('=');
+    if (eq > 0) {
+        l.kind = ProfileLine::Entry;
+        l.name = Trimmed(line.left(eq));
+        l.value = Unquoted(Trimmed(line.mid(eq + 1)));
+    }
+    return l;
+}
+
+const QByteArray kByteOrderMark = "\xEF\xBB\xBF";
+
+// The file's lines, without the byte-order mark, which Bom reports.
+QList<QByteArray> ReadLines(const QString& fileName, bool* Bom = nullptr) {
+    QFile f(fileName);
+    QByteArray all;
+    if (f.open(QIODevice::ReadOnly))
+        all = f.readAll();
+    const bool bom = all.startsWith(kByteOrderMark);
+    if (Bom)
+        *Bom = bom;
+    if (bom)
+        all.remove(0, kByteOrderMark.size());
+    if (all.endsWith('\n'))
+        all.chop(1);
+    if (all.isEmpty())
+        return {};
+    return all.split('\n');
+}
+
+// A write that the system refused: its error number, and whether it
+// concerned the folder (making a file there) rather than the file itself.
+struct TRefusal {
+    int Error;
+    bool Folder;
+};
+
+// Why the write failed, in words that follow "Unable to write to <path>: ".
+std::string Reason(const TRefusal& refusal) {
+    switch (refusal.Error) {
+    case EISDIR:
+        return "it is a directory";
+    case EACCES:
+    case EPERM:
+        return refusal.Folder ? "its folder is write-protected" : "the file is read-only";
+    case ENOENT:
+    case ENOTDIR:
+        return "its folder does not exist";
+    case ENOSPC:
+        return "the disk is full";
+    case EDQUOT:
+        return "the disk quota is used up";
+    case EROFS:
+        return "the disk is read-only";
+    }
+    std::string text = std::strerror(refusal.Error);
+    if (!text.empty())
+        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    return text;
+}
+
+// Replaces the file at Path with Text through a new file beside it, so that
+// a write stopped half-way leaves the old file whole. Only a file whose
+// folder takes no new file is rewritten in place. A symbolic link keeps
+// pointing at the file, which is the one replaced. The new file keeps the old
+// one's permissions. A file without its owner's write permission counts as
+// read-only even for a user whom permissions do not bind: a settings file
+// made read-only is kept as it is.
+std::optional<TRefusal> ReplaceFile(const QByteArray& Path, const QByteArray& Text) {
+    QByteArray target = Path;
+    struct stat st;
+    const bool exists = stat(Path.constData(), &st) == 0;
+    if (!exists && errno != ENOENT)
+        return TRefusal{errno, true};
+    if (exists) {
+        if (S_ISDIR(st.st_mode))
+            return TRefusal{EISDIR, false};
+        if (char* real = realpath(Path.constData(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+        if (!(st.st_mode & S_IWUSR))
+            return TRefusal{EACCES, false};
+        if (access(target.constData(), W_OK) != 0)
+            return TRefusal{errno, false};
+    }
+
+    QByteArray temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temp = target + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        // Private until it has the old file's permissions.
+        fd = open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    const bool inPlace = fd < 0;
+    if (inPlace) {
+        const int error = errno;
+        if (!exists || (error != EACCES && error != EPERM))
+            return TRefusal{error, true};
+        fd = open(target.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0)
+            return TRefusal{errno, false};
+    } else if (exists) {
+        // Should this fail, the new file stays private to its owner.
+        fchmod(fd, st.st_mode & 07777);
+    }
+
+    TRefusal refusal{0, false};
+    for (qsizetype done = 0; done < Text.size() && !refusal.Error;) {
+        const ssize_t n =
+            write(fd, Text.constData() + done, static_cast<size_t>(Text.size() - done));
+        if (n >= 0)
+            done += n;
+        else if (errno != EINTR)
+            refusal.Error = errno;
+    }
+    // EINVAL: a file system that cannot sync; the data is written all the same.
+    if (!refusal.Error && fsync(fd) != 0 && errno != EINVAL)
+        refusal.Error = errno;
+    if (close(fd) != 0 && !refusal.Error)
+        refusal.Error = errno;
+    if (!refusal.Error && !inPlace && rename(temp.constData(), target.constData()) != 0)
+        refusal = TRefusal{errno, true};
+    if (!refusal.Error)
+        return std::nullopt;
+    if (!inPlace)
+        unlink(temp.constData());
+    return refusal;
+}
+
+} // namespace
+
+std::optional<std::int32_t> parseProfileInteger(const QByteArray& Text) {
+    QByteArray t = Text;
+    if (t.size() >= 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X'))
+        t = "$" + t.mid(2);
+    qsizetype i = 0;
+    while (i < t.size() && IsBlank(t[i]))
+        ++i;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+        negative = t[i++] == '-';
+    const bool hex = i < t.size() && t[i] == '$';
+    if (hex)
+        ++i;
+    if (i == t.size())
+        return std::nullopt;
+    std::uint64_t v = 0;
+    for (; i < t.size(); ++i) {
+        const char c = t[i];
+        int d;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return std::nullopt;
+        v = v * (hex ? 16 : 10) + static_cast<std::uint64_t>(d);
+        if (v > 0xFFFFFFFFull)
+            return std::nullopt;
+    }
+    if (hex) {
+        // Hexadecimal covers the 32-bit pattern: $FFFFFFFF is -1.
+        const auto bits = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+        return negative ? static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(bits)) : bits;
+    }
+    if (negative) {
+        if (v > 0x80000000ull)
+            return std::nullopt;
+        return static_cast<std::int32_t>(-static_cast<std::int64_t>(v));
+    }
+    if (v > 0x7FFFFFFFull)
+        return std::nullopt;
+    return static_cast<std::int32_t>(v);
+}
+
+bool isValidProfileValue(const QByteArray& Value) {
+    for (const char c : Value) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && c != '\t') || u == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+QByteArray IniFile::readString(const QByteArray& Section, const QByteArray& Key,
+                               const QByteArray& Default) const {
+    bool inSection = false;
+    for (const QByteArray& raw : ReadLines(m_fileName)) {
+        const ProfileLine l = Parse(raw);
+        if (l.kind == ProfileLine::Section)
+            inSection = SameName(l.name, Section);
+        else if (inSection && l.kind == ProfileLine::Entry && SameName(l.name, Key))
+            return l.value;
+    }
+    return Default;
+}
+
+std::int32_t IniFile::readInteger(const QByteArray& Section, const QByteArray& Key,
+                                  std::int32_t Default) const {
+    return parseProfileInteger(readString(Section, Key, QByteArray())).value_or(Default);
+}
+
+std::int16_t IniFile::readInteger16(const QByteArray& Section, const QByteArray& Key,
+                                    std::int16_t Default) const {
+    const std::int32_t value = readInteger(Section, Key, Default);
+    if (value < std::numeric_limits<std::int16_t>::min() ||
+        value > std::numeric_limits<std::int16_t>::max())
+        throw Error("The setting " + Key.toStdString() + " in " + m_fileName.toStdString() +
+                    " is out of range; the default is used");
+    return static_cast<std::int16_t>(value);
+}
+
+bool IniFile::readBool(const QByteArray& Section, const QByteArray& Key, bool Default) const {
+    return readInteger(Section, Key, Default ? 1 : 0) != 0;
+}
+
+void IniFile::writeString(const QByteArray& Section, const QByteArray& Key,
+                          const QByteArray& Value) {
+    const auto refused = [&](const std::string& reason) {
+        return Error("Unable to write to " + m_fileName.toStdString() + ": " + reason);
+    };
+    if (!isValidProfileValue(Value))
+        throw refused("the value holds a control character");
+    bool bom = false;
+    QList<QByteArray> lines = ReadLines(m_fileName, &bom);
+    const QByteArray entry = Key + "=" + Quoted(Value);
+    qsizetype sectionAt = -1, lastInSection = -1;
+    bool done = false;
+    for (qsizetype i = 0; i < lines.size() && !done; ++i) {
+        const ProfileLine l = Parse(lines[i]);
+        if (l.kind == ProfileLine::Section) {
+            if (sectionAt >= 0)
+                break; // the section ended without the key
+            if (SameName(l.name, Section))
+                sectionAt = lastInSection = i;
+        } else if (sectionAt >= 0) {
+            if (l.kind == ProfileLine::Entry && SameName(l.name, Key)) {
+                lines[i] = entry;
+                done = true;
+            } else if (!LineText(lines[i]).isEmpty()) {
+                lastInSection = i;
+            }
+        }
+    }
+    if (!done) {
+        if (sectionAt >= 0) {
+            lines.insert(lastInSection + 1, entry);
+        } else {
+            if (!lines.isEmpty() && !LineText(lines.last()).isEmpty())
+                lines.append(QByteArray());
+            lines.append("[" + Section + "]");
+            lines.append(entry);
+        }
+    }
+    QByteArray text = bom ? kByteOrderMark : QByteArray();
+    for (const QByteArray& l : lines)
+        text += l + '\n';
+    if (const auto refusal = ReplaceFile(QFile::encodeName(m_fileName), text))
+        throw refused(Reason(*refusal));
+}
+
+void IniFile::writeInteger(const QByteArray& Section, const QByteArray& Key, std::int32_t Value) {
+    writeString(Section, Key, QByteArray::number(Value));
+}
+
+void IniFile::writeBool(const QByteArray& Section, const QByteArray& Key, bool Value) {
+    writeString(Section, Key, Value ? "1" : "0");
+}
+
+} // namespace Varnolt

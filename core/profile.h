@@ -1,0 +1,70 @@
+#pragma once
+
+// Profile (INI) files: "[Section]" lines open sections, "Key=Value" lines
+// hold entries. Sections and keys match without regard to letter case;
+// blanks around keys and values are ignored, and so is one carriage return
+// ending a line. A value with blanks at either end, or one that begins and
+// ends with a double quote, is written inside double quotes; one pair of
+// surrounding double quotes is removed on read, so every value reads back
+// exactly as it was written. A UTF-8 byte-order mark at the start of the file is skipped
+// on read and kept on write. Every read and every write is complete in
+// itself: nothing is cached, so two objects on one file never conflict.
+// Lines that are not understood are kept when the file is written.
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace Varnolt {
+
+// An integer as the profile reads it: optional blanks, an optional sign, then
+// decimal digits or "$" and hexadecimal digits ("0x" in either case stands
+// for "$"); the whole text must be the number, within 32 bits. Anything else
+// gives nothing.
+std::optional<std::int32_t> parseProfileInteger(const QByteArray& Text);
+
+// Whether Value may stand in a profile: no NUL and no other control
+// character except tab. The system reads a path only up to a NUL, and a
+// control character hides what a value means from the person reading it, so
+// a value with one is never used and never written.
+bool isValidProfileValue(const QByteArray& Value);
+
+class IniFile {
+public:
+    explicit IniFile(QString FileName) : m_fileName(std::move(FileName)) {}
+
+    const QString& fileName() const { return m_fileName; }
+
+    // Values are raw bytes: a path is stored exactly as the file system names
+    // it. The value comes back as stored even when isValidProfileValue refuses
+    // it, so that the caller can name it in its message.
+    QByteArray readString(const QByteArray& Section, const QByteArray& Key,
+                          const QByteArray& Default) const;
+    std::int32_t readInteger(const QByteArray& Section, const QByteArray& Key,
+                             std::int32_t Default) const;
+    // A 16-bit number. A stored number outside -32768 to 32767 raises Error
+    // "The setting <Key> in <path> is out of range; the default is used": the
+    // caller shows it and keeps Default.
+    std::int16_t readInteger16(const QByteArray& Section, const QByteArray& Key,
+                               std::int16_t Default) const;
+    bool readBool(const QByteArray& Section, const QByteArray& Key, bool Default) const;
+
+    // Raise Error "Unable to write to <path>: <reason>" when the system
+    // refuses (the reason in plain words, such as "the file is read-only",
+    // "its folder is write-protected" or "the disk is full", else the
+    // system's own text), and for a file without its owner's write
+    // permission: a settings file made read-only is kept as it is. The file is
+    // replaced atomically, so a failed write leaves the old one whole; only a
+    // file whose directory cannot be written is rewritten in place. A value
+    // that isValidProfileValue refuses cannot be stored and raises the same.
+    void writeString(const QByteArray& Section, const QByteArray& Key, const QByteArray& Value);
+    void writeInteger(const QByteArray& Section, const QByteArray& Key, std::int32_t Value);
+    void writeBool(const QByteArray& Section, const QByteArray& Key, bool Value);
+
+private:
+    QString m_fileName;
+};
+
+} // namespace Varnolt

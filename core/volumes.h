@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+namespace Varnolt {
+
+// Mount points of the volumes a user would pick from: real, ready file
+// systems, without pseudo, snap or squashfs mounts. Raw bytes, sorted.
+QList<QByteArray> userVolumes();
+
+// The mount point among Volumes that holds Path: the longest one that is a
+// prefix of it at a component boundary; "/" when none.
+QByteArray volumeOf(const QByteArray& Path, const QList<QByteArray>& Volumes);
+
+} // namespace Varnolt

@@ -1,0 +1,106 @@
+#include "platform/messageboxes.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <utility>
+#include <vector>
+
+namespace Varnolt {
+
+namespace {
+
+struct BoxType {
+    const char* Caption;
+    QMessageBox::Icon Icon;
+};
+
+// Indexed by DialogType.
+const BoxType kBoxTypes[] = {
+    {"Warning", QMessageBox::Warning},
+    {"Error", QMessageBox::Critical},
+    {"Information", QMessageBox::Information},
+    {"Confirm", QMessageBox::Question},
+};
+
+struct ButtonSpec {
+    DialogButton Bit;
+    const char* Caption;
+    ModalResult Result;
+};
+
+// In the fixed order in which boxes show them.
+const ButtonSpec kButtons[] = {
+    {mbYes, "&Yes", ModalResult::Yes},
+    {mbNo, "&No", ModalResult::No},
+    {mbOK, "&OK", ModalResult::OK},
+    {mbCancel, "&Cancel", ModalResult::Cancel},
+    {mbAbort, "Abort", ModalResult::Abort},
+    {mbRetry, "&Retry", ModalResult::Retry},
+    {mbIgnore, "&Ignore", ModalResult::Ignore},
+    {mbAll, "&All", ModalResult::All},
+    {mbHelp, "&Help", ModalResult::Help},
+};
+
+class QtMessageBoxes final : public MessageBoxes {
+public:
+    ModalResult ask(const QString& Text, DialogType Type, DialogButtons Buttons,
+                    DialogButton Default, ModalResult EscapeResult) override {
+        const BoxType& type = kBoxTypes[static_cast<int>(Type)];
+        QMessageBox box(type.Icon, QString::fromLatin1(type.Caption), Text, QMessageBox::NoButton,
+                        QApplication::activeWindow());
+        std::vector<std::pair<QPushButton*, ModalResult>> made;
+        QPushButton* escape = nullptr;
+        for (const ButtonSpec& b : kButtons) {
+            if (!(Buttons & b.Bit))
+                continue;
+            // A custom button with a text caption: no picture on it, and it
+            // keeps the fixed order of the button set.
+            auto* button = new QPushButton(QString::fromLatin1(b.Caption));
+            box.addButton(button, QMessageBox::ActionRole);
+            made.emplace_back(button, b.Result);
+            if (b.Bit == Default)
+                box.setDefaultButton(button);
+            if (b.Result == EscapeResult)
+                escape = button;
+        }
+        if (escape)
+            box.setEscapeButton(escape);
+        box.exec();
+        QAbstractButton* clicked = box.clickedButton();
+        for (const auto& [button, result] : made)
+            if (button == clicked)
+                return result;
+        return EscapeResult;
+    }
+
+    void showError(const QString& Text) override {
+        QString text = Text;
+        if (!text.endsWith('.'))
+            text += '.';
+        QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), text,
+                        QMessageBox::NoButton, QApplication::activeWindow());
+        auto* ok = new QPushButton(QStringLiteral("OK"));
+        box.addButton(ok, QMessageBox::AcceptRole);
+        box.setDefaultButton(ok);
+        box.setEscapeButton(ok);
+        box.exec();
+    }
+};
+
+MessageBoxes* gOverride = nullptr;
+
+} // namespace
+
+MessageBoxes& messageBoxes() {
+    static QtMessageBoxes real;
+    return gOverride ? *gOverride : real;
+}
+
+MessageBoxes* setMessageBoxes(MessageBoxes* Boxes) {
+    return std::exchange(gOverride, Boxes);
+}
+
+} // namespace Varnolt

@@ -1,0 +1,237 @@
+// The file-system rules that deletion relies on: what a deletion may reach,
+// the companion test of the Match rule, and directories opened below a root.
+
+#include "core/errors.h"
+#include "core/filesystem.h"
+#include "support/temptree.h"
+#include "support/unprivileged.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using testsupport::TempTree;
+using Varnolt::FileDeleter;
+using Varnolt::RootDir;
+
+namespace {
+
+bool Exists(const std::string& Path) {
+    struct stat st;
+    return lstat(Path.c_str(), &st) == 0;
+}
+
+int OpenDescriptors() {
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (readdir(d))
+            ++n;
+        closedir(d);
+    }
+    return n;
+}
+
+TEST(FileDeleter, WorksInADirectoryThatCanBeWrittenButNotRead) {
+    // The check runs as a user whom permissions bind, in a tree it can reach.
+    TempTree t;
+    chmod(t.root().c_str(), 0777);
+    const int result = testsupport::runUnprivileged([&] {
+        const std::string locked = t.path("locked");
+        const std::string file = locked + "/a.bak";
+        if (mkdir(locked.c_str(), 0755) != 0)
+            return 10;
+        FILE* out = std::fopen(file.c_str(), "w");
+        if (!out)
+            return 11;
+        std::fclose(out);
+        if (chmod(locked.c_str(), 0300) != 0)
+            return 12;
+        const RootDir root = RootDir::open(t.root(), RootDir::ForChanging);
+        FileDeleter deleter(root);
+        const int r = deleter.remove(file);
+        chmod(locked.c_str(), 0755);
+        if (r != 0) {
+            std::fprintf(stderr, "delete in a 0300 directory: errno %d\n", r);
+            return 13;
+        }
+        return Exists(file) ? 14 : 0;
+    });
+    EXPECT_EQ(result, 0);
+}
+
+TEST(FileDeleter, RefusesWhatIsNotOneListedFileInsideTheRoot) {
+    TempTree outside;
+    outside.file("target.bak");
+    TempTree t;
+    t.file("start/dir.bak/inner");
+    t.file("start/ro.bak");
+    t.setMode("start/ro.bak", 0444);
+    t.link("start/link.bak", outside.path("target.bak"));
+    t.file("other.bak");
+    const RootDir root = RootDir::open(t.path("start"), RootDir::ForChanging);
+    FileDeleter deleter(root);
+    const struct {
+        const char* name;
+        std::string Path;
+        int Errno;
+        bool Gone;
+    } rows[] = {
+        {"a directory", t.path("start/dir.bak"), EISDIR, false},
+        {"a read-only file", t.path("start/ro.bak"), FileDeleter::kMarkedReadOnly, false},
+        {"a file gone", t.path("start/missing.bak"), ENOENT, true},
+        {"a path outside the root", t.path("other.bak"), EXDEV, false},
+        {"the root itself", t.path("start"), EXDEV, false},
+        {"a link, removed itself", t.path("start/link.bak"), 0, true},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(deleter.remove(row.Path), row.Errno) << row.name;
+        EXPECT_EQ(Exists(row.Path), !row.Gone) << row.name;
+    }
+    EXPECT_TRUE(Exists(outside.path("target.bak")));
+}
+
+enum class Stands { File, Dir, LinkToFile, LinkToDir, BrokenLink };
+
+TEST(FileDeleter, FailuresNameTheirRealCause) {
+    TempTree outside;
+    outside.file("sub/x.bak");
+    TempTree t;
+    chmod(t.root().c_str(), 0777);
+    for (const char* n : {"gone.bak", "dir.bak", "sub/x.bak"})
+        t.file(std::string("start/") + n);
+    const RootDir root = RootDir::open(t.path("start"), RootDir::ForChanging);
+    FileDeleter deleter(root);
+    unlink(t.path("start/gone.bak").c_str());
+    unlink(t.path("start/dir.bak").c_str());
+    t.dir("start/dir.bak");
+    rename(t.path("start/sub").c_str(), t.path("sub.old").c_str());
+    t.link("start/sub", outside.path("sub"));
+    const struct {
+        const char* name;
+        std::string Path;
+        const char* Reason;
+    } rows[] = {
+        {"vanished", t.path("start/gone.bak"), "It no longer exists."},
+        {"turned into a directory", t.path("start/dir.bak"), "It is now a directory."},
+        {"its folder swapped for a link", t.path("start/sub/x.bak"),
+         "A folder on its path has been replaced (by a link or a file)."},
+    };
+    for (const auto& row : rows) {
+        const int code = deleter.remove(row.Path);
+        EXPECT_EQ(Varnolt::deleteFailureReason(code), row.Reason) << row.name;
+    }
+    EXPECT_TRUE(Exists(outside.path("sub/x.bak")));
+    EXPECT_EQ(Varnolt::deleteFailureReason(ENOSPC), "No space left on device.")
+        << "anything else in the system's words";
+
+    // A folder the user may not write, checked as a user whom permissions bind.
+    const int result = testsupport::runUnprivileged([&] {
+        const std::string folder = t.path("locked");
+        if (mkdir(folder.c_str(), 0755) != 0)
+            return 10;
+        FILE* out = std::fopen((folder + "/a.bak").c_str(), "w");
+        if (!out)
+            return 11;
+        std::fclose(out);
+        chmod(folder.c_str(), 0555);
+        const RootDir r = RootDir::open(t.root(), RootDir::ForChanging);
+        FileDeleter d(r);
+        const std::string reason = Varnolt::deleteFailureReason(d.remove(folder + "/a.bak"));
+        chmod(folder.c_str(), 0755);
+        if (reason != "Its folder is write-protected.") {
+            std::fprintf(stderr, "reason: %s\n", reason.c_str());
+            return 12;
+        }
+        return 0;
+    });
+    EXPECT_EQ(result, 0);
+}
+
+TEST(FileDeleter, CompanionsByTheirNamesInUpperCase) {
+    using S = Stands;
+    TempTree t;
+    t.file("target.pas");
+    const struct {
+        const char* name;
+        const char* Companion; // what stands beside the unit, or nullptr
+        Stands kind;
+        const char* Looked; // the companion name the Match rule asks for
+        bool Found;
+    } rows[] = {
+        {"same case", "unit.PAS", S::File, "unit.PAS", true},
+        {"other case", "UNIT.pas", S::File, "unit.PAS", true},
+        {"accented letters in other case", "\xc3\x89MILE.PAS", S::File, "\xc3\xa9mile.PAS", true},
+        {"the Kelvin sign is not K", "\xe2\x84\xaaIT.PAS", S::File, "kit.PAS", false},
+        {"the long s is not s", "\xc5\xbfUN.PAS", S::File, "sun.PAS", false},
+        {"a directory", "dir.pas", S::Dir, "dir.PAS", false},
+        {"a hidden file", ".hid.pas", S::File, ".hid.PAS", false},
+        {"a link to a file", "linked.pas", S::LinkToFile, "linked.PAS", true},
+        {"a link to a directory", "ldir.pas", S::LinkToDir, "ldir.PAS", false},
+        {"a broken link", "broken.pas", S::BrokenLink, "broken.PAS", false},
+        {"nothing there", nullptr, S::File, "none.PAS", false},
+    };
+    for (const auto& row : rows) {
+        const std::string dir = std::string("start/") + row.name + "/";
+        t.file(dir + "x.dcu");
+        if (row.Companion) {
+            const std::string c = dir + row.Companion;
+            switch (row.kind) {
+            case S::File:
+                t.file(c);
+                break;
+            case S::Dir:
+                t.dir(c);
+                break;
+            case S::LinkToFile:
+                t.link(c, t.path("target.pas"));
+                break;
+            case S::LinkToDir:
+                t.link(c, t.root());
+                break;
+            case S::BrokenLink:
+                t.link(c, t.path("missing.pas"));
+                break;
+            }
+        }
+    }
+    const RootDir root = RootDir::open(t.path("start"), RootDir::ForChanging);
+    FileDeleter deleter(root);
+    for (const auto& row : rows) {
+        const std::string path = t.path(std::string("start/") + row.name + "/" + row.Looked);
+        EXPECT_EQ(deleter.hasCompanion(path, row.Looked), row.Found) << row.name;
+    }
+}
+
+TEST(DirCursor, OpensAnyDepthWithFewDescriptorsAndNoLinks) {
+    TempTree t;
+    const std::string bottom = t.deep("root", 3000, "abc", {3000}, "f");
+    t.dir("root/abc/real");
+    t.link("root/abc/link", t.path("root/abc/real"));
+    const RootDir root = RootDir::open(t.path("root"), RootDir::ForReading);
+    const int before = OpenDescriptors();
+    {
+        Varnolt::DirCursor cursor(root.fd(), O_RDONLY);
+        const std::string rel = bottom.substr(t.path("root/").size());
+        ASSERT_GT(rel.size(), 8000u);
+        const int fd = cursor.open(rel);
+        ASSERT_GE(fd, 0) << -fd;
+        struct stat st;
+        EXPECT_EQ(fstatat(fd, "f", &st, 0), 0) << "the deepest directory was reached";
+        EXPECT_LE(OpenDescriptors() - before, static_cast<int>(Varnolt::DirCursor::kMaxOpen));
+        // Back up to a shallow directory and down again.
+        EXPECT_GE(cursor.open("abc"), 0);
+        EXPECT_GE(cursor.open(rel.substr(0, rel.size() / 2 / 4 * 4 - 1)), 0);
+        EXPECT_EQ(cursor.open("abc/link"), -ELOOP) << "a link on the way is refused";
+        EXPECT_EQ(cursor.open("abc/../.."), -EXDEV);
+        EXPECT_LT(cursor.open("abc/missing"), 0);
+    }
+    EXPECT_EQ(OpenDescriptors(), before) << "the cursor closes what it opened";
+}
+
+} // namespace

@@ -1,0 +1,456 @@
+#include "core/errors.h"
+#include "core/profile.h"
+#include "support/temptree.h"
+#include "support/unprivileged.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+using namespace std::string_literals;
+using testsupport::TempTree;
+using Varnolt::IniFile;
+using Varnolt::isValidProfileValue;
+using Varnolt::parseProfileInteger;
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void WriteAll(const std::string& path, const std::string& text) {
+    std::ofstream f(path, std::ios::binary);
+    f << text;
+}
+
+TEST(ProfileValues, IntegersAsTheProfileReadsThem) {
+    const struct {
+        const char* text;
+        std::optional<std::int32_t> Value;
+    } cases[] = {
+        {"1", 1},
+        {"0", 0},
+        {"2", 2},
+        {"-5", -5},
+        {" +7", 7},
+        {"  12", 12},
+        {"$0", 0},
+        {"0x0", 0},
+        {"0X1f", 31},
+        {"0x64", 100},
+        {"$64", 100},
+        {"$FFFFFFFF", -1},
+        {"-$10", -16},
+        {"-32769", -32769},
+        {"32768", 32768},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"2147483648", std::nullopt},
+        {"99999999999", std::nullopt},
+        {"yes", std::nullopt},
+        {"", std::nullopt},
+        {"12abc", std::nullopt},
+        {"1 ", std::nullopt},
+        {"+", std::nullopt},
+        {"$", std::nullopt},
+        {"0x", std::nullopt},
+        {" 0x64", std::nullopt},
+        {"1.5", std::nullopt},
+        {"$1G", std::nullopt},
+        {"$100000000", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parseProfileInteger(c.text), c.Value) << "'" << c.text << "'";
+}
+
+TEST(ProfileValues, BooleansAndDefaults) {
+    TempTree t;
+    WriteAll(t.path("s.INI"), "[Options]\nA=yes\nB=\nC=2\nD=0x0\nE=$0\nF=0\n");
+    const IniFile ini(QString::fromStdString(t.path("s.INI")));
+    EXPECT_TRUE(ini.readBool("Options", "A", true));
+    EXPECT_FALSE(ini.readBool("Options", "A", false));
+    EXPECT_TRUE(ini.readBool("Options", "B", true));
+    EXPECT_TRUE(ini.readBool("Options", "C", false));
+    EXPECT_FALSE(ini.readBool("Options", "D", true));
+    EXPECT_FALSE(ini.readBool("Options", "E", true));
+    EXPECT_FALSE(ini.readBool("Options", "F", true));
+    EXPECT_TRUE(ini.readBool("Options", "Missing", true));
+    EXPECT_EQ(ini.readInteger("Nowhere", "A", 42), 42);
+    EXPECT_EQ(ini.readString("Options", "Missing", "dflt"), "dflt");
+}
+
+TEST(ProfileValues, ControlCharactersMakeAValueInvalid) {
+    const struct {
+        const char* name;
+        std::string Line;  // what follows "K=" up to the line feed
+        std::string Value; // what is read
+        bool Valid;
+    } cases[] = {
+        {"NUL at the start", "\0/t/data"s, "\0/t/data"s, false},
+        {"NUL in the middle", "/t/data\0/project/start"s, "/t/data\0/project/start"s, false},
+        {"NUL at the end", "/t/data\0"s, "/t/data\0"s, false},
+        {"CR in the middle", "/t/a\rb", "/t/a\rb", false},
+        {"CR before a CR LF line end", "/t/a\r\r", "/t/a\r", false},
+        {"escape", "\x1b[2J/t", "\x1b[2J/t", false},
+        {"bell", "/t\a", "/t\a", false},
+        {"unit separator", "/t\x1f", "/t\x1f", false},
+        {"DEL", "/t\x7f", "/t\x7f", false},
+        {"CR LF line end", "/t/a\r", "/t/a", true},
+        {"tab", "/t/a\tb", "/t/a\tb", true},
+        {"bytes that are not UTF-8", "/t/\xff\xfe", "/t/\xff\xfe", true},
+    };
+    for (const auto& c : cases) {
+        TempTree t;
+        const std::string path = t.path("s.INI");
+        const std::string text = "[S]\nK=" + c.Line + "\n";
+        WriteAll(path, text);
+        IniFile ini(QString::fromStdString(path));
+        EXPECT_EQ(ini.readString("S", "K", "dflt"), QByteArray::fromStdString(c.Value)) << c.name;
+        EXPECT_EQ(isValidProfileValue(QByteArray::fromStdString(c.Value)), c.Valid) << c.name;
+        try {
+            ini.writeString("S", "W", QByteArray::fromStdString(c.Value));
+            EXPECT_TRUE(c.Valid) << c.name << ": written";
+        } catch (const Varnolt::Error& e) {
+            EXPECT_FALSE(c.Valid) << c.name << ": " << e.what();
+            EXPECT_EQ(std::string(e.what()),
+                      "Unable to write to " + path + ": the value holds a control character")
+                << c.name;
+            EXPECT_EQ(ReadAll(path), text) << c.name;
+        }
+    }
+
+    // A number with a control character anywhere is no number.
+    const struct {
+        std::string text;
+        std::int32_t Value;
+    } numbers[] = {
+        {"\0"s + "12", 7},   {"1\0"s + "2", 7}, {"12\0"s, 7}, {"1\r2", 7},  {"12\r\r", 7},
+        {"\x1b"s + "12", 7}, {"12\x7f", 7},     {"12\r", 12}, {"\t12", 12},
+    };
+    for (const auto& n : numbers) {
+        TempTree t;
+        WriteAll(t.path("s.INI"), "[S]\nN=" + n.text + "\n");
+        const IniFile ini(QString::fromStdString(t.path("s.INI")));
+        EXPECT_EQ(ini.readInteger("S", "N", 7), n.Value) << "'" << n.text << "'";
+    }
+}
+
+TEST(ProfileValues, SixteenBitNumbersOutOfRangeNameTheKeyAndTheFile) {
+    const struct {
+        const char* text;
+        std::optional<std::int16_t> Value; // none: out of range
+    } cases[] = {
+        {"32767", 32767},
+        {"-32768", -32768},
+        {"$7FFF", 32767},
+        {"$FFFFFFFF", -1},
+        {"0x64", 100},
+        {"12abc", 5},
+        {"99999999999", 5},
+        {"40000", std::nullopt},
+        {"$FFFF", std::nullopt},
+        {"32768", std::nullopt},
+        {"-32769", std::nullopt},
+        {"99999", std::nullopt},
+    };
+    TempTree t;
+    const std::string path = t.path("s.INI");
+    const IniFile ini(QString::fromStdString(path));
+    for (const auto& c : cases) {
+        WriteAll(path, "[Print]\nleftmargin=" + std::string(c.text) + "\n");
+        try {
+            EXPECT_EQ(ini.readInteger16("Print", "LeftMargin", 5), c.Value) << c.text;
+        } catch (const Varnolt::Error& e) {
+            EXPECT_FALSE(c.Value) << c.text;
+            EXPECT_EQ(std::string(e.what()),
+                      "The setting LeftMargin in " + path + " is out of range; the default is used")
+                << c.text;
+        }
+    }
+}
+
+TEST(ProfileFile, MatchesNamesWithoutCaseAndIgnoresBlanks) {
+    TempTree t;
+    WriteAll(t.path("s.INI"), "; a comment\n[startlocation]\n  directory =  /home/ann/My Work  \n");
+    const IniFile ini(QString::fromStdString(t.path("s.INI")));
+    EXPECT_EQ(ini.readString("StartLocation", "Directory", ""), "/home/ann/My Work");
+}
+
+TEST(ProfileValues, StringsReadBackExactlyAsWritten) {
+    const struct {
+        const char* name;
+        std::string Value;
+        std::string Line; // as it stands in the file
+    } cases[] = {
+        {"plain path", "/home/ann/work", "K=/home/ann/work"},
+        {"leading blank", " /home/ann", "K=\" /home/ann\""},
+        {"trailing blank", "/home/ann/work ", "K=\"/home/ann/work \""},
+        {"leading tab", "\t/x", "K=\"\t/x\""},
+        {"trailing tab", "/x\t", "K=\"/x\t\""},
+        {"only blanks", "  ", "K=\"  \""},
+        {"blanks inside", "/home/ann/My  Work", "K=/home/ann/My  Work"},
+        {"equals sign", "a=b", "K=a=b"},
+        {"equals sign at the start", "=x", "K==x"},
+        {"bracket at the start", "[Options]", "K=[Options]"},
+        {"semicolon at the start", ";x", "K=;x"},
+        {"quotes around", "\"quoted\"", "K=\"\"quoted\"\""},
+        {"two quotes", "\"\"", "K=\"\"\"\""},
+        {"one quote", "\"", "K=\""},
+        {"quote at the start only", "\"a", "K=\"a"},
+        {"quote at the end only", "a\"", "K=a\""},
+        {"quotes inside blanks", " \"a\" ", "K=\" \"a\" \""},
+        {"bytes that are not UTF-8", "/t/\xff\xfe", "K=/t/\xff\xfe"},
+        {"not UTF-8 with a trailing blank", "/t/\xe9t\xe9 ", "K=\"/t/\xe9t\xe9 \""},
+        {"empty", "", "K="},
+    };
+    for (const auto& c : cases) {
+        TempTree t;
+        const std::string path = t.path("s.INI");
+        IniFile ini(QString::fromStdString(path));
+        ini.writeString("S", "K", QByteArray::fromStdString(c.Value));
+        ini.writeString("S", "After", "1");
+        EXPECT_EQ(ReadAll(path), "[S]\n" + c.Line + "\nAfter=1\n") << c.name;
+        EXPECT_EQ(ini.readString("S", "K", "dflt"), QByteArray::fromStdString(c.Value)) << c.name;
+        EXPECT_EQ(ini.readString("S", "After", "dflt"), "1") << c.name;
+        // Written a second time, the value replaces itself unchanged.
+        ini.writeString("S", "K", QByteArray::fromStdString(c.Value));
+        EXPECT_EQ(ReadAll(path), "[S]\n" + c.Line + "\nAfter=1\n") << c.name;
+    }
+}
+
+TEST(ProfileValues, OnePairOfSurroundingQuotesIsRemovedOnRead) {
+    const struct {
+        const char* Line; // what follows "K="
+        const char* Value;
+    } cases[] = {
+        {"  /home/ann/My Work  ", "/home/ann/My Work"},
+        {"\" /a b \"", " /a b "},
+        {"  \"\t/x\"  ", "\t/x"},
+        {"\"\"", ""},
+        {"\"\"\"\"", "\"\""},
+        {"\"", "\""},
+        {"\"a", "\"a"},
+        {"a\"", "a\""},
+        {"a \"b\"", "a \"b\""},
+    };
+    for (const auto& c : cases) {
+        TempTree t;
+        WriteAll(t.path("s.INI"), "[S]\nK=" + std::string(c.Line) + "\n");
+        const IniFile ini(QString::fromStdString(t.path("s.INI")));
+        EXPECT_EQ(ini.readString("S", "K", "dflt"), c.Value) << "'" << c.Line << "'";
+    }
+}
+
+TEST(ProfileFile, WritesInPlaceKeepsJunkAppendsNewSections) {
+    TempTree t;
+    const std::string path = t.path("s.INI");
+    WriteAll(path,
+             "; kept comment\n[Options]\nsearchsubdirs=1\ngarbage line\nOther=x\n\n[Tail]\nK=v\n");
+    IniFile ini(QString::fromStdString(path));
+    ini.writeBool("OPTIONS", "SearchSubdirs", false);
+    ini.writeInteger("Options", "New", -3);
+    ini.writeString("Print", "Headings", "1");
+    EXPECT_EQ(ReadAll(path), "; kept comment\n[Options]\nSearchSubdirs=0\ngarbage line\nOther=x\n"
+                             "New=-3\n\n[Tail]\nK=v\n\n[Print]\nHeadings=1\n");
+}
+
+TEST(ProfileFile, MissingOrBinaryFilesReadAsDefaults) {
+    TempTree t;
+    const IniFile missing(QString::fromStdString(t.path("none.INI")));
+    EXPECT_EQ(missing.readInteger("FileMask", "Index", 7), 7);
+    std::string junk;
+    for (int i = 0; i < 4096; ++i)
+        junk += static_cast<char>((i * 37) % 256);
+    WriteAll(t.path("bin.INI"), junk);
+    const IniFile bin(QString::fromStdString(t.path("bin.INI")));
+    EXPECT_EQ(bin.readInteger("FileMask", "Index", 3), 3);
+    EXPECT_TRUE(bin.readBool("Options", "ShowHints", true));
+}
+
+TEST(ProfileFile, RefusedWritesNameTheReasonAndLeaveTheFileWhole) {
+    const std::string before = "[A]\nK=1\n";
+    const struct {
+        const char* name;
+        const char* File; // the settings file, below the tree's root
+        std::function<void(TempTree&)> Prepare;
+        QByteArray Value;
+        const char* Reason;
+    } cases[] = {
+        {"read-only file", "s.INI",
+         [&](TempTree& t) {
+             WriteAll(t.path("s.INI"), before);
+             t.setMode("s.INI", 0444);
+         },
+         "2", "the file is read-only"},
+        {"a directory where the file should be", "s.INI", [](TempTree& t) { t.dir("s.INI"); }, "2",
+         "it is a directory"},
+        {"folder that does not exist", "missing/s.INI", [](TempTree&) {}, "2",
+         "its folder does not exist"},
+        {"write-protected folder", "locked/s.INI",
+         [](TempTree& t) {
+             t.dir("locked");
+             t.setMode("locked", 0555);
+         },
+         "2", "its folder is write-protected"},
+        {"value with a line feed", "s.INI", [&](TempTree& t) { WriteAll(t.path("s.INI"), before); },
+         "two\nlines", "the value holds a control character"},
+    };
+    for (const auto& c : cases) {
+        TempTree t;
+        t.setMode("", 0755);
+        c.Prepare(t);
+        const std::string path = t.path(c.File);
+        const std::string expected = "Unable to write to " + path + ": " + c.Reason;
+        // As root every file could be written: the write runs as a user
+        // whom permissions bind.
+        const int failed = testsupport::runUnprivileged([&] {
+            try {
+                IniFile(QString::fromStdString(path)).writeString("A", "K", c.Value);
+                std::fprintf(stderr, "%s: written\n", c.name);
+            } catch (const Varnolt::Error& e) {
+                if (e.what() == expected)
+                    return 0;
+                std::fprintf(stderr, "%s: %s\n", c.name, e.what());
+            }
+            return 1;
+        });
+        EXPECT_EQ(failed, 0) << c.name;
+        struct stat st;
+        if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            EXPECT_EQ(ReadAll(path), before) << c.name;
+        }
+    }
+}
+
+// A write that the system stops half-way (here at the process's file size
+// limit, as it would at a full disk) names the reason, and the old file stays
+// whole: nothing of the half-written one is left behind.
+TEST(ProfileFile, WriteStoppedHalfWayLeavesTheOldFile) {
+    TempTree t;
+    const std::string path = t.path("s.INI");
+    const std::string before = "[A]\nK=1\n";
+    WriteAll(path, before);
+    IniFile ini(QString::fromStdString(path));
+    std::string error = "no error";
+    {
+        rlimit saved;
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit small = saved;
+        small.rlim_cur = 64;
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        try {
+            ini.writeString("A", "Long", QByteArray(200, 'x'));
+        } catch (const Varnolt::Error& e) {
+            error = e.what();
+        }
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+    EXPECT_EQ(error, "Unable to write to " + path + ": file too large");
+    EXPECT_EQ(ReadAll(path), before);
+    EXPECT_EQ(QDir(QString::fromStdString(t.root()))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"s.INI"});
+}
+
+TEST(ProfileFile, ByteOrderMarkIsSkippedOnReadAndKeptOnWrite) {
+    const struct {
+        const char* Before;
+        const char* After;
+    } cases[] = {
+        {"\xEF\xBB\xBF[FileMask]\nIndex=3\n",
+         "\xEF\xBB\xBF[FileMask]\nIndex=4\n\n[Options]\nShowHints=1\n"},
+        {"\xEF\xBB\xBF", "\xEF\xBB\xBF[FileMask]\nIndex=4\n\n[Options]\nShowHints=1\n"},
+        {"[FileMask]\nIndex=3\n", "[FileMask]\nIndex=4\n\n[Options]\nShowHints=1\n"},
+    };
+    for (const auto& c : cases) {
+        TempTree t;
+        const std::string path = t.path("s.INI");
+        WriteAll(path, c.Before);
+        IniFile ini(QString::fromStdString(path));
+        const bool stored = std::string(c.Before).find("Index") != std::string::npos;
+        EXPECT_EQ(ini.readInteger("FileMask", "Index", 0), stored ? 3 : 0) << c.Before;
+        ini.writeInteger("FileMask", "Index", 4);
+        ini.writeBool("Options", "ShowHints", true);
+        EXPECT_EQ(ReadAll(path), c.After) << c.Before;
+    }
+}
+
+TEST(ProfileFile, ReadOnlyFileIsKeptAsItIs) {
+    TempTree t;
+    const std::string path = t.path("s.INI");
+    WriteAll(path, "[A]\nK=1\n");
+    t.setMode("s.INI", 0444);
+    IniFile ini(QString::fromStdString(path));
+    EXPECT_EQ(ini.readInteger("A", "K", 0), 1);
+    for (const char* key : {"K", "New"}) {
+        try {
+            ini.writeInteger("A", key, 2);
+            ADD_FAILURE() << key << ": written";
+        } catch (const Varnolt::Error& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Unable to write to " + path + ": the file is read-only")
+                << key;
+        }
+    }
+    EXPECT_EQ(ReadAll(path), "[A]\nK=1\n");
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+}
+
+TEST(ProfileFile, ReplacedFileKeepsItsPermissionsAndItsLink) {
+    TempTree t;
+    t.dir("real");
+    WriteAll(t.path("real/s.INI"), "[A]\nK=1\n");
+    t.setMode("real/s.INI", 0640);
+    t.link("s.INI", t.path("real/s.INI"));
+    IniFile(QString::fromStdString(t.path("s.INI"))).writeInteger("A", "K", 2);
+    EXPECT_EQ(ReadAll(t.path("real/s.INI")), "[A]\nK=2\n");
+    struct stat st;
+    ASSERT_EQ(lstat(t.path("s.INI").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link is kept";
+    ASSERT_EQ(stat(t.path("real/s.INI").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(QDir(QString::fromStdString(t.path("real")))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"s.INI"});
+}
+
+TEST(ProfileFile, WritableFileInADirectoryThatCannotBeWritten) {
+    TempTree t;
+    t.setMode("", 0755);
+    t.dir("locked");
+    const std::string path = t.path("locked/s.INI");
+    WriteAll(path, "[A]\nK=1\n");
+    t.setMode("locked/s.INI", 0666);
+    t.setMode("locked", 0555);
+    const int failed = testsupport::runUnprivileged([&] {
+        try {
+            IniFile(QString::fromStdString(path)).writeInteger("A", "K", 2);
+            return 0;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
+    });
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(ReadAll(path), "[A]\nK=2\n");
+}
+
+} // namespace

@@ -1,0 +1,812 @@
+#include "core/listorder.h"
+#include "support/windowfixture.h"
+#include "ui/directorywidgets.h"
+#include "ui/mainwindow.h"
+#include "ui/resultlistview.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include "support/qtprint.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+using namespace Varnolt;
+using testsupport::WindowFixture;
+using Varnolt::ModalResult;
+
+namespace {
+
+enum Entry { UnitsAndBackups = 0, Backups = 1, Units = 2, Bak = 3, AllFiles = 4 };
+
+QStringList Listed(const MainWindow& w) {
+    QStringList out;
+    for (int i = 0; i < w.ListBox1->count(); ++i)
+        out << w.ListBox1->text(i);
+    return out;
+}
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// Lets input in at every chance the walk gives, so a test can act after an
+// exact file; the window's own pump lets it in only every few milliseconds.
+class EveryCallPump : public Varnolt::MessagePump {
+public:
+    void processMessages() override { QCoreApplication::processEvents(); }
+};
+
+// Runs Action the first time the running search lets input in after it
+// reported a file.
+void WhenSearching(MainWindow& w, std::function<void()> Action) {
+    QTimer::singleShot(0, [&w, Action] {
+        if (w.Searching() && w.GetFilesFound() != "0")
+            Action();
+        else
+            WhenSearching(w, Action);
+    });
+}
+
+class Commands : public ::testing::Test {
+protected:
+    // Builds the list over the fixture's "start" directory.
+    MainWindow& Build(Entry E, bool Subdirs = true) {
+        MainWindow& w = F.window ? *F.window : F.create();
+        w.FileMask1->setCurrentIndex(E);
+        w.FileMask1Change();
+        w.chkIncludeSubdirs->setChecked(Subdirs);
+        w.btnBuildListClick();
+        return w;
+    }
+    QString P(const std::string& Rel) {
+        return QString::fromStdString(F.home.path("start/" + Rel));
+    }
+
+    WindowFixture F;
+};
+
+TEST_F(Commands, CountsFollowTheWalksNotTheFiles) {
+    F.home.file("start/a.dcu");
+    F.home.file("start/one/b.~pas");
+    F.home.file("start/one/two/c.bak");
+    F.home.dir("start/three");
+    const struct {
+        Entry E;
+        bool Subdirs;
+        const char* Dirs;
+        const char* Files;
+    } cases[] = {
+        {Bak, true, "4", "1"},
+        {UnitsAndBackups, true, "8", "2"},
+        {UnitsAndBackups, false, "2", "1"},
+        {Units, false, "1", "1"},
+    };
+    for (const auto& c : cases) {
+        MainWindow& w = Build(c.E, c.Subdirs);
+        EXPECT_EQ(w.LabelTotDirs->text(), c.Dirs) << c.E;
+        EXPECT_EQ(w.LabelFilesFound->text(), c.Files) << c.E;
+        EXPECT_EQ(w.GetFilesListed(), c.Files);
+        EXPECT_EQ(w.GetSearchSubdirs(), c.Subdirs);
+    }
+}
+
+TEST_F(Commands, ResultsKeepTheirRealNamesInCollationOrder) {
+    for (const char* n : {"Zeta.BAK", "alpha.bak", "Beta.bak", "sub/Gamma.Bak", "bad\xff.bak"})
+        F.home.file(std::string("start/") + n);
+    MainWindow& w = Build(Bak);
+    EXPECT_EQ(Listed(w), (QStringList{P("alpha.bak"), P("bad\xef\xbf\xbd.bak"), P("Beta.bak"),
+                                      P("sub/Gamma.Bak"), P("Zeta.BAK")}));
+    EXPECT_EQ(w.ListBox1->path(1), QByteArray::fromStdString(F.home.path("start/bad\xff.bak")))
+        << "the entry keeps the name's own bytes";
+    EXPECT_TRUE(w.ListBox1->isEnabled());
+    EXPECT_EQ(w.ListBox1->currentRow(), 0);
+    EXPECT_TRUE(w.BtnRemove->isVisibleTo(&w));
+    EXPECT_TRUE(w.FileDelete->isVisible());
+    EXPECT_TRUE(w.FilePrint1->isVisible());
+    EXPECT_EQ(w.btnBuildList->text(), "&Build List");
+    EXPECT_TRUE(w.DirectoryListBox1->isEnabled());
+    EXPECT_TRUE(w.H1->menuAction()->isEnabled());
+}
+
+TEST_F(Commands, NothingFoundLeavesThePlaceholder) {
+    F.home.file("start/readme.txt");
+    F.home.dir("start/sub");
+    MainWindow& w = Build(Bak);
+    EXPECT_EQ(w.LabelTotDirs->text(), "2");
+    EXPECT_EQ(w.LabelFilesFound->text(), "0");
+    EXPECT_FALSE(w.ListBox1->isEnabled());
+    EXPECT_EQ(w.ListBox1->model()->index(0, 0).data().toString(), "<none>");
+    EXPECT_FALSE(w.btnDeleteFile->isVisibleTo(&w));
+}
+
+TEST_F(Commands, StartDirectoryAndSubdirChoiceAreKept) {
+    F.home.file("start/a.bak");
+    MainWindow& w = Build(Bak, true);
+    w.chkIncludeSubdirs->setChecked(false);
+    F.home.dir("elsewhere");
+    w.DirectoryListBox1->setDirectory(QByteArray::fromStdString(F.home.path("elsewhere")));
+    EXPECT_EQ(w.GetStartDir(), QByteArray::fromStdString(F.home.path("start")));
+    EXPECT_TRUE(w.GetSearchSubdirs());
+}
+
+TEST_F(Commands, CancelDuringTheFirstMaskSkipsTheSecond) {
+    for (int i = 0; i < 20; ++i)
+        F.home.file("start/u" + std::to_string(i) + ".dcu");
+    F.home.file("start/sub/x.dcu");
+    F.home.file("start/y.~pas");
+    MainWindow& w = F.create();
+    EveryCallPump pump;
+    w.FileIterator1.setMessagePump(pump);
+    QString captionDuringSearch;
+    bool inputsDisabled = false;
+    Qt::CursorShape cursorDuringSearch = Qt::ArrowCursor;
+    WhenSearching(w, [&] {
+        captionDuringSearch = w.btnBuildList->text();
+        cursorDuringSearch = w.cursor().shape();
+        inputsDisabled = !w.FileMask1->isEnabled() && !w.H1->menuAction()->isEnabled() &&
+                         !w.mnuBuildList->isEnabled() && !w.ListBox1->isEnabled();
+        w.btnBuildList->click();
+        EXPECT_FALSE(w.btnBuildList->isEnabled()) << "a second Cancel cannot follow";
+    });
+    Build(UnitsAndBackups);
+    EXPECT_EQ(captionDuringSearch, "&Cancel");
+    EXPECT_EQ(cursorDuringSearch, Qt::WaitCursor);
+    EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor) << "the window's own cursor is back";
+    EXPECT_TRUE(inputsDisabled);
+    EXPECT_EQ(w.LabelFilesFound->text(), "1");
+    EXPECT_EQ(w.LabelTotDirs->text(), "1") << "the second mask was not walked";
+    EXPECT_EQ(w.ListBox1->count(), 1);
+    EXPECT_TRUE(Listed(w)[0].endsWith(".dcu"));
+    EXPECT_EQ(w.btnBuildList->text(), "&Build List");
+    EXPECT_TRUE(w.btnBuildList->isEnabled());
+    EXPECT_FALSE(w.Searching());
+}
+
+TEST_F(Commands, ClosingDuringASearchStopsItAndWritesSettings) {
+    for (int i = 0; i < 5; ++i)
+        F.home.file("start/d" + std::to_string(i) + "/f.bak");
+    MainWindow& w = F.create();
+    EveryCallPump pump;
+    w.FileIterator1.setMessagePump(pump);
+    w.show();
+    WhenSearching(w, [&] { w.close(); });
+    Build(Bak);
+    EXPECT_EQ(w.LabelFilesFound->text(), "1");
+    EXPECT_FALSE(w.Searching());
+    EXPECT_FALSE(w.isVisible());
+    F.destroy();
+    EXPECT_NE(F.readIni().find("Index=3"), std::string::npos);
+}
+
+TEST_F(Commands, AWalkThatFailsIsReportedAndTheWindowReturnsToIdle) {
+    F.home.file("start/sub/a.bak");
+    MainWindow& w = F.create(F.home.path("start/sub"));
+    ASSERT_EQ(rmdir(F.home.path("start/sub").c_str()), -1); // not empty
+    unlink(F.home.path("start/sub/a.bak").c_str());
+    rmdir(F.home.path("start/sub").c_str());
+    Build(Bak);
+    EXPECT_EQ(F.boxes.texts(), QStringList{"Invalid filename"});
+    EXPECT_TRUE(F.boxes.shown[0].isError);
+    EXPECT_FALSE(w.Searching());
+    EXPECT_EQ(w.btnBuildList->text(), "&Build List");
+    EXPECT_TRUE(w.FileMask1->isEnabled());
+}
+
+// ---- Delete All -----------------------------------------------------------
+
+TEST_F(Commands, OverallQuestionWhenConfirmIsOff) {
+    for (const char* n : {"a.bak", "b.bak", "c.bak"})
+        F.home.file(std::string("start/") + n);
+    for (ModalResult answer : {ModalResult::No, ModalResult::Yes}) {
+        MainWindow& w = Build(Bak);
+        w.chkConfirm->setChecked(false);
+        F.boxes.shown.clear();
+        F.boxes.script = {answer};
+        w.btnDeleteFileClick();
+        ASSERT_EQ(F.boxes.shown.size(), 1u);
+        EXPECT_EQ(F.boxes.shown[0].text,
+                  "Are you sure you want to delete files in the list permanently?");
+        EXPECT_EQ(F.boxes.shown[0].buttons, Varnolt::mbYes | Varnolt::mbNo);
+        if (answer == ModalResult::No) {
+            EXPECT_EQ(w.ListBox1->count(), 3);
+            EXPECT_EQ(w.ListBox1->currentRow(), 0);
+            EXPECT_TRUE(Exists(F.home.path("start/a.bak")));
+        } else {
+            EXPECT_EQ(w.ListBox1->count(), 0);
+            EXPECT_FALSE(w.ListBox1->isEnabled());
+            EXPECT_FALSE(w.btnDeleteFile->isVisibleTo(&w));
+            EXPECT_EQ(w.LabelFilesFound->text(), "3") << "the counter keeps the last count";
+            EXPECT_FALSE(Exists(F.home.path("start/c.bak")));
+            EXPECT_EQ(w.FileListBox1->count(), 0) << "the file list was read again";
+        }
+    }
+}
+
+TEST_F(Commands, PerFileAnswers) {
+    const struct {
+        std::vector<ModalResult> Answers;
+        size_t boxes;
+        std::vector<bool> Left; // a..e still there afterwards
+    } cases[] = {
+        {{ModalResult::Yes, ModalResult::No, ModalResult::All},
+         3,
+         {false, true, false, false, false}},
+        {{ModalResult::Yes, ModalResult::Cancel}, 2, {false, true, true, true, true}},
+        {{ModalResult::No, ModalResult::No, ModalResult::No, ModalResult::No, ModalResult::No},
+         5,
+         {true, true, true, true, true}},
+    };
+    const char* names[] = {"a.bak", "b.bak", "c.bak", "d.bak", "e.bak"};
+    for (const auto& c : cases) {
+        for (const char* n : names)
+            F.home.file(std::string("start/") + n);
+        MainWindow& w = Build(Bak);
+        w.chkConfirm->setChecked(true);
+        F.boxes.shown.clear();
+        F.boxes.script.assign(c.Answers.begin(), c.Answers.end());
+        w.btnDeleteFileClick();
+        ASSERT_EQ(F.boxes.shown.size(), c.boxes);
+        EXPECT_EQ(F.boxes.shown[0].text,
+                  "Are you sure you want to delete this file permanently?\n\nFile: " + P("a.bak") +
+                      "\n");
+        EXPECT_EQ(F.boxes.shown[0].buttons,
+                  Varnolt::mbYes | Varnolt::mbNo | Varnolt::mbCancel | Varnolt::mbAll);
+        QStringList left;
+        for (size_t i = 0; i < 5; ++i) {
+            EXPECT_EQ(Exists(F.home.path(std::string("start/") + names[i])), c.Left[i]) << names[i];
+            if (c.Left[i])
+                left << P(names[i]);
+        }
+        EXPECT_EQ(Listed(w), left);
+    }
+}
+
+TEST_F(Commands, MatchRuleSparesUnitsWithoutSource) {
+    F.home.file("start/unit1.dcu");
+    F.home.file("start/UNIT1.PAS"); // companion in another case
+    F.home.file("start/unit2.dcu"); // no companion
+    F.home.file("start/unit3.dcu");
+    F.home.dir("start/unit3.pas"); // a directory is no companion
+    F.home.file("start/unit4.dcu");
+    F.home.file("start/.unit4.pas");
+    F.home.file("start/x.dcu/unit5.dcu"); // directory name ends in .dcu too
+    F.home.file("start/x.dcu/Unit5.Pas");
+    F.home.file("start/y.dcu/unit6.dcu");
+
+    const struct {
+        bool Match;
+        QStringList Left;
+    } cases[] = {
+        {true, {P("unit2.dcu"), P("unit3.dcu"), P("unit4.dcu"), P("y.dcu/unit6.dcu")}},
+        {false, {}},
+    };
+    for (const auto& c : cases) {
+        for (const char* n : {"unit1.dcu", "unit2.dcu", "unit3.dcu", "unit4.dcu", "x.dcu/unit5.dcu",
+                              "y.dcu/unit6.dcu"})
+            F.home.file(std::string("start/") + n);
+        MainWindow& w = Build(Units);
+        w.chkConfirm->setChecked(false);
+        w.chkMatch->setChecked(c.Match);
+        // The rule holds whether or not the box is shown.
+        w.FileMask1->setCurrentIndex(Bak);
+        w.FileMask1Change();
+        ASSERT_FALSE(w.chkMatch->isVisibleTo(&w));
+        F.boxes.shown.clear();
+        F.boxes.script = {ModalResult::Yes};
+        w.btnDeleteFileClick();
+        EXPECT_EQ(F.boxes.shown.size(), 1u) << "only the overall question";
+        EXPECT_EQ(Listed(w), c.Left);
+        EXPECT_TRUE(Exists(F.home.path("start/UNIT1.PAS")));
+    }
+}
+
+TEST_F(Commands, FailuresAreReportedAndTheRunGoesOn) {
+    F.home.file("start/a.bak");
+    F.home.file("start/b-readonly.bak");
+    F.home.setMode("start/b-readonly.bak", 0444);
+    F.home.file("start/c-vanishes.bak");
+    F.home.file("start/d.bak");
+    MainWindow& w = Build(Bak);
+    unlink(F.home.path("start/c-vanishes.bak").c_str());
+    w.chkConfirm->setChecked(false);
+    F.boxes.shown.clear();
+    F.boxes.script = {ModalResult::Yes, ModalResult::OK, ModalResult::OK};
+    w.btnDeleteFileClick();
+    EXPECT_EQ(
+        F.boxes.texts(),
+        (QStringList{"Are you sure you want to delete files in the list permanently?",
+                     "Could not delete file: " + P("b-readonly.bak") +
+                         "!\nMake sure it is not marked read-only.",
+                     "Could not delete file: " + P("c-vanishes.bak") + "!\nIt no longer exists."}));
+    EXPECT_EQ(F.boxes.shown[1].type, Varnolt::DialogType::Error);
+    EXPECT_EQ(Listed(w), (QStringList{P("b-readonly.bak"), P("c-vanishes.bak")}));
+    EXPECT_TRUE(Exists(F.home.path("start/b-readonly.bak")));
+    EXPECT_FALSE(Exists(F.home.path("start/d.bak")));
+}
+
+TEST_F(Commands, DeletesExactlyTheListedEntry) {
+    testsupport::TempTree outside;
+    outside.file("target.bak");
+    outside.file("victim/inner.bak");
+    F.home.file("start/bad\xfe.bak");
+    F.home.file("start/bad\xff.bak");
+    F.home.link("start/link.bak", outside.path("target.bak"));
+    F.home.file("start/sub/inner.bak");
+    MainWindow& w = Build(Bak);
+    ASSERT_EQ(w.ListBox1->count(), 4);
+
+    // After the list was built, a directory on a listed path is swapped
+    // for a link to a directory outside the tree holding the same name.
+    const std::string sub = F.home.path("start/sub");
+    unlink((sub + "/inner.bak").c_str());
+    rmdir(sub.c_str());
+    F.home.link("start/sub", outside.path("victim"));
+
+    w.chkConfirm->setChecked(false);
+    F.boxes.shown.clear();
+    F.boxes.script = {ModalResult::Yes};
+    w.btnDeleteFileClick();
+    EXPECT_FALSE(Exists(F.home.path("start/bad\xfe.bak")));
+    EXPECT_FALSE(Exists(F.home.path("start/bad\xff.bak")));
+    EXPECT_FALSE(Exists(F.home.path("start/link.bak")));
+    EXPECT_TRUE(Exists(outside.path("target.bak"))) << "a link goes, its target stays";
+    EXPECT_TRUE(Exists(outside.path("victim/inner.bak"))) << "nothing outside is touched";
+    EXPECT_EQ(Listed(w), QStringList{P("sub/inner.bak")});
+    ASSERT_EQ(F.boxes.shown.size(), 2u);
+}
+
+// ---- Remove From List ------------------------------------------------------
+
+TEST_F(Commands, RemoveFromListKeepsACurrentEntry) {
+    const struct {
+        int entries;
+        int Current;
+        std::vector<int> Selected;
+        int LeftCount;
+        int ItemIndex;
+    } cases[] = {
+        {6, 3, {0, 1, 2, 3}, 2, 1}, // remembered 3 is not below 2: the last entry
+        {6, 1, {3, 4}, 4, 1},       // remembered index still exists
+        {3, 2, {1, 2}, 1, 0},       // one left: the list rule makes entry 0 current
+        {3, 0, {0, 1, 2}, 0, -1},   // all gone: placeholder
+    };
+    for (const auto& c : cases) {
+        WindowFixture f;
+        for (int i = 0; i < c.entries; ++i)
+            f.home.file("start/f" + std::to_string(i) + ".bak");
+        MainWindow& w = f.create();
+        w.FileMask1->setCurrentIndex(Bak);
+        w.FileMask1Change();
+        w.btnBuildListClick();
+        ASSERT_EQ(w.ListBox1->count(), c.entries);
+        w.ListBox1->setCurrentRow(c.Current);
+        for (int r : c.Selected)
+            w.ListBox1->selectionModel()->select(w.ListBox1->model()->index(r, 0),
+                                                 QItemSelectionModel::Select);
+        w.BtnRemoveClick();
+        EXPECT_TRUE(f.boxes.shown.empty());
+        EXPECT_EQ(w.ListBox1->count(), c.LeftCount);
+        EXPECT_EQ(w.ListBox1->currentRow(), c.ItemIndex);
+        EXPECT_EQ(w.ListBox1->isEnabled(), c.LeftCount > 0);
+        EXPECT_EQ(w.GetFilesFound(), QString::number(c.entries));
+        EXPECT_EQ(w.GetFilesListed(), QString::number(c.LeftCount));
+    }
+}
+
+TEST_F(Commands, RemoveFromListWithNothingSelected) {
+    F.home.file("start/a.bak");
+    MainWindow& w = Build(Bak);
+    w.ListBox1->clearSelection();
+    w.BtnRemoveClick();
+    EXPECT_EQ(F.boxes.texts(), QStringList{"Please highlight file(s) to remove first."});
+    EXPECT_EQ(F.boxes.shown[0].type, Varnolt::DialogType::Information);
+    EXPECT_EQ(w.ListBox1->count(), 1);
+}
+
+} // namespace
+
+// ---- Delete All stays inside the directory the list was built in -----------
+
+namespace scope {
+
+// Files of the tree the list is built in, and their twins in a tree an
+// attacker controls.
+const char* const kFiles[] = {"top.bak", "sub/inner.bak"};
+
+struct SwapRow {
+    const char* name;
+    // Changes the tree after the list was built, or while it is built.
+    void (*Swap)(testsupport::TempTree& Home);
+    bool DuringWalk;
+    // Where the original start directory is afterwards (below the home).
+    const char* OriginalNow;
+    bool FolderChanged; // the one box, and nothing deleted
+    // Files of the original tree still there afterwards, when not refused.
+    std::vector<const char*> Kept;
+};
+
+void Rename(testsupport::TempTree& Home, const char* From, const char* To) {
+    ASSERT_EQ(rename(Home.path(From).c_str(), Home.path(To).c_str()), 0) << From;
+}
+
+const SwapRow kRows[] = {
+    {"the file's parent swapped for a link",
+     [](testsupport::TempTree& h) {
+         Rename(h, "proj/start/sub", "proj/start-sub.old");
+         h.link("proj/start/sub", "../../evil/start/sub");
+     },
+     false,
+     "proj/start",
+     false,
+     {}},
+    {"the start directory swapped for a link",
+     [](testsupport::TempTree& h) {
+         Rename(h, "proj/start", "proj/start.old");
+         h.link("proj/start", "../evil/start");
+     },
+     false,
+     "proj/start.old",
+     true,
+     {"top.bak", "sub/inner.bak"}},
+    {"a parent of the start directory swapped for a link",
+     [](testsupport::TempTree& h) {
+         Rename(h, "proj", "proj.old");
+         h.link("proj", "evil");
+     },
+     false,
+     "proj.old/start",
+     true,
+     {"top.bak", "sub/inner.bak"}},
+    {"a parent swapped while the list is built",
+     [](testsupport::TempTree& h) {
+         Rename(h, "proj", "proj.old");
+         h.link("proj", "evil");
+     },
+     true,
+     "proj.old/start",
+     true,
+     {"top.bak", "sub/inner.bak"}},
+    {"the start directory renamed and linked back to itself",
+     [](testsupport::TempTree& h) {
+         Rename(h, "proj/start", "proj/start2");
+         h.link("proj/start", "start2");
+     },
+     false,
+     "proj/start2",
+     false,
+     {}},
+};
+
+// Swaps the tree the first time the walk lets input in.
+class SwappingPump : public Varnolt::MessagePump {
+public:
+    std::function<void()> Swap;
+    void processMessages() override {
+        if (Swap)
+            std::exchange(Swap, nullptr)();
+    }
+};
+
+} // namespace scope
+
+TEST(DeleteAllScope, ActsOnlyInsideTheDirectoryTheListWasBuiltIn) {
+    for (const scope::SwapRow& row : scope::kRows) {
+        SCOPED_TRACE(row.name);
+        WindowFixture f;
+        for (const char* n : scope::kFiles) {
+            f.home.file(std::string("proj/start/") + n);
+            f.home.file(std::string("evil/start/") + n);
+        }
+        MainWindow& w = f.create(f.home.path("proj/start"));
+        scope::SwappingPump pump;
+        if (row.DuringWalk) {
+            w.FileIterator1.setMessagePump(pump);
+            pump.Swap = [&] { row.Swap(f.home); };
+        }
+        w.FileMask1->setCurrentIndex(Bak);
+        w.FileMask1Change();
+        w.btnBuildListClick();
+        ASSERT_EQ(w.ListBox1->count(), 2);
+        if (!row.DuringWalk)
+            row.Swap(f.home);
+
+        w.chkConfirm->setChecked(false);
+        f.boxes.shown.clear();
+        f.boxes.script = {ModalResult::Yes, ModalResult::OK};
+        w.btnDeleteFileClick();
+
+        for (const char* n : scope::kFiles)
+            EXPECT_TRUE(Exists(f.home.path(std::string("evil/start/") + n)))
+                << "the twin outside survives: " << n;
+        const std::string original = f.home.path(std::string(row.OriginalNow) + "/");
+        if (row.FolderChanged) {
+            ASSERT_EQ(f.boxes.shown.size(), 1u);
+            EXPECT_EQ(f.boxes.shown[0].text,
+                      QString::fromStdString("The folder " + f.home.path("proj/start") +
+                                             " has changed since the list was built. Build the "
+                                             "list again."));
+            EXPECT_EQ(f.boxes.shown[0].type, Varnolt::DialogType::Error);
+            EXPECT_EQ(w.ListBox1->count(), 2) << "the list stays as it is";
+        }
+        for (const char* n : scope::kFiles) {
+            const bool kept = std::find_if(row.Kept.begin(), row.Kept.end(), [&](const char* k) {
+                                  return std::string(k) == n;
+                              }) != row.Kept.end();
+            if (std::string(row.OriginalNow) == "proj/start" && std::string(n) == "sub/inner.bak")
+                continue; // moved aside by the Swap itself
+            EXPECT_EQ(Exists(original + n), kept) << n;
+        }
+    }
+}
+
+TEST_F(Commands, AFileWhoseParentBecameALinkIsRefusedAndStaysListed) {
+    testsupport::TempTree outside;
+    outside.file("victim/inner.bak");
+    F.home.file("start/sub/inner.bak");
+    F.home.file("start/top.bak");
+    MainWindow& w = Build(Bak);
+    ASSERT_EQ(rename(F.home.path("start/sub").c_str(), F.home.path("sub.old").c_str()), 0);
+    F.home.link("start/sub", outside.path("victim"));
+    w.chkConfirm->setChecked(false);
+    F.boxes.shown.clear();
+    F.boxes.script = {ModalResult::Yes, ModalResult::OK};
+    w.btnDeleteFileClick();
+    EXPECT_TRUE(Exists(outside.path("victim/inner.bak")));
+    EXPECT_TRUE(Exists(F.home.path("sub.old/inner.bak")));
+    EXPECT_FALSE(Exists(F.home.path("start/top.bak")));
+    EXPECT_EQ(Listed(w), QStringList{P("sub/inner.bak")});
+    ASSERT_EQ(F.boxes.shown.size(), 2u);
+    EXPECT_TRUE(F.boxes.shown[1].text.startsWith("Could not delete file: " + P("sub/inner.bak")));
+}
+
+TEST_F(Commands, CancelInTheErrorBoxStopsTheRun) {
+    for (const char* n : {"a.bak", "b.bak"}) {
+        F.home.file(std::string("start/") + n);
+        F.home.setMode(std::string("start/") + n, 0444);
+    }
+    F.home.file("start/c.bak");
+    MainWindow& w = Build(Bak);
+    w.chkConfirm->setChecked(false);
+    F.boxes.shown.clear();
+    F.boxes.script = {ModalResult::Yes, ModalResult::Cancel};
+    w.btnDeleteFileClick();
+    ASSERT_EQ(F.boxes.shown.size(), 2u) << "one error box, then the run stopped";
+    EXPECT_EQ(F.boxes.shown[1].buttons, Varnolt::mbOK | Varnolt::mbCancel);
+    EXPECT_TRUE(F.boxes.shown[1].text.startsWith("Could not delete file: " + P("a.bak") + "!\n"));
+    EXPECT_EQ(Listed(w), (QStringList{P("a.bak"), P("b.bak"), P("c.bak")}));
+    EXPECT_TRUE(Exists(F.home.path("start/c.bak"))) << "entries after the Cancel are not visited";
+}
+
+namespace {
+
+int OpenDescriptors() {
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (readdir(d))
+            ++n;
+        closedir(d);
+    }
+    return n;
+}
+
+} // namespace
+
+TEST_F(Commands, DeepTreesAreListedAndDeletedToTheBottom) {
+    const std::vector<int> levels = {1, 700, 2100, 3500, 5000};
+    const std::string bottom = F.home.deep("start", 5000, "dir", levels, "f.bak");
+    ASSERT_GT(bottom.size(), 4u * 4096);
+    MainWindow& w = F.create();
+    const int descriptors = OpenDescriptors();
+    Build(Bak);
+    ASSERT_EQ(w.ListBox1->count(), static_cast<int>(levels.size()));
+    EXPECT_EQ(w.LabelTotDirs->text(), "5001");
+    bool bottomListed = false;
+    for (int i = 0; i < w.ListBox1->count(); ++i)
+        bottomListed |= w.ListBox1->path(i).toStdString() == bottom + "/f.bak";
+    EXPECT_TRUE(bottomListed) << "the whole path is kept, whatever its length";
+    EXPECT_EQ(OpenDescriptors(), descriptors) << "the walk leaves nothing open";
+
+    w.chkConfirm->setChecked(false);
+    F.boxes.shown.clear();
+    F.boxes.script = {ModalResult::Yes};
+    w.btnDeleteFileClick();
+    EXPECT_EQ(F.boxes.texts(),
+              QStringList{"Are you sure you want to delete files in the list permanently?"});
+    EXPECT_EQ(w.ListBox1->count(), 0);
+    EXPECT_EQ(OpenDescriptors(), descriptors) << "the deletion leaves nothing open";
+    Build(Bak);
+    EXPECT_EQ(w.LabelFilesFound->text(), "0") << "every file was deleted";
+    EXPECT_EQ(w.LabelTotDirs->text(), "5001") << "and nothing else";
+}
+
+TEST_F(Commands, EscapeAndTheMnemonicStopASearch) {
+    const struct {
+        const char* name;
+        std::function<void(MainWindow&)> Press;
+    } rows[] = {
+        {"Escape",
+         [](MainWindow& w) {
+             QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &w;
+             QTest::keyClick(target, Qt::Key_Escape);
+         }},
+        {"Alt+C", [](MainWindow& w) { QTest::keyClick(&w, Qt::Key_C, Qt::AltModifier); }},
+    };
+    for (int i = 0; i < 20; ++i)
+        F.home.file("start/u" + std::to_string(i) + ".bak");
+    MainWindow& w = F.create();
+    EveryCallPump pump;
+    w.FileIterator1.setMessagePump(pump);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        WhenSearching(w, [&] { row.Press(w); });
+        Build(Bak);
+        EXPECT_EQ(w.LabelFilesFound->text(), "1");
+        EXPECT_EQ(w.btnBuildList->text(), "&Build List");
+    }
+}
+
+// ---- The list as the user sees it -----------------------------------------
+
+TEST_F(Commands, CountersShowEveryDigit) {
+    MainWindow& w = F.create();
+    const QRect inside = w.grpResults->contentsRect();
+    for (const std::int32_t value : {0, 9999, 20201, 30000, 2000000, 2147483647}) {
+        SCOPED_TRACE(value);
+        w.ShowCounts(value, value);
+        for (QLabel* counter : {w.LabelTotDirs, w.LabelFilesFound}) {
+            EXPECT_EQ(counter->text(), QString::number(value));
+            EXPECT_GE(counter->width(), counter->fontMetrics().horizontalAdvance(counter->text()))
+                << counter->objectName().toStdString() << " shows every digit";
+            EXPECT_TRUE(inside.contains(counter->geometry()))
+                << counter->objectName().toStdString() << " stays inside the group";
+        }
+        const auto textEnd = [](QLabel* l) {
+            return l->x() + l->fontMetrics().horizontalAdvance(l->text());
+        };
+        EXPECT_GT(w.LabelTotDirs->x(), textEnd(w.lblTotDirsHdg));
+        EXPECT_LT(w.LabelTotDirs->geometry().right(), w.lblFilesFoundHdg->x());
+        EXPECT_GT(w.LabelFilesFound->x(), textEnd(w.lblFilesFoundHdg));
+    }
+    w.ShowCounts(1, 2);
+    EXPECT_EQ(w.LabelTotDirs->x(), 75) << "a short number stays where it always was";
+    EXPECT_EQ(w.LabelFilesFound->x(), 231);
+}
+
+TEST(ListOrder, OneOrderInEveryLocale) {
+    const QLocale before;
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        WindowFixture f;
+        for (const char* n : {"b.bak", "B2.bak", "a.bak", "C.bak", "sub/A.bak", "Sub2/z.bak"})
+            f.home.file(std::string("start/") + n);
+        MainWindow& w = f.create();
+        w.FileMask1->setCurrentIndex(Bak);
+        w.FileMask1Change();
+        w.btnBuildListClick();
+        QStringList got;
+        for (int i = 0; i < w.ListBox1->count(); ++i)
+            got << w.ListBox1->text(i).mid(static_cast<int>(f.home.path("start/").size()));
+        EXPECT_EQ(got,
+                  (QStringList{"a.bak", "b.bak", "B2.bak", "C.bak", "sub/A.bak", "Sub2/z.bak"}));
+        QStringList files;
+        for (int i = 0; i < w.FileListBox1->count(); ++i)
+            files << w.FileListBox1->item(i)->text();
+        EXPECT_EQ(files, (QStringList{"a.bak", "b.bak", "B2.bak", "C.bak"}))
+            << "the file list beside it agrees";
+    }
+    QLocale::setDefault(before);
+}
+
+TEST(ResultList, BatchesJoinAsRowInsertionsInOrder) {
+    ResultListView view;
+    view.resize(276, 211);
+    view.show();
+    ResultListModel& model = view.results();
+    model.clear("/w/");
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+
+    // Names in an order unlike the list's, in batches of several sorted runs.
+    std::vector<std::string> names;
+    for (int i = 0; i < 9000; ++i) {
+        const unsigned h = static_cast<unsigned>(i) * 2654435761u;
+        names.push_back("/w/d" + std::to_string(h % 97) + "/" + ((h >> 8) % 2 ? "F" : "f") +
+                        std::to_string(h % 10007) + ".bak");
+    }
+    size_t added = 0;
+    for (const size_t batch : {1u, 4000u, 10u, 4097u, 892u}) {
+        for (size_t i = 0; i < batch; ++i)
+            model.add(names[added++]);
+        model.flush();
+        EXPECT_EQ(model.rowCount(), static_cast<int>(added));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(view.indexAt(QPoint(5, 5)).isValid()) << "the top rows are painted";
+    }
+    EXPECT_EQ(resets.count(), 0) << "no batch resets the list";
+    EXPECT_EQ(inserted.count(), 5);
+
+    ListOrder order;
+    std::vector<std::pair<QCollatorSortKey, std::string>> expected;
+    for (const std::string& n : names)
+        expected.emplace_back(order.sortKey(QString::fromStdString(n.substr(3))), n);
+    std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+        const int r = a.first.compare(b.first);
+        return r != 0 ? r < 0 : a.second < b.second;
+    });
+    ASSERT_EQ(model.count(), static_cast<int>(expected.size()));
+    int misplaced = 0;
+    for (int i = 0; i < model.count(); ++i)
+        misplaced += model.path(i).toStdString() != expected[static_cast<size_t>(i)].second;
+    EXPECT_EQ(misplaced, 0);
+}
+
+TEST_F(Commands, TheWindowStaysAliveDuringDeleteAllAndClosingStopsIt) {
+    for (int d = 0; d < 40; ++d)
+        for (int i = 0; i < 50; ++i)
+            F.home.file("start/d" + std::to_string(d) + "/f" + std::to_string(i) + ".bak");
+    MainWindow& w = Build(Bak);
+    w.show();
+    ASSERT_EQ(w.ListBox1->count(), 2000);
+    w.chkConfirm->setChecked(false);
+    F.boxes.script = {ModalResult::Yes};
+    // The first time the run lets input in: what the window looks like, then
+    // the user closes it.
+    struct {
+        bool Seen = false;
+        Qt::CursorShape Cursor = Qt::ArrowCursor;
+        bool Disabled = false;
+        int Listed = 0;
+    } during;
+    QTimer::singleShot(0, [&] {
+        during.Seen = true;
+        during.Cursor = w.cursor().shape();
+        during.Disabled = !w.btnBuildList->isEnabled() && !w.btnDeleteFile->isEnabled() &&
+                          !w.BtnRemove->isEnabled() && !w.BtnPrint->isEnabled() &&
+                          !w.FileMask1->isEnabled() && !w.FileDelete->isEnabled() &&
+                          !w.mnuBuildList->isEnabled() && !w.H1->menuAction()->isEnabled();
+        during.Listed = w.ListBox1->count();
+        w.close();
+    });
+    w.btnDeleteFileClick();
+    ASSERT_TRUE(during.Seen) << "input was let in during the run";
+    EXPECT_EQ(during.Cursor, Qt::WaitCursor);
+    EXPECT_TRUE(during.Disabled);
+    EXPECT_LT(during.Listed, 2000) << "entries leave the list as they go";
+    const int left = w.ListBox1->count();
+    EXPECT_GT(left, 0) << "closing stopped the run";
+    EXPECT_LT(left, 2000);
+    // Exactly the files still listed are still there.
+    int existing = 0;
+    for (int d = 0; d < 40; ++d)
+        for (int i = 0; i < 50; ++i)
+            existing += Exists(
+                F.home.path("start/d" + std::to_string(d) + "/f" + std::to_string(i) + ".bak"));
+    EXPECT_EQ(existing, left);
+    EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor);
+    EXPECT_TRUE(w.btnBuildList->isEnabled());
+    EXPECT_TRUE(w.FileMask1->isEnabled());
+}

@@ -1,0 +1,132 @@
+// What each key does where the focus is: Enter presses a focused button,
+// elsewhere the default button, never rebuilds the list from inside it;
+// Delete in the list takes entries out of it.
+
+#include "support/windowfixture.h"
+#include "ui/mainwindow.h"
+#include "ui/printdialog.h"
+#include "ui/resultlistview.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include "support/qtprint.h"
+
+using namespace Varnolt;
+using testsupport::WindowFixture;
+using Varnolt::ModalResult;
+
+namespace {
+
+enum class Ran { Nothing, BuildList, DeleteAll, Remove, PrintDialog };
+
+const char* Name(Ran r) {
+    switch (r) {
+    case Ran::Nothing:
+        return "nothing";
+    case Ran::BuildList:
+        return "Build List";
+    case Ran::DeleteAll:
+        return "Delete All";
+    case Ran::Remove:
+        return "Remove From List";
+    case Ran::PrintDialog:
+        return "Print List";
+    }
+    return "?";
+}
+
+struct KeyRow {
+    const char* Focus; // object name of the focused control
+    Qt::Key Key;
+    int Entry; // catalogue entry selected
+    Ran Expected;
+};
+
+TEST(Keys, EachKeyRunsTheCommandOfTheFocusedControl) {
+    const KeyRow rows[] = {
+        {"btnDeleteFile", Qt::Key_Return, 3, Ran::DeleteAll},
+        {"btnDeleteFile", Qt::Key_Enter, 3, Ran::DeleteAll},
+        {"btnDeleteFile", Qt::Key_Space, 3, Ran::DeleteAll},
+        {"BtnRemove", Qt::Key_Return, 3, Ran::Remove},
+        {"BtnRemove", Qt::Key_Space, 3, Ran::Remove},
+        {"BtnPrint", Qt::Key_Return, 3, Ran::PrintDialog},
+        {"btnBuildList", Qt::Key_Return, 3, Ran::BuildList},
+        {"btnBuildList", Qt::Key_Space, 3, Ran::BuildList},
+        {"ListBox1", Qt::Key_Return, 3, Ran::Nothing},
+        {"ListBox1", Qt::Key_Enter, 3, Ran::Nothing},
+        {"ListBox1", Qt::Key_Delete, 3, Ran::Remove},
+        {"chkConfirm", Qt::Key_Return, 3, Ran::BuildList},
+        {"chkIncludeSubdirs", Qt::Key_Return, 3, Ran::BuildList},
+        {"FileMask1", Qt::Key_Return, 3, Ran::BuildList},
+        {"FileListBox1", Qt::Key_Return, 3, Ran::BuildList},
+        {"chkConfirm", Qt::Key_Return, 4, Ran::Nothing}, // browse-only: no default button
+    };
+    for (const KeyRow& row : rows) {
+        SCOPED_TRACE(std::string(row.Focus) + " " + QTest::toString(QKeySequence(row.Key)) +
+                     " with entry " + std::to_string(row.Entry));
+        WindowFixture f;
+        for (const char* n : {"a.bak", "b.bak", "c.bak"})
+            f.home.file(std::string("start/") + n);
+        MainWindow& w = f.create();
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        w.FileMask1->setCurrentIndex(3);
+        w.FileMask1Change();
+        w.chkConfirm->setChecked(false);
+        w.btnBuildListClick();
+        ASSERT_EQ(w.ListBox1->count(), 3);
+        // The user took one entry out and keeps reviewing the rest.
+        w.ListBox1->selectionModel()->select(w.ListBox1->model()->index(1, 0),
+                                             QItemSelectionModel::ClearAndSelect);
+        w.BtnRemoveClick();
+        ASSERT_EQ(w.ListBox1->count(), 2);
+        w.ListBox1->selectionModel()->select(w.ListBox1->model()->index(0, 0),
+                                             QItemSelectionModel::ClearAndSelect);
+        w.FileMask1->setCurrentIndex(row.Entry);
+        w.FileMask1Change();
+        f.boxes.shown.clear();
+        f.boxes.script = {ModalResult::No};
+
+        bool printOpened = false;
+        QTimer::singleShot(0, [&] {
+            if (Varnolt::frmPrintDialog) {
+                printOpened = true;
+                Varnolt::frmPrintDialog->close();
+            }
+        });
+        QWidget* focus = w.findChild<QWidget*>(row.Focus);
+        ASSERT_NE(focus, nullptr);
+        focus->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), focus);
+        QTest::keyClick(focus, row.Key);
+        QTest::qWait(150); // an animated click lands after a tenth of a second
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        Ran ran = Ran::Nothing;
+        if (printOpened)
+            ran = Ran::PrintDialog;
+        else if (!f.boxes.shown.empty() &&
+                 f.boxes.shown[0].text.startsWith("Are you sure you want to delete"))
+            ran = Ran::DeleteAll;
+        else if (w.ListBox1->count() == 1 ||
+                 (!f.boxes.shown.empty() && f.boxes.shown[0].text.startsWith("Please highlight")))
+            ran = Ran::Remove;
+        else if (w.ListBox1->count() == 3)
+            ran = Ran::BuildList;
+        EXPECT_STREQ(Name(ran), Name(row.Expected));
+        if (row.Expected == Ran::DeleteAll) {
+            EXPECT_EQ(w.ListBox1->count(), 2) << "the entry taken out stays out";
+        }
+    }
+}
+
+} // namespace

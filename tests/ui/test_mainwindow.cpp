@@ -1,0 +1,421 @@
+#include "support/unprivileged.h"
+#include "support/windowfixture.h"
+#include "ui/aboutdialog.h"
+#include "ui/directorywidgets.h"
+#include "ui/mainwindow.h"
+#include "ui/resultlistview.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolTip>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "support/qtprint.h"
+
+using namespace Varnolt;
+using namespace std::string_literals;
+using testsupport::WindowFixture;
+
+namespace {
+
+QStringList VisibleActionTexts(QMenu* Menu) {
+    QStringList out;
+    for (QAction* a : Menu->actions())
+        if (a->isVisible())
+            out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return out;
+}
+
+QStringList Items(QListWidget* List) {
+    QStringList out;
+    for (int i = 0; i < List->count(); ++i)
+        out << List->item(i)->text();
+    return out;
+}
+
+TEST(MainWindow, FirstStartWithoutSettings) {
+    WindowFixture f;
+    MainWindow& w = f.create();
+    EXPECT_EQ(w.windowTitle(), "Varnolt");
+    EXPECT_EQ(QApplication::applicationName(), "Quimbrel");
+    EXPECT_EQ(w.ListBox1->count(), 0);
+    EXPECT_EQ(w.ListBox1->model()->rowCount(), 1);
+    EXPECT_EQ(w.ListBox1->model()->index(0, 0).data().toString(), "<none>");
+    EXPECT_FALSE(w.ListBox1->isEnabled());
+    EXPECT_EQ(w.LabelTotDirs->text(), "0");
+    EXPECT_EQ(w.LabelFilesFound->text(), "0");
+    EXPECT_TRUE(w.BtnRemove->isHidden());
+    EXPECT_TRUE(w.BtnPrint->isHidden());
+    EXPECT_TRUE(w.btnDeleteFile->isHidden());
+    EXPECT_EQ(VisibleActionTexts(w.F1), (QStringList{"&Build List", "-", "E&xit"}));
+    EXPECT_EQ(w.FileMask1->currentIndex(), 0);
+    EXPECT_TRUE(w.chkIncludeSubdirs->isChecked());
+    EXPECT_TRUE(w.chkConfirm->isChecked());
+    EXPECT_TRUE(w.chkMatch->isChecked());
+    EXPECT_TRUE(w.ShowHints());
+    EXPECT_TRUE(w.mnuHints->isChecked());
+    EXPECT_EQ(w.grpSearchFrom->title(), "Search from:");
+    EXPECT_EQ(w.DirectoryListBox1->directory(), QByteArray::fromStdString(f.home.path("start")));
+    EXPECT_EQ(w.lblAppName->text(), "Varnolt");
+    EXPECT_EQ(w.lblVersion->text(), "Version 2.0");
+    EXPECT_EQ(w.GetIniFileName(), QString::fromStdString(f.iniPath()));
+    EXPECT_TRUE(f.boxes.shown.empty());
+
+    // The layout of the window: a fixed client area and its controls where
+    // they belong.
+    EXPECT_EQ(w.centralWidget()->size(), QSize(578, 344));
+    EXPECT_EQ(w.minimumSize(), w.maximumSize()) << "not resizable";
+    EXPECT_EQ(w.ListBox1->geometry(), QRect(7, 37, 276, 211));
+    EXPECT_EQ(w.btnBuildList->geometry(), QRect(470, 21, 89, 28));
+    EXPECT_EQ(w.findChild<QWidget*>("DirectoryListBox1"), w.DirectoryListBox1);
+    EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
+
+    // Tab order: the three groups in turn, each control in its group's order.
+    const QList<QWidget*> order = {w.DriveComboBox1, w.DirectoryListBox1, w.FileListBox1,
+                                   w.FileMask1,      w.chkIncludeSubdirs, w.chkConfirm,
+                                   w.chkMatch,       w.btnDeleteFile,     w.btnBuildList,
+                                   w.BtnRemove,      w.BtnPrint,          w.ListBox1};
+    QList<QWidget*> chain;
+    for (QWidget* x = order.front(); chain.size() < order.size(); x = x->nextInFocusChain())
+        if (order.contains(x))
+            chain << x;
+    EXPECT_EQ(chain, order);
+}
+
+TEST(MainWindow, CatalogueDrivesFileListBuildListAndMatch) {
+    WindowFixture f;
+    for (const char* n : {"a.dcu", "B.DCU", "c.~pas", "d.bak", "e.txt", ".hidden.bak", "sub/f.bak"})
+        f.home.file(std::string("start/") + n);
+    f.home.fifo("start/pipe.bak");
+    MainWindow& w = f.create();
+
+    const struct {
+        int Index;
+        bool MatchVisible;
+        bool BuildList;
+        QStringList Files;
+    } cases[] = {
+        {0, true, true, {"a.dcu", "B.DCU", "c.~pas"}},
+        {1, false, true, {"c.~pas"}},
+        {2, true, true, {"a.dcu", "B.DCU"}},
+        {3, false, true, {"d.bak"}},
+        {4, false, false, {"a.dcu", "B.DCU", "c.~pas", "d.bak", "e.txt"}},
+    };
+    w.chkMatch->setChecked(true);
+    for (const auto& c : cases) {
+        w.FileMask1->setCurrentIndex(c.Index);
+        w.FileMask1Change();
+        EXPECT_EQ(w.chkMatch->isVisibleTo(&w), c.MatchVisible) << c.Index;
+        EXPECT_EQ(w.btnBuildList->isEnabled(), c.BuildList) << c.Index;
+        EXPECT_EQ(w.mnuBuildList->isEnabled(), c.BuildList) << c.Index;
+        EXPECT_EQ(w.btnBuildList->isDefault(), c.BuildList) << c.Index;
+        EXPECT_EQ(Items(w.FileListBox1), c.Files) << c.Index;
+        EXPECT_TRUE(w.chkMatch->isChecked()) << "hiding keeps the tick";
+    }
+    EXPECT_EQ(w.FileMask1->count(), 5);
+    EXPECT_EQ(w.FileMask1->itemText(4), "All files (*.*) - for searching only!!");
+}
+
+TEST(MainWindow, SettingsRoundTripAsText) {
+    WindowFixture f;
+    f.home.dir("start/deeper dir");
+    {
+        MainWindow& w = f.create();
+        w.FileMask1->setCurrentIndex(2);
+        w.FileMask1Change();
+        w.chkMatch->setChecked(false);
+        w.DirectoryListBox1->setDirectory(
+            QByteArray::fromStdString(f.home.path("start/deeper dir")));
+        f.destroy();
+    }
+    EXPECT_EQ(f.readIni(), "[FileMask]\nIndex=2\n\n[Options]\nSearchSubdirs=1\nConfirmOnDelete=1\n"
+                           "MatchDCU=0\nShowHints=1\n\n[StartLocation]\nDirectory=" +
+                               f.home.path("start/deeper dir") + "\n");
+
+    MainWindow& w = f.create(f.home.root());
+    EXPECT_EQ(w.FileMask1->currentIndex(), 2);
+    EXPECT_TRUE(w.chkMatch->isVisibleTo(&w));
+    EXPECT_FALSE(w.chkMatch->isChecked());
+    EXPECT_EQ(w.DirectoryListBox1->directory(),
+              QByteArray::fromStdString(f.home.path("start/deeper dir")));
+    EXPECT_EQ(w.grpSearchFrom->title(), "Search from: " + w.lblDirInfo->text());
+    EXPECT_TRUE(f.boxes.shown.empty());
+}
+
+TEST(MainWindow, ShowHintsOffSurvivesARestartAndSilencesTooltips) {
+    WindowFixture f;
+    {
+        MainWindow& w = f.create();
+        w.mnuHintsClick();
+        EXPECT_FALSE(w.mnuHints->isChecked());
+        f.destroy();
+    }
+    MainWindow& w = f.create();
+    EXPECT_FALSE(w.ShowHints());
+    EXPECT_FALSE(w.mnuHints->isChecked());
+    w.show();
+    QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), w.btnBuildList->mapToGlobal(QPoint(2, 2)));
+    EXPECT_TRUE(static_cast<QObject&>(w).eventFilter(w.btnBuildList, &tip))
+        << "the tooltip is swallowed";
+    w.mnuHintsClick();
+    EXPECT_FALSE(static_cast<QObject&>(w).eventFilter(w.btnBuildList, &tip));
+}
+
+TEST(MainWindow, ValuesFromTheSettingsFile) {
+    const struct {
+        std::string text;
+        int Index;
+        bool Subdirs;
+        const char* OutOfRange; // the key named in the one error box, if any
+    } cases[] = {
+        {"[FileMask]\nIndex=4\n", 4, true, nullptr},
+        {"[FileMask]\nIndex=5\n", 0, true, nullptr},
+        {"[FileMask]\nIndex=-1\n", 0, true, nullptr},
+        {"[FileMask]\nIndex=32768\n[Options]\nSearchSubdirs=0\n", 0, false, "Index"},
+        {"[FileMask]\nIndex=-32769\n", 0, true, "Index"},
+        {"[FileMask]\nIndex=40000\n[Options]\nSearchSubdirs=0\n", 0, false, "Index"},
+        {"[FileMask]\nIndex=$FFFF\n", 0, true, "Index"},
+        {"[filemask]\nindex=0x3\n[OPTIONS]\nsearchsubdirs=no\n", 3, true, nullptr},
+        {"\x01\x02\xff\xfe[[[\n=\n[FileMask\nIndex=2\n", 0, true, nullptr},
+        {"[FileMask]\nIndex=3\0\n[Options]\nSearchSubdirs=\x01\x30\n"s, 0, true, nullptr},
+        {"[FileMask]\nIndex=\0\x33\n[Options]\nSearchSubdirs=0\r\r\n"s, 0, true, nullptr},
+        {"\xEF\xBB\xBF[FileMask]\r\nIndex=3\r\n[Options]\r\nSearchSubdirs=0\r\n", 3, false,
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        WindowFixture f;
+        f.writeIni(c.text);
+        MainWindow& w = f.create();
+        EXPECT_EQ(w.FileMask1->currentIndex(), c.Index) << c.text;
+        EXPECT_EQ(w.chkIncludeSubdirs->isChecked(), c.Subdirs) << c.text;
+        QStringList errors;
+        if (c.OutOfRange)
+            errors << QStringLiteral("The setting %1 in %2 is out of range; the default is used")
+                          .arg(c.OutOfRange, QString::fromStdString(f.iniPath()));
+        EXPECT_EQ(f.boxes.texts(), errors) << c.text;
+        for (const auto& b : f.boxes.shown)
+            EXPECT_TRUE(b.isError) << "the default error box";
+        EXPECT_TRUE(w.isEnabled());
+    }
+}
+
+// A start directory with a control character in its stored value is never
+// tried: a NUL would make the system act on the part before it, which the
+// window does not show. The default directory is used and written back.
+TEST(MainWindow, StartDirectoryWithAControlCharacter) {
+    // "~" stands for the fixture's directory, with its trailing "/".
+    const struct {
+        const char* name;
+        std::string Value;   // as stored, up to the line feed
+        std::string Visible; // as the box shows it; empty: restored without a box
+    } cases[] = {
+        {"NUL at the start", "\0~data"s, "\\x00~data"},
+        {"NUL in the middle", "~data\0/project/start"s, "~data\\x00/project/start"},
+        {"NUL at the end", "~data\0"s, "~data\\x00"},
+        {"CR in the middle", "~data\rcopy", "~data\\x0Dcopy"},
+        {"CR before a CR LF line end", "~data\r\r", "~data\\x0D"},
+        {"escape", "~data\x1b[8m", "~data\\x1B[8m"},
+        {"bell", "~data\a", "~data\\x07"},
+        {"DEL", "~data\x7f", "~data\\x7F"},
+        {"tab", "~data\tcopy", ""},
+        {"CR LF line end", "~data\r", ""},
+    };
+    for (const auto& c : cases) {
+        WindowFixture f;
+        const auto inFixture = [&](std::string text) {
+            return text.replace(text.find('~'), 1, f.home.root());
+        };
+        // Every directory that the value could be taken for exists.
+        f.home.dir("data/project/start");
+        std::string dir = c.Value.substr(c.Value.find('~') + 1);
+        if (dir.size() > 1 && dir.back() == '\r')
+            dir.pop_back(); // the line end
+        if (dir.find('\0') == std::string::npos)
+            f.home.dir(dir);
+        f.writeIni("[StartLocation]\nDirectory=" + inFixture(c.Value) + "\n");
+        MainWindow& w = f.create();
+        if (c.Visible.empty()) {
+            EXPECT_TRUE(f.boxes.shown.empty()) << c.name;
+            EXPECT_EQ(w.DirectoryListBox1->directory(), QByteArray::fromStdString(f.home.path(dir)))
+                << c.name;
+            continue;
+        }
+        EXPECT_EQ(f.boxes.texts(), QStringList{QString::fromStdString(
+                                       "Couldn't change to directory: " + inFixture(c.Visible))})
+            << c.name;
+        const std::string start = f.home.path("start");
+        EXPECT_EQ(w.DirectoryListBox1->directory(), QByteArray::fromStdString(start)) << c.name;
+        f.destroy();
+        const std::string ini = f.readIni();
+        EXPECT_NE(ini.find("[StartLocation]\nDirectory=" + start + "\n"), std::string::npos)
+            << c.name << ": the directory in effect is written back";
+        EXPECT_EQ(std::count_if(ini.begin(), ini.end(),
+                                [](char Ch) {
+                                    return Ch != '\n' &&
+                                           !std::isprint(static_cast<unsigned char>(Ch));
+                                }),
+                  0)
+            << c.name << ": nothing of the value is written back";
+    }
+}
+
+TEST(MainWindow, UnreachableStartDirectoryIsReportedOnce) {
+    WindowFixture f;
+    const std::string gone = f.home.path("removed/dir");
+    f.writeIni("[StartLocation]\nDirectory=" + gone + "\n");
+    MainWindow& w = f.create();
+    ASSERT_EQ(f.boxes.shown.size(), 1u);
+    EXPECT_EQ(f.boxes.shown[0].text,
+              QString::fromStdString("Couldn't change to directory: " + gone));
+    EXPECT_EQ(f.boxes.shown[0].type, Varnolt::DialogType::Error);
+    EXPECT_EQ(f.boxes.shown[0].buttons, Varnolt::mbOK);
+    EXPECT_EQ(w.DirectoryListBox1->directory(), QByteArray::fromStdString(f.home.path("start")));
+    f.destroy();
+    EXPECT_NE(f.readIni().find("Directory=" + f.home.path("start") + "\n"), std::string::npos)
+        << "the directory in effect at exit is written back";
+}
+
+TEST(MainWindow, RefusedSettingsWriteIsReported) {
+    WindowFixture f;
+    f.create();
+    f.home.dir("varnolt.INI"); // a directory where the file should go
+    f.destroy();
+    ASSERT_EQ(f.boxes.shown.size(), 1u);
+    EXPECT_TRUE(f.boxes.shown[0].isError);
+    EXPECT_EQ(f.boxes.shown[0].text,
+              QString::fromStdString("Unable to write to " + f.iniPath() + ": it is a directory"));
+}
+
+TEST(MainWindow, SettingsFileBesideTheExecutable) {
+    testsupport::TempTree t;
+    t.dir("apps.d");
+    const struct {
+        std::string Exe, Ini;
+    } cases[] = {
+        {t.path("apps.d/varnolt"), t.path("apps.d/varnolt.INI")},
+        {t.path("VARNOLT.EXE"), t.path("VARNOLT.INI")},
+        {t.path("apps.d/varnolt.bin.old"), t.path("apps.d/varnolt.INI")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IniFileNameFor(QString::fromStdString(c.Exe)), QString::fromStdString(c.Ini));
+    // A directory that cannot be written (here: one that does not exist)
+    // sends the settings to the user's configuration directory.
+    const QString perUser =
+        QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/Quimbrel/varnolt.INI";
+    EXPECT_EQ(IniFileNameFor(QString::fromStdString(t.path("missing/varnolt"))), perUser);
+
+    // In directories that cannot be written, a file that is there is the
+    // settings file, whether or not it can be written itself; only a
+    // directory without one sends the settings to the user's directory.
+    t.setMode("", 0755);
+    t.file("read-only/varnolt.INI");
+    t.setMode("read-only/varnolt.INI", 0444);
+    t.file("writable/varnolt.INI");
+    t.setMode("writable/varnolt.INI", 0666);
+    t.dir("none");
+    const struct {
+        std::string Exe;
+        QString Ini;
+    } locked[] = {
+        {t.path("read-only/varnolt"), QString::fromStdString(t.path("read-only/varnolt.INI"))},
+        {t.path("writable/varnolt"), QString::fromStdString(t.path("writable/varnolt.INI"))},
+        {t.path("none/varnolt"), perUser},
+    };
+    for (const auto& c : locked) {
+        t.setMode(c.Exe.substr(t.root().size(), c.Exe.rfind('/') - t.root().size()), 0555);
+        const int failed = testsupport::runUnprivileged([&] {
+            const QString got = IniFileNameFor(QString::fromStdString(c.Exe));
+            if (got == c.Ini)
+                return 0;
+            std::fprintf(stderr, "%s\n", qPrintable(got));
+            return 1;
+        });
+        EXPECT_EQ(failed, 0) << c.Exe;
+    }
+}
+
+TEST(MainWindow, ReadOnlySettingsFileIsReadAndKept) {
+    WindowFixture f;
+    const std::string text = "[FileMask]\nIndex=2\n[Options]\nMatchDCU=0\nShowHints=0\n";
+    f.writeIni(text);
+    f.home.setMode("varnolt.INI", 0444);
+    MainWindow& w = f.create();
+    EXPECT_EQ(w.FileMask1->currentIndex(), 2);
+    EXPECT_FALSE(w.chkMatch->isChecked());
+    EXPECT_FALSE(w.ShowHints());
+    w.FileMask1->setCurrentIndex(3);
+    f.destroy();
+    ASSERT_EQ(f.boxes.shown.size(), 1u);
+    EXPECT_TRUE(f.boxes.shown[0].isError);
+    EXPECT_EQ(f.boxes.shown[0].text, QString::fromStdString("Unable to write to " + f.iniPath() +
+                                                            ": the file is read-only"));
+    EXPECT_EQ(f.readIni(), text);
+}
+
+TEST(MainWindow, ByteOrderMarkSettingsFileKeepsOneOfEachSection) {
+    WindowFixture f;
+    f.writeIni("\xEF\xBB\xBF[FileMask]\nIndex=2\n\n[Options]\nMatchDCU=0\n");
+    {
+        MainWindow& w = f.create();
+        EXPECT_EQ(w.FileMask1->currentIndex(), 2);
+        EXPECT_FALSE(w.chkMatch->isChecked());
+        f.destroy();
+    }
+    EXPECT_EQ(f.readIni(), "\xEF\xBB\xBF[FileMask]\nIndex=2\n\n[Options]\nMatchDCU=0\n"
+                           "SearchSubdirs=1\nConfirmOnDelete=1\nShowHints=1\n\n[StartLocation]\n"
+                           "Directory=" +
+                               f.home.path("start") + "\n");
+    EXPECT_TRUE(f.boxes.shown.empty());
+}
+
+TEST(MainWindow, DirectoryNamesShortenStepByStep) {
+    const QString dir = "/home/ann/work/src";
+    const QStringList steps = {"/home/ann/work/src", "/.../ann/work/src", "/.../work/src",
+                               "/.../src",           ".../src",           "src"};
+    for (int limit = 0; limit < steps.size(); ++limit) {
+        const QString got =
+            minimizeDirName(dir, [&](const QString& t) { return t == steps[limit]; });
+        EXPECT_EQ(got, steps[limit]);
+    }
+    EXPECT_EQ(minimizeDirName("/", [](const QString&) { return false; }), "/");
+}
+
+TEST(AboutBox, ShowsTheMainWindowsTextsAndLeavesNothingBehind) {
+    WindowFixture f;
+    MainWindow& w = f.create();
+    for (int round = 0; round < 3; ++round) {
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(frmAboutReg);
+            EXPECT_TRUE(frmAboutReg->isModal());
+            EXPECT_EQ(frmAboutReg->windowTitle(), "About");
+            EXPECT_EQ(frmAboutReg->lblAppName->text(), w.lblAppName->text());
+            EXPECT_EQ(frmAboutReg->lblVersion->text(), w.lblVersion->text());
+            EXPECT_EQ(frmAboutReg->lblCopyright->text(), w.lblCopyright->text());
+            EXPECT_FALSE(frmAboutReg->lblCredit1->text().isEmpty());
+            EXPECT_EQ(frmAboutReg->size(), QSize(450, 327));
+            frmAboutReg->btnOk->click();
+        });
+        w.HelpAboutClick();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(frmAboutReg.isNull()) << "the box freed itself";
+    }
+    int boxes = 0;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        boxes += qobject_cast<AboutDialog*>(top) ? 1 : 0;
+    EXPECT_EQ(boxes, 0);
+}
+
+} // namespace

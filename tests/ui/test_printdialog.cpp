@@ -1,0 +1,798 @@
+#include "support/fakeboxes.h"
+#include "support/fakeprinter.h"
+#include "support/temptree.h"
+#include "support/windowfixture.h"
+#include "ui/printdialog.h"
+
+#include "ui/mainwindow.h"
+#include "ui/resultlistview.h"
+
+#include "core/errors.h"
+#include "core/printer.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include "support/qtprint.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <sys/stat.h>
+
+using namespace Varnolt;
+using testsupport::DrawnText;
+using testsupport::RecordingBoxes;
+using testsupport::RecordingPrinter;
+
+namespace {
+
+const QString kFooter = "Varnolt Version 2.0  Copyright \u00a9 2026 Varnolt authors";
+
+class FakeFacts : public IPrintFacts {
+public:
+    QString Ini;
+    QString StartDir = "/w";
+    bool Subdirs = false;
+    int Found = 0;
+    int Listed = 0;
+    QString GetIniFileName() const override { return Ini; }
+    QString GetStartDir() const override { return StartDir; }
+    bool GetSearchSubdirs() const override { return Subdirs; }
+    QString GetTotalDirs() const override { return "3"; }
+    QString GetFilesFound() const override { return QString::number(Found); }
+    QString GetFilesListed() const override { return QString::number(Listed); }
+    QString GetAppName() const override { return "Varnolt"; }
+    QString GetVersionText() const override { return "Version 2.0"; }
+    QString GetCopyright() const override { return "Copyright \u00a9 2026 Varnolt authors"; }
+};
+
+class FakeLines : public ILineList {
+public:
+    QStringList lines;
+    int count() const override { return static_cast<int>(lines.size()); }
+    QString text(int Index) const override { return lines.at(Index); }
+};
+
+QStringList Summary(int Listed) {
+    return {"", "Total Dirs Searched...: 3", "Number of Files Found.: " + QString::number(Listed),
+            "Number of Files Listed: " + QString::number(Listed)};
+}
+
+class Printing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Facts.Ini = QString::fromStdString(Tree.path("varnolt.INI"));
+        Printer.width = 600; // 400 units to print in: 40 characters
+        Printer.height = 1000;
+    }
+
+    void writeIni(const std::string& text) {
+        std::ofstream f(Tree.path("varnolt.INI"), std::ios::binary);
+        f << text;
+    }
+    std::string readIni() {
+        std::ifstream f(Tree.path("varnolt.INI"), std::ios::binary);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+
+    PrintDialog* open(const QStringList& entries) {
+        List.lines = entries;
+        Facts.Found = Facts.Listed = static_cast<int>(entries.size());
+        Dialog = new PrintDialog(Facts);
+        Dialog->setResultList(List);
+        return Dialog;
+    }
+    // Presses Print and lets a closed dialog go.
+    void Print() {
+        Dialog->btnOK->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // The error for margins that leave no room, as the box shows it.
+    QString NoRoom(int Left, int top, int Right, int Bottom) const {
+        return QString("The margins leave no room to print: LeftMargin=%1, RightMargin=%2, "
+                       "TopMargin=%3 and BottomMargin=%4 do not fit the page. Change them in "
+                       "the [Print] section of %5")
+            .arg(Left)
+            .arg(Right)
+            .arg(top)
+            .arg(Bottom)
+            .arg(Facts.Ini);
+    }
+    std::vector<DrawnText> OnPage(int Page, bool Bold) const {
+        std::vector<DrawnText> out;
+        for (const auto& d : Printer.drawn)
+            if (d.page == Page && d.bold == Bold)
+                out.push_back(d);
+        return out;
+    }
+
+    testsupport::TempTree Tree;
+    FakeFacts Facts;
+    FakeLines List;
+    RecordingBoxes Boxes;
+    RecordingPrinter Printer;
+    QPointer<PrintDialog> Dialog;
+};
+
+TEST_F(Printing, BodyLayout) {
+    const QString exact(40, 'x');    // exactly the print width
+    const QString longLine(95, 'y'); // wrapped twice
+    const struct {
+        QStringList entries;
+        bool Subdirs;
+        QStringList Body;
+    } cases[] = {
+        {{}, false, QStringList{"Files in /w...", "", ""} + Summary(0).mid(1)},
+        {{"b-entry", "a-entry"},
+         true,
+         QStringList{"Files in /w and subdirectories...", "", "b-entry", "a-entry"} + Summary(2)},
+        {{exact}, false, QStringList{"Files in /w...", "", exact, ""} + Summary(1)},
+        {{longLine},
+         false,
+         QStringList{"Files in /w...", "", QString(40, 'y'), QString(40, 'y'), QString(15, 'y')} +
+             Summary(1)},
+    };
+    for (const auto& c : cases) {
+        Printer.drawn.clear();
+        Printer.events.clear();
+        Facts.Subdirs = c.Subdirs;
+        open(c.entries);
+        Print();
+        EXPECT_EQ(Printer.body(), c.Body);
+        EXPECT_EQ(Printer.events, (QStringList{"begin", "end"}));
+        EXPECT_TRUE(Dialog.isNull()) << "a finished run closes the dialog";
+        // Body lines start at the top margin plus the heading gap and advance
+        // by the line height, all at the left margin.
+        const auto body = OnPage(1, false);
+        for (size_t i = 0; i < body.size(); ++i) {
+            EXPECT_EQ(body[i].x, 100);
+            EXPECT_EQ(body[i].y, 150 + 20 * static_cast<int>(i));
+        }
+    }
+}
+
+TEST_F(Printing, CharsToFitFindsTheShortestPrefixThatReachesTheWidth) {
+    // Characters are 10 units wide.
+    const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80"); // two UTF-16 units
+    const struct {
+        QString text;
+        int width;
+        int Count;
+    } cases[] = {
+        {"abcdef", 25, 3},
+        {"abcdef", 30, 3},
+        {"abcdef", 31, 4},
+        {"abcdef", 1, 1},
+        {"abcdef", 0, 0},
+        {"abcdef", -5, 0},
+        {"abcdef", 60, 6},
+        {"ab" + emoji + "cd", 25, 4},
+        {QString(4000, 'p'), 3995, 400},
+    };
+    open({});
+    for (const auto& c : cases)
+        EXPECT_EQ(Dialog->charsToFit(c.text, static_cast<std::int16_t>(c.width)), c.Count)
+            << c.text.left(12).toStdString() << " / " << c.width;
+    delete Dialog;
+}
+
+TEST_F(Printing, ACharacterWiderThanTheWidthStandsAlone) {
+    Printer.width = 205; // 5 units to print in, characters are 10 wide
+    open({"ab"});
+    Print();
+    const QStringList body = Printer.body();
+    EXPECT_EQ(body.join(""), "Files in /w...ab" + Summary(1).join(""));
+    for (const QString& line : body)
+        EXPECT_LE(line.size(), 1);
+}
+
+TEST_F(Printing, HeadingAndFooterOnEveryPage) {
+    // Limit 430 - 150 = 280: lines at 150..270 fit, the one at 270 crosses.
+    Printer.height = 430;
+    open({"a"}); // seven lines in all: the last one crosses the limit
+    const QDateTime when(QDate(2026, 3, 4), QTime(13, 5, 9), Qt::UTC);
+    int clockReads = 0;
+    Dialog->setClock([&] {
+        ++clockReads;
+        return when;
+    });
+    Print();
+    EXPECT_EQ(clockReads, 1) << "the run reads the time once, for every page";
+    EXPECT_EQ(Printer.events, (QStringList{"begin", "newpage", "end"}));
+    EXPECT_EQ(OnPage(1, false).size(), 7u);
+    EXPECT_TRUE(OnPage(2, false).empty()) << "the extra page holds no body line";
+    const int footerX = (400 - 10 * static_cast<int>(kFooter.size())) / 2 + 100;
+    for (int page : {1, 2}) {
+        const auto bold = OnPage(page, true);
+        ASSERT_EQ(bold.size(), 3u) << page;
+        EXPECT_EQ(bold[0].x, 100);
+        EXPECT_EQ(bold[0].y, 0);
+        EXPECT_EQ(bold[0].text, "3/4/26 1:05:09 pm utc");
+        EXPECT_EQ(bold[1].text, "Page " + QString::number(page));
+        EXPECT_EQ(bold[1].x, 400 - 10 * 10);
+        EXPECT_EQ(bold[1].y, 0);
+        EXPECT_EQ(bold[2].text, kFooter);
+        EXPECT_EQ(bold[2].x, footerX);
+        EXPECT_EQ(bold[2].y, 430 - 100);
+    }
+}
+
+TEST_F(Printing, OptionsOffDrawNothingButTheBody) {
+    writeIni("[Print]\nHeadings=0\nFooters=0\n");
+    Printer.height = 430;
+    open({"a"});
+    EXPECT_FALSE(Dialog->chkHeadings->isChecked());
+    Print();
+    for (const auto& d : Printer.drawn)
+        EXPECT_FALSE(d.bold) << d.text.toStdString();
+    EXPECT_EQ(Printer.drawn.front().y, 150);
+    EXPECT_EQ(Printer.events, (QStringList{"begin", "newpage", "end"}))
+        << "the last page stays blank";
+}
+
+TEST_F(Printing, CancelStopsTheBodyAndStillEndsTheJob) {
+    Printer.height = 430;
+    QStringList entries;
+    for (int i = 0; i < 30; ++i)
+        entries << QString("entry %1").arg(i);
+    open(entries);
+    bool cancelWasDefault = false;
+    Qt::CursorShape cursor = Qt::ArrowCursor;
+    Printer.onPageOutput = [&] {
+        if (!Dialog || !Dialog->Printing() || !Dialog->btnCancel->isEnabled())
+            return;
+        cancelWasDefault = Dialog->btnCancel->isDefault() && !Dialog->btnOK->isEnabled();
+        cursor = Dialog->cursor().shape();
+        Dialog->close(); // refused while printing
+        Dialog->btnCancel->click();
+        EXPECT_FALSE(Dialog->btnCancel->isEnabled());
+        EXPECT_EQ(Dialog->btnCancel->text(), "&Cancel");
+    };
+    Print();
+    EXPECT_TRUE(cancelWasDefault);
+    EXPECT_EQ(cursor, Qt::WaitCursor);
+    EXPECT_EQ(Boxes.texts(), QStringList{"Use Cancel to stop printing."});
+    EXPECT_EQ(Printer.events, (QStringList{"begin", "newpage", "end"}));
+    EXPECT_EQ(OnPage(1, false).size(), 7u);
+    EXPECT_TRUE(OnPage(2, false).empty());
+    EXPECT_EQ(OnPage(2, true).back().text, kFooter) << "the current page still gets its footer";
+    EXPECT_TRUE(Dialog.isNull());
+}
+
+TEST_F(Printing, RunsThatFailLeaveTheDialogUsable) {
+    Printer.height = 430; // the seven body lines need a second page
+    const struct {
+        const char* name;
+        std::string Ini;
+        bool failBegin, failNewPage;
+        QString Message;
+        QStringList events;
+    } cases[] = {
+        {"margins past 16 bits",
+         "[Print]\nLeftMargin=32000\nRightMargin=32000\n",
+         false,
+         false,
+         NoRoom(32000, 100, 32000, 50),
+         {}},
+        {"no width",
+         "[Print]\nLeftMargin=300\nRightMargin=300\n",
+         false,
+         false,
+         NoRoom(300, 100, 300, 50),
+         {}},
+        {"job refused", "", true, false, "Unable to print to /nowhere/list.pdf", {}},
+        {"page refused",
+         "",
+         false,
+         true,
+         "Unable to print to /nowhere/list.pdf",
+         {"begin", "newpage", "abort"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeIni(c.Ini);
+        Printer.failBegin = c.failBegin;
+        Printer.failNewPage = c.failNewPage;
+        Printer.events.clear();
+        Printer.drawn.clear();
+        Boxes.shown.clear();
+        open({"a"});
+        Print();
+        ASSERT_FALSE(Dialog.isNull());
+        EXPECT_EQ(Boxes.texts(), QStringList{c.Message});
+        EXPECT_TRUE(Boxes.shown[0].isError);
+        EXPECT_EQ(Printer.events, c.events);
+        EXPECT_EQ(Printer.drawn.empty(), c.events.isEmpty()) << "nothing is drawn without a job";
+        EXPECT_FALSE(Dialog->Printing());
+        EXPECT_EQ(Dialog->btnCancel->text(), "&Close");
+        EXPECT_TRUE(Dialog->btnCancel->isEnabled());
+        Dialog->reject(); // Escape closes it now
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(Dialog.isNull());
+    }
+}
+
+// Margins must leave the page some width and room for one body line below
+// the heading gap; others are refused before a job is opened. The page is
+// 600 x 1000, a line 20 high, the heading gap 50.
+TEST_F(Printing, MarginsMustLeaveRoomForABodyLine) {
+    const struct {
+        const char* name;
+        int Left, top, Right, Bottom;
+        bool Prints;
+    } cases[] = {
+        {"all zero", 0, 0, 0, 0, true},
+        {"top below the page", 100, 5000, 100, 50, false},
+        {"negative left", -1, 100, 100, 50, false},
+        {"negative top", 100, -1, 100, 50, false},
+        {"negative right", 100, 100, -1, 50, false},
+        {"negative bottom", 100, 100, 100, -1, false},
+        {"left and right past 16 bits", 20000, 100, 20000, 50, false},
+        {"top and bottom past 16 bits", 100, 32767, 100, 32767, false},
+        {"no width", 300, 100, 300, 50, false},
+        {"one unit of width", 300, 100, 299, 50, true},
+        // 440 + 50 + 20 reaches the bottom limit 1000 - (440 + 50) exactly.
+        {"room for exactly one line", 100, 440, 100, 50, true},
+        {"one unit short of a line", 100, 441, 100, 50, false},
+        {"bottom leaves exactly one line", 100, 100, 100, 730, true},
+        {"bottom one unit short", 100, 100, 100, 731, false},
+    };
+    const QStringList entries{"a-entry", "b-entry"};
+    const QString everything =
+        (QStringList{"Files in /w...", ""} + entries + Summary(2)).join(QString());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeIni(QString("[Print]\nLeftMargin=%1\nTopMargin=%2\nRightMargin=%3\nBottomMargin=%4\n")
+                     .arg(c.Left)
+                     .arg(c.top)
+                     .arg(c.Right)
+                     .arg(c.Bottom)
+                     .toStdString());
+        Printer.events.clear();
+        Printer.drawn.clear();
+        Boxes.shown.clear();
+        open(entries);
+        Print();
+        if (!c.Prints) {
+            EXPECT_EQ(Boxes.texts(), QStringList{NoRoom(c.Left, c.top, c.Right, c.Bottom)});
+            EXPECT_TRUE(Printer.events.isEmpty()) << "no job is opened";
+            EXPECT_TRUE(Printer.drawn.empty());
+            ASSERT_FALSE(Dialog.isNull());
+            Dialog->reject();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            continue;
+        }
+        EXPECT_TRUE(Boxes.shown.empty()) << Boxes.texts().join("|").toStdString();
+        EXPECT_EQ(Printer.body().join(QString()), everything);
+        ASSERT_FALSE(Printer.events.isEmpty());
+        EXPECT_EQ(Printer.events.back(), "end");
+        for (const auto& d : Printer.drawn) {
+            if (d.bold)
+                continue;
+            EXPECT_GE(d.x, 0) << d.text.toStdString();
+            EXPECT_LT(d.x, Printer.width) << d.text.toStdString();
+            EXPECT_GE(d.y, 0) << d.text.toStdString();
+            EXPECT_LE(d.y + Printer.charHeight, Printer.height) << d.text.toStdString();
+        }
+    }
+}
+
+TEST_F(Printing, SettingsAreReadAndWrittenBack) {
+    const struct {
+        std::string Before, After;
+        QStringList OutOfRange; // the keys named in error boxes
+    } cases[] = {
+        {"",
+         "[Print]\nLeftMargin=100\nTopMargin=100\nRightMargin=100\nBottomMargin=50\nHeadings="
+         "1\nFooters=1\n",
+         {}},
+        {"[Print]\nLeftMargin=0x64\nTopMargin=7\nFooters=0\n",
+         "[Print]\nLeftMargin=100\nTopMargin=7\nFooters=0\nRightMargin=100\nBottomMargin="
+         "50\nHeadings=1\n",
+         {}},
+        {"[Print]\nBottomMargin=40000\nLeftMargin=12\n",
+         "[Print]\nBottomMargin=50\nLeftMargin=12\nTopMargin=100\nRightMargin=100\nHeadings="
+         "1\nFooters=1\n",
+         {"BottomMargin"}},
+        {"[Print]\nLeftMargin=99999\nTopMargin=$FFFF\nRightMargin=7\n",
+         "[Print]\nLeftMargin=100\nTopMargin=100\nRightMargin=7\nBottomMargin=50\nHeadings="
+         "1\nFooters=1\n",
+         {"LeftMargin", "TopMargin"}},
+    };
+    for (const auto& c : cases) {
+        writeIni(c.Before);
+        Boxes.shown.clear();
+        open({});
+        EXPECT_EQ(Dialog->chkHeadings->isChecked(), true);
+        Dialog->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(Dialog.isNull());
+        EXPECT_EQ(readIni(), c.After);
+        QStringList errors;
+        for (const QString& key : c.OutOfRange)
+            errors << QStringLiteral("The setting %1 in %2 is out of range; the default is used")
+                          .arg(key, Facts.Ini);
+        EXPECT_EQ(Boxes.texts(), errors);
+        EXPECT_TRUE(Printer.events.isEmpty()) << "closing prints nothing";
+    }
+}
+
+// The dialog as the user meets it: on screen, active, with the focus on the
+// control named.
+void ShowWithFocus(PrintDialog& Dialog, const QString& Focus) {
+    Dialog.show();
+    Dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Dialog));
+    QWidget* control = Dialog.findChild<QWidget*>(Focus);
+    ASSERT_NE(control, nullptr) << Focus.toStdString();
+    control->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), control);
+}
+
+TEST_F(Printing, KeysPressTheFocusedControl) {
+    const Qt::KeyboardModifiers keypad = Qt::KeypadModifier;
+    const QString print = "print + close";
+    const struct {
+        const char* name;
+        QString Before; // a control the focus passed through first, if any
+        QString Focus;
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        QString Ran;
+    } rows[] = {
+        {"Return on Print", "", "btnOK", Qt::Key_Return, {}, print},
+        {"Return on Close", "", "btnCancel", Qt::Key_Return, {}, "close"},
+        {"Return on Setup", "", "btnSetup", Qt::Key_Return, {}, "setup"},
+        {"Enter on Setup", "", "btnSetup", Qt::Key_Enter, keypad, "setup"},
+        {"Return on Print Headings", "", "chkHeadings", Qt::Key_Return, {}, print},
+        {"Return on Print Footers", "", "chkFooters", Qt::Key_Return, {}, print},
+        {"Enter on Print Footers", "", "chkFooters", Qt::Key_Enter, keypad, print},
+        {"Return on Print Headings after Close",
+         "btnCancel",
+         "chkHeadings",
+         Qt::Key_Return,
+         {},
+         print},
+        {"Return on Print Footers after Setup",
+         "btnSetup",
+         "chkFooters",
+         Qt::Key_Return,
+         {},
+         print},
+        {"Escape on Print", "", "btnOK", Qt::Key_Escape, {}, "close"},
+        {"Escape on Close", "", "btnCancel", Qt::Key_Escape, {}, "close"},
+        {"Escape on Setup", "", "btnSetup", Qt::Key_Escape, {}, "close"},
+        {"Escape on Print Headings", "", "chkHeadings", Qt::Key_Escape, {}, "close"},
+        {"Escape on Print Footers", "", "chkFooters", Qt::Key_Escape, {}, "close"},
+        {"Space on Print", "", "btnOK", Qt::Key_Space, {}, print},
+        {"Space on Close", "", "btnCancel", Qt::Key_Space, {}, "close"},
+        {"Space on Setup", "", "btnSetup", Qt::Key_Space, {}, "setup"},
+        {"Space on Print Headings", "", "chkHeadings", Qt::Key_Space, {}, "toggle headings"},
+        {"Space on Print Footers", "", "chkFooters", Qt::Key_Space, {}, "toggle footers"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeIni(""); // both options checked
+        Printer.events.clear();
+        Boxes.shown.clear();
+        open({"a"});
+        if (!row.Before.isEmpty()) {
+            ASSERT_NO_FATAL_FAILURE(ShowWithFocus(*Dialog, row.Before));
+        }
+        ASSERT_NO_FATAL_FAILURE(ShowWithFocus(*Dialog, row.Focus));
+        QTest::keyClick(QApplication::focusWidget(), row.Key, row.Modifiers);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QStringList ran;
+        if (Printer.events.contains("begin"))
+            ran << "print";
+        if (Printer.events.contains("setup"))
+            ran << "setup";
+        if (Dialog.isNull()) {
+            ran << "close";
+        } else {
+            if (!Dialog->chkHeadings->isChecked())
+                ran << "toggle headings";
+            if (!Dialog->chkFooters->isChecked())
+                ran << "toggle footers";
+        }
+        EXPECT_EQ(ran.join(" + "), row.Ran);
+        EXPECT_TRUE(Boxes.shown.empty()) << Boxes.texts().join("|").toStdString();
+        delete Dialog.data();
+    }
+}
+
+TEST_F(Printing, ReturnAndEscapePressCancelDuringARun) {
+    Printer.height = 430; // seven body lines to a page
+    QStringList entries;
+    for (int i = 0; i < 30; ++i)
+        entries << QString("entry %1").arg(i);
+    // Cancel holds the default role itself, not only while it has the focus.
+    const struct {
+        const char* name;
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        bool FocusNowhere;
+    } rows[] = {
+        {"Return", Qt::Key_Return, {}, false},
+        {"Enter", Qt::Key_Enter, Qt::KeypadModifier, false},
+        {"Escape", Qt::Key_Escape, {}, false},
+        {"Return with the focus nowhere", Qt::Key_Return, {}, true},
+        {"Escape with the focus nowhere", Qt::Key_Escape, {}, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Printer.events.clear();
+        Printer.drawn.clear();
+        Boxes.shown.clear();
+        open(entries);
+        ASSERT_NO_FATAL_FAILURE(ShowWithFocus(*Dialog, "btnOK"));
+        bool pressed = false;
+        Printer.onPageOutput = [&] {
+            if (pressed || !Dialog || !Dialog->Printing())
+                return;
+            pressed = true;
+            if (row.FocusNowhere && QApplication::focusWidget())
+                QApplication::focusWidget()->clearFocus();
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : Dialog.data(), row.Key, row.Modifiers);
+            EXPECT_FALSE(Dialog->btnCancel->isEnabled()) << "the key pressed Cancel";
+            EXPECT_EQ(Dialog->btnCancel->text(), "&Cancel");
+        };
+        QTest::keyClick(Dialog->btnOK, Qt::Key_Return);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Printer.onPageOutput = nullptr;
+        EXPECT_TRUE(pressed);
+        EXPECT_EQ(Printer.events, (QStringList{"begin", "newpage", "end"}));
+        EXPECT_TRUE(OnPage(2, false).empty()) << "the run stopped at the first page";
+        EXPECT_TRUE(Boxes.shown.empty()) << Boxes.texts().join("|").toStdString();
+        EXPECT_TRUE(Dialog.isNull());
+        delete Dialog.data();
+    }
+}
+
+TEST(PrintDate, LowerCaseAndNoTimeAtMidnight) {
+    const QDate d(2026, 3, 4);
+    EXPECT_EQ(PrintDateTime(QDateTime(d, QTime(0, 0))),
+              QLocale().toString(d, QLocale::ShortFormat));
+    const QString withTime = PrintDateTime(QDateTime(d, QTime(13, 5, 9)));
+    EXPECT_TRUE(withTime.startsWith(QLocale().toString(d, QLocale::ShortFormat) + " "));
+    EXPECT_EQ(withTime, withTime.toLower());
+    EXPECT_EQ(PrintDateTime(QDateTime(d, QTime(13, 5, 9), Qt::UTC)), "3/4/26 1:05:09 pm utc");
+}
+
+// One real run through the program's printer: with no printer on the
+// system it writes a PDF file, which poppler's tools read back.
+TEST(RealPrinter, PrintsAListToPdf) {
+    Varnolt::Printer& printer = Varnolt::printer();
+    if (!printer.description().endsWith(".pdf"))
+        GTEST_SKIP() << "a real printer is installed: " << printer.description().toStdString();
+    const QString pdf = printer.description();
+    QFile::remove(pdf);
+
+    testsupport::TempTree tree;
+    FakeFacts facts;
+    facts.Ini = QString::fromStdString(tree.path("varnolt.INI"));
+    facts.StartDir = "/home/ann/work";
+    facts.Subdirs = true;
+    FakeLines lines;
+    for (int i = 0; i < 200; ++i)
+        lines.lines << QString("/home/ann/work/src/unit%1.dcu").arg(i, 3, 10, QChar('0'));
+    lines.lines << "/home/ann/work/" + QString(300, 'z') + ".bak";
+    facts.Found = facts.Listed = static_cast<int>(lines.lines.size());
+    RecordingBoxes boxes;
+    QPointer<PrintDialog> dialog = new PrintDialog(facts);
+    dialog->setResultList(lines);
+    dialog->btnOK->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.texts().join("|").toStdString();
+    ASSERT_TRUE(QFile::exists(pdf));
+
+    QProcess info;
+    info.start("pdfinfo", {pdf});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    const QString infoText = QString::fromUtf8(info.readAllStandardOutput());
+    const QRegularExpressionMatch pages = QRegularExpression("Pages:\\s+(\\d+)").match(infoText);
+    ASSERT_TRUE(pages.hasMatch()) << infoText.toStdString();
+    const int pageCount = pages.captured(1).toInt();
+    EXPECT_GE(pageCount, 3) << "200 lines of 10 points fill more than two pages";
+
+    QProcess text;
+    text.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString body = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(body.contains("Files in /home/ann/work and subdirectories..."))
+        << body.toStdString();
+    EXPECT_TRUE(body.contains("/home/ann/work/src/unit000.dcu"));
+    EXPECT_TRUE(body.contains("/home/ann/work/src/unit199.dcu"));
+    EXPECT_TRUE(body.contains("Number of Files Listed: 201"));
+    EXPECT_TRUE(body.contains("Total Dirs Searched...: 3"));
+    // A heading with its page number and a footer on every page.
+    EXPECT_EQ(body.count(QRegularExpression("Page \\d+")), pageCount);
+    EXPECT_TRUE(body.contains("Page " + QString::number(pageCount)));
+    EXPECT_EQ(body.count(QRegularExpression("Varnolt Version 2\\.0\\s+Copyright")), pageCount);
+    EXPECT_TRUE(body.contains(QString(40, 'z'))) << "the long line is wrapped, not cut";
+}
+
+// A list that cannot give one of its lines: the run stops on an error after
+// the job has begun and pages went out.
+class TFailingLines : public FakeLines {
+public:
+    int FailAt = -1;
+    QString text(int Index) const override {
+        if (Index == FailAt)
+            throw Varnolt::Error("The list is gone");
+        return FakeLines::text(Index);
+    }
+};
+
+QByteArray ReadAll(const QString& Path) {
+    QFile f(Path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+unsigned ModeOf(const QString& Path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(Path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// Runs a print dialog on the program's printer and lets it go, whether the
+// run closed it or left it open after an error.
+QStringList PrintOnTheRealPrinter(const std::string& Ini, const FakeLines& lines) {
+    testsupport::TempTree tree;
+    tree.file("varnolt.INI", Ini);
+    FakeFacts facts;
+    facts.Ini = QString::fromStdString(tree.path("varnolt.INI"));
+    facts.Found = facts.Listed = static_cast<int>(lines.lines.size());
+    RecordingBoxes boxes;
+    QPointer<PrintDialog> dialog = new PrintDialog(facts);
+    dialog->setResultList(lines);
+    dialog->btnOK->click();
+    delete dialog.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return boxes.texts();
+}
+
+// Only a job that completes puts its PDF in place: a refused or failed one
+// leaves the earlier file byte for byte and no temporary file beside it.
+TEST(RealPrinter, OnlyACompleteJobReplacesThePdf) {
+    const QString pdf = Varnolt::printer().description();
+    if (!pdf.endsWith(".pdf"))
+        GTEST_SKIP() << "a real printer is installed: " << pdf.toStdString();
+    const QString dir = QFileInfo(pdf).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QByteArray earlier = "%PDF-1.4\n% the list printed before\n";
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+
+    const struct {
+        const char* name;
+        bool Earlier;
+        std::string Ini;
+        int FailAt;
+        QStringList errors;
+    } cases[] = {
+        {"margins refused",
+         true,
+         "[Print]\nLeftMargin=20000\nRightMargin=20000\n",
+         -1,
+         {"The margins leave no room to print: LeftMargin=20000, RightMargin=20000, "
+          "TopMargin=100 and BottomMargin=50 do not fit the page. Change them in the [Print] "
+          "section of "}},
+        {"run fails after pages went out", true, "", 150, {"The list is gone"}},
+        {"run completes", true, "", -1, {}},
+        {"first run", false, "", -1, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(pdf);
+        if (c.Earlier) {
+            QFile f(pdf);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(earlier);
+            f.close();
+            ASSERT_EQ(::chmod(QFile::encodeName(pdf).constData(), 0640), 0);
+        }
+        TFailingLines lines;
+        for (int i = 0; i < 200; ++i)
+            lines.lines << QString("/home/ann/work/src/unit%1.dcu").arg(i);
+        lines.FailAt = c.FailAt;
+        const QStringList errors = PrintOnTheRealPrinter(c.Ini, lines);
+        ASSERT_EQ(errors.size(), c.errors.size()) << errors.join("|").toStdString();
+        for (qsizetype i = 0; i < errors.size(); ++i)
+            EXPECT_TRUE(errors[i].startsWith(c.errors[i])) << errors[i].toStdString();
+        const QByteArray now = ReadAll(pdf);
+        if (!c.errors.isEmpty()) {
+            EXPECT_TRUE(now == earlier)
+                << "the earlier PDF stays as it was, not " << now.size() << " other bytes";
+        } else {
+            EXPECT_TRUE(now.startsWith("%PDF-")) << now.left(40).toStdString();
+            EXPECT_NE(now, earlier);
+            EXPECT_EQ(ModeOf(pdf), c.Earlier ? 0640u : (0666u & ~mask));
+        }
+        EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                      QDir::NoDotAndDotDot),
+                  QStringList{QFileInfo(pdf).fileName()})
+            << "no temporary file is left behind";
+    }
+}
+
+// A PDF path that is a symbolic link is printed through: the linked file
+// gets the new list and the link stays.
+TEST(RealPrinter, PrintsThroughALinkedPdf) {
+    const QString pdf = Varnolt::printer().description();
+    if (!pdf.endsWith(".pdf"))
+        GTEST_SKIP() << "a real printer is installed: " << pdf.toStdString();
+    testsupport::TempTree tree;
+    tree.file("kept/list.pdf", "%PDF-1.4\n% the list printed before\n");
+    const QString linked = QString::fromStdString(tree.path("kept/list.pdf"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(pdf).absolutePath()));
+    QFile::remove(pdf);
+    ASSERT_TRUE(QFile::link(linked, pdf));
+    FakeLines lines;
+    lines.lines << "/home/ann/work/a.bak";
+    EXPECT_TRUE(PrintOnTheRealPrinter("", lines).isEmpty());
+    EXPECT_TRUE(QFileInfo(pdf).isSymLink());
+    EXPECT_GT(ReadAll(linked).size(), 100);
+    EXPECT_TRUE(ReadAll(linked).startsWith("%PDF-"));
+    EXPECT_EQ(QDir(QFileInfo(linked).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"list.pdf"});
+    QFile::remove(pdf);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PrintList, PrintsTheMainWindowsListWhateverIsSelected) {
+    testsupport::WindowFixture f;
+    RecordingPrinter printer;
+    printer.width = 2000;
+    printer.height = 3000;
+    f.home.file("start/b.bak");
+    f.home.file("start/sub/a.bak");
+    Varnolt::MainWindow& w = f.create();
+    w.FileMask1->setCurrentIndex(3);
+    w.FileMask1Change();
+    w.btnBuildListClick();
+    w.ListBox1->selectionModel()->select(w.ListBox1->model()->index(1, 0),
+                                         QItemSelectionModel::Select);
+    QTimer::singleShot(0, [] {
+        ASSERT_TRUE(frmPrintDialog);
+        EXPECT_EQ(frmPrintDialog->windowTitle(), "Print List of Files");
+        EXPECT_TRUE(frmPrintDialog->btnOK->isDefault());
+        frmPrintDialog->btnOK->click();
+    });
+    w.FilePrint1Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(frmPrintDialog.isNull());
+    const QString start = QString::fromStdString(f.home.path("start"));
+    EXPECT_EQ(printer.body(),
+              (QStringList{"Files in " + start + " and subdirectories...", "", start + "/b.bak",
+                           start + "/sub/a.bak", "", "Total Dirs Searched...: 2",
+                           "Number of Files Found.: 2", "Number of Files Listed: 2"}));
+    EXPECT_EQ(w.ListBox1->count(), 2) << "printing leaves the list alone";
+    f.destroy();
+    EXPECT_NE(f.readIni().find("[Print]\nLeftMargin=100\n"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,233 @@
+#include "ui/directorywidgets.h"
+
+#include "core/errors.h"
+#include "core/filesystem.h"
+#include "core/listorder.h"
+#include "core/volumes.h"
+#include "platform/guard.h"
+
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QSet>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace Varnolt {
+
+QString displayName(const QByteArray& Raw) {
+    return QString::fromUtf8(Raw);
+}
+
+QString minimizeDirName(const QString& Dir, const std::function<bool(const QString&)>& Fits) {
+    if (Fits(Dir))
+        return Dir;
+    QStringList names = Dir.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (names.isEmpty())
+        return Dir;
+    const QString last = names.takeLast();
+    // Each step drops one more of the names between the root and the last.
+    for (int dropped = 1; dropped <= names.size(); ++dropped) {
+        QStringList kept = names.mid(dropped);
+        kept.append(last);
+        const QString text = QStringLiteral("/.../") + kept.join(QLatin1Char('/'));
+        if (Fits(text))
+            return text;
+    }
+    const QString noRoot = QStringLiteral(".../") + last;
+    if (Fits(noRoot))
+        return noRoot;
+    return last;
+}
+
+// ---- directory list ------------------------------------------------------
+
+namespace {
+constexpr int PathRole = Qt::UserRole + 1;
+
+QByteArray ParentOf(const QByteArray& Dir) {
+    const qsizetype slash = Dir.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : Dir.left(slash);
+}
+
+QByteArray Join(const QByteArray& Dir, const QByteArray& Name) {
+    return Dir.endsWith('/') ? Dir + Name : Dir + '/' + Name;
+}
+} // namespace
+
+DirectoryListBox::DirectoryListBox(QWidget* Parent) : QListWidget(Parent) {
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(this, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* Item) { Varnolt::runGuarded([&] { openItem(Item); }); });
+}
+
+void DirectoryListBox::setDirectory(const QByteArray& Dir) {
+    QByteArray dir = QByteArray::fromStdString(Varnolt::expandFileName(Dir.toStdString()));
+    while (dir.size() > 1 && dir.endsWith('/'))
+        dir.chop(1);
+    Varnolt::checkEnterableDirectory(dir.toStdString());
+    if (dir == m_directory)
+        return;
+    m_directory = dir;
+    fill();
+    if (m_driveCombo)
+        m_driveCombo->follow(m_directory);
+    if (m_fileList)
+        m_fileList->setDirectory(m_directory);
+    if (m_dirLabel) {
+        const QFontMetrics fm(m_dirLabel->font());
+        const int room = width();
+        m_dirLabel->setText(minimizeDirName(displayName(m_directory), [&](const QString& t) {
+            return fm.horizontalAdvance(t) <= room;
+        }));
+    }
+    emit directoryChanged();
+}
+
+void DirectoryListBox::fill() {
+    clear();
+    const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    QList<QByteArray> chain;
+    for (QByteArray d = m_directory;; d = ParentOf(d)) {
+        chain.prepend(d);
+        if (d == "/")
+            break;
+    }
+    // Each level is indented two blanks deeper than the one above it.
+    int depth = 0;
+    for (const QByteArray& d : chain) {
+        const QByteArray name = d == "/" ? d : d.mid(d.lastIndexOf('/') + 1);
+        auto* item =
+            new QListWidgetItem(open, QString(depth * 2, QLatin1Char(' ')) + displayName(name));
+        item->setData(PathRole, d);
+        addItem(item);
+        ++depth;
+    }
+    setCurrentRow(count() - 1);
+
+    QList<QByteArray> subs;
+    const auto listing = Varnolt::DirListing::read(m_directory.toStdString(), true);
+    for (const auto& e : listing->entries())
+        if (e.isWalkedDirectory())
+            subs.append(QByteArray::fromStdString(e.name));
+    sortByListOrder(subs);
+    for (const QByteArray& s : subs) {
+        auto* item =
+            new QListWidgetItem(closed, QString(depth * 2, QLatin1Char(' ')) + displayName(s));
+        item->setData(PathRole, Join(m_directory, s));
+        addItem(item);
+    }
+}
+
+void DirectoryListBox::openItem(QListWidgetItem* Item) {
+    if (!Item)
+        return;
+    const QByteArray path = Item->data(PathRole).toByteArray();
+    try {
+        setDirectory(path);
+    } catch (const Varnolt::Error&) {
+        // The directory went away since the list was filled: show what is there now.
+        fill();
+        throw;
+    }
+}
+
+void DirectoryListBox::keyPressEvent(QKeyEvent* Event) {
+    if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
+        Varnolt::runGuarded([&] { openItem(currentItem()); });
+        Event->accept();
+        return;
+    }
+    QListWidget::keyPressEvent(Event);
+}
+
+// ---- volume selector -----------------------------------------------------
+
+DriveComboBox::DriveComboBox(QWidget* Parent) : QComboBox(Parent) {
+    m_volumes = Varnolt::userVolumes();
+    const QIcon icon = style()->standardIcon(QStyle::SP_DriveHDIcon);
+    for (const QByteArray& v : m_volumes)
+        addItem(icon, displayName(v), v);
+    connect(this, qOverload<int>(&QComboBox::activated), this,
+            [this](int Index) { Varnolt::runGuarded([&] { picked(Index); }); });
+}
+
+QByteArray DriveComboBox::drive() const {
+    return currentData().toByteArray();
+}
+
+void DriveComboBox::follow(const QByteArray& Dir) {
+    const QByteArray volume = Varnolt::volumeOf(Dir, m_volumes);
+    m_currentDirs[volume] = Dir;
+    const int i = findData(volume);
+    if (i >= 0)
+        setCurrentIndex(i);
+}
+
+void DriveComboBox::setDrive(const QByteArray& Volume) {
+    const int i = findData(Volume);
+    if (i >= 0)
+        setCurrentIndex(i);
+    if (m_dirList)
+        m_dirList->setDirectory(m_currentDirs.value(Volume, Volume));
+}
+
+void DriveComboBox::picked(int Index) {
+    const QByteArray volume = itemData(Index).toByteArray();
+    const QByteArray before = m_dirList ? m_dirList->directory() : QByteArray();
+    try {
+        setDrive(volume);
+    } catch (...) {
+        // Keep the selector on the volume that still holds the directory list.
+        if (!before.isEmpty())
+            follow(before);
+        throw;
+    }
+}
+
+// ---- file list -----------------------------------------------------------
+
+FileListBox::FileListBox(QWidget* Parent) : QListWidget(Parent) {
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+void FileListBox::setMask(const QString& MaskList) {
+    m_mask = MaskList;
+    reread();
+}
+
+void FileListBox::setDirectory(const QByteArray& Dir) {
+    m_directory = Dir;
+    reread();
+}
+
+void FileListBox::reread() {
+    clear();
+    if (m_directory.isEmpty())
+        return;
+    const auto listing = Varnolt::DirListing::read(m_directory.toStdString(), true);
+    QList<QByteArray> names;
+    QSet<QByteArray> seen;
+    const QStringList masks = m_mask.split(QLatin1Char(';'));
+    for (const QString& mask : masks) {
+        Varnolt::SearchRecord sr;
+        const std::string pattern = QFile::encodeName(mask).toStdString();
+        for (int r = Varnolt::findFirst(listing, pattern, Varnolt::faArchive, sr); r == 0;
+             r = Varnolt::findNext(sr)) {
+            const QByteArray n = QByteArray::fromStdString(sr.name);
+            if (!seen.contains(n)) {
+                seen.insert(n);
+                names.append(n);
+            }
+        }
+    }
+    sortByListOrder(names);
+    for (const QByteArray& n : names)
+        addItem(displayName(n));
+}
+
+} // namespace Varnolt

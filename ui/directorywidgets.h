@@ -1,0 +1,113 @@
+#pragma once
+
+// The linked drive, directory and file selectors of the main window: the
+// volume selector moves the directory list, the directory list moves the
+// file list and writes its shortened directory into a label.
+
+#include <QByteArray>
+#include <QComboBox>
+#include <QHash>
+#include <QListWidget>
+#include <QStringList>
+
+#include <functional>
+
+class QLabel;
+
+namespace Varnolt {
+
+// Shortens a directory for display one step at a time until Fits accepts it:
+// the first name after the root becomes "..." (later steps take the next
+// name with it), then the root goes leaving ".../" before the final name,
+// then only the final name is left.
+// "/home/ann/work/src" -> "/.../ann/work/src" -> "/.../work/src" ->
+// "/.../src" -> ".../src" -> "src".
+QString minimizeDirName(const QString& Dir, const std::function<bool(const QString&)>& Fits);
+
+// Text for a raw path or name: UTF-8, with replacement characters for bytes
+// that are not.
+QString displayName(const QByteArray& Raw);
+
+class FileListBox;
+class DriveComboBox;
+
+// A directory tree list in the classic style: the path from the volume's
+// root down to the current directory, then the current directory's
+// subdirectories (hidden ones and links left out). Opening an entry
+// (double-click or Enter) makes it current.
+class DirectoryListBox : public QListWidget {
+    Q_OBJECT
+public:
+    explicit DirectoryListBox(QWidget* Parent = nullptr);
+
+    const QByteArray& directory() const { return m_directory; }
+    // Makes Dir current; raises IoError when it is not a directory
+    // that can be entered. Emits Changed when the directory changed.
+    void setDirectory(const QByteArray& Dir);
+
+    void setFileList(FileListBox* List) { m_fileList = List; }
+    void setDriveCombo(DriveComboBox* Combo) { m_driveCombo = Combo; }
+    // The label receives the directory shortened to fit this list's width.
+    void setDirLabel(QLabel* Label) { m_dirLabel = Label; }
+
+signals:
+    void directoryChanged();
+
+protected:
+    void keyPressEvent(QKeyEvent* Event) override;
+
+private:
+    void fill();
+    void openItem(QListWidgetItem* Item);
+
+    QByteArray m_directory;
+    FileListBox* m_fileList = nullptr;
+    DriveComboBox* m_driveCombo = nullptr;
+    QLabel* m_dirLabel = nullptr;
+};
+
+// The volumes a user picks from, by mount point. Choosing one moves the
+// directory list to the directory last chosen on it during this run, else
+// to its root.
+class DriveComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit DriveComboBox(QWidget* Parent = nullptr);
+
+    void setDirList(DirectoryListBox* List) { m_dirList = List; }
+    // The volume that holds Dir becomes the selected one; Dir is remembered
+    // as that volume's current directory.
+    void follow(const QByteArray& Dir);
+    QByteArray drive() const;
+    // Selects Volume and moves the directory list to its current directory.
+    void setDrive(const QByteArray& Volume);
+    const QList<QByteArray>& volumes() const { return m_volumes; }
+
+private:
+    void picked(int Index);
+
+    DirectoryListBox* m_dirList = nullptr;
+    QList<QByteArray> m_volumes;
+    QHash<QByteArray, QByteArray> m_currentDirs;
+    bool m_following = false;
+};
+
+// The files of a directory that match a ";"-separated mask list, by the
+// walker's own matching and attribute rules.
+class FileListBox : public QListWidget {
+    Q_OBJECT
+public:
+    explicit FileListBox(QWidget* Parent = nullptr);
+
+    const QString& mask() const { return m_mask; }
+    void setMask(const QString& MaskList);
+    void setDirectory(const QByteArray& Dir);
+    // Reads the directory again.
+    void reread();
+
+private:
+    QString m_mask = QStringLiteral("*.*");
+    QByteArray m_directory;
+};
+
+} // namespace Varnolt

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The result list as the window shows it: a sorted, multiple-selection list
+// with a current entry over the ResultListModel.
+
+#include "core/resultlistmodel.h"
+
+#include <QListView>
+
+namespace Varnolt {
+
+// ListBox1: a sorted, multiple-selection list with a current entry.
+class ResultListView : public QListView {
+    Q_OBJECT
+public:
+    explicit ResultListView(QWidget* Parent = nullptr);
+
+    ResultListModel& results() { return m_model; }
+    const ResultListModel& results() const { return m_model; }
+
+    // Real entries; the placeholder does not count.
+    int count() const { return m_model.count(); }
+    QByteArray path(int Index) const { return m_model.path(Index); }
+    QString text(int Index) const;
+    bool isSelected(int Index) const;
+    // The current entry, -1 for none.
+    int currentRow() const;
+    void setCurrentRow(int Index);
+    // The horizontal extent over which the list scrolls sideways.
+    void setScrollWidth(int Width);
+    // While entries stream in, only the rows at the top are laid out, a
+    // slice at a time from the event loop: laying out a million rows at each
+    // refresh would keep input waiting.
+    void setFilling(bool On);
+
+private:
+    ResultListModel m_model;
+};
+
+} // namespace Varnolt
