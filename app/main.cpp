@@ -1,3 +1,4 @@
+#include "core/programinfo.h"
 #include "platform/singleinstance.h"
 #include "ui/mainwindow.h"
 
@@ -8,6 +9,7 @@ int main(int argc, char** argv) {
     // The name the system lists the program under; the window's caption is
     // its own. No display name is set, so Qt adds nothing to the caption.
     QApplication::setApplicationName(QStringLiteral("Quimbrel"));
+    QApplication::setApplicationVersion(Varnolt::version());
 
     Varnolt::SingleInstance instance(Varnolt::SingleInstance::defaultKey());
     // A copy that holds the lock but cannot be reached, or does not answer,
@@ -19,7 +21,7 @@ int main(int argc, char** argv) {
     int code = 0;
     {
         Varnolt::MainWindow window;
-        instance.onActivate = [&window] { window.Activate(); };
+        instance.onActivate = [&window] { window.activate(); };
         window.show();
         code = QApplication::exec();
         instance.onActivate = nullptr;

@@ -65,12 +65,12 @@ struct BuildResult {
 };
 
 BuildResult BuildList(Varnolt::MainWindow& w, const std::string& dir) {
-    w.DirectoryListBox1->setDirectory(QByteArray::fromStdString(dir));
-    w.FileMask1->setCurrentIndex(3); // "DOS backup files (*.bak)"
-    w.FileMask1Change();
-    w.chkIncludeSubdirs->setChecked(true);
+    ui(w).DirectoryListBox1->setDirectory(QByteArray::fromStdString(dir));
+    ui(w).FileMask1->setCurrentIndex(3); // "DOS backup files (*.bak)"
+    w.applyFileType();
+    ui(w).chkIncludeSubdirs->setChecked(true);
     // Start from an empty list so that memory is measured for this list only.
-    w.ListBox1->results().clear();
+    ui(w).ListBox1->results().clear();
     const long before = HeapInUse();
     // Samples the heap whenever the search lets events in.
     long peak = before;
@@ -78,13 +78,13 @@ BuildResult BuildList(Varnolt::MainWindow& w, const std::string& dir) {
     QObject::connect(&sampler, &QTimer::timeout, [&] { peak = std::max(peak, HeapInUse()); });
     sampler.start(0);
     const double t0 = bench::NowSeconds();
-    w.btnBuildListClick();
+    w.buildList();
     const double t = bench::NowSeconds() - t0;
     sampler.stop();
     // What the list holds once the window has been idle a moment.
     for (int i = 0; i < 200; ++i)
         QCoreApplication::processEvents();
-    return {t, w.ListBox1->count(), HeapInUse() - before, peak - before};
+    return {t, ui(w).ListBox1->count(), HeapInUse() - before, peak - before};
 }
 
 } // namespace
@@ -150,10 +150,10 @@ int main(int argc, char** argv) {
         huge.bakEvery = 1; // 1,050,000 backups
         const std::string tree1m = data + "/tree1m";
         bench::EnsureTree(tree1m, huge);
-        w.DirectoryListBox1->setDirectory(QByteArray::fromStdString(tree1m));
-        w.FileMask1->setCurrentIndex(3); // "DOS backup files (*.bak)"
-        w.FileMask1Change();
-        w.ListBox1->results().clear();
+        ui(w).DirectoryListBox1->setDirectory(QByteArray::fromStdString(tree1m));
+        ui(w).FileMask1->setCurrentIndex(3); // "DOS backup files (*.bak)"
+        w.applyFileType();
+        ui(w).ListBox1->results().clear();
         double last = 0, worstGap = 0, pressedAt = 0, idleAt = 0;
         int foundAtPress = 0;
         QTimer probe;
@@ -162,39 +162,39 @@ int main(int argc, char** argv) {
             if (last > 0 && pressedAt == 0)
                 worstGap = std::max(worstGap, now - last);
             last = now;
-            if (pressedAt == 0 && w.GetFilesFound().toInt() >= 1000000) {
-                foundAtPress = w.GetFilesFound().toInt();
+            if (pressedAt == 0 && QString::number(w.session().filesFound()).toInt() >= 1000000) {
+                foundAtPress = QString::number(w.session().filesFound()).toInt();
                 pressedAt = bench::NowSeconds();
                 QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5),
                                   Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
                 QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5),
                                     Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-                QApplication::sendEvent(w.btnBuildList, &press);
-                QApplication::sendEvent(w.btnBuildList, &release);
+                QApplication::sendEvent(ui(w).btnBuildList, &press);
+                QApplication::sendEvent(ui(w).btnBuildList, &release);
             }
         });
         // Idle again: the button reads Build List and can be pressed.
-        QMetaObject::Connection idle = QObject::connect(w.mnuBuildList, &QAction::changed, [&] {
-            if (pressedAt > 0 && idleAt == 0 && w.mnuBuildList->isEnabled())
+        QMetaObject::Connection idle = QObject::connect(ui(w).mnuBuildList, &QAction::changed, [&] {
+            if (pressedAt > 0 && idleAt == 0 && ui(w).mnuBuildList->isEnabled())
                 idleAt = bench::NowSeconds();
         });
         probe.start(0);
         const double t0 = bench::NowSeconds();
-        w.btnBuildListClick();
+        w.buildList();
         const double done = bench::NowSeconds();
         probe.stop();
         QObject::disconnect(idle);
         if (idleAt == 0)
             idleAt = done;
         std::printf("cancel1m: %d files found when Cancel was pressed, %d listed; search %.2f s\n",
-                    foundAtPress, w.ListBox1->count(), done - t0);
+                    foundAtPress, ui(w).ListBox1->count(), done - t0);
         const double stop = pressedAt > 0 ? idleAt - pressedAt : 0;
         std::printf("cancel1m: worst wait for input during the search %.0f ms; from the press "
                     "to an idle window %.0f ms\n",
                     worstGap * 1000, stop * 1000);
         // A press waits at most the worst wait for input, then takes the rest.
         std::printf("CANCEL-LATENCY-MS %.0f\n", (worstGap + stop) * 1000);
-        w.ListBox1->results().clear();
+        ui(w).ListBox1->results().clear();
     }
 
     if (!only.empty()) {
@@ -213,15 +213,15 @@ int main(int argc, char** argv) {
         bench::CopyTree(tree100k, ours);
         bench::CopyTree(tree100k, theirs);
         listed = BuildList(w, ours).entries;
-        w.chkConfirm->setChecked(false);
+        ui(w).chkConfirm->setChecked(false);
         const double t0 = bench::NowSeconds();
-        w.btnDeleteFileClick();
+        w.deleteAll();
         tOurs.push_back(bench::NowSeconds() - t0);
-        left = w.ListBox1->count();
+        left = ui(w).ListBox1->count();
         tTheirs.push_back(
             bench::TimeCommand("find " + bench::ShellQuote(theirs) + " -iname '*.bak' -delete"));
     }
-    w.DirectoryListBox1->setDirectory(QByteArray::fromStdString(data));
+    ui(w).DirectoryListBox1->setDirectory(QByteArray::fromStdString(data));
     bench::RemoveTree(ours);
     bench::RemoveTree(theirs);
     const double o = bench::Median(tOurs), t = bench::Median(tTheirs);

@@ -83,26 +83,32 @@ const std::shared_ptr<DirListing>& DirectoryWalker::listingOf(const std::string&
     if (!m_listing || m_listing->dir() != Dir) {
         const std::string& root = m_root->path();
         if (Dir.compare(0, root.size(), root) != 0) {
-            m_listing = DirListing::failed(EXDEV, Dir);
+            m_listing = DirListing::failed(Errc::OutsideFolder, Dir);
         } else {
             std::string_view rel = std::string_view(Dir).substr(root.size());
             while (!rel.empty() && isDirDelimiter(rel.back()))
                 rel.remove_suffix(1);
-            const int fd = m_cursor->open(rel);
-            m_listing = fd < 0 ? DirListing::failed(-fd, Dir) : DirListing::readFd(fd, Dir);
+            std::error_code error;
+            const int fd = m_cursor->open(rel, error);
+            m_listing = fd < 0 ? DirListing::failed(error, Dir) : DirListing::readFd(fd, Dir);
         }
     }
     return m_listing;
 }
 
-void DirectoryWalker::run(const std::string& FileSpec, const std::string& StartDir) {
+std::error_code DirectoryWalker::run(const std::string& FileSpec, const std::string& StartDir) {
     // A FileSpec with a directory part of its own starts the walk there.
     std::string start = expandFileName(StartDir);
     if (!isDirDelimiter(start.back()))
         start += pathSeparator;
     std::string dir, mask;
     splitPath(expandFileName(start + FileSpec), dir, mask);
-    run(mask, RootDir::open(dir, RootDir::ForReading));
+    std::error_code error;
+    const RootDir root = RootDir::open(dir, RootDir::ForReading, error);
+    if (error)
+        return error;
+    run(mask, root);
+    return {};
 }
 
 void DirectoryWalker::run(const std::string& Mask, const RootDir& Root) {
@@ -113,7 +119,7 @@ void DirectoryWalker::run(const std::string& Mask, const RootDir& Root) {
     m_mask = Mask;
     m_curDir = Root.path();
     m_root = &Root;
-    m_cursor = std::make_unique<DirCursor>(Root.fd(), O_RDONLY);
+    m_cursor = std::make_unique<DirCursor>(Root.fd(), O_RDONLY, DirCursor::KeepOpen);
     struct ForgetRoot {
         DirectoryWalker& W;
         ~ForgetRoot() {
@@ -164,15 +170,15 @@ void DirectoryWalker::processDir(const std::string& DirSpec) {
     std::string dir, mask;
     splitPath(DirSpec, dir, mask);
     SearchRecord sr;
-    const int found = findFirst(listingOf(dir), mask, faArchive, sr);
+    const bool found = findFirst(listingOf(dir), mask, faArchive, sr);
     // Input is let in after each directory too (the pump keeps it cheap), so
     // a long stretch of directories without matches cannot delay a Cancel.
     m_pump->processMessages();
-    if (found != 0 || m_cancelSearch)
+    if (!found || m_cancelSearch)
         return;
     while (true) {
         foundFile(m_curDir + sr.name, sr);
-        if (findNext(sr) != 0)
+        if (!findNext(sr))
             return;
         if (m_cancelSearch)
             return;

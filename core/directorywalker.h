@@ -76,10 +76,10 @@ public:
     DirectoryWalker& operator=(const DirectoryWalker&) = delete;
 
     // Walks StartDir with FileSpec (normally a bare mask such as "*.bak").
-    // Not re-entrant. Raises Varnolt::IoError when StartDir cannot be
-    // entered, before any event; other errors of the handlers pass through.
-    // Paths are absolute, so the process's current directory never changes.
-    void run(const std::string& FileSpec, const std::string& StartDir);
+    // Not re-entrant. Returns why StartDir cannot be entered, before any
+    // event (walkErrorText words it). Paths are absolute, so the process's
+    // current directory never changes.
+    std::error_code run(const std::string& FileSpec, const std::string& StartDir);
     // Walks the directory Root, opened before, with a bare mask: several
     // walks over one Root see the same directory, whatever happens to its
     // path meanwhile.

@@ -1,34 +1,50 @@
 #pragma once
 
+// How the core reports failure. Functions that can fail return a
+// std::error_code (or take one by reference, as std::filesystem does): the
+// system's errno values, or one of the program's own conditions below. The
+// windows and the command line turn them into words. Exceptions are left for
+// what no caller can handle: a count or a position outside its range.
+
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace Varnolt {
 
-// Every failure the program reports to the user is one of these; the text is
-// what the default error box shows (followed by ".").
-class Error : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+// The program's own reasons for refusing something.
+enum class Errc {
+    MarkedReadOnly = 1,   // a file the owner may not write is never deleted
+    FileReadOnly,         // a settings file made read-only is never replaced
+    NotRegularFile,       // a FIFO or a device where a file should be
+    FolderWriteProtected, // the folder of a file cannot be written
+    FolderMissing,        // the folder of a file does not exist
+    ControlCharacter,     // a value with a control character cannot be stored
+    FolderChanged,        // the start directory is no longer the one listed
+    OutsideFolder,        // a path that is not below the folder it must be in
+    PrinterRefused,       // the printer would not take or finish a job
 };
 
-// A file-system operation that the system refused. Code is errno, or 0 when
-// the text stands for itself ("Invalid filename").
-class IoError : public Error {
+const std::error_category& programCategory();
+std::error_code make_error_code(Errc Code);
+
+// The system's text for errors of walks and directory changes, as the
+// default error box shows them: "Invalid filename" for a path that does not
+// exist or is no directory, else "I/O error %d".
+std::string walkErrorText(std::error_code Error);
+
+// A count or a position out of its range ("Range check error"), or an
+// arithmetic result that does not fit ("Integer overflow").
+class RangeError : public std::runtime_error {
 public:
-    IoError(const std::string& text, int errorCode) : Error(text), code(errorCode) {}
-    static IoError fromErrno(int code);
-    const int code;
+    RangeError() : std::runtime_error("Range check error") {}
 };
 
-class RangeError : public Error {
+class OverflowError : public std::runtime_error {
 public:
-    RangeError() : Error("Range check error") {}
-};
-
-class OverflowError : public Error {
-public:
-    OverflowError() : Error("Integer overflow") {}
+    OverflowError() : std::runtime_error("Integer overflow") {}
 };
 
 } // namespace Varnolt
+
+template <> struct std::is_error_code_enum<Varnolt::Errc> : std::true_type {};

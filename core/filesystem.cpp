@@ -1,6 +1,5 @@
 #include "core/filesystem.h"
 
-#include "core/errors.h"
 #include "core/filemask.h"
 
 #include <algorithm>
@@ -27,8 +26,8 @@ public:
     std::uint8_t attributes = 0;
     size_t next = 0;
 
-    // Fills Rec with the next entry that passes; returns 0 or -1.
-    int advance(SearchRecord& Rec);
+    // Fills Rec with the next entry that passes; false when none is left.
+    bool advance(SearchRecord& Rec);
 };
 
 namespace {
@@ -45,7 +44,7 @@ EntryKind KindOfMode(mode_t mode) {
 
 } // namespace
 
-int FindState::advance(SearchRecord& Rec) {
+bool FindState::advance(SearchRecord& Rec) {
     const auto& entries = listing->entries();
     while (next < entries.size()) {
         const DirEntry& e = entries[next++];
@@ -67,9 +66,9 @@ int FindState::advance(SearchRecord& Rec) {
         Rec.m_dir = listing->dirPtr();
         Rec.m_listedAttr = listed;
         Rec.m_examined = false;
-        return 0;
+        return true;
     }
-    return -1;
+    return false;
 }
 
 void SearchRecord::examine() const {
@@ -115,29 +114,33 @@ std::shared_ptr<DirListing> DirListing::read(const std::string& Dir, bool Follow
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
     const int fd = ::open(path.c_str(), flags);
-    return fromFd(fd, fd < 0 ? errno : 0, Dir);
+    return fromFd(fd, fd < 0 ? std::error_code(errno, std::generic_category()) : std::error_code(),
+                  Dir);
 }
 
-std::shared_ptr<DirListing> DirListing::failed(int Error, const std::string& Dir) {
+std::shared_ptr<DirListing> DirListing::failed(std::error_code Error, const std::string& Dir) {
     std::shared_ptr<DirListing> l(new DirListing());
     l->m_dir = std::make_shared<const std::string>(Dir);
     l->m_error = Error;
     return l;
 }
 
-std::shared_ptr<DirListing> DirListing::readFd(int fd, const std::string& Dir) {
-    const int own = fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    return fromFd(own, own < 0 ? (fd < 0 ? EBADF : errno) : 0, Dir);
+std::shared_ptr<DirListing> DirListing::readFd(int Fd, const std::string& Dir) {
+    const int own = Fd < 0 ? -1 : ::fcntl(Fd, F_DUPFD_CLOEXEC, 0);
+    const int error = own < 0 ? (Fd < 0 ? EBADF : errno) : 0;
+    return fromFd(own, std::error_code(error, std::generic_category()), Dir);
 }
 
-std::shared_ptr<DirListing> DirListing::fromFd(int fd, int Error, const std::string& Dir) {
+std::shared_ptr<DirListing> DirListing::fromFd(int Fd, std::error_code Error,
+                                               const std::string& Dir) {
+    const int fd = Fd;
     if (fd < 0)
         return failed(Error, Dir);
     std::shared_ptr<DirListing> l(new DirListing());
     l->m_dir = std::make_shared<const std::string>(Dir);
     DIR* d = fdopendir(fd); // owns fd from here on
     if (!d) {
-        l->m_error = errno;
+        l->m_error = std::error_code(errno, std::generic_category());
         ::close(fd);
         return l;
     }
@@ -203,16 +206,20 @@ DirIdentity DirIdentity::of(int fd) {
     return id;
 }
 
-RootDir RootDir::open(const std::string& Path, Access Mode) {
+RootDir RootDir::open(const std::string& Path, Access Mode, std::error_code& Error) {
     RootDir r;
     r.m_path = expandFileName(Path);
     if (!isDirDelimiter(r.m_path.back()))
         r.m_path += pathSeparator;
-    checkEnterableDirectory(r.m_path);
+    Error = checkEnterableDirectory(r.m_path);
+    if (Error)
+        return r;
     const int flags = (Mode == ForReading ? O_RDONLY : O_PATH) | O_DIRECTORY | O_CLOEXEC;
     r.m_fd.reset(::open(r.m_path.c_str(), flags));
-    if (!r.m_fd.isValid())
-        throw IoError::fromErrno(errno);
+    if (!r.m_fd.isValid()) {
+        Error = std::error_code(errno, std::generic_category());
+        return r;
+    }
     r.m_identity = DirIdentity::of(r.m_fd.get());
     return r;
 }
@@ -270,13 +277,22 @@ bool IsPrefixDir(std::string_view Prefix, std::string_view rel) {
 
 } // namespace
 
-DirCursor::DirCursor(int RootFd, int Flags) : m_rootFd(RootFd), m_flags(Flags) {}
+DirCursor::DirCursor(int RootFd, int Flags, Reuse Mode)
+    : m_rootFd(RootFd), m_flags(Flags), m_reuse(Mode) {}
 
-int DirCursor::open(std::string_view rel) {
-    if (m_last.isValid() && rel == m_lastRel)
+int DirCursor::open(std::string_view Rel, std::error_code& Error) {
+    const int fd = openFd(Rel);
+    Error = fd < 0 ? std::error_code(-fd, std::generic_category()) : std::error_code();
+    return fd < 0 ? -1 : fd;
+}
+
+int DirCursor::openFd(std::string_view rel) {
+    if (m_reuse == KeepOpen && m_last.isValid() && rel == m_lastRel)
         return m_last.get();
     m_last.reset();
     m_lastRel.clear();
+    if (m_reuse == ResolveEachTime)
+        m_pieces.clear();
     if (rel.empty()) {
         const int fd = ::openat(m_rootFd, ".", m_flags | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0)
@@ -310,22 +326,18 @@ int DirCursor::open(std::string_view rel) {
     return fd;
 }
 
-int findFirst(std::shared_ptr<DirListing> listing, std::string_view pattern,
-              std::uint8_t attributes, SearchRecord& Rec) {
+bool findFirst(std::shared_ptr<DirListing> Listing, std::string_view Pattern, std::uint8_t Attr,
+               SearchRecord& Rec) {
     auto state = std::make_shared<FindState>();
-    state->listing = std::move(listing);
-    state->pattern = std::string(pattern);
-    state->attributes = attributes;
+    state->listing = std::move(Listing);
+    state->pattern = std::string(Pattern);
+    state->attributes = Attr;
     Rec.state = state;
-    if (state->listing->error() != 0)
-        return -state->listing->error();
-    return state->advance(Rec) == 0 ? 0 : -ENOENT;
+    return !state->listing->error() && state->advance(Rec);
 }
 
-int findNext(SearchRecord& Rec) {
-    if (!Rec.state)
-        return -EINVAL;
-    return Rec.state->advance(Rec) == 0 ? 0 : -ENOENT;
+bool findNext(SearchRecord& Rec) {
+    return Rec.state && Rec.state->advance(Rec);
 }
 
 void findClose(SearchRecord& Rec) {
@@ -348,24 +360,26 @@ void splitPath(std::string_view Path, std::string& Dir, std::string& name) {
     name.assign(Path.substr(i));
 }
 
-void checkEnterableDirectory(const std::string& Path) {
+std::error_code checkEnterableDirectory(const std::string& Path) {
+    const auto system = [](int Code) { return std::error_code(Code, std::generic_category()); };
     // The system would read such a path only up to the NUL: another directory.
     if (Path.find('\0') != std::string::npos)
-        throw IoError::fromErrno(ENOENT);
+        return system(ENOENT);
     struct stat st;
     if (stat(Path.c_str(), &st) != 0)
-        throw IoError::fromErrno(errno);
+        return system(errno);
     if (!S_ISDIR(st.st_mode))
-        throw IoError::fromErrno(ENOTDIR);
+        return system(ENOTDIR);
     if (access(Path.c_str(), X_OK) != 0)
-        throw IoError::fromErrno(errno);
+        return system(errno);
+    return {};
 }
 
 std::string currentDirectory() {
     std::vector<char> buf(PATH_MAX);
     while (!getcwd(buf.data(), buf.size())) {
         if (errno != ERANGE)
-            throw IoError::fromErrno(errno);
+            return "/";
         buf.resize(buf.size() * 2);
     }
     return std::string(buf.data());
@@ -402,110 +416,6 @@ std::string expandFileName(std::string_view Path) {
     if (out.empty() || trailing)
         out += '/';
     return out;
-}
-
-std::string errorText(int Code) {
-    if (Code == ENOENT || Code == ENOTDIR)
-        return "Invalid filename";
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "I/O error %d", Code);
-    return buf;
-}
-
-} // namespace Varnolt
-
-namespace Varnolt {
-
-FileDeleter::FileDeleter(const RootDir& Root) : m_root(Root), m_cursor(Root.fd(), O_PATH) {}
-
-int FileDeleter::openParent(const std::string& Path, std::string& name) {
-    const std::string& root = m_root.path();
-    if (Path.size() <= root.size() || Path.compare(0, root.size(), root) != 0)
-        return -EXDEV;
-    const size_t slash = Path.rfind('/');
-    if (slash + 1 == Path.size())
-        return -EINVAL;
-    name = Path.substr(slash + 1);
-    const size_t relEnd = slash + 1 > root.size() ? slash : root.size();
-    return m_cursor.open(std::string_view(Path).substr(root.size(), relEnd - root.size()));
-}
-
-int FileDeleter::remove(const std::string& Path) {
-    std::string name;
-    const int fd = openParent(Path, name);
-    if (fd < 0)
-        return -fd;
-    struct stat st;
-    if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno;
-    if (S_ISDIR(st.st_mode))
-        return EISDIR;
-    if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR))
-        return kMarkedReadOnly;
-    // Without AT_REMOVEDIR unlinkat never removes a directory, even one
-    // that took the name's place since the check above.
-    if (unlinkat(fd, name.c_str(), 0) != 0)
-        return errno;
-    return 0;
-}
-
-std::string deleteFailureReason(int Code) {
-    switch (Code) {
-    case ENOENT:
-        return "It no longer exists.";
-    case EACCES:
-        return "Its folder is write-protected.";
-    case EPERM:
-        return "The system protects it from being deleted.";
-    case EISDIR:
-        return "It is now a directory.";
-    case ELOOP:
-    case ENOTDIR:
-        return "A folder on its path has been replaced (by a link or a file).";
-    case EROFS:
-        return "It is on a disk that cannot be written.";
-    case EBUSY:
-        return "It is in use.";
-    case EXDEV:
-        return "It is not inside the folder the list was built in.";
-    default: {
-        std::string text = std::strerror(Code);
-        if (!text.empty())
-            text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
-        return text + ".";
-    }
-    }
-}
-
-bool FileDeleter::hasCompanion(const std::string& Path, std::string_view name) {
-    std::string ignored;
-    const size_t slash = Path.rfind('/');
-    const std::string dir = Path.substr(0, slash == std::string::npos ? 0 : slash);
-    if (!m_companionsRead || dir != m_companionDir) {
-        m_companionDir = dir;
-        m_companionsRead = true;
-        m_companions.clear();
-        const int at = openParent(Path, ignored);
-        if (at < 0)
-            return false;
-        UniqueFd readable(::openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (!readable.isValid())
-            return false;
-        const auto listing = DirListing::readFd(readable.get(), dir);
-        for (const DirEntry& e : listing->entries()) {
-            if (e.isHidden())
-                continue;
-            struct stat st;
-            // A link counts when it leads to a regular file.
-            const bool file =
-                e.kind == EntryKind::File ||
-                (e.kind == EntryKind::Symlink &&
-                 fstatat(readable.get(), e.name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode));
-            if (file)
-                m_companions.insert(foldName(e.name));
-        }
-    }
-    return m_companions.count(foldName(name)) > 0;
 }
 
 } // namespace Varnolt

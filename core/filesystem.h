@@ -4,11 +4,13 @@
 // paths and the current directory. Names and paths are raw bytes as the
 // system stores them (std::string); they are decoded only for display.
 
+#include "core/uniquefd.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <system_error>
 #include <vector>
 
 namespace Varnolt {
@@ -42,55 +44,29 @@ struct DirEntry {
 // "." and ".." are left out.
 class DirListing {
 public:
-    // Opens dir (a path ending in the separator, or not) and reads it. A link
+    // Opens Dir (a path ending in the separator, or not) and reads it. A link
     // in the last component is followed only when FollowLink is true. A
-    // directory that cannot be opened gives an empty listing with Error set.
+    // directory that cannot be opened gives an empty listing with error() set.
     static std::shared_ptr<DirListing> read(const std::string& Dir, bool FollowLink);
-    // Reads the directory open on fd (which stays open); Dir is its path.
-    static std::shared_ptr<DirListing> readFd(int fd, const std::string& Dir);
-    // A listing for Dir that could not be opened: empty, with Error set.
-    static std::shared_ptr<DirListing> failed(int Error, const std::string& Dir);
+    // Reads the directory open on Fd (which stays open); Dir is its path.
+    static std::shared_ptr<DirListing> readFd(int Fd, const std::string& Dir);
+    // A listing for Dir that could not be opened: empty, with error() set.
+    static std::shared_ptr<DirListing> failed(std::error_code Error, const std::string& Dir);
     DirListing(const DirListing&) = delete;
     DirListing& operator=(const DirListing&) = delete;
 
     const std::string& dir() const { return *m_dir; }
     const std::shared_ptr<const std::string>& dirPtr() const { return m_dir; }
-    int error() const { return m_error; }
+    std::error_code error() const { return m_error; }
     const std::vector<DirEntry>& entries() const { return m_entries; }
 
 private:
     DirListing() = default;
-    static std::shared_ptr<DirListing> fromFd(int fd, int Error, const std::string& Dir);
+    static std::shared_ptr<DirListing> fromFd(int Fd, std::error_code Error,
+                                              const std::string& Dir);
     std::shared_ptr<const std::string> m_dir;
-    int m_error = 0;
+    std::error_code m_error;
     std::vector<DirEntry> m_entries;
-};
-
-// An open file descriptor, closed when it goes.
-class UniqueFd {
-public:
-    UniqueFd() = default;
-    explicit UniqueFd(int fd) : m_fd(fd) {}
-    ~UniqueFd() { reset(); }
-    UniqueFd(UniqueFd&& Other) noexcept : m_fd(Other.release()) {}
-    UniqueFd& operator=(UniqueFd&& Other) noexcept {
-        reset(Other.release());
-        return *this;
-    }
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-
-    int get() const { return m_fd; }
-    bool isValid() const { return m_fd >= 0; }
-    int release() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-    void reset(int fd = -1);
-
-private:
-    int m_fd = -1;
 };
 
 // What tells one directory from another, even across renames and links: its
@@ -118,11 +94,12 @@ struct DirIdentity {
 class RootDir {
 public:
     enum Access { ForReading, ForChanging };
-    // Raises IoError when Path is not a directory that can be entered.
-    // ForChanging asks for no read permission (a directory of mode 0300 can
-    // still have files deleted in it).
-    static RootDir open(const std::string& Path, Access Mode);
+    // Sets Error when Path is not a directory that can be entered; the
+    // result is then not valid. ForChanging asks for no read permission (a
+    // directory of mode 0300 can still have files deleted in it).
+    static RootDir open(const std::string& Path, Access Mode, std::error_code& Error);
 
+    bool isValid() const { return m_fd.isValid(); }
     // Absolute, normalised, with a trailing separator.
     const std::string& path() const { return m_path; }
     int fd() const { return m_fd.get(); }
@@ -144,24 +121,33 @@ class DirCursor {
 public:
     static constexpr size_t kMaxOpen = 32;
 
+    // How much of earlier paths a cursor may reuse. A walk reuses them: a
+    // directory moved meanwhile is still the one whose names it lists, and
+    // anything done later goes through the root again. An action never
+    // does: between two files, a directory may have moved out of the tree.
+    enum Reuse { KeepOpen, ResolveEachTime };
+
     // RootFd is borrowed and must outlive the cursor. Flags are added to
     // O_DIRECTORY for the directories handed out: O_RDONLY to read them,
     // O_PATH to act in them without read permission.
-    DirCursor(int RootFd, int Flags);
+    DirCursor(int RootFd, int Flags, Reuse Mode);
     DirCursor(const DirCursor&) = delete;
     DirCursor& operator=(const DirCursor&) = delete;
 
-    // The directory rel below the root ("" for the root itself; components
-    // separated by "/"), valid until the next call; or minus the errno code.
-    int open(std::string_view rel);
+    // The directory Rel below the root ("" for the root itself; components
+    // separated by "/"), valid until the next call; -1 with Error set when it
+    // cannot be opened.
+    int open(std::string_view Rel, std::error_code& Error);
 
 private:
     struct Piece {
         std::string rel;
         UniqueFd fd;
     };
+    int openFd(std::string_view Rel); // the descriptor, or minus the errno code
     int m_rootFd;
     int m_flags;
+    Reuse m_reuse;
     std::vector<Piece> m_pieces; // each a prefix of the next
     std::string m_lastRel;
     UniqueFd m_last;
@@ -199,11 +185,11 @@ private:
 // Find first over a directory already read, with a bare name pattern.
 // Entries that are hidden, system or directories are returned only when Attr
 // includes that bit; read-only never excludes. A symbolic link is a file
-// here, whatever it points to. Returns 0 and fills Rec, or a negative code
-// when nothing matches or the directory could not be read.
-int findFirst(std::shared_ptr<DirListing> listing, std::string_view pattern, std::uint8_t Attr,
-              SearchRecord& Rec);
-int findNext(SearchRecord& Rec);
+// here, whatever it points to. Fills Rec and returns true, or false when
+// nothing matches or the directory could not be read.
+bool findFirst(std::shared_ptr<DirListing> Listing, std::string_view Pattern, std::uint8_t Attr,
+               SearchRecord& Rec);
+bool findNext(SearchRecord& Rec);
 void findClose(SearchRecord& Rec);
 
 // Separator between path components, and whether a character ends a
@@ -215,57 +201,15 @@ bool isDirDelimiter(char c);
 // separator, and its name part (the rest). Nothing is cut.
 void splitPath(std::string_view Path, std::string& Dir, std::string& name);
 
-// Raises IoError unless Path is a directory (a link to one counts)
-// that can be entered: "Invalid filename" when it does not exist, is no
-// directory or holds a NUL, else "I/O error %d".
-void checkEnterableDirectory(const std::string& Path);
+// Why Path is not a directory (a link to one counts) that can be entered:
+// ENOENT for one that does not exist or holds a NUL, ENOTDIR, or the
+// system's refusal; nothing when it can be entered.
+std::error_code checkEnterableDirectory(const std::string& Path);
 
+// The process's current directory; "/" when it cannot be read.
 std::string currentDirectory();
 // Makes a path absolute against the current directory and drops "." and
 // empty components and ".." with its parent, without touching the disk.
 std::string expandFileName(std::string_view Path);
-
-// Text of a system error code: "Invalid filename" for a path that does not
-// exist or is not a directory, else "I/O error %d".
-std::string errorText(int Code);
-
-// Deletes listed files below a root, exactly one directory entry each: never
-// a directory, never through a symbolic link below the root (a directory on
-// the way that was swapped for a link fails with ELOOP or ENOTDIR), and a
-// link as the last component is removed itself, never its target. A file
-// without the owner's write permission counts as marked read-only and is
-// refused (EACCES). Directories on the way are opened without read
-// permission, so a directory the user can write and search but not read works.
-// Why a file could not be deleted, in plain words, for the errno code that
-// FileDeleter::Delete returned: "It no longer exists.", "Its folder is
-// write-protected.", ...; the system's own text for anything else.
-std::string deleteFailureReason(int Code);
-
-class FileDeleter {
-public:
-    // Root must outlive the deleter.
-    explicit FileDeleter(const RootDir& Root);
-
-    // Delete's answer for a file refused as marked read-only.
-    static constexpr int kMarkedReadOnly = -1;
-    // 0 on success, kMarkedReadOnly, else the errno code. A path that is not
-    // below the root is refused (EXDEV).
-    int remove(const std::string& Path);
-    // Whether a regular, non-hidden file named name in any letter case (a
-    // link counts when it leads to a regular file) stands beside Path.
-    bool hasCompanion(const std::string& Path, std::string_view name);
-
-private:
-    // The directory that holds Path and the entry's name in it; -errno.
-    int openParent(const std::string& Path, std::string& name);
-
-    const RootDir& m_root;
-    DirCursor m_cursor;
-    // The companions of the directory read last: runs over sorted lists
-    // read each directory once.
-    std::string m_companionDir;
-    std::unordered_set<std::u32string> m_companions; // folded
-    bool m_companionsRead = false;
-};
 
 } // namespace Varnolt

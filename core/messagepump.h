@@ -11,6 +11,8 @@ class MessagePump {
 public:
     virtual ~MessagePump() = default;
     virtual void processMessages() = 0;
+    // A new run begins: the next call lets input in whatever the pace.
+    virtual void restart() {}
 };
 
 // Handles pending events at most once every IntervalMs. Before it does, it
@@ -22,6 +24,10 @@ class ThrottledPump final : public MessagePump {
 public:
     explicit ThrottledPump(std::function<void()> Refresh = {}, int IntervalMs = 10);
     void processMessages() override;
+    void restart() override {
+        m_nextEvents = -1;
+        m_nextRefresh = -1;
+    }
 
     static constexpr std::int64_t kRefreshMs = 40;
 

@@ -4,12 +4,11 @@
 // origin at the top-left corner of the printable area. The program has one
 // printer for the whole run; Setup changes it for every later job.
 
-#include <QColor>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
-
-class QWidget;
+#include <system_error>
 
 namespace Varnolt {
 
@@ -19,21 +18,21 @@ struct PrinterFont {
     QString name;
     int size = 10; // points
     FontPitch pitch = FontPitch::Default;
-    QColor color = Qt::black;
-    bool bold = false; // the style
+    std::uint32_t color = 0xFF000000; // ARGB: black
+    bool bold = false;                // the style
 };
 
 class Printer {
 public:
     virtual ~Printer() = default;
 
-    // Opens a job with an empty document name and starts page 1. Raises
-    // Error with the service's message when the job cannot be opened.
-    virtual void beginDoc() = 0;
+    // Opens a job with an empty document name and starts page 1. A job the
+    // printer refuses gives Errc::PrinterRefused (and so do the next two).
+    virtual std::error_code beginDoc() = 0;
     // Ends the current page and starts the next.
-    virtual void newPage() = 0;
+    virtual std::error_code newPage() = 0;
     // Ends the last page and the job.
-    virtual void endDoc() = 0;
+    virtual std::error_code endDoc() = 0;
     // Abandons the job after an error; nothing more is output.
     virtual void abort() = 0;
 
@@ -52,8 +51,9 @@ public:
     // by default it lets the user interface process pending input.
     virtual void setOnPageOutput(std::function<void()> Callback) = 0;
 
-    // The printer set-up dialog; the choice stays this printer's.
-    virtual void setup(QWidget* Parent) = 0;
+    // The printer set-up dialog, over the active window; the choice stays
+    // this printer's.
+    virtual void setup() = 0;
     // What the printer prints to, for messages: a printer name or a file.
     virtual QString description() const = 0;
 };
@@ -61,11 +61,5 @@ public:
 // Device resolution of every job: margins stored in dots mean the same on
 // every printer.
 constexpr int kPrinterDpi = 300;
-
-Printer& printer();
-// Replaces the printer (tests); nullptr restores the real one. Returns the
-// replacement that was in place (nullptr for the real printer), so that a
-// nested replacement can put it back.
-Printer* setPrinter(Printer* Replacement);
 
 } // namespace Varnolt

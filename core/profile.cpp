@@ -91,7 +91,10 @@ const QByteArray kByteOrderMark = "\xEF\xBB\xBF";
 QList<QByteArray> ReadLines(const QString& fileName, bool* Bom = nullptr) {
     QFile f(fileName);
     QByteArray all;
-    if (f.open(QIODevice::ReadOnly))
+    // Only a regular file is read: opening a FIFO would wait for ever.
+    struct stat st;
+    if (stat(QFile::encodeName(fileName).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+        f.open(QIODevice::ReadOnly))
         all = f.readAll();
     const bool bom = all.startsWith(kByteOrderMark);
     if (Bom)
@@ -105,35 +108,24 @@ QList<QByteArray> ReadLines(const QString& fileName, bool* Bom = nullptr) {
     return all.split('\n');
 }
 
-// A write that the system refused: its error number, and whether it
-// concerned the folder (making a file there) rather than the file itself.
-struct TRefusal {
-    int Error;
-    bool Folder;
-};
+std::error_code SystemError(int Code) {
+    return {Code, std::generic_category()};
+}
 
-// Why the write failed, in words that follow "Unable to write to <path>: ".
-std::string Reason(const TRefusal& refusal) {
-    switch (refusal.Error) {
-    case EISDIR:
-        return "it is a directory";
-    case EACCES:
-    case EPERM:
-        return refusal.Folder ? "its folder is write-protected" : "the file is read-only";
-    case ENOENT:
-    case ENOTDIR:
-        return "its folder does not exist";
-    case ENOSPC:
-        return "the disk is full";
-    case EDQUOT:
-        return "the disk quota is used up";
-    case EROFS:
-        return "the disk is read-only";
-    }
-    std::string text = std::strerror(refusal.Error);
-    if (!text.empty())
-        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-    return text;
+// A refusal that concerned the folder (making a file there) rather than
+// the file itself.
+std::error_code FolderError(int Code) {
+    if (Code == EACCES || Code == EPERM)
+        return Errc::FolderWriteProtected;
+    if (Code == ENOENT || Code == ENOTDIR)
+        return Errc::FolderMissing;
+    return SystemError(Code);
+}
+
+std::error_code FileError(int Code) {
+    if (Code == EACCES || Code == EPERM)
+        return Errc::FileReadOnly;
+    return SystemError(Code);
 }
 
 // Replaces the file at Path with Text through a new file beside it, so that
@@ -143,23 +135,26 @@ std::string Reason(const TRefusal& refusal) {
 // one's permissions. A file without its owner's write permission counts as
 // read-only even for a user whom permissions do not bind: a settings file
 // made read-only is kept as it is.
-std::optional<TRefusal> ReplaceFile(const QByteArray& Path, const QByteArray& Text) {
+std::error_code ReplaceFile(const QByteArray& Path, const QByteArray& Text) {
     QByteArray target = Path;
     struct stat st;
     const bool exists = stat(Path.constData(), &st) == 0;
     if (!exists && errno != ENOENT)
-        return TRefusal{errno, true};
+        return FolderError(errno);
     if (exists) {
         if (S_ISDIR(st.st_mode))
-            return TRefusal{EISDIR, false};
+            return SystemError(EISDIR);
+        // A FIFO or a device in its place is never written, nor replaced.
+        if (!S_ISREG(st.st_mode))
+            return Errc::NotRegularFile;
         if (char* real = realpath(Path.constData(), nullptr)) {
             target = real;
             std::free(real);
         }
         if (!(st.st_mode & S_IWUSR))
-            return TRefusal{EACCES, false};
+            return Errc::FileReadOnly;
         if (access(target.constData(), W_OK) != 0)
-            return TRefusal{errno, false};
+            return FileError(errno);
     }
 
     QByteArray temp;
@@ -175,36 +170,39 @@ std::optional<TRefusal> ReplaceFile(const QByteArray& Path, const QByteArray& Te
     if (inPlace) {
         const int error = errno;
         if (!exists || (error != EACCES && error != EPERM))
-            return TRefusal{error, true};
+            return FolderError(error);
         fd = open(target.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
         if (fd < 0)
-            return TRefusal{errno, false};
+            return FileError(errno);
     } else if (exists) {
         // Should this fail, the new file stays private to its owner.
         fchmod(fd, st.st_mode & 07777);
     }
 
-    TRefusal refusal{0, false};
-    for (qsizetype done = 0; done < Text.size() && !refusal.Error;) {
+    int failure = 0;
+    bool folderFailure = false;
+    for (qsizetype done = 0; done < Text.size() && !failure;) {
         const ssize_t n =
             write(fd, Text.constData() + done, static_cast<size_t>(Text.size() - done));
         if (n >= 0)
             done += n;
         else if (errno != EINTR)
-            refusal.Error = errno;
+            failure = errno;
     }
     // EINVAL: a file system that cannot sync; the data is written all the same.
-    if (!refusal.Error && fsync(fd) != 0 && errno != EINVAL)
-        refusal.Error = errno;
-    if (close(fd) != 0 && !refusal.Error)
-        refusal.Error = errno;
-    if (!refusal.Error && !inPlace && rename(temp.constData(), target.constData()) != 0)
-        refusal = TRefusal{errno, true};
-    if (!refusal.Error)
-        return std::nullopt;
+    if (!failure && fsync(fd) != 0 && errno != EINVAL)
+        failure = errno;
+    if (close(fd) != 0 && !failure)
+        failure = errno;
+    if (!failure && !inPlace && rename(temp.constData(), target.constData()) != 0) {
+        failure = errno;
+        folderFailure = true;
+    }
+    if (!failure)
+        return {};
     if (!inPlace)
         unlink(temp.constData());
-    return refusal;
+    return folderFailure ? FolderError(failure) : FileError(failure);
 }
 
 } // namespace
@@ -283,12 +281,14 @@ std::int32_t IniFile::readInteger(const QByteArray& Section, const QByteArray& K
 }
 
 std::int16_t IniFile::readInteger16(const QByteArray& Section, const QByteArray& Key,
-                                    std::int16_t Default) const {
+                                    std::int16_t Default, std::error_code& Error) const {
+    Error.clear();
     const std::int32_t value = readInteger(Section, Key, Default);
     if (value < std::numeric_limits<std::int16_t>::min() ||
-        value > std::numeric_limits<std::int16_t>::max())
-        throw Error("The setting " + Key.toStdString() + " in " + m_fileName.toStdString() +
-                    " is out of range; the default is used");
+        value > std::numeric_limits<std::int16_t>::max()) {
+        Error = std::make_error_code(std::errc::result_out_of_range);
+        return Default;
+    }
     return static_cast<std::int16_t>(value);
 }
 
@@ -296,13 +296,10 @@ bool IniFile::readBool(const QByteArray& Section, const QByteArray& Key, bool De
     return readInteger(Section, Key, Default ? 1 : 0) != 0;
 }
 
-void IniFile::writeString(const QByteArray& Section, const QByteArray& Key,
-                          const QByteArray& Value) {
-    const auto refused = [&](const std::string& reason) {
-        return Error("Unable to write to " + m_fileName.toStdString() + ": " + reason);
-    };
+std::error_code IniFile::writeString(const QByteArray& Section, const QByteArray& Key,
+                                     const QByteArray& Value) {
     if (!isValidProfileValue(Value))
-        throw refused("the value holds a control character");
+        return Errc::ControlCharacter;
     bool bom = false;
     QList<QByteArray> lines = ReadLines(m_fileName, &bom);
     const QByteArray entry = Key + "=" + Quoted(Value);
@@ -337,16 +334,35 @@ void IniFile::writeString(const QByteArray& Section, const QByteArray& Key,
     QByteArray text = bom ? kByteOrderMark : QByteArray();
     for (const QByteArray& l : lines)
         text += l + '\n';
-    if (const auto refusal = ReplaceFile(QFile::encodeName(m_fileName), text))
-        throw refused(Reason(*refusal));
+    return ReplaceFile(QFile::encodeName(m_fileName), text);
 }
 
-void IniFile::writeInteger(const QByteArray& Section, const QByteArray& Key, std::int32_t Value) {
-    writeString(Section, Key, QByteArray::number(Value));
+std::error_code IniFile::writeInteger(const QByteArray& Section, const QByteArray& Key,
+                                      std::int32_t Value) {
+    return writeString(Section, Key, QByteArray::number(Value));
 }
 
-void IniFile::writeBool(const QByteArray& Section, const QByteArray& Key, bool Value) {
-    writeString(Section, Key, Value ? "1" : "0");
+std::error_code IniFile::writeBool(const QByteArray& Section, const QByteArray& Key, bool Value) {
+    return writeString(Section, Key, Value ? "1" : "0");
+}
+
+std::string writeFailureReason(std::error_code Error) {
+    if (Error.category() == programCategory())
+        return Error.message();
+    switch (Error.value()) {
+    case EISDIR:
+        return "it is a directory";
+    case ENOSPC:
+        return "the disk is full";
+    case EDQUOT:
+        return "the disk quota is used up";
+    case EROFS:
+        return "the disk is read-only";
+    }
+    std::string text = std::strerror(Error.value());
+    if (!text.empty())
+        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    return text;
 }
 
 } // namespace Varnolt

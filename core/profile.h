@@ -16,6 +16,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <system_error>
 
 namespace Varnolt {
 
@@ -31,6 +33,11 @@ std::optional<std::int32_t> parseProfileInteger(const QByteArray& Text);
 // a value with one is never used and never written.
 bool isValidProfileValue(const QByteArray& Value);
 
+// Why a write was refused, in the words that follow "Unable to write to
+// <path>: " ("the file is read-only", "its folder is write-protected", "the
+// disk is full", ...; the system's own text otherwise).
+std::string writeFailureReason(std::error_code Error);
+
 class IniFile {
 public:
     explicit IniFile(QString FileName) : m_fileName(std::move(FileName)) {}
@@ -44,24 +51,24 @@ public:
                           const QByteArray& Default) const;
     std::int32_t readInteger(const QByteArray& Section, const QByteArray& Key,
                              std::int32_t Default) const;
-    // A 16-bit number. A stored number outside -32768 to 32767 raises Error
-    // "The setting <Key> in <path> is out of range; the default is used": the
-    // caller shows it and keeps Default.
+    // A 16-bit number. A stored number outside -32768 to 32767 gives
+    // Default and sets Error (result_out_of_range), for the caller to report.
     std::int16_t readInteger16(const QByteArray& Section, const QByteArray& Key,
-                               std::int16_t Default) const;
+                               std::int16_t Default, std::error_code& Error) const;
     bool readBool(const QByteArray& Section, const QByteArray& Key, bool Default) const;
 
-    // Raise Error "Unable to write to <path>: <reason>" when the system
-    // refuses (the reason in plain words, such as "the file is read-only",
-    // "its folder is write-protected" or "the disk is full", else the
-    // system's own text), and for a file without its owner's write
-    // permission: a settings file made read-only is kept as it is. The file is
-    // replaced atomically, so a failed write leaves the old one whole; only a
-    // file whose directory cannot be written is rewritten in place. A value
-    // that isValidProfileValue refuses cannot be stored and raises the same.
-    void writeString(const QByteArray& Section, const QByteArray& Key, const QByteArray& Value);
-    void writeInteger(const QByteArray& Section, const QByteArray& Key, std::int32_t Value);
-    void writeBool(const QByteArray& Section, const QByteArray& Key, bool Value);
+    // Return why the system refused the write (writeFailureReason words it),
+    // and refuse a file without its owner's write permission
+    // (Errc::FileReadOnly): a settings file made read-only is kept as it is,
+    // as is anything but a regular file. The file is replaced atomically, so a
+    // failed write leaves the old one whole; only a file whose directory
+    // cannot be written is rewritten in place. A value that
+    // isValidProfileValue refuses is not stored (Errc::ControlCharacter).
+    std::error_code writeString(const QByteArray& Section, const QByteArray& Key,
+                                const QByteArray& Value);
+    std::error_code writeInteger(const QByteArray& Section, const QByteArray& Key,
+                                 std::int32_t Value);
+    std::error_code writeBool(const QByteArray& Section, const QByteArray& Key, bool Value);
 
 private:
     QString m_fileName;

@@ -1,5 +1,7 @@
 #include "core/resultlistmodel.h"
 
+#include "core/displayname.h"
+
 #include "core/errors.h"
 #include "core/listorder.h"
 
@@ -36,7 +38,7 @@ QVariant ResultListModel::data(const QModelIndex& Index, int Role) const {
         return {};
     switch (Role) {
     case Qt::DisplayRole:
-        return m_placeholder ? kPlaceholder : QString::fromUtf8(path(Index.row()));
+        return m_placeholder ? kPlaceholder : text(Index.row());
     case Qt::SizeHintRole:
         return QSize(m_rowWidth, kRowHeight);
     default:
@@ -46,6 +48,10 @@ QVariant ResultListModel::data(const QModelIndex& Index, int Role) const {
 
 QByteArray ResultListModel::rest(const Entry& E) const {
     return QByteArray(m_store.data() + E.offset, static_cast<qsizetype>(lengthOf(E)));
+}
+
+QString ResultListModel::text(int Index) const {
+    return displayName(path(Index));
 }
 
 QByteArray ResultListModel::path(int Index) const {

@@ -6,6 +6,7 @@
 // added in sorted batches and removed in ranges.
 
 #include "core/listorder.h"
+#include "core/printlayout.h"
 
 #include <QAbstractListModel>
 #include <QBasicTimer>
@@ -20,7 +21,8 @@
 
 namespace Varnolt {
 
-class ResultListModel : public QAbstractListModel {
+// The list is also what the print run prints, entry by entry as shown.
+class ResultListModel : public QAbstractListModel, public LineSource {
     Q_OBJECT
 public:
     explicit ResultListModel(QObject* Parent = nullptr);
@@ -28,8 +30,11 @@ public:
     int rowCount(const QModelIndex& Parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& Index, int Role) const override;
 
-    int count() const { return static_cast<int>(m_entries.size()); }
+    // Real entries; the placeholder does not count.
+    int count() const override { return static_cast<int>(m_entries.size()); }
     QByteArray path(int Index) const;
+    // An entry's path as the user sees it.
+    QString text(int Index) const override;
     bool hasPlaceholder() const { return m_placeholder; }
 
     // Empties the list. Paths added later that begin with CommonPrefix (the

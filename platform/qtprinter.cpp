@@ -1,7 +1,8 @@
-#include "core/printer.h"
+#include "platform/qtprinter.h"
 
 #include "core/errors.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -114,12 +115,12 @@ public:
         };
     }
 
-    void beginDoc() override {
+    std::error_code beginDoc() override {
         if (m_printer.outputFormat() == QPrinter::PdfFormat) {
             const QString file = m_printer.outputFileName();
             QDir().mkpath(QFileInfo(file).absolutePath());
             if (!m_staged.create(file))
-                throw Error(("Unable to print to " + description()).toStdString());
+                return Errc::PrinterRefused;
             m_jobFile = file;
             m_printer.setOutputFileName(m_staged.TempPath());
         }
@@ -129,26 +130,29 @@ public:
         if (!m_painter->begin(&m_printer)) {
             m_painter.reset();
             finishFile(false);
-            throw Error(("Unable to print to " + description()).toStdString());
+            return Errc::PrinterRefused;
         }
         m_page = 1;
+        return {};
     }
 
-    void newPage() override {
+    std::error_code newPage() override {
         if (m_onPageOutput)
             m_onPageOutput();
         if (!m_printer.newPage())
-            throw Error(("Unable to print to " + description()).toStdString());
+            return Errc::PrinterRefused;
         ++m_page;
+        return {};
     }
 
-    void endDoc() override {
+    std::error_code endDoc() override {
         if (m_onPageOutput)
             m_onPageOutput();
         const bool written = !m_painter || m_painter->end();
         m_painter.reset();
         if (!finishFile(written))
-            throw Error(("Unable to print to " + description()).toStdString());
+            return Errc::PrinterRefused;
+        return {};
     }
 
     void abort() override {
@@ -173,7 +177,7 @@ public:
         if (!m_painter)
             return;
         m_painter->setFont(QtFont());
-        m_painter->setPen(m_font.color);
+        m_painter->setPen(QColor::fromRgba(m_font.color));
         m_painter->drawText(X, Y + Metrics().ascent(), Text);
     }
 
@@ -181,7 +185,8 @@ public:
         m_onPageOutput = std::move(Callback);
     }
 
-    void setup(QWidget* Parent) override {
+    void setup() override {
+        QWidget* Parent = QApplication::activeWindow();
         QPrintDialog dialog(&m_printer, Parent);
         dialog.exec();
         m_printer.setResolution(kPrinterDpi);

@@ -1,8 +1,8 @@
 #include "ui/aboutdialog.h"
 
+#include "core/programinfo.h"
 #include "platform/widgets.h"
 #include "ui/look.h"
-#include "ui/mainwindow.h"
 
 #include <QFrame>
 #include <QIcon>
@@ -12,8 +12,6 @@
 #include <QPushButton>
 
 namespace Varnolt {
-
-QPointer<AboutDialog> frmAboutReg;
 
 QString AboutDialog::descriptionText() {
     return QStringLiteral(
@@ -33,44 +31,35 @@ QString AboutDialog::descriptionText() {
 AboutDialog::AboutDialog(QWidget* Parent) : QDialog(Parent, Varnolt::dialogFlags()) {
     Varnolt::setUpDialog(*this, "frmAboutReg", QStringLiteral("About"), 450, 327);
 
-    btnOk = Varnolt::place<QPushButton>(this, "btnOk", 364, 293, 75, 26);
-    btnOk->setText(QStringLiteral("OK"));
-    btnOk->setFont(Varnolt::arialFont(13, true));
-    btnOk->setDefault(true);
-    btnOk->setAutoDefault(true);
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::close);
+    auto* ok = Varnolt::place<QPushButton>(this, "btnOk", 364, 293, 75, 26);
+    ok->setText(QStringLiteral("OK"));
+    ok->setFont(Varnolt::arialFont(13, true));
+    ok->setDefault(true);
+    ok->setAutoDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::close);
 
-    Memo1 = Varnolt::place<QPlainTextEdit>(this, "Memo1", 12, 106, 425, 178);
-    Memo1->setReadOnly(true);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setPlainText(descriptionText());
+    auto* text = Varnolt::place<QPlainTextEdit>(this, "Memo1", 12, 106, 425, 178);
+    text->setReadOnly(true);
+    text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    text->setPlainText(descriptionText());
 
-    Panel1 = Varnolt::place<QFrame>(this, "Panel1", 11, 7, 425, 91);
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    auto* panel = Varnolt::place<QFrame>(this, "Panel1", 11, 7, 425, 91);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
 
-    Image2 = makeIconLabel(Panel1, "Image2", 102, 7);
-    lblAppName = makeAppNameLabel(Panel1, 141, 8);
-    lblVersion = makeLabel(Panel1, "lblVersion", 296, 8, 66, 16);
-    lblCopyright = makeLabel(Panel1, "lblCopyright", 142, 24, 204, 15);
-    lblCopyright->setFont(Varnolt::arialFont(12));
-    lblCredit1 = makeLabel(Panel1, "lblCredit1", 126, 51, 197, 15);
-    lblCredit1->setFont(Varnolt::arialFont(12));
-    lblCredit1->setText(QStringLiteral("Qt toolkit \u00a9 The Qt Company Ltd."));
-    lblCredit2 = makeLabel(Panel1, "lblCredit2", 110, 69, 230, 15);
-    lblCredit2->setFont(Varnolt::arialFont(12));
-    lblCredit2->setText(QStringLiteral("Liberation fonts \u00a9 Red Hat, Inc."));
+    // The same name, version and copyright line as the main window shows.
+    makeIconLabel(panel, "Image2", 102, 7);
+    makeAppNameLabel(panel, 141, 8);
+    makeLabel(panel, "lblVersion", 296, 8, 66, 16, versionText());
+    QLabel* copyrightLabel = makeLabel(panel, "lblCopyright", 142, 24, 204, 15, copyright());
+    QLabel* credit1 = makeLabel(panel, "lblCredit1", 126, 51, 197, 15,
+                                QStringLiteral("Qt toolkit \u00a9 The Qt Company Ltd."));
+    QLabel* credit2 = makeLabel(panel, "lblCredit2", 110, 69, 230, 15,
+                                QStringLiteral("Liberation fonts \u00a9 Red Hat, Inc."));
+    for (QLabel* small : {copyrightLabel, credit1, credit2})
+        small->setFont(Varnolt::arialFont(12));
 
-    setTabOrder(btnOk, Memo1);
-    FormCreate();
+    setTabOrder(ok, text);
     Varnolt::centerOnScreen(*this);
-}
-
-void AboutDialog::FormCreate() {
-    if (!frmVarnolt)
-        return;
-    lblAppName->setText(frmVarnolt->GetAppName());
-    lblVersion->setText(frmVarnolt->GetVersionText());
-    lblCopyright->setText(frmVarnolt->GetCopyright());
 }
 
 void AboutDialog::keyPressEvent(QKeyEvent* Event) {

@@ -4,12 +4,6 @@
 // few words about it. Created on demand; frees itself when closed.
 
 #include <QDialog>
-#include <QPointer>
-
-class QFrame;
-class QLabel;
-class QPlainTextEdit;
-class QPushButton;
 
 namespace Varnolt {
 
@@ -18,25 +12,10 @@ class AboutDialog : public QDialog {
 public:
     explicit AboutDialog(QWidget* Parent = nullptr);
 
-    QPushButton* btnOk;
-    QPlainTextEdit* Memo1;
-    QFrame* Panel1;
-    QLabel* Image2;
-    QLabel* lblAppName;
-    QLabel* lblVersion;
-    QLabel* lblCopyright;
-    QLabel* lblCredit1;
-    QLabel* lblCredit2;
-
     static QString descriptionText();
 
 protected:
     void keyPressEvent(QKeyEvent* Event) override;
-
-private:
-    void FormCreate();
 };
-
-extern QPointer<AboutDialog> frmAboutReg;
 
 } // namespace Varnolt

@@ -1,10 +1,12 @@
 #include "ui/directorywidgets.h"
 
+#include "core/displayname.h"
 #include "core/errors.h"
 #include "core/filesystem.h"
 #include "core/listorder.h"
 #include "core/volumes.h"
 #include "platform/guard.h"
+#include "platform/messageboxes.h"
 
 #include <QFile>
 #include <QKeyEvent>
@@ -15,10 +17,6 @@
 #include <algorithm>
 
 namespace Varnolt {
-
-QString displayName(const QByteArray& Raw) {
-    return QString::fromUtf8(Raw);
-}
 
 QString minimizeDirName(const QString& Dir, const std::function<bool(const QString&)>& Fits) {
     if (Fits(Dir))
@@ -63,13 +61,14 @@ DirectoryListBox::DirectoryListBox(QWidget* Parent) : QListWidget(Parent) {
             [this](QListWidgetItem* Item) { Varnolt::runGuarded([&] { openItem(Item); }); });
 }
 
-void DirectoryListBox::setDirectory(const QByteArray& Dir) {
+std::error_code DirectoryListBox::setDirectory(const QByteArray& Dir) {
     QByteArray dir = QByteArray::fromStdString(Varnolt::expandFileName(Dir.toStdString()));
     while (dir.size() > 1 && dir.endsWith('/'))
         dir.chop(1);
-    Varnolt::checkEnterableDirectory(dir.toStdString());
+    if (const std::error_code error = Varnolt::checkEnterableDirectory(dir.toStdString()))
+        return error;
     if (dir == m_directory)
-        return;
+        return {};
     m_directory = dir;
     fill();
     if (m_driveCombo)
@@ -84,6 +83,7 @@ void DirectoryListBox::setDirectory(const QByteArray& Dir) {
         }));
     }
     emit directoryChanged();
+    return {};
 }
 
 void DirectoryListBox::fill() {
@@ -126,12 +126,10 @@ void DirectoryListBox::openItem(QListWidgetItem* Item) {
     if (!Item)
         return;
     const QByteArray path = Item->data(PathRole).toByteArray();
-    try {
-        setDirectory(path);
-    } catch (const Varnolt::Error&) {
+    if (const std::error_code error = setDirectory(path)) {
         // The directory went away since the list was filled: show what is there now.
         fill();
-        throw;
+        messageBoxes().showError(QString::fromStdString(walkErrorText(error)));
     }
 }
 
@@ -167,24 +165,22 @@ void DriveComboBox::follow(const QByteArray& Dir) {
         setCurrentIndex(i);
 }
 
-void DriveComboBox::setDrive(const QByteArray& Volume) {
+std::error_code DriveComboBox::setDrive(const QByteArray& Volume) {
     const int i = findData(Volume);
     if (i >= 0)
         setCurrentIndex(i);
-    if (m_dirList)
-        m_dirList->setDirectory(m_currentDirs.value(Volume, Volume));
+    return m_dirList ? m_dirList->setDirectory(m_currentDirs.value(Volume, Volume))
+                     : std::error_code();
 }
 
 void DriveComboBox::picked(int Index) {
     const QByteArray volume = itemData(Index).toByteArray();
     const QByteArray before = m_dirList ? m_dirList->directory() : QByteArray();
-    try {
-        setDrive(volume);
-    } catch (...) {
+    if (const std::error_code error = setDrive(volume)) {
         // Keep the selector on the volume that still holds the directory list.
         if (!before.isEmpty())
             follow(before);
-        throw;
+        messageBoxes().showError(QString::fromStdString(walkErrorText(error)));
     }
 }
 
@@ -216,8 +212,8 @@ void FileListBox::reread() {
     for (const QString& mask : masks) {
         Varnolt::SearchRecord sr;
         const std::string pattern = QFile::encodeName(mask).toStdString();
-        for (int r = Varnolt::findFirst(listing, pattern, Varnolt::faArchive, sr); r == 0;
-             r = Varnolt::findNext(sr)) {
+        for (bool found = Varnolt::findFirst(listing, pattern, Varnolt::faArchive, sr); found;
+             found = Varnolt::findNext(sr)) {
             const QByteArray n = QByteArray::fromStdString(sr.name);
             if (!seen.contains(n)) {
                 seen.insert(n);

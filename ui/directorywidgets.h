@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <system_error>
 
 class QLabel;
 
@@ -23,10 +24,6 @@ namespace Varnolt {
 // "/home/ann/work/src" -> "/.../ann/work/src" -> "/.../work/src" ->
 // "/.../src" -> ".../src" -> "src".
 QString minimizeDirName(const QString& Dir, const std::function<bool(const QString&)>& Fits);
-
-// Text for a raw path or name: UTF-8, with replacement characters for bytes
-// that are not.
-QString displayName(const QByteArray& Raw);
 
 class FileListBox;
 class DriveComboBox;
@@ -41,9 +38,9 @@ public:
     explicit DirectoryListBox(QWidget* Parent = nullptr);
 
     const QByteArray& directory() const { return m_directory; }
-    // Makes Dir current; raises IoError when it is not a directory
-    // that can be entered. Emits Changed when the directory changed.
-    void setDirectory(const QByteArray& Dir);
+    // Makes Dir current, or returns why it is not a directory that can be
+    // entered. Emits directoryChanged when the directory changed.
+    std::error_code setDirectory(const QByteArray& Dir);
 
     void setFileList(FileListBox* List) { m_fileList = List; }
     void setDriveCombo(DriveComboBox* Combo) { m_driveCombo = Combo; }
@@ -80,7 +77,7 @@ public:
     void follow(const QByteArray& Dir);
     QByteArray drive() const;
     // Selects Volume and moves the directory list to its current directory.
-    void setDrive(const QByteArray& Volume);
+    std::error_code setDrive(const QByteArray& Volume);
     const QList<QByteArray>& volumes() const { return m_volumes; }
 
 private:

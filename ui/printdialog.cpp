@@ -1,178 +1,146 @@
 #include "ui/printdialog.h"
 
-#include "core/checked.h"
-#include "core/errors.h"
-#include "core/printer.h"
-#include "core/profile.h"
 #include "platform/guard.h"
 #include "platform/messageboxes.h"
+#include "platform/qtprinter.h"
 #include "platform/widgets.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDateTime>
-#include <QLocale>
 #include <QPushButton>
-
-#include <exception>
 
 namespace Varnolt {
 
-QPointer<PrintDialog> frmPrintDialog;
-
-namespace {
-
-const QByteArray kPrint = "Print";
-
-} // namespace
-
-PrintDialog::PrintDialog(const IPrintFacts& Facts, QWidget* Parent)
-    : QDialog(Parent, Varnolt::dialogFlags()), m_facts(Facts) {
-    Varnolt::setUpDialog(*this, "frmPrintDialog", QStringLiteral("Print List of Files"), 288, 144);
-
-    const auto button = [this](const char* Name, const QString& Caption, int Left, int Top) {
-        auto* b = Varnolt::place<QPushButton>(this, Name, Left, Top, 89, 24);
-        b->setText(Caption);
+PrintDialog::PrintDialog(const QString& SettingsFile, const PrintFacts& Facts,
+                         const LineSource& List, QWidget* Parent)
+    : QDialog(Parent, dialogFlags()), m_settings(SettingsFile), m_facts(Facts), m_list(List) {
+    setUpDialog(*this, "frmPrintDialog", QStringLiteral("Print List of Files"), 288, 144);
+    const auto button = [this](const char* Name, const char* Caption, int Left, int Top) {
+        auto* b = place<QPushButton>(this, Name, Left, Top, 89, 24);
+        b->setText(QString::fromUtf8(Caption));
         // Return presses the focused button; elsewhere it presses the
         // dialog's default button.
         b->setAutoDefault(true);
         return b;
     };
-    const auto check = [this](const char* Name, const QString& Caption, int Left, int Top) {
-        auto* c = Varnolt::place<QCheckBox>(this, Name, Left, Top, 136, 17);
-        c->setText(Caption);
-        c->setChecked(true);
+    const auto check = [this](const char* Name, const char* Caption, int Left, int Top) {
+        auto* c = place<QCheckBox>(this, Name, Left, Top, 136, 17);
+        c->setText(QString::fromUtf8(Caption));
         return c;
     };
-    btnOK = button("btnOK", QStringLiteral("&Print"), 185, 24);
-    btnOK->setDefault(true);
-    btnCancel = button("btnCancel", QStringLiteral("&Close"), 185, 55);
-    chkHeadings = check("chkHeadings", QStringLiteral("Print &Headings"), 28, 25);
-    btnSetup = button("btnSetup", QStringLiteral("&Setup..."), 185, 102);
-    chkFooters = check("chkFooters", QStringLiteral("Print &Footers"), 28, 58);
-    setTabOrder(btnOK, btnCancel);
-    setTabOrder(btnCancel, chkHeadings);
-    setTabOrder(chkHeadings, btnSetup);
-    setTabOrder(btnSetup, chkFooters);
-    btnOK->setFocus();
+    m_printButton = button("btnOK", "&Print", 185, 24);
+    m_printButton->setDefault(true);
+    m_closeButton = button("btnCancel", "&Close", 185, 55);
+    m_headings = check("chkHeadings", "Print &Headings", 28, 25);
+    m_setupButton = button("btnSetup", "&Setup...", 185, 102);
+    m_footers = check("chkFooters", "Print &Footers", 28, 58);
+    setTabOrder(m_printButton, m_closeButton);
+    setTabOrder(m_closeButton, m_headings);
+    setTabOrder(m_headings, m_setupButton);
+    setTabOrder(m_setupButton, m_footers);
+    m_printButton->setFocus();
 
     const auto guarded = [this](void (PrintDialog::*Handler)()) {
-        return [this, Handler] { Varnolt::runGuarded([&] { (this->*Handler)(); }); };
+        return [this, Handler] { runGuarded([&] { (this->*Handler)(); }); };
     };
-    connect(btnOK, &QPushButton::clicked, this, guarded(&PrintDialog::btnOKClick));
-    connect(btnCancel, &QPushButton::clicked, this, guarded(&PrintDialog::btnCancelClick));
-    connect(btnSetup, &QPushButton::clicked, this, guarded(&PrintDialog::btnSetupClick));
+    connect(m_printButton, &QPushButton::clicked, this, guarded(&PrintDialog::print));
+    connect(m_closeButton, &QPushButton::clicked, this, guarded(&PrintDialog::closeOrCancel));
+    connect(m_setupButton, &QPushButton::clicked, this, guarded(&PrintDialog::setupPrinter));
 
-    FormCreate();
-    Varnolt::centerOnScreen(*this);
+    QStringList problems;
+    m_values = m_settings.readPrint(problems);
+    for (const QString& problem : problems)
+        messageBoxes().showError(problem);
+    m_headings->setChecked(m_values.headings);
+    m_footers->setChecked(m_values.footers);
+    centerOnScreen(*this);
 }
 
 PrintDialog::~PrintDialog() {
-    Varnolt::runGuarded([&] { FormDestroy(); });
+    // The margins are written back even though nothing here changes them.
+    const QString refused = m_settings.writePrint(values());
+    if (!refused.isEmpty())
+        messageBoxes().showError(refused);
 }
 
-void PrintDialog::FormCreate() {
-    m_printing = false;
-    m_cancelRequested = false;
-    m_headingGap = 50;
-    m_footerGap = 50;
-    m_iniFile = std::make_unique<Varnolt::IniFile>(m_facts.GetIniFileName());
-    chkHeadings->setChecked(m_iniFile->readBool(kPrint, "Headings", true));
-    chkFooters->setChecked(m_iniFile->readBool(kPrint, "Footers", true));
-    ReadMargins();
+PrintSettings PrintDialog::values() const {
+    PrintSettings v = m_values;
+    v.headings = m_headings->isChecked();
+    v.footers = m_footers->isChecked();
+    return v;
 }
 
-void PrintDialog::ReadMargins() {
-    // A stored value outside 16 bits is reported and the margin keeps its
-    // default; the margins after it are read as usual.
-    const auto read = [this](const char* Key, std::int16_t Default) {
-        std::int16_t value = Default;
-        Varnolt::runGuarded([&] { value = m_iniFile->readInteger16(kPrint, Key, Default); });
-        return value;
-    };
-    m_leftMargin = read("LeftMargin", 100);
-    m_topMargin = read("TopMargin", 100);
-    m_rightMargin = read("RightMargin", 100);
-    m_bottomMargin = read("BottomMargin", 50);
-}
-
-void PrintDialog::FormDestroy() {
-    if (!m_iniFile)
-        return;
-    m_iniFile->writeInteger(kPrint, "LeftMargin", m_leftMargin);
-    m_iniFile->writeInteger(kPrint, "TopMargin", m_topMargin);
-    m_iniFile->writeInteger(kPrint, "RightMargin", m_rightMargin);
-    m_iniFile->writeInteger(kPrint, "BottomMargin", m_bottomMargin);
-    m_iniFile->writeBool(kPrint, "Headings", chkHeadings->isChecked());
-    m_iniFile->writeBool(kPrint, "Footers", chkFooters->isChecked());
-    m_iniFile.reset();
-}
-
-void PrintDialog::btnOKClick() {
-    chkHeadings->setEnabled(false);
-    chkFooters->setEnabled(false);
+void PrintDialog::setReady(bool Ready) {
+    m_headings->setEnabled(Ready);
+    m_footers->setEnabled(Ready);
     // Cancel takes the default role before Print gives up the focus: a button
     // that merely has the focus is the default only until it loses it.
-    btnOK->setDefault(false);
-    btnCancel->setText(QStringLiteral("&Cancel"));
-    btnCancel->setDefault(true);
-    btnOK->setEnabled(false);
-    btnSetup->setEnabled(false);
+    m_printButton->setDefault(Ready);
+    m_closeButton->setText(Ready ? QStringLiteral("&Close") : QStringLiteral("&Cancel"));
+    m_closeButton->setDefault(!Ready);
+    m_closeButton->setEnabled(true);
+    m_printButton->setEnabled(Ready);
+    m_setupButton->setEnabled(Ready);
+}
+
+void PrintDialog::print() {
+    setReady(false);
     m_printing = true;
     m_cancelRequested = false;
     const QCursor saved = cursor();
     setCursor(Qt::WaitCursor);
+    const PrintSettings v = values();
+    const PageLayout layout{v.headings,  v.footers,     v.leftMargin,
+                            v.topMargin, v.rightMargin, v.bottomMargin};
+    PrintLayout run(printer(), layout);
+    std::error_code error;
     try {
-        printListOfFiles();
+        error = run.print(m_facts, m_list, m_clock(), [this] { return m_cancelRequested; });
     } catch (...) {
-        // The job was abandoned; the dialog stays open and usable, so the
-        // user can read the message, change the printer and try again.
         m_printing = false;
         setCursor(saved);
-        RestoreReady();
+        setReady(true);
         throw;
     }
     m_printing = false;
     setCursor(saved);
-    close();
-}
-
-void PrintDialog::RestoreReady() {
-    chkHeadings->setEnabled(true);
-    chkFooters->setEnabled(true);
-    btnOK->setEnabled(true);
-    btnSetup->setEnabled(true);
-    btnCancel->setEnabled(true);
-    btnCancel->setText(QStringLiteral("&Close"));
-    btnCancel->setDefault(false);
-    btnOK->setDefault(true);
-}
-
-void PrintDialog::btnCancelClick() {
-    if (m_printing) {
-        m_cancelRequested = true;
-        btnCancel->setEnabled(false);
+    if (error) {
+        // Nothing was printed, or the job was abandoned; the dialog stays
+        // open and usable, so the user can read why, change the printer or
+        // the settings, and try again.
+        setReady(true);
+        messageBoxes().showError(error == std::errc::invalid_argument
+                                     ? noRoomText(layout, m_settings.fileName())
+                                     : QStringLiteral("Unable to print to ") +
+                                           printer().description());
         return;
     }
     close();
 }
 
-void PrintDialog::btnSetupClick() {
-    Varnolt::printer().setup(this);
+void PrintDialog::closeOrCancel() {
+    if (m_printing) {
+        m_cancelRequested = true;
+        m_closeButton->setEnabled(false);
+        return;
+    }
+    close();
+}
+
+void PrintDialog::setupPrinter() {
+    printer().setup();
 }
 
 void PrintDialog::reject() {
-    // Escape presses the cancel button: Close, or Cancel while printing.
-    if (btnCancel->isEnabled())
-        btnCancel->click();
+    if (m_closeButton->isEnabled())
+        m_closeButton->click();
 }
 
 void PrintDialog::closeEvent(QCloseEvent* Event) {
     if (m_printing) {
         Event->ignore();
-        Varnolt::messageBoxes().ask(QStringLiteral("Use Cancel to stop printing."),
-                                    Varnolt::DialogType::Information, Varnolt::mbOK, Varnolt::mbOK,
-                                    Varnolt::ModalResult::OK);
+        messageBoxes().ask(QStringLiteral("Use Cancel to stop printing."), DialogType::Information,
+                           mbOK, mbOK, ModalResult::OK);
         return;
     }
     // Accepting hides the dialog, which ends its modal loop; the base class

@@ -1,119 +1,66 @@
 #pragma once
 
-// The print dialog and the print run: the result list laid out on printer
-// pages with a title, a summary, page headings and footers.
+// The print dialog: two options, the printer set-up, and a Print button that
+// prints the result list; Close turns into Cancel while it prints. The
+// margins come from the settings file and go back to it when the dialog
+// closes. A dialog prints at most once.
+
+#include "core/printlayout.h"
+#include "core/settings.h"
 
 #include <QDateTime>
 #include <QDialog>
-#include <QPointer>
-#include <QString>
-#include <QStringList>
 
-#include <cstdint>
 #include <functional>
-#include <memory>
 
 class QCheckBox;
 class QPushButton;
 
 namespace Varnolt {
-class IniFile;
-} // namespace Varnolt
-
-namespace Varnolt {
-
-// The lines to print: a count and the text of each, read only.
-class ILineList {
-public:
-    virtual ~ILineList() = default;
-    virtual int count() const = 0;
-    virtual QString text(int Index) const = 0;
-};
-
-// Facts of the main window the dialog and the run read.
-class IPrintFacts {
-public:
-    virtual ~IPrintFacts() = default;
-    virtual QString GetIniFileName() const = 0;
-    virtual QString GetStartDir() const = 0;
-    virtual bool GetSearchSubdirs() const = 0;
-    virtual QString GetTotalDirs() const = 0;
-    virtual QString GetFilesFound() const = 0;
-    virtual QString GetFilesListed() const = 0;
-    virtual QString GetAppName() const = 0;
-    virtual QString GetVersionText() const = 0;
-    virtual QString GetCopyright() const = 0;
-};
-
-// The date and time as the heading shows them: the short date, a space and
-// the long time in the user's formats, letters A to Z in lower case; no time
-// at midnight.
-QString PrintDateTime(const QDateTime& When);
 
 class PrintDialog : public QDialog {
     Q_OBJECT
 public:
-    PrintDialog(const IPrintFacts& Facts, QWidget* Parent = nullptr);
+    // List is read, never changed, and must outlive the dialog. The dialog
+    // releases itself when it closes.
+    PrintDialog(const QString& SettingsFile, const PrintFacts& Facts, const LineSource& List,
+                QWidget* Parent = nullptr);
     ~PrintDialog() override;
 
-    void setResultList(const ILineList& List) { m_resultList = &List; }
-    // Where a run takes the date and time of its headings: read once at the
-    // start of the run, so every page shows the same (the system clock unless
-    // replaced).
+    // Where the heading's date and time come from; the system clock unless
+    // replaced (tests).
     void setClock(std::function<QDateTime()> Clock) { m_clock = std::move(Clock); }
+    bool isPrinting() const { return m_printing; }
+    // The values read from the settings file, the options as they are now.
+    PrintSettings values() const;
 
-    QPushButton* btnOK;
-    QPushButton* btnCancel;
-    QCheckBox* chkHeadings;
-    QPushButton* btnSetup;
-    QCheckBox* chkFooters;
-
-    void btnOKClick();
-    void btnCancelClick();
-    void btnSetupClick();
-
-    // The print run, on the current printer.
-    void printListOfFiles();
-    std::int16_t charsToFit(const QString& Text, std::int16_t Width);
-
-    bool Printing() const { return m_printing; }
-    std::int16_t LeftMargin() const { return m_leftMargin; }
-    std::int16_t TopMargin() const { return m_topMargin; }
-    std::int16_t RightMargin() const { return m_rightMargin; }
-    std::int16_t BottomMargin() const { return m_bottomMargin; }
-
-    // Escape: presses the cancel button (Close, or Cancel while printing).
+public slots:
+    void print();
+    // Close, or Cancel while printing.
+    void closeOrCancel();
+    void setupPrinter();
+    // Escape presses the cancel button: Close, or Cancel while printing.
     void reject() override;
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
 
 private:
-    void FormCreate();
-    void FormDestroy();
-    void ReadMargins();
-    void CheckMargins();
-    void SetBodyFont();
-    void SetupPrinterFont();
-    void PrintLines(const ILineList& Lines);
-    void StartPage();
-    void PrintHeading();
-    void PrintFooter();
-    void RestoreReady();
+    void setReady(bool Ready);
 
-    const IPrintFacts& m_facts;
+    Settings m_settings;
+    PrintSettings m_values;
+    PrintFacts m_facts;
+    const LineSource& m_list;
+    std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };
     bool m_printing = false;
     bool m_cancelRequested = false;
-    std::unique_ptr<Varnolt::IniFile> m_iniFile;
-    std::int16_t m_leftMargin = 100, m_topMargin = 100, m_rightMargin = 100, m_bottomMargin = 50;
-    std::int16_t m_headingGap = 50, m_footerGap = 50;
-    std::int16_t m_printWidth = 0, m_lineHeight = 0;
-    int m_currentY = 0;
-    const ILineList* m_resultList = nullptr;
-    std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };
-    QDateTime m_printTime;
-};
 
-extern QPointer<PrintDialog> frmPrintDialog;
+    QPushButton* m_printButton;
+    QPushButton* m_closeButton;
+    QCheckBox* m_headings;
+    QPushButton* m_setupButton;
+    QCheckBox* m_footers;
+};
 
 } // namespace Varnolt

@@ -1,12 +1,10 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/resultlistview.h"
 
 #include <QItemSelectionModel>
 
 namespace Varnolt {
 
-ResultListView::ResultListView(QWidget* Parent) : QListView(Parent), m_model(this) {
-    setModel(&m_model);
+ResultListView::ResultListView(QWidget* Parent) : QListView(Parent) {
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setTextElideMode(Qt::ElideNone);
@@ -16,25 +14,30 @@ ResultListView::ResultListView(QWidget* Parent) : QListView(Parent), m_model(thi
     setLayoutMode(QListView::SinglePass);
 }
 
+void ResultListView::setResults(ResultListModel* Results) {
+    m_results = Results;
+    setModel(Results);
+}
+
 QString ResultListView::text(int Index) const {
-    return QString::fromUtf8(path(Index));
+    return m_results->text(Index);
 }
 
 bool ResultListView::isSelected(int Index) const {
-    return selectionModel()->isSelected(m_model.index(Index));
+    return selectionModel()->isSelected(m_results->index(Index));
 }
 
 int ResultListView::currentRow() const {
     const QModelIndex i = selectionModel()->currentIndex();
-    return i.isValid() && !m_model.hasPlaceholder() ? i.row() : -1;
+    return i.isValid() && !m_results->hasPlaceholder() ? i.row() : -1;
 }
 
 void ResultListView::setCurrentRow(int Index) {
-    if (Index < 0 || Index >= m_model.count()) {
+    if (Index < 0 || Index >= m_results->count()) {
         selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
         return;
     }
-    const QModelIndex i = m_model.index(Index);
+    const QModelIndex i = m_results->index(Index);
     selectionModel()->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
     scrollTo(i);
 }
@@ -45,7 +48,7 @@ void ResultListView::setFilling(bool On) {
 }
 
 void ResultListView::setScrollWidth(int Width) {
-    m_model.setRowWidth(Width);
+    m_results->setRowWidth(Width);
     doItemsLayout();
 }
 

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The result list as the window shows it: a sorted, multiple-selection list
@@ -16,12 +15,13 @@ class ResultListView : public QListView {
 public:
     explicit ResultListView(QWidget* Parent = nullptr);
 
-    ResultListModel& results() { return m_model; }
-    const ResultListModel& results() const { return m_model; }
+    // The list shown; it must outlive the view.
+    void setResults(ResultListModel* Results);
+    ResultListModel& results() const { return *m_results; }
 
     // Real entries; the placeholder does not count.
-    int count() const { return m_model.count(); }
-    QByteArray path(int Index) const { return m_model.path(Index); }
+    int count() const { return m_results->count(); }
+    QByteArray path(int Index) const { return m_results->path(Index); }
     QString text(int Index) const;
     bool isSelected(int Index) const;
     // The current entry, -1 for none.
@@ -35,7 +35,7 @@ public:
     void setFilling(bool On);
 
 private:
-    ResultListModel m_model;
+    ResultListModel* m_results = nullptr;
 };
 
 } // namespace Varnolt

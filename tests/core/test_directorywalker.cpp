@@ -243,12 +243,9 @@ TEST(Walker, StartDirectoryThatCannotBeEntered) {
     for (const auto& c : cases) {
         FileIterator it;
         EventRecorder rec(it);
-        try {
-            it.run("*.bak", c.Start);
-            ADD_FAILURE() << "no error for " << c.Start;
-        } catch (const Varnolt::IoError& e) {
-            EXPECT_EQ(std::string(e.what()), c.text) << c.Start;
-        }
+        const std::error_code error = it.run("*.bak", c.Start);
+        EXPECT_TRUE(error) << "no error for " << c.Start;
+        EXPECT_EQ(Varnolt::walkErrorText(error), c.text) << c.Start;
         EXPECT_TRUE(rec.events.empty()) << c.Start;
     }
 }

@@ -2,6 +2,7 @@
 // the companion test of the Match rule, and directories opened below a root.
 
 #include "core/errors.h"
+#include "core/filedeleter.h"
 #include "core/filesystem.h"
 #include "support/temptree.h"
 #include "support/unprivileged.h"
@@ -25,6 +26,14 @@ namespace {
 bool Exists(const std::string& Path) {
     struct stat st;
     return lstat(Path.c_str(), &st) == 0;
+}
+
+// The directory at Path, which the test expects to be there.
+RootDir openRoot(const std::string& Path, RootDir::Access Mode) {
+    std::error_code error;
+    RootDir root = RootDir::open(Path, Mode, error);
+    EXPECT_FALSE(error) << Path << ": " << error.message();
+    return root;
 }
 
 int OpenDescriptors() {
@@ -52,12 +61,12 @@ TEST(FileDeleter, WorksInADirectoryThatCanBeWrittenButNotRead) {
         std::fclose(out);
         if (chmod(locked.c_str(), 0300) != 0)
             return 12;
-        const RootDir root = RootDir::open(t.root(), RootDir::ForChanging);
+        const RootDir root = openRoot(t.root(), RootDir::ForChanging);
         FileDeleter deleter(root);
-        const int r = deleter.remove(file);
+        const std::error_code r = deleter.remove(file);
         chmod(locked.c_str(), 0755);
-        if (r != 0) {
-            std::fprintf(stderr, "delete in a 0300 directory: errno %d\n", r);
+        if (r) {
+            std::fprintf(stderr, "delete in a 0300 directory: %s\n", r.message().c_str());
             return 13;
         }
         return Exists(file) ? 14 : 0;
@@ -74,23 +83,25 @@ TEST(FileDeleter, RefusesWhatIsNotOneListedFileInsideTheRoot) {
     t.setMode("start/ro.bak", 0444);
     t.link("start/link.bak", outside.path("target.bak"));
     t.file("other.bak");
-    const RootDir root = RootDir::open(t.path("start"), RootDir::ForChanging);
+    const RootDir root = openRoot(t.path("start"), RootDir::ForChanging);
     FileDeleter deleter(root);
     const struct {
         const char* name;
         std::string Path;
-        int Errno;
+        std::error_code Error;
         bool Gone;
     } rows[] = {
-        {"a directory", t.path("start/dir.bak"), EISDIR, false},
-        {"a read-only file", t.path("start/ro.bak"), FileDeleter::kMarkedReadOnly, false},
-        {"a file gone", t.path("start/missing.bak"), ENOENT, true},
-        {"a path outside the root", t.path("other.bak"), EXDEV, false},
-        {"the root itself", t.path("start"), EXDEV, false},
-        {"a link, removed itself", t.path("start/link.bak"), 0, true},
+        {"a directory", t.path("start/dir.bak"), std::make_error_code(std::errc::is_a_directory),
+         false},
+        {"a read-only file", t.path("start/ro.bak"), Varnolt::Errc::MarkedReadOnly, false},
+        {"a file gone", t.path("start/missing.bak"),
+         std::make_error_code(std::errc::no_such_file_or_directory), true},
+        {"a path outside the root", t.path("other.bak"), Varnolt::Errc::OutsideFolder, false},
+        {"the root itself", t.path("start"), Varnolt::Errc::OutsideFolder, false},
+        {"a link, removed itself", t.path("start/link.bak"), {}, true},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(deleter.remove(row.Path), row.Errno) << row.name;
+        EXPECT_EQ(deleter.remove(row.Path), row.Error) << row.name;
         EXPECT_EQ(Exists(row.Path), !row.Gone) << row.name;
     }
     EXPECT_TRUE(Exists(outside.path("target.bak")));
@@ -105,7 +116,7 @@ TEST(FileDeleter, FailuresNameTheirRealCause) {
     chmod(t.root().c_str(), 0777);
     for (const char* n : {"gone.bak", "dir.bak", "sub/x.bak"})
         t.file(std::string("start/") + n);
-    const RootDir root = RootDir::open(t.path("start"), RootDir::ForChanging);
+    const RootDir root = openRoot(t.path("start"), RootDir::ForChanging);
     FileDeleter deleter(root);
     unlink(t.path("start/gone.bak").c_str());
     unlink(t.path("start/dir.bak").c_str());
@@ -123,11 +134,12 @@ TEST(FileDeleter, FailuresNameTheirRealCause) {
          "A folder on its path has been replaced (by a link or a file)."},
     };
     for (const auto& row : rows) {
-        const int code = deleter.remove(row.Path);
+        const std::error_code code = deleter.remove(row.Path);
         EXPECT_EQ(Varnolt::deleteFailureReason(code), row.Reason) << row.name;
     }
     EXPECT_TRUE(Exists(outside.path("sub/x.bak")));
-    EXPECT_EQ(Varnolt::deleteFailureReason(ENOSPC), "No space left on device.")
+    EXPECT_EQ(Varnolt::deleteFailureReason(std::make_error_code(std::errc::no_space_on_device)),
+              "No space left on device.")
         << "anything else in the system's words";
 
     // A folder the user may not write, checked as a user whom permissions bind.
@@ -140,7 +152,7 @@ TEST(FileDeleter, FailuresNameTheirRealCause) {
             return 11;
         std::fclose(out);
         chmod(folder.c_str(), 0555);
-        const RootDir r = RootDir::open(t.root(), RootDir::ForChanging);
+        const RootDir r = openRoot(t.root(), RootDir::ForChanging);
         FileDeleter d(r);
         const std::string reason = Varnolt::deleteFailureReason(d.remove(folder + "/a.bak"));
         chmod(folder.c_str(), 0755);
@@ -200,7 +212,7 @@ TEST(FileDeleter, CompanionsByTheirNamesInUpperCase) {
             }
         }
     }
-    const RootDir root = RootDir::open(t.path("start"), RootDir::ForChanging);
+    const RootDir root = openRoot(t.path("start"), RootDir::ForChanging);
     FileDeleter deleter(root);
     for (const auto& row : rows) {
         const std::string path = t.path(std::string("start/") + row.name + "/" + row.Looked);
@@ -213,23 +225,27 @@ TEST(DirCursor, OpensAnyDepthWithFewDescriptorsAndNoLinks) {
     const std::string bottom = t.deep("root", 3000, "abc", {3000}, "f");
     t.dir("root/abc/real");
     t.link("root/abc/link", t.path("root/abc/real"));
-    const RootDir root = RootDir::open(t.path("root"), RootDir::ForReading);
+    const RootDir root = openRoot(t.path("root"), RootDir::ForReading);
     const int before = OpenDescriptors();
     {
-        Varnolt::DirCursor cursor(root.fd(), O_RDONLY);
+        Varnolt::DirCursor cursor(root.fd(), O_RDONLY, Varnolt::DirCursor::KeepOpen);
+        std::error_code error;
         const std::string rel = bottom.substr(t.path("root/").size());
         ASSERT_GT(rel.size(), 8000u);
-        const int fd = cursor.open(rel);
-        ASSERT_GE(fd, 0) << -fd;
+        const int fd = cursor.open(rel, error);
+        ASSERT_GE(fd, 0) << error.message();
         struct stat st;
         EXPECT_EQ(fstatat(fd, "f", &st, 0), 0) << "the deepest directory was reached";
         EXPECT_LE(OpenDescriptors() - before, static_cast<int>(Varnolt::DirCursor::kMaxOpen));
         // Back up to a shallow directory and down again.
-        EXPECT_GE(cursor.open("abc"), 0);
-        EXPECT_GE(cursor.open(rel.substr(0, rel.size() / 2 / 4 * 4 - 1)), 0);
-        EXPECT_EQ(cursor.open("abc/link"), -ELOOP) << "a link on the way is refused";
-        EXPECT_EQ(cursor.open("abc/../.."), -EXDEV);
-        EXPECT_LT(cursor.open("abc/missing"), 0);
+        EXPECT_GE(cursor.open("abc", error), 0);
+        EXPECT_GE(cursor.open(rel.substr(0, rel.size() / 2 / 4 * 4 - 1), error), 0);
+        EXPECT_EQ(cursor.open("abc/link", error), -1);
+        EXPECT_EQ(error, std::errc::too_many_symbolic_link_levels)
+            << "a link on the way is refused";
+        EXPECT_EQ(cursor.open("abc/../..", error), -1);
+        EXPECT_EQ(error, std::errc::cross_device_link);
+        EXPECT_EQ(cursor.open("abc/missing", error), -1);
     }
     EXPECT_EQ(OpenDescriptors(), before) << "the cursor closes what it opened";
 }

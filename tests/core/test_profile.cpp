@@ -1,5 +1,6 @@
 #include "core/errors.h"
 #include "core/profile.h"
+#include "core/settings.h"
 #include "support/temptree.h"
 #include "support/unprivileged.h"
 
@@ -121,13 +122,10 @@ TEST(ProfileValues, ControlCharactersMakeAValueInvalid) {
         IniFile ini(QString::fromStdString(path));
         EXPECT_EQ(ini.readString("S", "K", "dflt"), QByteArray::fromStdString(c.Value)) << c.name;
         EXPECT_EQ(isValidProfileValue(QByteArray::fromStdString(c.Value)), c.Valid) << c.name;
-        try {
-            ini.writeString("S", "W", QByteArray::fromStdString(c.Value));
-            EXPECT_TRUE(c.Valid) << c.name << ": written";
-        } catch (const Varnolt::Error& e) {
-            EXPECT_FALSE(c.Valid) << c.name << ": " << e.what();
-            EXPECT_EQ(std::string(e.what()),
-                      "Unable to write to " + path + ": the value holds a control character")
+        const std::error_code error = ini.writeString("S", "W", QByteArray::fromStdString(c.Value));
+        EXPECT_EQ(bool(error), !c.Valid) << c.name;
+        if (error) {
+            EXPECT_EQ(Varnolt::writeFailureReason(error), "the value holds a control character")
                 << c.name;
             EXPECT_EQ(ReadAll(path), text) << c.name;
         }
@@ -172,14 +170,16 @@ TEST(ProfileValues, SixteenBitNumbersOutOfRangeNameTheKeyAndTheFile) {
     const IniFile ini(QString::fromStdString(path));
     for (const auto& c : cases) {
         WriteAll(path, "[Print]\nleftmargin=" + std::string(c.text) + "\n");
-        try {
-            EXPECT_EQ(ini.readInteger16("Print", "LeftMargin", 5), c.Value) << c.text;
-        } catch (const Varnolt::Error& e) {
-            EXPECT_FALSE(c.Value) << c.text;
-            EXPECT_EQ(std::string(e.what()),
-                      "The setting LeftMargin in " + path + " is out of range; the default is used")
-                << c.text;
-        }
+        std::error_code error;
+        EXPECT_EQ(ini.readInteger16("Print", "LeftMargin", 5, error), c.Value.value_or(5))
+            << c.text;
+        EXPECT_EQ(bool(error), !c.Value) << c.text;
+        // The settings name the key and the file in their message.
+        QStringList problems;
+        Varnolt::Settings(QString::fromStdString(path)).readPrint(problems);
+        const QString expected = QString::fromStdString("The setting LeftMargin in " + path +
+                                                        " is out of range; the default is used");
+        EXPECT_EQ(problems, c.Value ? QStringList() : QStringList{expected}) << c.text;
     }
 }
 
@@ -279,6 +279,10 @@ TEST(ProfileFile, MissingOrBinaryFilesReadAsDefaults) {
     const IniFile bin(QString::fromStdString(t.path("bin.INI")));
     EXPECT_EQ(bin.readInteger("FileMask", "Index", 3), 3);
     EXPECT_TRUE(bin.readBool("Options", "ShowHints", true));
+    // A FIFO would make a plain open wait for a writer for ever.
+    t.fifo("fifo.INI");
+    const IniFile fifo(QString::fromStdString(t.path("fifo.INI")));
+    EXPECT_EQ(fifo.readInteger("FileMask", "Index", 4), 4);
 }
 
 TEST(ProfileFile, RefusedWritesNameTheReasonAndLeaveTheFileWhole) {
@@ -306,8 +310,8 @@ TEST(ProfileFile, RefusedWritesNameTheReasonAndLeaveTheFileWhole) {
              t.setMode("locked", 0555);
          },
          "2", "its folder is write-protected"},
-        {"value with a line feed", "s.INI", [&](TempTree& t) { WriteAll(t.path("s.INI"), before); },
-         "two\nlines", "the value holds a control character"},
+        {"a FIFO where the file should be", "s.INI", [](TempTree& t) { t.fifo("s.INI"); }, "2",
+         "it is not a regular file"},
     };
     for (const auto& c : cases) {
         TempTree t;
@@ -318,14 +322,12 @@ TEST(ProfileFile, RefusedWritesNameTheReasonAndLeaveTheFileWhole) {
         // As root every file could be written: the write runs as a user
         // whom permissions bind.
         const int failed = testsupport::runUnprivileged([&] {
-            try {
-                IniFile(QString::fromStdString(path)).writeString("A", "K", c.Value);
-                std::fprintf(stderr, "%s: written\n", c.name);
-            } catch (const Varnolt::Error& e) {
-                if (e.what() == expected)
-                    return 0;
-                std::fprintf(stderr, "%s: %s\n", c.name, e.what());
-            }
+            Varnolt::Settings settings(QString::fromStdString(path));
+            Varnolt::PrintSettings values;
+            const std::string refused = settings.writePrint(values).toStdString();
+            if (refused == expected)
+                return 0;
+            std::fprintf(stderr, "%s: %s\n", c.name, refused.empty() ? "written" : refused.c_str());
             return 1;
         });
         EXPECT_EQ(failed, 0) << c.name;
@@ -353,11 +355,8 @@ TEST(ProfileFile, WriteStoppedHalfWayLeavesTheOldFile) {
         small.rlim_cur = 64;
         const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        try {
-            ini.writeString("A", "Long", QByteArray(200, 'x'));
-        } catch (const Varnolt::Error& e) {
-            error = e.what();
-        }
+        if (const std::error_code refused = ini.writeString("A", "Long", QByteArray(200, 'x')))
+            error = "Unable to write to " + path + ": " + Varnolt::writeFailureReason(refused);
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, oldHandler);
     }
@@ -398,16 +397,8 @@ TEST(ProfileFile, ReadOnlyFileIsKeptAsItIs) {
     t.setMode("s.INI", 0444);
     IniFile ini(QString::fromStdString(path));
     EXPECT_EQ(ini.readInteger("A", "K", 0), 1);
-    for (const char* key : {"K", "New"}) {
-        try {
-            ini.writeInteger("A", key, 2);
-            ADD_FAILURE() << key << ": written";
-        } catch (const Varnolt::Error& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      "Unable to write to " + path + ": the file is read-only")
-                << key;
-        }
-    }
+    for (const char* key : {"K", "New"})
+        EXPECT_EQ(ini.writeInteger("A", key, 2), Varnolt::Errc::FileReadOnly) << key;
     EXPECT_EQ(ReadAll(path), "[A]\nK=1\n");
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
@@ -441,13 +432,11 @@ TEST(ProfileFile, WritableFileInADirectoryThatCannotBeWritten) {
     t.setMode("locked/s.INI", 0666);
     t.setMode("locked", 0555);
     const int failed = testsupport::runUnprivileged([&] {
-        try {
+        const std::error_code error =
             IniFile(QString::fromStdString(path)).writeInteger("A", "K", 2);
-            return 0;
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "%s\n", e.what());
-            return 1;
-        }
+        if (error)
+            std::fprintf(stderr, "%s\n", error.message().c_str());
+        return error ? 1 : 0;
     });
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(ReadAll(path), "[A]\nK=2\n");

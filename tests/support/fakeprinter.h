@@ -5,6 +5,7 @@
 
 #include "core/errors.h"
 #include "core/printer.h"
+#include "platform/qtprinter.h"
 
 #include <QStringList>
 
@@ -36,24 +37,27 @@ public:
     QStringList events; // "begin", "newpage", "end", "abort"
     std::function<void()> onPageOutput;
 
-    void beginDoc() override {
+    std::error_code beginDoc() override {
         if (failBegin)
-            throw Varnolt::Error("Unable to print to /nowhere/list.pdf");
+            return Varnolt::Errc::PrinterRefused;
         events << "begin";
         m_page = 1;
+        return {};
     }
-    void newPage() override {
+    std::error_code newPage() override {
         events << "newpage";
         if (failNewPage)
-            throw Varnolt::Error("Unable to print to /nowhere/list.pdf");
+            return Varnolt::Errc::PrinterRefused;
         if (onPageOutput)
             onPageOutput();
         ++m_page;
+        return {};
     }
-    void endDoc() override {
+    std::error_code endDoc() override {
         events << "end";
         if (onPageOutput)
             onPageOutput();
+        return {};
     }
     void abort() override { events << "abort"; }
     int pageWidth() const override { return width; }
@@ -68,8 +72,8 @@ public:
         drawn.push_back({m_page, x, y, text, m_font.bold});
     }
     void setOnPageOutput(std::function<void()>) override {}
-    void setup(QWidget*) override { events << "setup"; }
-    QString description() const override { return QStringLiteral("recording printer"); }
+    void setup() override { events << "setup"; }
+    QString description() const override { return QStringLiteral("/nowhere/list.pdf"); }
 
     // The plain (body) lines, in order.
     QStringList body() const {

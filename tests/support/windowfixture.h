@@ -4,7 +4,17 @@
 
 #include "support/fakeboxes.h"
 #include "support/temptree.h"
+#include "ui/directorywidgets.h"
 #include "ui/mainwindow.h"
+#include "ui/resultlistview.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -12,10 +22,51 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <unistd.h>
 
 namespace testsupport {
+
+// The main window's controls, found by their object names as a user of the
+// window would find them; the window keeps its own members private.
+struct MainWindowControls {
+    explicit MainWindowControls(const QWidget& Window);
+
+    QLabel* lblAppName;
+    QLabel* lblVersion;
+    QLabel* lblCopyright;
+    QGroupBox* grpSearchFrom;
+    QLabel* lblDirInfo;
+    Varnolt::DriveComboBox* DriveComboBox1;
+    Varnolt::DirectoryListBox* DirectoryListBox1;
+    Varnolt::FileListBox* FileListBox1;
+    QComboBox* FileMask1;
+    QCheckBox* chkIncludeSubdirs;
+    QCheckBox* chkConfirm;
+    QCheckBox* chkMatch;
+    QPushButton* btnDeleteFile;
+    QPushButton* btnBuildList;
+    QGroupBox* grpResults;
+    QPushButton* BtnRemove;
+    QPushButton* BtnPrint;
+    Varnolt::ResultListView* ListBox1;
+    QLabel* lblTotDirsHdg;
+    QLabel* LabelTotDirs;
+    QLabel* lblFilesFoundHdg;
+    QLabel* LabelFilesFound;
+    QMenu* F1;
+    QMenu* H1;
+    QAction* mnuBuildList;
+    QAction* FileDelete;
+    QAction* FilePrint1;
+    QAction* mnuHints;
+};
+
+inline MainWindowControls ui(const QWidget& Window) {
+    return MainWindowControls(Window);
+}
 
 class WindowFixture {
 public:
@@ -60,5 +111,44 @@ public:
     RecordingBoxes boxes;
     std::unique_ptr<Varnolt::MainWindow> window;
 };
+
+inline MainWindowControls::MainWindowControls(const QWidget& Window) {
+    const auto find = [&Window](auto*& Control, const char* Name) {
+        using T = std::remove_pointer_t<std::remove_reference_t<decltype(Control)>>;
+        Control = Window.findChild<T*>(QString::fromLatin1(Name));
+        if (!Control)
+            throw std::runtime_error(std::string("no control ") + Name);
+    };
+#define VARNOLT_FIND(Name) find(Name, #Name)
+    VARNOLT_FIND(lblAppName);
+    VARNOLT_FIND(lblVersion);
+    VARNOLT_FIND(lblCopyright);
+    VARNOLT_FIND(grpSearchFrom);
+    VARNOLT_FIND(lblDirInfo);
+    VARNOLT_FIND(DriveComboBox1);
+    VARNOLT_FIND(DirectoryListBox1);
+    VARNOLT_FIND(FileListBox1);
+    VARNOLT_FIND(FileMask1);
+    VARNOLT_FIND(chkIncludeSubdirs);
+    VARNOLT_FIND(chkConfirm);
+    VARNOLT_FIND(chkMatch);
+    VARNOLT_FIND(btnDeleteFile);
+    VARNOLT_FIND(btnBuildList);
+    VARNOLT_FIND(grpResults);
+    VARNOLT_FIND(BtnRemove);
+    VARNOLT_FIND(BtnPrint);
+    VARNOLT_FIND(ListBox1);
+    VARNOLT_FIND(lblTotDirsHdg);
+    VARNOLT_FIND(LabelTotDirs);
+    VARNOLT_FIND(lblFilesFoundHdg);
+    VARNOLT_FIND(LabelFilesFound);
+    VARNOLT_FIND(F1);
+    VARNOLT_FIND(H1);
+    VARNOLT_FIND(mnuBuildList);
+    VARNOLT_FIND(FileDelete);
+    VARNOLT_FIND(FilePrint1);
+    VARNOLT_FIND(mnuHints);
+#undef VARNOLT_FIND
+}
 
 } // namespace testsupport

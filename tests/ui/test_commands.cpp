@@ -30,6 +30,7 @@
 #include <utility>
 
 using namespace Varnolt;
+using testsupport::ui;
 using testsupport::WindowFixture;
 using Varnolt::ModalResult;
 
@@ -39,8 +40,8 @@ enum Entry { UnitsAndBackups = 0, Backups = 1, Units = 2, Bak = 3, AllFiles = 4 
 
 QStringList Listed(const MainWindow& w) {
     QStringList out;
-    for (int i = 0; i < w.ListBox1->count(); ++i)
-        out << w.ListBox1->text(i);
+    for (int i = 0; i < ui(w).ListBox1->count(); ++i)
+        out << ui(w).ListBox1->text(i);
     return out;
 }
 
@@ -60,7 +61,7 @@ public:
 // reported a file.
 void WhenSearching(MainWindow& w, std::function<void()> Action) {
     QTimer::singleShot(0, [&w, Action] {
-        if (w.Searching() && w.GetFilesFound() != "0")
+        if (w.session().isSearching() && QString::number(w.session().filesFound()) != "0")
             Action();
         else
             WhenSearching(w, Action);
@@ -72,10 +73,10 @@ protected:
     // Builds the list over the fixture's "start" directory.
     MainWindow& Build(Entry E, bool Subdirs = true) {
         MainWindow& w = F.window ? *F.window : F.create();
-        w.FileMask1->setCurrentIndex(E);
-        w.FileMask1Change();
-        w.chkIncludeSubdirs->setChecked(Subdirs);
-        w.btnBuildListClick();
+        ui(w).FileMask1->setCurrentIndex(E);
+        w.applyFileType();
+        ui(w).chkIncludeSubdirs->setChecked(Subdirs);
+        w.buildList();
         return w;
     }
     QString P(const std::string& Rel) {
@@ -103,10 +104,10 @@ TEST_F(Commands, CountsFollowTheWalksNotTheFiles) {
     };
     for (const auto& c : cases) {
         MainWindow& w = Build(c.E, c.Subdirs);
-        EXPECT_EQ(w.LabelTotDirs->text(), c.Dirs) << c.E;
-        EXPECT_EQ(w.LabelFilesFound->text(), c.Files) << c.E;
-        EXPECT_EQ(w.GetFilesListed(), c.Files);
-        EXPECT_EQ(w.GetSearchSubdirs(), c.Subdirs);
+        EXPECT_EQ(ui(w).LabelTotDirs->text(), c.Dirs) << c.E;
+        EXPECT_EQ(ui(w).LabelFilesFound->text(), c.Files) << c.E;
+        EXPECT_EQ(QString::number(w.session().filesListed()), c.Files);
+        EXPECT_EQ(w.session().searchedSubdirs(), c.Subdirs);
     }
 }
 
@@ -114,39 +115,39 @@ TEST_F(Commands, ResultsKeepTheirRealNamesInCollationOrder) {
     for (const char* n : {"Zeta.BAK", "alpha.bak", "Beta.bak", "sub/Gamma.Bak", "bad\xff.bak"})
         F.home.file(std::string("start/") + n);
     MainWindow& w = Build(Bak);
-    EXPECT_EQ(Listed(w), (QStringList{P("alpha.bak"), P("bad\xef\xbf\xbd.bak"), P("Beta.bak"),
+    EXPECT_EQ(Listed(w), (QStringList{P("alpha.bak"), P("bad\\xFF.bak"), P("Beta.bak"),
                                       P("sub/Gamma.Bak"), P("Zeta.BAK")}));
-    EXPECT_EQ(w.ListBox1->path(1), QByteArray::fromStdString(F.home.path("start/bad\xff.bak")))
+    EXPECT_EQ(ui(w).ListBox1->path(1), QByteArray::fromStdString(F.home.path("start/bad\xff.bak")))
         << "the entry keeps the name's own bytes";
-    EXPECT_TRUE(w.ListBox1->isEnabled());
-    EXPECT_EQ(w.ListBox1->currentRow(), 0);
-    EXPECT_TRUE(w.BtnRemove->isVisibleTo(&w));
-    EXPECT_TRUE(w.FileDelete->isVisible());
-    EXPECT_TRUE(w.FilePrint1->isVisible());
-    EXPECT_EQ(w.btnBuildList->text(), "&Build List");
-    EXPECT_TRUE(w.DirectoryListBox1->isEnabled());
-    EXPECT_TRUE(w.H1->menuAction()->isEnabled());
+    EXPECT_TRUE(ui(w).ListBox1->isEnabled());
+    EXPECT_EQ(ui(w).ListBox1->currentRow(), 0);
+    EXPECT_TRUE(ui(w).BtnRemove->isVisibleTo(&w));
+    EXPECT_TRUE(ui(w).FileDelete->isVisible());
+    EXPECT_TRUE(ui(w).FilePrint1->isVisible());
+    EXPECT_EQ(ui(w).btnBuildList->text(), "&Build List");
+    EXPECT_TRUE(ui(w).DirectoryListBox1->isEnabled());
+    EXPECT_TRUE(ui(w).H1->menuAction()->isEnabled());
 }
 
 TEST_F(Commands, NothingFoundLeavesThePlaceholder) {
     F.home.file("start/readme.txt");
     F.home.dir("start/sub");
     MainWindow& w = Build(Bak);
-    EXPECT_EQ(w.LabelTotDirs->text(), "2");
-    EXPECT_EQ(w.LabelFilesFound->text(), "0");
-    EXPECT_FALSE(w.ListBox1->isEnabled());
-    EXPECT_EQ(w.ListBox1->model()->index(0, 0).data().toString(), "<none>");
-    EXPECT_FALSE(w.btnDeleteFile->isVisibleTo(&w));
+    EXPECT_EQ(ui(w).LabelTotDirs->text(), "2");
+    EXPECT_EQ(ui(w).LabelFilesFound->text(), "0");
+    EXPECT_FALSE(ui(w).ListBox1->isEnabled());
+    EXPECT_EQ(ui(w).ListBox1->model()->index(0, 0).data().toString(), "<none>");
+    EXPECT_FALSE(ui(w).btnDeleteFile->isVisibleTo(&w));
 }
 
 TEST_F(Commands, StartDirectoryAndSubdirChoiceAreKept) {
     F.home.file("start/a.bak");
     MainWindow& w = Build(Bak, true);
-    w.chkIncludeSubdirs->setChecked(false);
+    ui(w).chkIncludeSubdirs->setChecked(false);
     F.home.dir("elsewhere");
-    w.DirectoryListBox1->setDirectory(QByteArray::fromStdString(F.home.path("elsewhere")));
-    EXPECT_EQ(w.GetStartDir(), QByteArray::fromStdString(F.home.path("start")));
-    EXPECT_TRUE(w.GetSearchSubdirs());
+    ui(w).DirectoryListBox1->setDirectory(QByteArray::fromStdString(F.home.path("elsewhere")));
+    EXPECT_EQ(w.session().startDir(), QByteArray::fromStdString(F.home.path("start")));
+    EXPECT_TRUE(w.session().searchedSubdirs());
 }
 
 TEST_F(Commands, CancelDuringTheFirstMaskSkipsTheSecond) {
@@ -156,30 +157,30 @@ TEST_F(Commands, CancelDuringTheFirstMaskSkipsTheSecond) {
     F.home.file("start/y.~pas");
     MainWindow& w = F.create();
     EveryCallPump pump;
-    w.FileIterator1.setMessagePump(pump);
+    w.session().setMessagePump(&pump);
     QString captionDuringSearch;
     bool inputsDisabled = false;
     Qt::CursorShape cursorDuringSearch = Qt::ArrowCursor;
     WhenSearching(w, [&] {
-        captionDuringSearch = w.btnBuildList->text();
+        captionDuringSearch = ui(w).btnBuildList->text();
         cursorDuringSearch = w.cursor().shape();
-        inputsDisabled = !w.FileMask1->isEnabled() && !w.H1->menuAction()->isEnabled() &&
-                         !w.mnuBuildList->isEnabled() && !w.ListBox1->isEnabled();
-        w.btnBuildList->click();
-        EXPECT_FALSE(w.btnBuildList->isEnabled()) << "a second Cancel cannot follow";
+        inputsDisabled = !ui(w).FileMask1->isEnabled() && !ui(w).H1->menuAction()->isEnabled() &&
+                         !ui(w).mnuBuildList->isEnabled() && !ui(w).ListBox1->isEnabled();
+        ui(w).btnBuildList->click();
+        EXPECT_FALSE(ui(w).btnBuildList->isEnabled()) << "a second Cancel cannot follow";
     });
     Build(UnitsAndBackups);
     EXPECT_EQ(captionDuringSearch, "&Cancel");
     EXPECT_EQ(cursorDuringSearch, Qt::WaitCursor);
     EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor) << "the window's own cursor is back";
     EXPECT_TRUE(inputsDisabled);
-    EXPECT_EQ(w.LabelFilesFound->text(), "1");
-    EXPECT_EQ(w.LabelTotDirs->text(), "1") << "the second mask was not walked";
-    EXPECT_EQ(w.ListBox1->count(), 1);
+    EXPECT_EQ(ui(w).LabelFilesFound->text(), "1");
+    EXPECT_EQ(ui(w).LabelTotDirs->text(), "1") << "the second mask was not walked";
+    EXPECT_EQ(ui(w).ListBox1->count(), 1);
     EXPECT_TRUE(Listed(w)[0].endsWith(".dcu"));
-    EXPECT_EQ(w.btnBuildList->text(), "&Build List");
-    EXPECT_TRUE(w.btnBuildList->isEnabled());
-    EXPECT_FALSE(w.Searching());
+    EXPECT_EQ(ui(w).btnBuildList->text(), "&Build List");
+    EXPECT_TRUE(ui(w).btnBuildList->isEnabled());
+    EXPECT_FALSE(w.session().isSearching());
 }
 
 TEST_F(Commands, ClosingDuringASearchStopsItAndWritesSettings) {
@@ -187,12 +188,12 @@ TEST_F(Commands, ClosingDuringASearchStopsItAndWritesSettings) {
         F.home.file("start/d" + std::to_string(i) + "/f.bak");
     MainWindow& w = F.create();
     EveryCallPump pump;
-    w.FileIterator1.setMessagePump(pump);
+    w.session().setMessagePump(&pump);
     w.show();
     WhenSearching(w, [&] { w.close(); });
     Build(Bak);
-    EXPECT_EQ(w.LabelFilesFound->text(), "1");
-    EXPECT_FALSE(w.Searching());
+    EXPECT_EQ(ui(w).LabelFilesFound->text(), "1");
+    EXPECT_FALSE(w.session().isSearching());
     EXPECT_FALSE(w.isVisible());
     F.destroy();
     EXPECT_NE(F.readIni().find("Index=3"), std::string::npos);
@@ -207,9 +208,9 @@ TEST_F(Commands, AWalkThatFailsIsReportedAndTheWindowReturnsToIdle) {
     Build(Bak);
     EXPECT_EQ(F.boxes.texts(), QStringList{"Invalid filename"});
     EXPECT_TRUE(F.boxes.shown[0].isError);
-    EXPECT_FALSE(w.Searching());
-    EXPECT_EQ(w.btnBuildList->text(), "&Build List");
-    EXPECT_TRUE(w.FileMask1->isEnabled());
+    EXPECT_FALSE(w.session().isSearching());
+    EXPECT_EQ(ui(w).btnBuildList->text(), "&Build List");
+    EXPECT_TRUE(ui(w).FileMask1->isEnabled());
 }
 
 // ---- Delete All -----------------------------------------------------------
@@ -219,25 +220,25 @@ TEST_F(Commands, OverallQuestionWhenConfirmIsOff) {
         F.home.file(std::string("start/") + n);
     for (ModalResult answer : {ModalResult::No, ModalResult::Yes}) {
         MainWindow& w = Build(Bak);
-        w.chkConfirm->setChecked(false);
+        ui(w).chkConfirm->setChecked(false);
         F.boxes.shown.clear();
         F.boxes.script = {answer};
-        w.btnDeleteFileClick();
+        w.deleteAll();
         ASSERT_EQ(F.boxes.shown.size(), 1u);
         EXPECT_EQ(F.boxes.shown[0].text,
                   "Are you sure you want to delete files in the list permanently?");
         EXPECT_EQ(F.boxes.shown[0].buttons, Varnolt::mbYes | Varnolt::mbNo);
         if (answer == ModalResult::No) {
-            EXPECT_EQ(w.ListBox1->count(), 3);
-            EXPECT_EQ(w.ListBox1->currentRow(), 0);
+            EXPECT_EQ(ui(w).ListBox1->count(), 3);
+            EXPECT_EQ(ui(w).ListBox1->currentRow(), 0);
             EXPECT_TRUE(Exists(F.home.path("start/a.bak")));
         } else {
-            EXPECT_EQ(w.ListBox1->count(), 0);
-            EXPECT_FALSE(w.ListBox1->isEnabled());
-            EXPECT_FALSE(w.btnDeleteFile->isVisibleTo(&w));
-            EXPECT_EQ(w.LabelFilesFound->text(), "3") << "the counter keeps the last count";
+            EXPECT_EQ(ui(w).ListBox1->count(), 0);
+            EXPECT_FALSE(ui(w).ListBox1->isEnabled());
+            EXPECT_FALSE(ui(w).btnDeleteFile->isVisibleTo(&w));
+            EXPECT_EQ(ui(w).LabelFilesFound->text(), "3") << "the counter keeps the last count";
             EXPECT_FALSE(Exists(F.home.path("start/c.bak")));
-            EXPECT_EQ(w.FileListBox1->count(), 0) << "the file list was read again";
+            EXPECT_EQ(ui(w).FileListBox1->count(), 0) << "the file list was read again";
         }
     }
 }
@@ -261,10 +262,10 @@ TEST_F(Commands, PerFileAnswers) {
         for (const char* n : names)
             F.home.file(std::string("start/") + n);
         MainWindow& w = Build(Bak);
-        w.chkConfirm->setChecked(true);
+        ui(w).chkConfirm->setChecked(true);
         F.boxes.shown.clear();
         F.boxes.script.assign(c.Answers.begin(), c.Answers.end());
-        w.btnDeleteFileClick();
+        w.deleteAll();
         ASSERT_EQ(F.boxes.shown.size(), c.boxes);
         EXPECT_EQ(F.boxes.shown[0].text,
                   "Are you sure you want to delete this file permanently?\n\nFile: " + P("a.bak") +
@@ -305,15 +306,15 @@ TEST_F(Commands, MatchRuleSparesUnitsWithoutSource) {
                               "y.dcu/unit6.dcu"})
             F.home.file(std::string("start/") + n);
         MainWindow& w = Build(Units);
-        w.chkConfirm->setChecked(false);
-        w.chkMatch->setChecked(c.Match);
+        ui(w).chkConfirm->setChecked(false);
+        ui(w).chkMatch->setChecked(c.Match);
         // The rule holds whether or not the box is shown.
-        w.FileMask1->setCurrentIndex(Bak);
-        w.FileMask1Change();
-        ASSERT_FALSE(w.chkMatch->isVisibleTo(&w));
+        ui(w).FileMask1->setCurrentIndex(Bak);
+        w.applyFileType();
+        ASSERT_FALSE(ui(w).chkMatch->isVisibleTo(&w));
         F.boxes.shown.clear();
         F.boxes.script = {ModalResult::Yes};
-        w.btnDeleteFileClick();
+        w.deleteAll();
         EXPECT_EQ(F.boxes.shown.size(), 1u) << "only the overall question";
         EXPECT_EQ(Listed(w), c.Left);
         EXPECT_TRUE(Exists(F.home.path("start/UNIT1.PAS")));
@@ -328,10 +329,10 @@ TEST_F(Commands, FailuresAreReportedAndTheRunGoesOn) {
     F.home.file("start/d.bak");
     MainWindow& w = Build(Bak);
     unlink(F.home.path("start/c-vanishes.bak").c_str());
-    w.chkConfirm->setChecked(false);
+    ui(w).chkConfirm->setChecked(false);
     F.boxes.shown.clear();
     F.boxes.script = {ModalResult::Yes, ModalResult::OK, ModalResult::OK};
-    w.btnDeleteFileClick();
+    w.deleteAll();
     EXPECT_EQ(
         F.boxes.texts(),
         (QStringList{"Are you sure you want to delete files in the list permanently?",
@@ -353,7 +354,7 @@ TEST_F(Commands, DeletesExactlyTheListedEntry) {
     F.home.link("start/link.bak", outside.path("target.bak"));
     F.home.file("start/sub/inner.bak");
     MainWindow& w = Build(Bak);
-    ASSERT_EQ(w.ListBox1->count(), 4);
+    ASSERT_EQ(ui(w).ListBox1->count(), 4);
 
     // After the list was built, a directory on a listed path is swapped
     // for a link to a directory outside the tree holding the same name.
@@ -362,10 +363,10 @@ TEST_F(Commands, DeletesExactlyTheListedEntry) {
     rmdir(sub.c_str());
     F.home.link("start/sub", outside.path("victim"));
 
-    w.chkConfirm->setChecked(false);
+    ui(w).chkConfirm->setChecked(false);
     F.boxes.shown.clear();
     F.boxes.script = {ModalResult::Yes};
-    w.btnDeleteFileClick();
+    w.deleteAll();
     EXPECT_FALSE(Exists(F.home.path("start/bad\xfe.bak")));
     EXPECT_FALSE(Exists(F.home.path("start/bad\xff.bak")));
     EXPECT_FALSE(Exists(F.home.path("start/link.bak")));
@@ -395,32 +396,32 @@ TEST_F(Commands, RemoveFromListKeepsACurrentEntry) {
         for (int i = 0; i < c.entries; ++i)
             f.home.file("start/f" + std::to_string(i) + ".bak");
         MainWindow& w = f.create();
-        w.FileMask1->setCurrentIndex(Bak);
-        w.FileMask1Change();
-        w.btnBuildListClick();
-        ASSERT_EQ(w.ListBox1->count(), c.entries);
-        w.ListBox1->setCurrentRow(c.Current);
+        ui(w).FileMask1->setCurrentIndex(Bak);
+        w.applyFileType();
+        w.buildList();
+        ASSERT_EQ(ui(w).ListBox1->count(), c.entries);
+        ui(w).ListBox1->setCurrentRow(c.Current);
         for (int r : c.Selected)
-            w.ListBox1->selectionModel()->select(w.ListBox1->model()->index(r, 0),
-                                                 QItemSelectionModel::Select);
-        w.BtnRemoveClick();
+            ui(w).ListBox1->selectionModel()->select(ui(w).ListBox1->model()->index(r, 0),
+                                                     QItemSelectionModel::Select);
+        w.removeSelected();
         EXPECT_TRUE(f.boxes.shown.empty());
-        EXPECT_EQ(w.ListBox1->count(), c.LeftCount);
-        EXPECT_EQ(w.ListBox1->currentRow(), c.ItemIndex);
-        EXPECT_EQ(w.ListBox1->isEnabled(), c.LeftCount > 0);
-        EXPECT_EQ(w.GetFilesFound(), QString::number(c.entries));
-        EXPECT_EQ(w.GetFilesListed(), QString::number(c.LeftCount));
+        EXPECT_EQ(ui(w).ListBox1->count(), c.LeftCount);
+        EXPECT_EQ(ui(w).ListBox1->currentRow(), c.ItemIndex);
+        EXPECT_EQ(ui(w).ListBox1->isEnabled(), c.LeftCount > 0);
+        EXPECT_EQ(QString::number(w.session().filesFound()), QString::number(c.entries));
+        EXPECT_EQ(QString::number(w.session().filesListed()), QString::number(c.LeftCount));
     }
 }
 
 TEST_F(Commands, RemoveFromListWithNothingSelected) {
     F.home.file("start/a.bak");
     MainWindow& w = Build(Bak);
-    w.ListBox1->clearSelection();
-    w.BtnRemoveClick();
+    ui(w).ListBox1->clearSelection();
+    w.removeSelected();
     EXPECT_EQ(F.boxes.texts(), QStringList{"Please highlight file(s) to remove first."});
     EXPECT_EQ(F.boxes.shown[0].type, Varnolt::DialogType::Information);
-    EXPECT_EQ(w.ListBox1->count(), 1);
+    EXPECT_EQ(ui(w).ListBox1->count(), 1);
 }
 
 } // namespace
@@ -520,20 +521,20 @@ TEST(DeleteAllScope, ActsOnlyInsideTheDirectoryTheListWasBuiltIn) {
         MainWindow& w = f.create(f.home.path("proj/start"));
         scope::SwappingPump pump;
         if (row.DuringWalk) {
-            w.FileIterator1.setMessagePump(pump);
+            w.session().setMessagePump(&pump);
             pump.Swap = [&] { row.Swap(f.home); };
         }
-        w.FileMask1->setCurrentIndex(Bak);
-        w.FileMask1Change();
-        w.btnBuildListClick();
-        ASSERT_EQ(w.ListBox1->count(), 2);
+        ui(w).FileMask1->setCurrentIndex(Bak);
+        w.applyFileType();
+        w.buildList();
+        ASSERT_EQ(ui(w).ListBox1->count(), 2);
         if (!row.DuringWalk)
             row.Swap(f.home);
 
-        w.chkConfirm->setChecked(false);
+        ui(w).chkConfirm->setChecked(false);
         f.boxes.shown.clear();
         f.boxes.script = {ModalResult::Yes, ModalResult::OK};
-        w.btnDeleteFileClick();
+        w.deleteAll();
 
         for (const char* n : scope::kFiles)
             EXPECT_TRUE(Exists(f.home.path(std::string("evil/start/") + n)))
@@ -546,7 +547,7 @@ TEST(DeleteAllScope, ActsOnlyInsideTheDirectoryTheListWasBuiltIn) {
                                              " has changed since the list was built. Build the "
                                              "list again."));
             EXPECT_EQ(f.boxes.shown[0].type, Varnolt::DialogType::Error);
-            EXPECT_EQ(w.ListBox1->count(), 2) << "the list stays as it is";
+            EXPECT_EQ(ui(w).ListBox1->count(), 2) << "the list stays as it is";
         }
         for (const char* n : scope::kFiles) {
             const bool kept = std::find_if(row.Kept.begin(), row.Kept.end(), [&](const char* k) {
@@ -567,10 +568,10 @@ TEST_F(Commands, AFileWhoseParentBecameALinkIsRefusedAndStaysListed) {
     MainWindow& w = Build(Bak);
     ASSERT_EQ(rename(F.home.path("start/sub").c_str(), F.home.path("sub.old").c_str()), 0);
     F.home.link("start/sub", outside.path("victim"));
-    w.chkConfirm->setChecked(false);
+    ui(w).chkConfirm->setChecked(false);
     F.boxes.shown.clear();
     F.boxes.script = {ModalResult::Yes, ModalResult::OK};
-    w.btnDeleteFileClick();
+    w.deleteAll();
     EXPECT_TRUE(Exists(outside.path("victim/inner.bak")));
     EXPECT_TRUE(Exists(F.home.path("sub.old/inner.bak")));
     EXPECT_FALSE(Exists(F.home.path("start/top.bak")));
@@ -586,10 +587,10 @@ TEST_F(Commands, CancelInTheErrorBoxStopsTheRun) {
     }
     F.home.file("start/c.bak");
     MainWindow& w = Build(Bak);
-    w.chkConfirm->setChecked(false);
+    ui(w).chkConfirm->setChecked(false);
     F.boxes.shown.clear();
     F.boxes.script = {ModalResult::Yes, ModalResult::Cancel};
-    w.btnDeleteFileClick();
+    w.deleteAll();
     ASSERT_EQ(F.boxes.shown.size(), 2u) << "one error box, then the run stopped";
     EXPECT_EQ(F.boxes.shown[1].buttons, Varnolt::mbOK | Varnolt::mbCancel);
     EXPECT_TRUE(F.boxes.shown[1].text.startsWith("Could not delete file: " + P("a.bak") + "!\n"));
@@ -618,25 +619,25 @@ TEST_F(Commands, DeepTreesAreListedAndDeletedToTheBottom) {
     MainWindow& w = F.create();
     const int descriptors = OpenDescriptors();
     Build(Bak);
-    ASSERT_EQ(w.ListBox1->count(), static_cast<int>(levels.size()));
-    EXPECT_EQ(w.LabelTotDirs->text(), "5001");
+    ASSERT_EQ(ui(w).ListBox1->count(), static_cast<int>(levels.size()));
+    EXPECT_EQ(ui(w).LabelTotDirs->text(), "5001");
     bool bottomListed = false;
-    for (int i = 0; i < w.ListBox1->count(); ++i)
-        bottomListed |= w.ListBox1->path(i).toStdString() == bottom + "/f.bak";
+    for (int i = 0; i < ui(w).ListBox1->count(); ++i)
+        bottomListed |= ui(w).ListBox1->path(i).toStdString() == bottom + "/f.bak";
     EXPECT_TRUE(bottomListed) << "the whole path is kept, whatever its length";
     EXPECT_EQ(OpenDescriptors(), descriptors) << "the walk leaves nothing open";
 
-    w.chkConfirm->setChecked(false);
+    ui(w).chkConfirm->setChecked(false);
     F.boxes.shown.clear();
     F.boxes.script = {ModalResult::Yes};
-    w.btnDeleteFileClick();
+    w.deleteAll();
     EXPECT_EQ(F.boxes.texts(),
               QStringList{"Are you sure you want to delete files in the list permanently?"});
-    EXPECT_EQ(w.ListBox1->count(), 0);
+    EXPECT_EQ(ui(w).ListBox1->count(), 0);
     EXPECT_EQ(OpenDescriptors(), descriptors) << "the deletion leaves nothing open";
     Build(Bak);
-    EXPECT_EQ(w.LabelFilesFound->text(), "0") << "every file was deleted";
-    EXPECT_EQ(w.LabelTotDirs->text(), "5001") << "and nothing else";
+    EXPECT_EQ(ui(w).LabelFilesFound->text(), "0") << "every file was deleted";
+    EXPECT_EQ(ui(w).LabelTotDirs->text(), "5001") << "and nothing else";
 }
 
 TEST_F(Commands, EscapeAndTheMnemonicStopASearch) {
@@ -655,7 +656,7 @@ TEST_F(Commands, EscapeAndTheMnemonicStopASearch) {
         F.home.file("start/u" + std::to_string(i) + ".bak");
     MainWindow& w = F.create();
     EveryCallPump pump;
-    w.FileIterator1.setMessagePump(pump);
+    w.session().setMessagePump(&pump);
     w.show();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
@@ -663,8 +664,8 @@ TEST_F(Commands, EscapeAndTheMnemonicStopASearch) {
         SCOPED_TRACE(row.name);
         WhenSearching(w, [&] { row.Press(w); });
         Build(Bak);
-        EXPECT_EQ(w.LabelFilesFound->text(), "1");
-        EXPECT_EQ(w.btnBuildList->text(), "&Build List");
+        EXPECT_EQ(ui(w).LabelFilesFound->text(), "1");
+        EXPECT_EQ(ui(w).btnBuildList->text(), "&Build List");
     }
 }
 
@@ -672,11 +673,11 @@ TEST_F(Commands, EscapeAndTheMnemonicStopASearch) {
 
 TEST_F(Commands, CountersShowEveryDigit) {
     MainWindow& w = F.create();
-    const QRect inside = w.grpResults->contentsRect();
+    const QRect inside = ui(w).grpResults->contentsRect();
     for (const std::int32_t value : {0, 9999, 20201, 30000, 2000000, 2147483647}) {
         SCOPED_TRACE(value);
-        w.ShowCounts(value, value);
-        for (QLabel* counter : {w.LabelTotDirs, w.LabelFilesFound}) {
+        w.showCounts(value, value);
+        for (QLabel* counter : {ui(w).LabelTotDirs, ui(w).LabelFilesFound}) {
             EXPECT_EQ(counter->text(), QString::number(value));
             EXPECT_GE(counter->width(), counter->fontMetrics().horizontalAdvance(counter->text()))
                 << counter->objectName().toStdString() << " shows every digit";
@@ -686,13 +687,13 @@ TEST_F(Commands, CountersShowEveryDigit) {
         const auto textEnd = [](QLabel* l) {
             return l->x() + l->fontMetrics().horizontalAdvance(l->text());
         };
-        EXPECT_GT(w.LabelTotDirs->x(), textEnd(w.lblTotDirsHdg));
-        EXPECT_LT(w.LabelTotDirs->geometry().right(), w.lblFilesFoundHdg->x());
-        EXPECT_GT(w.LabelFilesFound->x(), textEnd(w.lblFilesFoundHdg));
+        EXPECT_GT(ui(w).LabelTotDirs->x(), textEnd(ui(w).lblTotDirsHdg));
+        EXPECT_LT(ui(w).LabelTotDirs->geometry().right(), ui(w).lblFilesFoundHdg->x());
+        EXPECT_GT(ui(w).LabelFilesFound->x(), textEnd(ui(w).lblFilesFoundHdg));
     }
-    w.ShowCounts(1, 2);
-    EXPECT_EQ(w.LabelTotDirs->x(), 75) << "a short number stays where it always was";
-    EXPECT_EQ(w.LabelFilesFound->x(), 231);
+    w.showCounts(1, 2);
+    EXPECT_EQ(ui(w).LabelTotDirs->x(), 75) << "a short number stays where it always was";
+    EXPECT_EQ(ui(w).LabelFilesFound->x(), 231);
 }
 
 TEST(ListOrder, OneOrderInEveryLocale) {
@@ -704,17 +705,17 @@ TEST(ListOrder, OneOrderInEveryLocale) {
         for (const char* n : {"b.bak", "B2.bak", "a.bak", "C.bak", "sub/A.bak", "Sub2/z.bak"})
             f.home.file(std::string("start/") + n);
         MainWindow& w = f.create();
-        w.FileMask1->setCurrentIndex(Bak);
-        w.FileMask1Change();
-        w.btnBuildListClick();
+        ui(w).FileMask1->setCurrentIndex(Bak);
+        w.applyFileType();
+        w.buildList();
         QStringList got;
-        for (int i = 0; i < w.ListBox1->count(); ++i)
-            got << w.ListBox1->text(i).mid(static_cast<int>(f.home.path("start/").size()));
+        for (int i = 0; i < ui(w).ListBox1->count(); ++i)
+            got << ui(w).ListBox1->text(i).mid(static_cast<int>(f.home.path("start/").size()));
         EXPECT_EQ(got,
                   (QStringList{"a.bak", "b.bak", "B2.bak", "C.bak", "sub/A.bak", "Sub2/z.bak"}));
         QStringList files;
-        for (int i = 0; i < w.FileListBox1->count(); ++i)
-            files << w.FileListBox1->item(i)->text();
+        for (int i = 0; i < ui(w).FileListBox1->count(); ++i)
+            files << ui(w).FileListBox1->item(i)->text();
         EXPECT_EQ(files, (QStringList{"a.bak", "b.bak", "B2.bak", "C.bak"}))
             << "the file list beside it agrees";
     }
@@ -722,10 +723,11 @@ TEST(ListOrder, OneOrderInEveryLocale) {
 }
 
 TEST(ResultList, BatchesJoinAsRowInsertionsInOrder) {
+    ResultListModel model;
     ResultListView view;
+    view.setResults(&model);
     view.resize(276, 211);
     view.show();
-    ResultListModel& model = view.results();
     model.clear("/w/");
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
@@ -770,8 +772,8 @@ TEST_F(Commands, TheWindowStaysAliveDuringDeleteAllAndClosingStopsIt) {
             F.home.file("start/d" + std::to_string(d) + "/f" + std::to_string(i) + ".bak");
     MainWindow& w = Build(Bak);
     w.show();
-    ASSERT_EQ(w.ListBox1->count(), 2000);
-    w.chkConfirm->setChecked(false);
+    ASSERT_EQ(ui(w).ListBox1->count(), 2000);
+    ui(w).chkConfirm->setChecked(false);
     F.boxes.script = {ModalResult::Yes};
     // The first time the run lets input in: what the window looks like, then
     // the user closes it.
@@ -784,19 +786,19 @@ TEST_F(Commands, TheWindowStaysAliveDuringDeleteAllAndClosingStopsIt) {
     QTimer::singleShot(0, [&] {
         during.Seen = true;
         during.Cursor = w.cursor().shape();
-        during.Disabled = !w.btnBuildList->isEnabled() && !w.btnDeleteFile->isEnabled() &&
-                          !w.BtnRemove->isEnabled() && !w.BtnPrint->isEnabled() &&
-                          !w.FileMask1->isEnabled() && !w.FileDelete->isEnabled() &&
-                          !w.mnuBuildList->isEnabled() && !w.H1->menuAction()->isEnabled();
-        during.Listed = w.ListBox1->count();
+        during.Disabled = !ui(w).btnBuildList->isEnabled() && !ui(w).btnDeleteFile->isEnabled() &&
+                          !ui(w).BtnRemove->isEnabled() && !ui(w).BtnPrint->isEnabled() &&
+                          !ui(w).FileMask1->isEnabled() && !ui(w).FileDelete->isEnabled() &&
+                          !ui(w).mnuBuildList->isEnabled() && !ui(w).H1->menuAction()->isEnabled();
+        during.Listed = ui(w).ListBox1->count();
         w.close();
     });
-    w.btnDeleteFileClick();
+    w.deleteAll();
     ASSERT_TRUE(during.Seen) << "input was let in during the run";
     EXPECT_EQ(during.Cursor, Qt::WaitCursor);
     EXPECT_TRUE(during.Disabled);
     EXPECT_LT(during.Listed, 2000) << "entries leave the list as they go";
-    const int left = w.ListBox1->count();
+    const int left = ui(w).ListBox1->count();
     EXPECT_GT(left, 0) << "closing stopped the run";
     EXPECT_LT(left, 2000);
     // Exactly the files still listed are still there.
@@ -807,6 +809,6 @@ TEST_F(Commands, TheWindowStaysAliveDuringDeleteAllAndClosingStopsIt) {
                 F.home.path("start/d" + std::to_string(d) + "/f" + std::to_string(i) + ".bak"));
     EXPECT_EQ(existing, left);
     EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor);
-    EXPECT_TRUE(w.btnBuildList->isEnabled());
-    EXPECT_TRUE(w.FileMask1->isEnabled());
+    EXPECT_TRUE(ui(w).btnBuildList->isEnabled());
+    EXPECT_TRUE(ui(w).FileMask1->isEnabled());
 }

@@ -20,6 +20,7 @@
 #include "support/qtprint.h"
 
 using namespace Varnolt;
+using testsupport::ui;
 using testsupport::WindowFixture;
 using Varnolt::ModalResult;
 
@@ -79,28 +80,28 @@ TEST(Keys, EachKeyRunsTheCommandOfTheFocusedControl) {
         w.show();
         w.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-        w.FileMask1->setCurrentIndex(3);
-        w.FileMask1Change();
-        w.chkConfirm->setChecked(false);
-        w.btnBuildListClick();
-        ASSERT_EQ(w.ListBox1->count(), 3);
+        ui(w).FileMask1->setCurrentIndex(3);
+        w.applyFileType();
+        ui(w).chkConfirm->setChecked(false);
+        w.buildList();
+        ASSERT_EQ(ui(w).ListBox1->count(), 3);
         // The user took one entry out and keeps reviewing the rest.
-        w.ListBox1->selectionModel()->select(w.ListBox1->model()->index(1, 0),
-                                             QItemSelectionModel::ClearAndSelect);
-        w.BtnRemoveClick();
-        ASSERT_EQ(w.ListBox1->count(), 2);
-        w.ListBox1->selectionModel()->select(w.ListBox1->model()->index(0, 0),
-                                             QItemSelectionModel::ClearAndSelect);
-        w.FileMask1->setCurrentIndex(row.Entry);
-        w.FileMask1Change();
+        ui(w).ListBox1->selectionModel()->select(ui(w).ListBox1->model()->index(1, 0),
+                                                 QItemSelectionModel::ClearAndSelect);
+        w.removeSelected();
+        ASSERT_EQ(ui(w).ListBox1->count(), 2);
+        ui(w).ListBox1->selectionModel()->select(ui(w).ListBox1->model()->index(0, 0),
+                                                 QItemSelectionModel::ClearAndSelect);
+        ui(w).FileMask1->setCurrentIndex(row.Entry);
+        w.applyFileType();
         f.boxes.shown.clear();
         f.boxes.script = {ModalResult::No};
 
         bool printOpened = false;
         QTimer::singleShot(0, [&] {
-            if (Varnolt::frmPrintDialog) {
+            if (auto* dialog = qobject_cast<PrintDialog*>(QApplication::activeModalWidget())) {
                 printOpened = true;
-                Varnolt::frmPrintDialog->close();
+                dialog->close();
             }
         });
         QWidget* focus = w.findChild<QWidget*>(row.Focus);
@@ -117,14 +118,14 @@ TEST(Keys, EachKeyRunsTheCommandOfTheFocusedControl) {
         else if (!f.boxes.shown.empty() &&
                  f.boxes.shown[0].text.startsWith("Are you sure you want to delete"))
             ran = Ran::DeleteAll;
-        else if (w.ListBox1->count() == 1 ||
+        else if (ui(w).ListBox1->count() == 1 ||
                  (!f.boxes.shown.empty() && f.boxes.shown[0].text.startsWith("Please highlight")))
             ran = Ran::Remove;
-        else if (w.ListBox1->count() == 3)
+        else if (ui(w).ListBox1->count() == 3)
             ran = Ran::BuildList;
         EXPECT_STREQ(Name(ran), Name(row.Expected));
         if (row.Expected == Ran::DeleteAll) {
-            EXPECT_EQ(w.ListBox1->count(), 2) << "the entry taken out stays out";
+            EXPECT_EQ(ui(w).ListBox1->count(), 2) << "the entry taken out stays out";
         }
     }
 }

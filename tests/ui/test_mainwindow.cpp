@@ -1,3 +1,4 @@
+#include "core/settings.h"
 #include "support/unprivileged.h"
 #include "support/windowfixture.h"
 #include "ui/aboutdialog.h"
@@ -13,6 +14,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolTip>
@@ -26,6 +28,7 @@
 #include "support/qtprint.h"
 
 using namespace Varnolt;
+using testsupport::ui;
 using namespace std::string_literals;
 using testsupport::WindowFixture;
 
@@ -51,43 +54,44 @@ TEST(MainWindow, FirstStartWithoutSettings) {
     MainWindow& w = f.create();
     EXPECT_EQ(w.windowTitle(), "Varnolt");
     EXPECT_EQ(QApplication::applicationName(), "Quimbrel");
-    EXPECT_EQ(w.ListBox1->count(), 0);
-    EXPECT_EQ(w.ListBox1->model()->rowCount(), 1);
-    EXPECT_EQ(w.ListBox1->model()->index(0, 0).data().toString(), "<none>");
-    EXPECT_FALSE(w.ListBox1->isEnabled());
-    EXPECT_EQ(w.LabelTotDirs->text(), "0");
-    EXPECT_EQ(w.LabelFilesFound->text(), "0");
-    EXPECT_TRUE(w.BtnRemove->isHidden());
-    EXPECT_TRUE(w.BtnPrint->isHidden());
-    EXPECT_TRUE(w.btnDeleteFile->isHidden());
-    EXPECT_EQ(VisibleActionTexts(w.F1), (QStringList{"&Build List", "-", "E&xit"}));
-    EXPECT_EQ(w.FileMask1->currentIndex(), 0);
-    EXPECT_TRUE(w.chkIncludeSubdirs->isChecked());
-    EXPECT_TRUE(w.chkConfirm->isChecked());
-    EXPECT_TRUE(w.chkMatch->isChecked());
-    EXPECT_TRUE(w.ShowHints());
-    EXPECT_TRUE(w.mnuHints->isChecked());
-    EXPECT_EQ(w.grpSearchFrom->title(), "Search from:");
-    EXPECT_EQ(w.DirectoryListBox1->directory(), QByteArray::fromStdString(f.home.path("start")));
-    EXPECT_EQ(w.lblAppName->text(), "Varnolt");
-    EXPECT_EQ(w.lblVersion->text(), "Version 2.0");
-    EXPECT_EQ(w.GetIniFileName(), QString::fromStdString(f.iniPath()));
+    EXPECT_EQ(ui(w).ListBox1->count(), 0);
+    EXPECT_EQ(ui(w).ListBox1->model()->rowCount(), 1);
+    EXPECT_EQ(ui(w).ListBox1->model()->index(0, 0).data().toString(), "<none>");
+    EXPECT_FALSE(ui(w).ListBox1->isEnabled());
+    EXPECT_EQ(ui(w).LabelTotDirs->text(), "0");
+    EXPECT_EQ(ui(w).LabelFilesFound->text(), "0");
+    EXPECT_TRUE(ui(w).BtnRemove->isHidden());
+    EXPECT_TRUE(ui(w).BtnPrint->isHidden());
+    EXPECT_TRUE(ui(w).btnDeleteFile->isHidden());
+    EXPECT_EQ(VisibleActionTexts(ui(w).F1), (QStringList{"&Build List", "-", "E&xit"}));
+    EXPECT_EQ(ui(w).FileMask1->currentIndex(), 0);
+    EXPECT_TRUE(ui(w).chkIncludeSubdirs->isChecked());
+    EXPECT_TRUE(ui(w).chkConfirm->isChecked());
+    EXPECT_TRUE(ui(w).chkMatch->isChecked());
+    EXPECT_TRUE(w.showsHints());
+    EXPECT_TRUE(ui(w).mnuHints->isChecked());
+    EXPECT_EQ(ui(w).grpSearchFrom->title(), "Search from:");
+    EXPECT_EQ(ui(w).DirectoryListBox1->directory(),
+              QByteArray::fromStdString(f.home.path("start")));
+    EXPECT_EQ(ui(w).lblAppName->text(), "Varnolt");
+    EXPECT_EQ(ui(w).lblVersion->text(), "Version 2.0");
+    EXPECT_EQ(w.settingsFileName(), QString::fromStdString(f.iniPath()));
     EXPECT_TRUE(f.boxes.shown.empty());
 
     // The layout of the window: a fixed client area and its controls where
     // they belong.
     EXPECT_EQ(w.centralWidget()->size(), QSize(578, 344));
     EXPECT_EQ(w.minimumSize(), w.maximumSize()) << "not resizable";
-    EXPECT_EQ(w.ListBox1->geometry(), QRect(7, 37, 276, 211));
-    EXPECT_EQ(w.btnBuildList->geometry(), QRect(470, 21, 89, 28));
-    EXPECT_EQ(w.findChild<QWidget*>("DirectoryListBox1"), w.DirectoryListBox1);
+    EXPECT_EQ(ui(w).ListBox1->geometry(), QRect(7, 37, 276, 211));
+    EXPECT_EQ(ui(w).btnBuildList->geometry(), QRect(470, 21, 89, 28));
+    EXPECT_EQ(w.findChild<QWidget*>("DirectoryListBox1"), ui(w).DirectoryListBox1);
     EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
 
     // Tab order: the three groups in turn, each control in its group's order.
-    const QList<QWidget*> order = {w.DriveComboBox1, w.DirectoryListBox1, w.FileListBox1,
-                                   w.FileMask1,      w.chkIncludeSubdirs, w.chkConfirm,
-                                   w.chkMatch,       w.btnDeleteFile,     w.btnBuildList,
-                                   w.BtnRemove,      w.BtnPrint,          w.ListBox1};
+    const QList<QWidget*> order = {
+        ui(w).DriveComboBox1,    ui(w).DirectoryListBox1, ui(w).FileListBox1, ui(w).FileMask1,
+        ui(w).chkIncludeSubdirs, ui(w).chkConfirm,        ui(w).chkMatch,     ui(w).btnDeleteFile,
+        ui(w).btnBuildList,      ui(w).BtnRemove,         ui(w).BtnPrint,     ui(w).ListBox1};
     QList<QWidget*> chain;
     for (QWidget* x = order.front(); chain.size() < order.size(); x = x->nextInFocusChain())
         if (order.contains(x))
@@ -114,19 +118,19 @@ TEST(MainWindow, CatalogueDrivesFileListBuildListAndMatch) {
         {3, false, true, {"d.bak"}},
         {4, false, false, {"a.dcu", "B.DCU", "c.~pas", "d.bak", "e.txt"}},
     };
-    w.chkMatch->setChecked(true);
+    ui(w).chkMatch->setChecked(true);
     for (const auto& c : cases) {
-        w.FileMask1->setCurrentIndex(c.Index);
-        w.FileMask1Change();
-        EXPECT_EQ(w.chkMatch->isVisibleTo(&w), c.MatchVisible) << c.Index;
-        EXPECT_EQ(w.btnBuildList->isEnabled(), c.BuildList) << c.Index;
-        EXPECT_EQ(w.mnuBuildList->isEnabled(), c.BuildList) << c.Index;
-        EXPECT_EQ(w.btnBuildList->isDefault(), c.BuildList) << c.Index;
-        EXPECT_EQ(Items(w.FileListBox1), c.Files) << c.Index;
-        EXPECT_TRUE(w.chkMatch->isChecked()) << "hiding keeps the tick";
+        ui(w).FileMask1->setCurrentIndex(c.Index);
+        w.applyFileType();
+        EXPECT_EQ(ui(w).chkMatch->isVisibleTo(&w), c.MatchVisible) << c.Index;
+        EXPECT_EQ(ui(w).btnBuildList->isEnabled(), c.BuildList) << c.Index;
+        EXPECT_EQ(ui(w).mnuBuildList->isEnabled(), c.BuildList) << c.Index;
+        EXPECT_EQ(ui(w).btnBuildList->isDefault(), c.BuildList) << c.Index;
+        EXPECT_EQ(Items(ui(w).FileListBox1), c.Files) << c.Index;
+        EXPECT_TRUE(ui(w).chkMatch->isChecked()) << "hiding keeps the tick";
     }
-    EXPECT_EQ(w.FileMask1->count(), 5);
-    EXPECT_EQ(w.FileMask1->itemText(4), "All files (*.*) - for searching only!!");
+    EXPECT_EQ(ui(w).FileMask1->count(), 5);
+    EXPECT_EQ(ui(w).FileMask1->itemText(4), "All files (*.*) - for searching only!!");
 }
 
 TEST(MainWindow, SettingsRoundTripAsText) {
@@ -134,10 +138,10 @@ TEST(MainWindow, SettingsRoundTripAsText) {
     f.home.dir("start/deeper dir");
     {
         MainWindow& w = f.create();
-        w.FileMask1->setCurrentIndex(2);
-        w.FileMask1Change();
-        w.chkMatch->setChecked(false);
-        w.DirectoryListBox1->setDirectory(
+        ui(w).FileMask1->setCurrentIndex(2);
+        w.applyFileType();
+        ui(w).chkMatch->setChecked(false);
+        ui(w).DirectoryListBox1->setDirectory(
             QByteArray::fromStdString(f.home.path("start/deeper dir")));
         f.destroy();
     }
@@ -146,12 +150,12 @@ TEST(MainWindow, SettingsRoundTripAsText) {
                                f.home.path("start/deeper dir") + "\n");
 
     MainWindow& w = f.create(f.home.root());
-    EXPECT_EQ(w.FileMask1->currentIndex(), 2);
-    EXPECT_TRUE(w.chkMatch->isVisibleTo(&w));
-    EXPECT_FALSE(w.chkMatch->isChecked());
-    EXPECT_EQ(w.DirectoryListBox1->directory(),
+    EXPECT_EQ(ui(w).FileMask1->currentIndex(), 2);
+    EXPECT_TRUE(ui(w).chkMatch->isVisibleTo(&w));
+    EXPECT_FALSE(ui(w).chkMatch->isChecked());
+    EXPECT_EQ(ui(w).DirectoryListBox1->directory(),
               QByteArray::fromStdString(f.home.path("start/deeper dir")));
-    EXPECT_EQ(w.grpSearchFrom->title(), "Search from: " + w.lblDirInfo->text());
+    EXPECT_EQ(ui(w).grpSearchFrom->title(), "Search from: " + ui(w).lblDirInfo->text());
     EXPECT_TRUE(f.boxes.shown.empty());
 }
 
@@ -159,19 +163,19 @@ TEST(MainWindow, ShowHintsOffSurvivesARestartAndSilencesTooltips) {
     WindowFixture f;
     {
         MainWindow& w = f.create();
-        w.mnuHintsClick();
-        EXPECT_FALSE(w.mnuHints->isChecked());
+        w.toggleHints();
+        EXPECT_FALSE(ui(w).mnuHints->isChecked());
         f.destroy();
     }
     MainWindow& w = f.create();
-    EXPECT_FALSE(w.ShowHints());
-    EXPECT_FALSE(w.mnuHints->isChecked());
+    EXPECT_FALSE(w.showsHints());
+    EXPECT_FALSE(ui(w).mnuHints->isChecked());
     w.show();
-    QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), w.btnBuildList->mapToGlobal(QPoint(2, 2)));
-    EXPECT_TRUE(static_cast<QObject&>(w).eventFilter(w.btnBuildList, &tip))
+    QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), ui(w).btnBuildList->mapToGlobal(QPoint(2, 2)));
+    EXPECT_TRUE(static_cast<QObject&>(w).eventFilter(ui(w).btnBuildList, &tip))
         << "the tooltip is swallowed";
-    w.mnuHintsClick();
-    EXPECT_FALSE(static_cast<QObject&>(w).eventFilter(w.btnBuildList, &tip));
+    w.toggleHints();
+    EXPECT_FALSE(static_cast<QObject&>(w).eventFilter(ui(w).btnBuildList, &tip));
 }
 
 TEST(MainWindow, ValuesFromTheSettingsFile) {
@@ -199,8 +203,8 @@ TEST(MainWindow, ValuesFromTheSettingsFile) {
         WindowFixture f;
         f.writeIni(c.text);
         MainWindow& w = f.create();
-        EXPECT_EQ(w.FileMask1->currentIndex(), c.Index) << c.text;
-        EXPECT_EQ(w.chkIncludeSubdirs->isChecked(), c.Subdirs) << c.text;
+        EXPECT_EQ(ui(w).FileMask1->currentIndex(), c.Index) << c.text;
+        EXPECT_EQ(ui(w).chkIncludeSubdirs->isChecked(), c.Subdirs) << c.text;
         QStringList errors;
         if (c.OutOfRange)
             errors << QStringLiteral("The setting %1 in %2 is out of range; the default is used")
@@ -249,7 +253,8 @@ TEST(MainWindow, StartDirectoryWithAControlCharacter) {
         MainWindow& w = f.create();
         if (c.Visible.empty()) {
             EXPECT_TRUE(f.boxes.shown.empty()) << c.name;
-            EXPECT_EQ(w.DirectoryListBox1->directory(), QByteArray::fromStdString(f.home.path(dir)))
+            EXPECT_EQ(ui(w).DirectoryListBox1->directory(),
+                      QByteArray::fromStdString(f.home.path(dir)))
                 << c.name;
             continue;
         }
@@ -257,7 +262,7 @@ TEST(MainWindow, StartDirectoryWithAControlCharacter) {
                                        "Couldn't change to directory: " + inFixture(c.Visible))})
             << c.name;
         const std::string start = f.home.path("start");
-        EXPECT_EQ(w.DirectoryListBox1->directory(), QByteArray::fromStdString(start)) << c.name;
+        EXPECT_EQ(ui(w).DirectoryListBox1->directory(), QByteArray::fromStdString(start)) << c.name;
         f.destroy();
         const std::string ini = f.readIni();
         EXPECT_NE(ini.find("[StartLocation]\nDirectory=" + start + "\n"), std::string::npos)
@@ -282,7 +287,8 @@ TEST(MainWindow, UnreachableStartDirectoryIsReportedOnce) {
               QString::fromStdString("Couldn't change to directory: " + gone));
     EXPECT_EQ(f.boxes.shown[0].type, Varnolt::DialogType::Error);
     EXPECT_EQ(f.boxes.shown[0].buttons, Varnolt::mbOK);
-    EXPECT_EQ(w.DirectoryListBox1->directory(), QByteArray::fromStdString(f.home.path("start")));
+    EXPECT_EQ(ui(w).DirectoryListBox1->directory(),
+              QByteArray::fromStdString(f.home.path("start")));
     f.destroy();
     EXPECT_NE(f.readIni().find("Directory=" + f.home.path("start") + "\n"), std::string::npos)
         << "the directory in effect at exit is written back";
@@ -310,12 +316,13 @@ TEST(MainWindow, SettingsFileBesideTheExecutable) {
         {t.path("apps.d/varnolt.bin.old"), t.path("apps.d/varnolt.INI")},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(IniFileNameFor(QString::fromStdString(c.Exe)), QString::fromStdString(c.Ini));
+        EXPECT_EQ(Settings::fileNameFor(QString::fromStdString(c.Exe)),
+                  QString::fromStdString(c.Ini));
     // A directory that cannot be written (here: one that does not exist)
     // sends the settings to the user's configuration directory.
     const QString perUser =
         QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/Quimbrel/varnolt.INI";
-    EXPECT_EQ(IniFileNameFor(QString::fromStdString(t.path("missing/varnolt"))), perUser);
+    EXPECT_EQ(Settings::fileNameFor(QString::fromStdString(t.path("missing/varnolt"))), perUser);
 
     // In directories that cannot be written, a file that is there is the
     // settings file, whether or not it can be written itself; only a
@@ -337,7 +344,7 @@ TEST(MainWindow, SettingsFileBesideTheExecutable) {
     for (const auto& c : locked) {
         t.setMode(c.Exe.substr(t.root().size(), c.Exe.rfind('/') - t.root().size()), 0555);
         const int failed = testsupport::runUnprivileged([&] {
-            const QString got = IniFileNameFor(QString::fromStdString(c.Exe));
+            const QString got = Settings::fileNameFor(QString::fromStdString(c.Exe));
             if (got == c.Ini)
                 return 0;
             std::fprintf(stderr, "%s\n", qPrintable(got));
@@ -353,10 +360,10 @@ TEST(MainWindow, ReadOnlySettingsFileIsReadAndKept) {
     f.writeIni(text);
     f.home.setMode("varnolt.INI", 0444);
     MainWindow& w = f.create();
-    EXPECT_EQ(w.FileMask1->currentIndex(), 2);
-    EXPECT_FALSE(w.chkMatch->isChecked());
-    EXPECT_FALSE(w.ShowHints());
-    w.FileMask1->setCurrentIndex(3);
+    EXPECT_EQ(ui(w).FileMask1->currentIndex(), 2);
+    EXPECT_FALSE(ui(w).chkMatch->isChecked());
+    EXPECT_FALSE(w.showsHints());
+    ui(w).FileMask1->setCurrentIndex(3);
     f.destroy();
     ASSERT_EQ(f.boxes.shown.size(), 1u);
     EXPECT_TRUE(f.boxes.shown[0].isError);
@@ -370,8 +377,8 @@ TEST(MainWindow, ByteOrderMarkSettingsFileKeepsOneOfEachSection) {
     f.writeIni("\xEF\xBB\xBF[FileMask]\nIndex=2\n\n[Options]\nMatchDCU=0\n");
     {
         MainWindow& w = f.create();
-        EXPECT_EQ(w.FileMask1->currentIndex(), 2);
-        EXPECT_FALSE(w.chkMatch->isChecked());
+        EXPECT_EQ(ui(w).FileMask1->currentIndex(), 2);
+        EXPECT_FALSE(ui(w).chkMatch->isChecked());
         f.destroy();
     }
     EXPECT_EQ(f.readIni(), "\xEF\xBB\xBF[FileMask]\nIndex=2\n\n[Options]\nMatchDCU=0\n"
@@ -397,20 +404,26 @@ TEST(AboutBox, ShowsTheMainWindowsTextsAndLeavesNothingBehind) {
     WindowFixture f;
     MainWindow& w = f.create();
     for (int round = 0; round < 3; ++round) {
+        QPointer<QWidget> shown;
         QTimer::singleShot(0, [&] {
-            ASSERT_TRUE(frmAboutReg);
-            EXPECT_TRUE(frmAboutReg->isModal());
-            EXPECT_EQ(frmAboutReg->windowTitle(), "About");
-            EXPECT_EQ(frmAboutReg->lblAppName->text(), w.lblAppName->text());
-            EXPECT_EQ(frmAboutReg->lblVersion->text(), w.lblVersion->text());
-            EXPECT_EQ(frmAboutReg->lblCopyright->text(), w.lblCopyright->text());
-            EXPECT_FALSE(frmAboutReg->lblCredit1->text().isEmpty());
-            EXPECT_EQ(frmAboutReg->size(), QSize(450, 327));
-            frmAboutReg->btnOk->click();
+            auto* about = qobject_cast<AboutDialog*>(QApplication::activeModalWidget());
+            shown = about;
+            ASSERT_TRUE(about);
+            const auto label = [about](const char* Name) {
+                return about->findChild<QLabel*>(QString::fromLatin1(Name))->text();
+            };
+            EXPECT_TRUE(about->isModal());
+            EXPECT_EQ(about->windowTitle(), "About");
+            EXPECT_EQ(label("lblAppName"), ui(w).lblAppName->text());
+            EXPECT_EQ(label("lblVersion"), ui(w).lblVersion->text());
+            EXPECT_EQ(label("lblCopyright"), ui(w).lblCopyright->text());
+            EXPECT_FALSE(label("lblCredit1").isEmpty());
+            EXPECT_EQ(about->size(), QSize(450, 327));
+            about->findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
         });
-        w.HelpAboutClick();
+        w.showAbout();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(frmAboutReg.isNull()) << "the box freed itself";
+        EXPECT_TRUE(shown.isNull()) << "the box freed itself";
     }
     int boxes = 0;
     for (QWidget* top : QApplication::topLevelWidgets())

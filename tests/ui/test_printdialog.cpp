@@ -9,6 +9,8 @@
 
 #include "core/errors.h"
 #include "core/printer.h"
+#include "core/printlayout.h"
+#include "platform/qtprinter.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,6 +35,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include <sys/stat.h>
 
@@ -40,30 +43,41 @@ using namespace Varnolt;
 using testsupport::DrawnText;
 using testsupport::RecordingBoxes;
 using testsupport::RecordingPrinter;
+using testsupport::ui;
 
 namespace {
 
 const QString kFooter = "Varnolt Version 2.0  Copyright \u00a9 2026 Varnolt authors";
 
-class FakeFacts : public IPrintFacts {
-public:
+// The settings file and what the printout reports besides the list.
+struct FakeFacts {
     QString Ini;
     QString StartDir = "/w";
     bool Subdirs = false;
     int Found = 0;
     int Listed = 0;
-    QString GetIniFileName() const override { return Ini; }
-    QString GetStartDir() const override { return StartDir; }
-    bool GetSearchSubdirs() const override { return Subdirs; }
-    QString GetTotalDirs() const override { return "3"; }
-    QString GetFilesFound() const override { return QString::number(Found); }
-    QString GetFilesListed() const override { return QString::number(Listed); }
-    QString GetAppName() const override { return "Varnolt"; }
-    QString GetVersionText() const override { return "Version 2.0"; }
-    QString GetCopyright() const override { return "Copyright \u00a9 2026 Varnolt authors"; }
+    PrintFacts facts() const {
+        return {StartDir, Subdirs, "3", QString::number(Found), QString::number(Listed)};
+    }
 };
 
-class FakeLines : public ILineList {
+// A dialog's control by its object name.
+template <typename T = QPushButton> T* control(QWidget* Dialog, const char* Name) {
+    T* c = Dialog ? Dialog->findChild<T*>(QString::fromLatin1(Name)) : nullptr;
+    if (!c)
+        throw std::runtime_error(std::string("no control ") + Name);
+    return c;
+}
+
+// The print dialog that is open now, if any.
+PrintDialog* openPrintDialog() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<PrintDialog*>(top); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+class FakeLines : public LineSource {
 public:
     QStringList lines;
     int count() const override { return static_cast<int>(lines.size()); }
@@ -97,13 +111,12 @@ protected:
     PrintDialog* open(const QStringList& entries) {
         List.lines = entries;
         Facts.Found = Facts.Listed = static_cast<int>(entries.size());
-        Dialog = new PrintDialog(Facts);
-        Dialog->setResultList(List);
+        Dialog = new PrintDialog(Facts.Ini, Facts.facts(), List);
         return Dialog;
     }
     // Presses Print and lets a closed dialog go.
     void Print() {
-        Dialog->btnOK->click();
+        control(Dialog, "btnOK")->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     // The error for margins that leave no room, as the box shows it.
@@ -190,7 +203,9 @@ TEST_F(Printing, CharsToFitFindsTheShortestPrefixThatReachesTheWidth) {
     };
     open({});
     for (const auto& c : cases)
-        EXPECT_EQ(Dialog->charsToFit(c.text, static_cast<std::int16_t>(c.width)), c.Count)
+        EXPECT_EQ(PrintLayout(Printer, PageLayout())
+                      .charsToFit(c.text, static_cast<std::int16_t>(c.width)),
+                  c.Count)
             << c.text.left(12).toStdString() << " / " << c.width;
     delete Dialog;
 }
@@ -240,7 +255,7 @@ TEST_F(Printing, OptionsOffDrawNothingButTheBody) {
     writeIni("[Print]\nHeadings=0\nFooters=0\n");
     Printer.height = 430;
     open({"a"});
-    EXPECT_FALSE(Dialog->chkHeadings->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(Dialog, "chkHeadings")->isChecked());
     Print();
     for (const auto& d : Printer.drawn)
         EXPECT_FALSE(d.bold) << d.text.toStdString();
@@ -258,14 +273,15 @@ TEST_F(Printing, CancelStopsTheBodyAndStillEndsTheJob) {
     bool cancelWasDefault = false;
     Qt::CursorShape cursor = Qt::ArrowCursor;
     Printer.onPageOutput = [&] {
-        if (!Dialog || !Dialog->Printing() || !Dialog->btnCancel->isEnabled())
+        if (!Dialog || !Dialog->isPrinting() || !control(Dialog, "btnCancel")->isEnabled())
             return;
-        cancelWasDefault = Dialog->btnCancel->isDefault() && !Dialog->btnOK->isEnabled();
+        cancelWasDefault =
+            control(Dialog, "btnCancel")->isDefault() && !control(Dialog, "btnOK")->isEnabled();
         cursor = Dialog->cursor().shape();
         Dialog->close(); // refused while printing
-        Dialog->btnCancel->click();
-        EXPECT_FALSE(Dialog->btnCancel->isEnabled());
-        EXPECT_EQ(Dialog->btnCancel->text(), "&Cancel");
+        control(Dialog, "btnCancel")->click();
+        EXPECT_FALSE(control(Dialog, "btnCancel")->isEnabled());
+        EXPECT_EQ(control(Dialog, "btnCancel")->text(), "&Cancel");
     };
     Print();
     EXPECT_TRUE(cancelWasDefault);
@@ -322,9 +338,9 @@ TEST_F(Printing, RunsThatFailLeaveTheDialogUsable) {
         EXPECT_TRUE(Boxes.shown[0].isError);
         EXPECT_EQ(Printer.events, c.events);
         EXPECT_EQ(Printer.drawn.empty(), c.events.isEmpty()) << "nothing is drawn without a job";
-        EXPECT_FALSE(Dialog->Printing());
-        EXPECT_EQ(Dialog->btnCancel->text(), "&Close");
-        EXPECT_TRUE(Dialog->btnCancel->isEnabled());
+        EXPECT_FALSE(Dialog->isPrinting());
+        EXPECT_EQ(control(Dialog, "btnCancel")->text(), "&Close");
+        EXPECT_TRUE(control(Dialog, "btnCancel")->isEnabled());
         Dialog->reject(); // Escape closes it now
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(Dialog.isNull());
@@ -422,7 +438,7 @@ TEST_F(Printing, SettingsAreReadAndWrittenBack) {
         writeIni(c.Before);
         Boxes.shown.clear();
         open({});
-        EXPECT_EQ(Dialog->chkHeadings->isChecked(), true);
+        EXPECT_EQ(control<QCheckBox>(Dialog, "chkHeadings")->isChecked(), true);
         Dialog->reject();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(Dialog.isNull());
@@ -510,9 +526,9 @@ TEST_F(Printing, KeysPressTheFocusedControl) {
         if (Dialog.isNull()) {
             ran << "close";
         } else {
-            if (!Dialog->chkHeadings->isChecked())
+            if (!control<QCheckBox>(Dialog, "chkHeadings")->isChecked())
                 ran << "toggle headings";
-            if (!Dialog->chkFooters->isChecked())
+            if (!control<QCheckBox>(Dialog, "chkFooters")->isChecked())
                 ran << "toggle footers";
         }
         EXPECT_EQ(ran.join(" + "), row.Ran);
@@ -548,17 +564,17 @@ TEST_F(Printing, ReturnAndEscapePressCancelDuringARun) {
         ASSERT_NO_FATAL_FAILURE(ShowWithFocus(*Dialog, "btnOK"));
         bool pressed = false;
         Printer.onPageOutput = [&] {
-            if (pressed || !Dialog || !Dialog->Printing())
+            if (pressed || !Dialog || !Dialog->isPrinting())
                 return;
             pressed = true;
             if (row.FocusNowhere && QApplication::focusWidget())
                 QApplication::focusWidget()->clearFocus();
             QWidget* focus = QApplication::focusWidget();
             QTest::keyClick(focus ? focus : Dialog.data(), row.Key, row.Modifiers);
-            EXPECT_FALSE(Dialog->btnCancel->isEnabled()) << "the key pressed Cancel";
-            EXPECT_EQ(Dialog->btnCancel->text(), "&Cancel");
+            EXPECT_FALSE(control(Dialog, "btnCancel")->isEnabled()) << "the key pressed Cancel";
+            EXPECT_EQ(control(Dialog, "btnCancel")->text(), "&Cancel");
         };
-        QTest::keyClick(Dialog->btnOK, Qt::Key_Return);
+        QTest::keyClick(control(Dialog, "btnOK"), Qt::Key_Return);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Printer.onPageOutput = nullptr;
         EXPECT_TRUE(pressed);
@@ -572,12 +588,12 @@ TEST_F(Printing, ReturnAndEscapePressCancelDuringARun) {
 
 TEST(PrintDate, LowerCaseAndNoTimeAtMidnight) {
     const QDate d(2026, 3, 4);
-    EXPECT_EQ(PrintDateTime(QDateTime(d, QTime(0, 0))),
+    EXPECT_EQ(printDateTime(QDateTime(d, QTime(0, 0))),
               QLocale().toString(d, QLocale::ShortFormat));
-    const QString withTime = PrintDateTime(QDateTime(d, QTime(13, 5, 9)));
+    const QString withTime = printDateTime(QDateTime(d, QTime(13, 5, 9)));
     EXPECT_TRUE(withTime.startsWith(QLocale().toString(d, QLocale::ShortFormat) + " "));
     EXPECT_EQ(withTime, withTime.toLower());
-    EXPECT_EQ(PrintDateTime(QDateTime(d, QTime(13, 5, 9), Qt::UTC)), "3/4/26 1:05:09 pm utc");
+    EXPECT_EQ(printDateTime(QDateTime(d, QTime(13, 5, 9), Qt::UTC)), "3/4/26 1:05:09 pm utc");
 }
 
 // One real run through the program's printer: with no printer on the
@@ -600,9 +616,8 @@ TEST(RealPrinter, PrintsAListToPdf) {
     lines.lines << "/home/ann/work/" + QString(300, 'z') + ".bak";
     facts.Found = facts.Listed = static_cast<int>(lines.lines.size());
     RecordingBoxes boxes;
-    QPointer<PrintDialog> dialog = new PrintDialog(facts);
-    dialog->setResultList(lines);
-    dialog->btnOK->click();
+    QPointer<PrintDialog> dialog = new PrintDialog(facts.Ini, facts.facts(), lines);
+    control(dialog, "btnOK")->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(boxes.shown.empty()) << boxes.texts().join("|").toStdString();
     ASSERT_TRUE(QFile::exists(pdf));
@@ -640,7 +655,7 @@ public:
     int FailAt = -1;
     QString text(int Index) const override {
         if (Index == FailAt)
-            throw Varnolt::Error("The list is gone");
+            throw std::runtime_error("The list is gone");
         return FakeLines::text(Index);
     }
 };
@@ -664,9 +679,8 @@ QStringList PrintOnTheRealPrinter(const std::string& Ini, const FakeLines& lines
     facts.Ini = QString::fromStdString(tree.path("varnolt.INI"));
     facts.Found = facts.Listed = static_cast<int>(lines.lines.size());
     RecordingBoxes boxes;
-    QPointer<PrintDialog> dialog = new PrintDialog(facts);
-    dialog->setResultList(lines);
-    dialog->btnOK->click();
+    QPointer<PrintDialog> dialog = new PrintDialog(facts.Ini, facts.facts(), lines);
+    control(dialog, "btnOK")->click();
     delete dialog.data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return boxes.texts();
@@ -771,26 +785,29 @@ TEST(PrintList, PrintsTheMainWindowsListWhateverIsSelected) {
     f.home.file("start/b.bak");
     f.home.file("start/sub/a.bak");
     Varnolt::MainWindow& w = f.create();
-    w.FileMask1->setCurrentIndex(3);
-    w.FileMask1Change();
-    w.btnBuildListClick();
-    w.ListBox1->selectionModel()->select(w.ListBox1->model()->index(1, 0),
-                                         QItemSelectionModel::Select);
-    QTimer::singleShot(0, [] {
+    ui(w).FileMask1->setCurrentIndex(3);
+    w.applyFileType();
+    w.buildList();
+    ui(w).ListBox1->selectionModel()->select(ui(w).ListBox1->model()->index(1, 0),
+                                             QItemSelectionModel::Select);
+    QPointer<PrintDialog> shown;
+    QTimer::singleShot(0, [&shown] {
+        PrintDialog* frmPrintDialog = openPrintDialog();
+        shown = frmPrintDialog;
         ASSERT_TRUE(frmPrintDialog);
         EXPECT_EQ(frmPrintDialog->windowTitle(), "Print List of Files");
-        EXPECT_TRUE(frmPrintDialog->btnOK->isDefault());
-        frmPrintDialog->btnOK->click();
+        EXPECT_TRUE(control(frmPrintDialog, "btnOK")->isDefault());
+        control(frmPrintDialog, "btnOK")->click();
     });
-    w.FilePrint1Click();
+    w.printList();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(frmPrintDialog.isNull());
+    EXPECT_TRUE(shown.isNull()) << "the dialog released itself";
     const QString start = QString::fromStdString(f.home.path("start"));
     EXPECT_EQ(printer.body(),
               (QStringList{"Files in " + start + " and subdirectories...", "", start + "/b.bak",
                            start + "/sub/a.bak", "", "Total Dirs Searched...: 2",
                            "Number of Files Found.: 2", "Number of Files Listed: 2"}));
-    EXPECT_EQ(w.ListBox1->count(), 2) << "printing leaves the list alone";
+    EXPECT_EQ(ui(w).ListBox1->count(), 2) << "printing leaves the list alone";
     f.destroy();
     EXPECT_NE(f.readIni().find("[Print]\nLeftMargin=100\n"), std::string::npos);
 }

@@ -23,10 +23,10 @@ TEST(SettingsRoundTrip, StartDirectoryComesBackWhateverItsName) {
         WindowFixture f;
         f.home.dir(c.Dir);
         const std::string dir = f.home.path(c.Dir);
-        f.create().DirectoryListBox1->setDirectory(QByteArray::fromStdString(dir));
+        testsupport::ui(f.create()).DirectoryListBox1->setDirectory(QByteArray::fromStdString(dir));
         f.destroy();
         Varnolt::MainWindow& w = f.create();
-        EXPECT_EQ(w.DirectoryListBox1->directory().toStdString(), dir) << c.name;
+        EXPECT_EQ(testsupport::ui(w).DirectoryListBox1->directory().toStdString(), dir) << c.name;
         EXPECT_TRUE(f.boxes.shown.empty())
             << c.name << ": " << f.boxes.texts().join(" | ").toStdString();
     }

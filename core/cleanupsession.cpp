@@ -1,0 +1,229 @@
+#include "core/cleanupsession.h"
+
+#include "core/checked.h"
+#include "core/displayname.h"
+#include "core/errors.h"
+#include "core/filedeleter.h"
+
+#include <QFile>
+
+namespace Varnolt {
+
+QString confirmAllText() {
+    return QStringLiteral("Are you sure you want to delete files in the list permanently?");
+}
+
+QString confirmFileText(const QByteArray& Path) {
+    return QStringLiteral("Are you sure you want to delete this file permanently?\n\nFile: ") +
+           displayName(Path) + QStringLiteral("\n");
+}
+
+QString failureText(const QByteArray& Path, std::error_code Error) {
+    // The read-only hint where it applies, else the real cause.
+    const QString why = Error == Errc::MarkedReadOnly
+                            ? QStringLiteral("Make sure it is not marked read-only.")
+                            : QString::fromStdString(deleteFailureReason(Error));
+    return QStringLiteral("Could not delete file: ") + displayName(Path) + QStringLiteral("!\n") +
+           why;
+}
+
+QString folderChangedText(const QByteArray& StartDir) {
+    return QStringLiteral("The folder ") + displayName(StartDir) +
+           QStringLiteral(" has changed since the list was built. Build the list again.");
+}
+
+bool isCompiledUnit(const QByteArray& Path) {
+    return Path.size() >= 4 && Path.right(4).compare(".dcu", Qt::CaseInsensitive) == 0;
+}
+
+QByteArray sourceOfUnit(const QByteArray& Path) {
+    return Path.left(Path.size() - 4) + ".PAS";
+}
+
+std::optional<int> currentRowAfterRemoval(int Remembered, int Left) {
+    if (Remembered < Left)
+        return Remembered;
+    if (Left >= 2)
+        return Left - 1;
+    return std::nullopt;
+}
+
+CleanupSession::CleanupSession(QObject* Parent)
+    : QObject(Parent), m_ownPump(std::make_unique<ThrottledPump>([this] { refresh(); })) {
+    m_walker.setUseFileList(false);
+    m_walker.setUseDirList(false);
+    m_walker.setOnProcessDir(
+        [this](const std::string&) { m_totalDirs = checkedAdd<std::int32_t>(m_totalDirs, 1); });
+    m_walker.setOnFoundFile([this](const std::string& FileName, const SearchRecord&) {
+        m_filesFound = checkedAdd<std::int32_t>(m_filesFound, 1);
+        m_results.add(FileName);
+    });
+    setMessagePump(nullptr);
+}
+
+CleanupSession::~CleanupSession() = default;
+
+void CleanupSession::setMessagePump(MessagePump* Pump) {
+    m_pump = Pump ? Pump : m_ownPump.get();
+    m_walker.setMessagePump(*m_pump);
+}
+
+void CleanupSession::refresh() {
+    if (m_searching)
+        m_results.flush();
+    if (m_deleting && m_applyRemovals)
+        m_applyRemovals();
+    emit progress();
+}
+
+void CleanupSession::cancel() {
+    m_walker.setCancelSearch(true);
+    m_stop = true;
+}
+
+std::error_code CleanupSession::buildList(const QByteArray& StartDir, const QStringList& Masks,
+                                          bool IncludeSubdirs) {
+    m_startDir = StartDir;
+    m_searchedSubdirs = IncludeSubdirs;
+    m_totalDirs = 0;
+    m_filesFound = 0;
+    m_listRoot.reset();
+    // Entries all begin with the start directory; the list keeps it once.
+    QByteArray prefix = QByteArray::fromStdString(expandFileName(StartDir.toStdString()));
+    if (!prefix.endsWith('/'))
+        prefix += '/';
+    m_results.clear(prefix);
+    m_walker.setIterateSubDirs(IncludeSubdirs);
+    m_walker.setCancelSearch(false);
+    m_pump->restart();
+    m_searching = true;
+    // Whatever ends the walk, what was found is listed and the session is
+    // idle again.
+    struct EndSearch {
+        CleanupSession& S;
+        ~EndSearch() {
+            S.m_searching = false;
+            S.m_results.finishAdding();
+        }
+    } endSearch{*this};
+
+    // Every mask walks the directory opened here, whatever happens to its
+    // path meanwhile; Delete All later checks that it is still there.
+    std::error_code error;
+    const RootDir root = RootDir::open(StartDir.toStdString(), RootDir::ForReading, error);
+    if (error)
+        return error;
+    m_listRoot = root.identity();
+    for (const QString& mask : Masks) {
+        if (m_walker.cancelSearch())
+            break;
+        m_walker.run(QFile::encodeName(mask).toStdString(), root);
+    }
+    return {};
+}
+
+DeleteSummary CleanupSession::deleteAll(const DeleteOptions& Options,
+                                        DeletionQuestions& Questions) {
+    DeleteSummary summary;
+    // Only inside the very directory the list was built in: a start
+    // directory (or a directory above it) swapped since then, for a link or
+    // anything else, deletes nothing. The directory opened here is used for
+    // the whole run.
+    std::error_code error;
+    const RootDir root = RootDir::open(m_startDir.toStdString(), RootDir::ForChanging, error);
+    if (error || !m_listRoot || root.identity() != *m_listRoot) {
+        Questions.folderChanged(m_startDir);
+        return summary;
+    }
+    bool stop = !Options.confirmEach && !Questions.confirmAll();
+
+    // Deleted entries are flagged and taken out of the list together, so a
+    // run over a long list stays linear; the visit order, questions and
+    // results are those of taking each one out at once. Before any question
+    // the list is brought up to date, so the user sees what is left.
+    FileDeleter deleter(root);
+    std::vector<bool> gone(static_cast<size_t>(m_results.count()), false);
+    size_t goneCount = 0;
+    // Removes the flagged entries; Cursor keeps pointing at the same entry.
+    const auto applyRemovals = [&](size_t& Cursor) {
+        if (goneCount == 0)
+            return;
+        size_t before = 0;
+        for (size_t k = 0; k < Cursor; ++k)
+            before += gone[k] ? 1 : 0;
+        m_results.removeFlagged(gone);
+        Cursor -= before;
+        gone.assign(static_cast<size_t>(m_results.count()), false);
+        goneCount = 0;
+    };
+
+    size_t i = 0, next = 0; // the entry visited, the one to visit next
+    m_deleting = true;
+    m_stop = false;
+    m_applyRemovals = [&] { applyRemovals(next); };
+    struct EndRun {
+        CleanupSession& S;
+        ~EndRun() {
+            S.m_deleting = false;
+            S.m_applyRemovals = nullptr;
+        }
+    } endRun{*this};
+    m_pump->restart();
+
+    bool yesToAll = false;
+    const auto visit = [&] {
+        const QByteArray path = m_results.path(static_cast<int>(i));
+        if (path.isEmpty())
+            return;
+        if (Options.matchUnits && isCompiledUnit(path)) {
+            const QByteArray source = sourceOfUnit(path);
+            const QByteArray name = source.mid(source.lastIndexOf('/') + 1);
+            if (!deleter.hasCompanion(source.toStdString(), name.toStdString())) {
+                ++summary.keptWithoutSource; // passed over silently
+                return;
+            }
+        }
+        if (Options.confirmEach && !yesToAll) {
+            applyRemovals(i);
+            const DeletionQuestions::Answer answer = Questions.confirmFile(path);
+            yesToAll = answer == DeletionQuestions::Answer::All;
+            stop = answer == DeletionQuestions::Answer::Cancel;
+            if (answer != DeletionQuestions::Answer::Yes && !yesToAll)
+                return;
+        }
+        std::int64_t freed = 0;
+        const std::error_code failure = deleter.remove(path.toStdString(), &freed);
+        if (!failure) {
+            gone[i] = true;
+            ++goneCount;
+            ++summary.deleted;
+            summary.bytesFreed += freed;
+            return;
+        }
+        ++summary.failed;
+        applyRemovals(i);
+        // A list whose every file fails must not take one question per entry.
+        stop = !Questions.continueAfterFailure(path, failure);
+    };
+    while (!stop && next < gone.size()) {
+        i = next;
+        visit();
+        next = i + 1;
+        m_pump->processMessages();
+        stop = stop || m_stop;
+    }
+    size_t end = gone.size();
+    applyRemovals(end);
+    return summary;
+}
+
+int CleanupSession::removeRows(const std::vector<bool>& Rows) {
+    int removed = 0;
+    for (size_t i = 0; i < Rows.size() && i < static_cast<size_t>(m_results.count()); ++i)
+        removed += Rows[i] ? 1 : 0;
+    if (removed > 0)
+        m_results.removeFlagged(Rows);
+    return removed;
+}
+
+} // namespace Varnolt

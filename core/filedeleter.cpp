@@ -1,0 +1,124 @@
+#include "core/filedeleter.h"
+
+#include "core/errors.h"
+#include "core/filemask.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Varnolt {
+
+namespace {
+std::error_code SystemError(int Code) {
+    return {Code, std::generic_category()};
+}
+} // namespace
+
+FileDeleter::FileDeleter(const RootDir& Root)
+    : m_root(Root), m_cursor(Root.fd(), O_PATH, DirCursor::ResolveEachTime) {}
+
+int FileDeleter::openParent(const std::string& Path, std::string& Name, std::error_code& Error) {
+    const std::string& root = m_root.path();
+    if (Path.size() <= root.size() || Path.compare(0, root.size(), root) != 0) {
+        Error = Errc::OutsideFolder;
+        return -1;
+    }
+    const size_t slash = Path.rfind('/');
+    if (slash + 1 == Path.size()) {
+        Error = SystemError(EINVAL);
+        return -1;
+    }
+    Name = Path.substr(slash + 1);
+    const size_t relEnd = slash + 1 > root.size() ? slash : root.size();
+    return m_cursor.open(std::string_view(Path).substr(root.size(), relEnd - root.size()), Error);
+}
+
+std::error_code FileDeleter::remove(const std::string& Path, std::int64_t* Freed) {
+    std::string name;
+    std::error_code error;
+    const int fd = openParent(Path, name, error);
+    if (fd < 0)
+        return error;
+    struct stat st;
+    if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return SystemError(errno);
+    if (S_ISDIR(st.st_mode))
+        return SystemError(EISDIR);
+    if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR))
+        return Errc::MarkedReadOnly;
+    // Without AT_REMOVEDIR unlinkat never removes a directory, even one
+    // that took the name's place since the check above.
+    if (unlinkat(fd, name.c_str(), 0) != 0)
+        return SystemError(errno);
+    if (Freed)
+        *Freed = static_cast<std::int64_t>(st.st_size);
+    return {};
+}
+
+bool FileDeleter::hasCompanion(const std::string& Path, std::string_view Name) {
+    std::string ignored;
+    const size_t slash = Path.rfind('/');
+    const std::string dir = Path.substr(0, slash == std::string::npos ? 0 : slash);
+    if (!m_companionsRead || dir != m_companionDir) {
+        m_companionDir = dir;
+        m_companionsRead = true;
+        m_companions.clear();
+        std::error_code error;
+        const int at = openParent(Path, ignored, error);
+        if (at < 0)
+            return false;
+        UniqueFd readable(::openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!readable.isValid())
+            return false;
+        const auto listing = DirListing::readFd(readable.get(), dir);
+        for (const DirEntry& e : listing->entries()) {
+            if (e.isHidden())
+                continue;
+            struct stat st;
+            // A link counts when it leads to a regular file.
+            const bool file =
+                e.kind == EntryKind::File ||
+                (e.kind == EntryKind::Symlink &&
+                 fstatat(readable.get(), e.name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode));
+            if (file)
+                m_companions.insert(foldName(e.name));
+        }
+    }
+    return m_companions.count(foldName(Name)) > 0;
+}
+
+std::string deleteFailureReason(std::error_code Error) {
+    if (Error == Errc::MarkedReadOnly)
+        return "It is marked read-only.";
+    if (Error == Errc::OutsideFolder)
+        return "It is not inside the folder the list was built in.";
+    switch (Error.value()) {
+    case ENOENT:
+        return "It no longer exists.";
+    case EACCES:
+        return "Its folder is write-protected.";
+    case EPERM:
+        return "The system protects it from being deleted.";
+    case EISDIR:
+        return "It is now a directory.";
+    case ELOOP:
+    case ENOTDIR:
+        return "A folder on its path has been replaced (by a link or a file).";
+    case EROFS:
+        return "It is on a disk that cannot be written.";
+    case EBUSY:
+        return "It is in use.";
+    default: {
+        std::string text = std::strerror(Error.value());
+        if (!text.empty())
+            text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+        return text + ".";
+    }
+    }
+}
+
+} // namespace Varnolt

@@ -1,0 +1,55 @@
+#pragma once
+
+// Deleting listed files inside the directory a list was built in.
+
+#include "core/filesystem.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <unordered_set>
+
+namespace Varnolt {
+
+// Deletes listed files below a root, exactly one directory entry each: never
+// a directory, never through a symbolic link below the root (a directory on
+// the way that was swapped for a link fails with ELOOP or ENOTDIR), and a
+// link as the last component is removed itself, never its target. Every
+// file's directory is reached from the root anew, so a directory moved out
+// of the tree between two files is never acted in. A file without the
+// owner's write permission counts as marked read-only and is refused
+// (Errc::MarkedReadOnly). Directories on the way are opened without read
+// permission, so a directory the user can write and search but not read
+// works.
+class FileDeleter {
+public:
+    // Root must outlive the deleter.
+    explicit FileDeleter(const RootDir& Root);
+
+    // Deletes the file at Path; Freed receives its size. A path that is not
+    // below the root is refused (Errc::OutsideFolder).
+    std::error_code remove(const std::string& Path, std::int64_t* Freed = nullptr);
+    // Whether a regular, non-hidden file named Name in any letter case (a
+    // link counts when it leads to a regular file) stands beside Path.
+    bool hasCompanion(const std::string& Path, std::string_view Name);
+
+private:
+    // The directory that holds Path, and the entry's name in it.
+    int openParent(const std::string& Path, std::string& Name, std::error_code& Error);
+
+    const RootDir& m_root;
+    DirCursor m_cursor;
+    // The companions of the directory read last: runs over sorted lists
+    // read each directory once.
+    std::string m_companionDir;
+    std::unordered_set<std::u32string> m_companions; // folded
+    bool m_companionsRead = false;
+};
+
+// Why a file could not be deleted, in plain words: "It no longer exists.",
+// "Its folder is write-protected.", ...; the system's own text for anything
+// else. The read-only refusal has its own text where it is shown.
+std::string deleteFailureReason(std::error_code Error);
+
+} // namespace Varnolt

@@ -1,0 +1,25 @@
+#pragma once
+
+// The program's name, version and copyright line, as the windows, the
+// printed footer and the command line show them.
+
+#include <varnolt/version.h>
+
+#include <QString>
+
+namespace Varnolt {
+
+inline QString appName() {
+    return QStringLiteral("Varnolt");
+}
+inline QString version() {
+    return QStringLiteral(VARNOLT_VERSION);
+}
+inline QString versionText() {
+    return QStringLiteral("Version ") + version();
+}
+inline QString copyright() {
+    return QStringLiteral("Copyright \u00a9 2026 Varnolt authors");
+}
+
+} // namespace Varnolt

@@ -1,0 +1,70 @@
+#pragma once
+
+// The controls of the main window, placed as a form designer would: every
+// control at its fixed place with its object name, caption, hint and font,
+// the tab order and the menu. The window gives them their behaviour.
+
+#include "core/catalogue.h"
+
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QMainWindow;
+class QMenu;
+class QPushButton;
+
+namespace Varnolt {
+
+class DirectoryListBox;
+class DriveComboBox;
+class FileListBox;
+class ResultListView;
+
+struct MainWindowForm {
+    // Builds the controls in Window, the catalogue's entries in the file
+    // type box.
+    void setupUi(QMainWindow* Window, const std::vector<FileType>& Types);
+
+    QLabel* icon;
+    QLabel* appName;
+    QLabel* version;
+    QLabel* copyright;
+    QGroupBox* searchFrom;
+    QLabel* dirInfo; // receives the directory list's shortened directory
+    DriveComboBox* drives;
+    DirectoryListBox* directories;
+    FileListBox* files;
+    QComboBox* fileTypes;
+    QGroupBox* build;
+    QCheckBox* includeSubdirs;
+    QCheckBox* confirm;
+    QCheckBox* match;
+    QPushButton* deleteButton;
+    QPushButton* buildButton;
+    QGroupBox* results;
+    QPushButton* removeButton;
+    QPushButton* printButton;
+    ResultListView* list;
+    QLabel* totalDirsHeading;
+    QLabel* totalDirs;
+    QLabel* filesFoundHeading;
+    QLabel* filesFound;
+
+    QMenu* fileMenu;
+    QAction* buildAction;
+    QAction* deleteAction;
+    QAction* removeSeparator;
+    QAction* removeAction;
+    QAction* printSeparator;
+    QAction* printAction;
+    QAction* exitAction;
+    QMenu* helpMenu;
+    QAction* hintsAction;
+    QAction* aboutAction;
+};
+
+} // namespace Varnolt

@@ -1,0 +1,35 @@
+#include "ui/messageboxquestions.h"
+
+#include "platform/messageboxes.h"
+
+namespace Varnolt {
+
+bool MessageBoxQuestions::confirmAll() {
+    return messageBoxes().ask(confirmAllText(), DialogType::Confirmation, mbYes | mbNo, mbYes,
+                              ModalResult::No) == ModalResult::Yes;
+}
+
+DeletionQuestions::Answer MessageBoxQuestions::confirmFile(const QByteArray& Path) {
+    switch (messageBoxes().ask(confirmFileText(Path), DialogType::Confirmation,
+                               mbYes | mbNo | mbCancel | mbAll, mbYes, ModalResult::Cancel)) {
+    case ModalResult::Yes:
+        return Answer::Yes;
+    case ModalResult::All:
+        return Answer::All;
+    case ModalResult::No:
+        return Answer::No;
+    default:
+        return Answer::Cancel;
+    }
+}
+
+bool MessageBoxQuestions::continueAfterFailure(const QByteArray& Path, std::error_code Error) {
+    return messageBoxes().ask(failureText(Path, Error), DialogType::Error, mbOK | mbCancel, mbOK,
+                              ModalResult::Cancel) != ModalResult::Cancel;
+}
+
+void MessageBoxQuestions::folderChanged(const QByteArray& StartDir) {
+    messageBoxes().ask(folderChangedText(StartDir), DialogType::Error, mbOK, mbOK, ModalResult::OK);
+}
+
+} // namespace Varnolt
