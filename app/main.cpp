@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/programinfo.h"
 #include "platform/singleinstance.h"
 #include "ui/mainwindow.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drives the real main window headless: Build List over the generated trees
 // against find -iname, and Delete All over 100,000 listed files against
 // find -delete on an identical copy.
@@ -27,6 +28,16 @@
 #include <vector>
 
 namespace {
+
+// A control of the main window by its object name.
+template <typename T> T* control(QWidget& Window, const char* Name) {
+    T* c = Window.findChild<T*>(QString::fromLatin1(Name));
+    if (!c) {
+        std::fprintf(stderr, "no control %s\n", Name);
+        std::exit(2);
+    }
+    return c;
+}
 
 // Answers every question with Yes; counts what it was asked.
 class YesBoxes : public Varnolt::MessageBoxes {
@@ -65,12 +76,13 @@ struct BuildResult {
 };
 
 BuildResult BuildList(Varnolt::MainWindow& w, const std::string& dir) {
-    ui(w).DirectoryListBox1->setDirectory(QByteArray::fromStdString(dir));
-    ui(w).FileMask1->setCurrentIndex(3); // "DOS backup files (*.bak)"
+    control<Varnolt::DirectoryListBox>(w, "DirectoryListBox1")
+        ->setDirectory(QByteArray::fromStdString(dir));
+    control<QComboBox>(w, "FileMask1")->setCurrentIndex(3); // "DOS backup files (*.bak)"
     w.applyFileType();
-    ui(w).chkIncludeSubdirs->setChecked(true);
+    control<QCheckBox>(w, "chkIncludeSubdirs")->setChecked(true);
     // Start from an empty list so that memory is measured for this list only.
-    ui(w).ListBox1->results().clear();
+    w.session().results().clear();
     const long before = HeapInUse();
     // Samples the heap whenever the search lets events in.
     long peak = before;
@@ -84,7 +96,7 @@ BuildResult BuildList(Varnolt::MainWindow& w, const std::string& dir) {
     // What the list holds once the window has been idle a moment.
     for (int i = 0; i < 200; ++i)
         QCoreApplication::processEvents();
-    return {t, ui(w).ListBox1->count(), HeapInUse() - before, peak - before};
+    return {t, w.session().filesListed(), HeapInUse() - before, peak - before};
 }
 
 } // namespace
@@ -115,7 +127,7 @@ int main(int argc, char** argv) {
     w.show();
 
     const struct {
-        const char* Name;
+        const char* name;
         std::string Tree;
     } builds[] = {{"build20k/find", tree20k}, {"build100k/find", tree100k}};
     for (const auto& b : builds) {
@@ -150,10 +162,11 @@ int main(int argc, char** argv) {
         huge.bakEvery = 1; // 1,050,000 backups
         const std::string tree1m = data + "/tree1m";
         bench::EnsureTree(tree1m, huge);
-        ui(w).DirectoryListBox1->setDirectory(QByteArray::fromStdString(tree1m));
-        ui(w).FileMask1->setCurrentIndex(3); // "DOS backup files (*.bak)"
+        control<Varnolt::DirectoryListBox>(w, "DirectoryListBox1")
+            ->setDirectory(QByteArray::fromStdString(tree1m));
+        control<QComboBox>(w, "FileMask1")->setCurrentIndex(3); // "DOS backup files (*.bak)"
         w.applyFileType();
-        ui(w).ListBox1->results().clear();
+        w.session().results().clear();
         double last = 0, worstGap = 0, pressedAt = 0, idleAt = 0;
         int foundAtPress = 0;
         QTimer probe;
@@ -162,22 +175,24 @@ int main(int argc, char** argv) {
             if (last > 0 && pressedAt == 0)
                 worstGap = std::max(worstGap, now - last);
             last = now;
-            if (pressedAt == 0 && QString::number(w.session().filesFound()).toInt() >= 1000000) {
-                foundAtPress = QString::number(w.session().filesFound()).toInt();
+            if (pressedAt == 0 && w.session().filesFound() >= 1000000) {
+                foundAtPress = w.session().filesFound();
                 pressedAt = bench::NowSeconds();
                 QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5),
                                   Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
                 QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5),
                                     Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-                QApplication::sendEvent(ui(w).btnBuildList, &press);
-                QApplication::sendEvent(ui(w).btnBuildList, &release);
+                QApplication::sendEvent(control<QPushButton>(w, "btnBuildList"), &press);
+                QApplication::sendEvent(control<QPushButton>(w, "btnBuildList"), &release);
             }
         });
         // Idle again: the button reads Build List and can be pressed.
-        QMetaObject::Connection idle = QObject::connect(ui(w).mnuBuildList, &QAction::changed, [&] {
-            if (pressedAt > 0 && idleAt == 0 && ui(w).mnuBuildList->isEnabled())
-                idleAt = bench::NowSeconds();
-        });
+        QMetaObject::Connection idle =
+            QObject::connect(control<QAction>(w, "mnuBuildList"), &QAction::changed, [&] {
+                if (pressedAt > 0 && idleAt == 0 &&
+                    control<QAction>(w, "mnuBuildList")->isEnabled())
+                    idleAt = bench::NowSeconds();
+            });
         probe.start(0);
         const double t0 = bench::NowSeconds();
         w.buildList();
@@ -187,14 +202,14 @@ int main(int argc, char** argv) {
         if (idleAt == 0)
             idleAt = done;
         std::printf("cancel1m: %d files found when Cancel was pressed, %d listed; search %.2f s\n",
-                    foundAtPress, ui(w).ListBox1->count(), done - t0);
+                    foundAtPress, w.session().filesListed(), done - t0);
         const double stop = pressedAt > 0 ? idleAt - pressedAt : 0;
         std::printf("cancel1m: worst wait for input during the search %.0f ms; from the press "
                     "to an idle window %.0f ms\n",
                     worstGap * 1000, stop * 1000);
         // A press waits at most the worst wait for input, then takes the rest.
         std::printf("CANCEL-LATENCY-MS %.0f\n", (worstGap + stop) * 1000);
-        ui(w).ListBox1->results().clear();
+        w.session().results().clear();
     }
 
     if (!only.empty()) {
@@ -213,15 +228,16 @@ int main(int argc, char** argv) {
         bench::CopyTree(tree100k, ours);
         bench::CopyTree(tree100k, theirs);
         listed = BuildList(w, ours).entries;
-        ui(w).chkConfirm->setChecked(false);
+        control<QCheckBox>(w, "chkConfirm")->setChecked(false);
         const double t0 = bench::NowSeconds();
         w.deleteAll();
         tOurs.push_back(bench::NowSeconds() - t0);
-        left = ui(w).ListBox1->count();
+        left = w.session().filesListed();
         tTheirs.push_back(
             bench::TimeCommand("find " + bench::ShellQuote(theirs) + " -iname '*.bak' -delete"));
     }
-    ui(w).DirectoryListBox1->setDirectory(QByteArray::fromStdString(data));
+    control<Varnolt::DirectoryListBox>(w, "DirectoryListBox1")
+        ->setDirectory(QByteArray::fromStdString(data));
     bench::RemoveTree(ours);
     bench::RemoveTree(theirs);
     const double o = bench::Median(tOurs), t = bench::Median(tTheirs);

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every benchmark of the build directory given as $1. The generated
 # trees are kept in bench-data/ and reused by later runs.
 set -eu

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Walks a generated tree of about 200,000 files in 20,000 directories with
 // "*.bak" and compares the walker with find -iname on the same warm tree.
 

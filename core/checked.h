@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Arithmetic on counts, indexes and positions: a result that does not fit the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Build List, Delete All and Remove From List as plain logic: the walk, the

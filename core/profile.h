@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Profile (INI) files: "[Section]" lines open sections, "Key=Value" lines

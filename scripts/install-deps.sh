@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages needed to build, run and test Varnolt.
 # Works as root and, through sudo, as a normal user. Only missing packages
 # are installed, so a machine that has everything is left untouched.
@@ -17,6 +18,8 @@ fonts-liberation2
 xvfb
 xauth
 poppler-utils
+appstream
+desktop-file-utils
 "
 
 missing=""

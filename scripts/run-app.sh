@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the program; without a display it runs on a virtual one so that a
 # headless machine can still start it. The window is then not visible and the
 # program seems to hang, so the terminal is told why and how to stop it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real copies of the program: the second one hands over to the first and
 // ends; a copy that crashed does not block the next start; the lock and the
 // socket live where no other user can take their place, and a copy that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Names as the user reads them: two different names never look the same.
 
 #include "core/displayname.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file-system rules that deletion relies on: what a deletion may reach,
 // the companion test of the Match rule, and directories opened below a root.
 

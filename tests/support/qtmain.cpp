@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test entry point for tests with windows: a headless QApplication, and a
 // private home for anything Qt would otherwise write to the user's folders.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What each key does where the focus is: Enter presses a focused button,
 // elsewhere the default button, never rebuilds the list from inside it;
 // Delete in the list takes entries out of it.
@@ -128,6 +129,47 @@ TEST(Keys, EachKeyRunsTheCommandOfTheFocusedControl) {
             EXPECT_EQ(ui(w).ListBox1->count(), 2) << "the entry taken out stays out";
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(Keys, TheFocusComesBackAfterACommandAndEnterWithoutFocusRebuildsNothing) {
+    WindowFixture f;
+    for (const char* n : {"a.bak", "b.bak", "c.bak"})
+        f.home.file(std::string("start/") + n);
+    MainWindow& w = f.create();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ui(w).FileMask1->setCurrentIndex(3);
+    w.applyFileType();
+
+    ui(w).btnBuildList->setFocus();
+    QTest::keyClick(ui(w).btnBuildList, Qt::Key_Return);
+    ASSERT_EQ(ui(w).ListBox1->count(), 3);
+    EXPECT_EQ(QApplication::focusWidget(), ui(w).btnBuildList) << "after Build List";
+
+    ui(w).ListBox1->setFocus();
+    ui(w).ListBox1->selectionModel()->select(ui(w).ListBox1->model()->index(1, 0),
+                                             QItemSelectionModel::ClearAndSelect);
+    QTest::keyClick(ui(w).ListBox1, Qt::Key_Delete);
+    ASSERT_EQ(ui(w).ListBox1->count(), 2);
+
+    ui(w).chkConfirm->setChecked(true);
+    f.boxes.script = {ModalResult::No, ModalResult::No};
+    ui(w).btnDeleteFile->setFocus();
+    QTest::keyClick(ui(w).btnDeleteFile, Qt::Key_Return);
+    EXPECT_EQ(f.boxes.shown.size(), 2u);
+    EXPECT_EQ(QApplication::focusWidget(), ui(w).btnDeleteFile) << "after Delete All";
+
+    // With no control focused, Enter must not throw the edited list away.
+    QApplication::focusWidget()->clearFocus();
+    ASSERT_EQ(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(&w, Qt::Key_Return);
+    QTest::qWait(150);
+    EXPECT_EQ(ui(w).ListBox1->count(), 2);
 }
 
 } // namespace
