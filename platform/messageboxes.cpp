@@ -45,13 +45,33 @@ const ButtonSpec kButtons[] = {
     {mbHelp, "&Help", ModalResult::Help},
 };
 
+// A box must fit the screen with its buttons, whatever path it names: a
+// line too long to read whole is shown with its middle left out, and the
+// whole text is under Show Details, where it scrolls.
+void fitText(QMessageBox& Box, const QString& Text) {
+    constexpr qsizetype kMaxLine = 240;
+    QStringList lines = Text.split(QLatin1Char('\n'));
+    bool cut = false;
+    for (QString& line : lines) {
+        if (line.size() <= kMaxLine)
+            continue;
+        line = line.left(kMaxLine / 2) + QStringLiteral(" \u2026 ") + line.right(kMaxLine / 2);
+        cut = true;
+    }
+    Box.setText(lines.join(QLatin1Char('\n')));
+    if (cut)
+        Box.setDetailedText(Text);
+}
+
 class QtMessageBoxes final : public MessageBoxes {
 public:
     ModalResult ask(const QString& Text, DialogType Type, DialogButtons Buttons,
                     DialogButton Default, ModalResult EscapeResult) override {
         const BoxType& type = kBoxTypes[static_cast<int>(Type)];
-        QMessageBox box(type.Icon, QString::fromLatin1(type.Caption), Text, QMessageBox::NoButton,
-                        QApplication::activeWindow());
+        QMessageBox box(type.Icon, QString::fromLatin1(type.Caption), QString(),
+                        QMessageBox::NoButton, QApplication::activeWindow());
+        box.setTextFormat(Qt::PlainText);
+        fitText(box, Text);
         std::vector<std::pair<QPushButton*, ModalResult>> made;
         QPushButton* escape = nullptr;
         for (const ButtonSpec& b : kButtons) {
@@ -81,8 +101,10 @@ public:
         QString text = Text;
         if (!text.endsWith('.'))
             text += '.';
-        QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), text,
+        QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), QString(),
                         QMessageBox::NoButton, QApplication::activeWindow());
+        box.setTextFormat(Qt::PlainText);
+        fitText(box, text);
         auto* ok = new QPushButton(QStringLiteral("OK"));
         box.addButton(ok, QMessageBox::AcceptRole);
         box.setDefaultButton(ok);

@@ -72,7 +72,7 @@ TEST(Keys, EachKeyRunsTheCommandOfTheFocusedControl) {
         {"chkConfirm", Qt::Key_Return, 4, Ran::Nothing}, // browse-only: no default button
     };
     for (const KeyRow& row : rows) {
-        SCOPED_TRACE(std::string(row.Focus) + " " + QTest::toString(QKeySequence(row.Key)) +
+        SCOPED_TRACE(std::string(row.Focus) + " " + QKeySequence(row.Key).toString().toStdString() +
                      " with entry " + std::to_string(row.Entry));
         WindowFixture f;
         for (const char* n : {"a.bak", "b.bak", "c.bak"})
