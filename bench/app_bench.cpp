@@ -44,7 +44,8 @@ class YesBoxes : public Varnolt::MessageBoxes {
 public:
     Varnolt::ModalResult ask(const QString&, Varnolt::DialogType, Varnolt::DialogButtons,
                              Varnolt::DialogButton, Varnolt::ModalResult) override {
-        ++asked;
+        if (asked++ == 0)
+            firstAskedAt = bench::NowSeconds();
         return Varnolt::ModalResult::Yes;
     }
     void showError(const QString& Text) override {
@@ -52,6 +53,7 @@ public:
         ++errors;
     }
     int asked = 0, errors = 0;
+    double firstAskedAt = 0;
 };
 
 // Bytes of heap in use: exact, unlike resident memory, which keeps what the
@@ -222,16 +224,19 @@ int main(int argc, char** argv) {
     const std::string ours = data + "/delete-ours";
     const std::string theirs = data + "/delete-find";
     const int deleteRounds = std::max(1, rounds / 2);
-    std::vector<double> tOurs, tTheirs;
+    std::vector<double> tOurs, tTheirs, tSizes;
     int listed = 0, left = 0;
     for (int r = 0; r < deleteRounds; ++r) {
         bench::CopyTree(tree100k, ours);
         bench::CopyTree(tree100k, theirs);
         listed = BuildList(w, ours).entries;
         control<QCheckBox>(w, "chkConfirm")->setChecked(false);
+        boxes.asked = 0;
         const double t0 = bench::NowSeconds();
         w.deleteAll();
         tOurs.push_back(bench::NowSeconds() - t0);
+        // The sizes the question shows are read before it is asked.
+        tSizes.push_back(boxes.firstAskedAt - t0);
         left = w.session().filesListed();
         tTheirs.push_back(
             bench::TimeCommand("find " + bench::ShellQuote(theirs) + " -iname '*.bak' -delete"));
@@ -244,6 +249,8 @@ int main(int argc, char** argv) {
     std::printf("delete100k: %d listed, %d left; Delete All median %.3f s, find -delete median "
                 "%.3f s over %d rounds\n",
                 listed, left, o, t, deleteRounds);
+    std::printf("delete100k: reading the sizes for the question took %.0f ms (median)\n",
+                bench::Median(tSizes) * 1000);
     std::printf("app: peak memory %ld KiB; %d error boxes\n", bench::PeakRssKb(), boxes.errors);
     bench::PrintRatio("delete100k/find-delete", o, t);
     Varnolt::setMessageBoxes(nullptr);

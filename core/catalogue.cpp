@@ -10,6 +10,10 @@ const std::vector<FileType>& fileTypeCatalogue() {
         {QStringLiteral("Delphi compiled unit files (*.dcu)"), QStringLiteral("*.dcu")},
         {QStringLiteral("DOS backup files (*.bak)"), QStringLiteral("*.bak")},
         {QStringLiteral("All files (*.*) - for searching only!!"), QStringLiteral("*.*")},
+        {QStringLiteral("Editor backup files (*~, *.orig, *.rej)"),
+         QStringLiteral("*~;*.orig;*.rej")},
+        {QStringLiteral("Object files (*.o, *.obj)"), QStringLiteral("*.o;*.obj")},
+        {QStringLiteral("Python bytecode (*.pyc, *.pyo)"), QStringLiteral("*.pyc;*.pyo")},
     };
     return entries;
 }

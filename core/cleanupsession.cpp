@@ -5,27 +5,53 @@
 #include "core/displayname.h"
 #include "core/errors.h"
 #include "core/filedeleter.h"
+#include "core/trash.h"
 
 #include <QFile>
+#include <QLocale>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace Varnolt {
 
-QString confirmAllText() {
-    return QStringLiteral("Are you sure you want to delete files in the list permanently?");
+namespace {
+QString dataSize(std::int64_t Bytes) {
+    if (Bytes == 1)
+        return QStringLiteral("1 byte");
+    return QLocale().formattedDataSize(Bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+} // namespace
+
+QString filesAndSize(int Files, std::int64_t Bytes) {
+    return QLocale().toString(Files) +
+           (Files == 1 ? QStringLiteral(" file, ") : QStringLiteral(" files, ")) + dataSize(Bytes);
 }
 
-QString confirmFileText(const QByteArray& Path) {
-    return QStringLiteral("Are you sure you want to delete this file permanently?\n\nFile: ") +
-           displayName(Path) + QStringLiteral("\n");
+QString confirmAllText(bool ToTrash, int Files, std::int64_t Bytes) {
+    return (ToTrash
+                ? QStringLiteral("Are you sure you want to move files in the list to the trash?")
+                : QStringLiteral(
+                      "Are you sure you want to delete files in the list permanently?")) +
+           QStringLiteral("\n") + filesAndSize(Files, Bytes);
 }
 
-QString failureText(const QByteArray& Path, std::error_code Error) {
+QString confirmFileText(bool ToTrash, const QByteArray& Path, std::int64_t Bytes) {
+    return (ToTrash ? QStringLiteral("Are you sure you want to move this file to the trash?")
+                    : QStringLiteral("Are you sure you want to delete this file permanently?")) +
+           QStringLiteral("\n\nFile: ") + displayName(Path) + QStringLiteral(" (") +
+           dataSize(Bytes) + QStringLiteral(")\n");
+}
+
+QString failureText(bool ToTrash, const QByteArray& Path, std::error_code Error) {
     // The read-only hint where it applies, else the real cause.
     const QString why = Error == Errc::MarkedReadOnly
                             ? QStringLiteral("Make sure it is not marked read-only.")
                             : QString::fromStdString(deleteFailureReason(Error));
-    return QStringLiteral("Could not delete file: ") + displayName(Path) + QStringLiteral("!\n") +
-           why;
+    return (ToTrash ? QStringLiteral("Could not move file to the trash: ")
+                    : QStringLiteral("Could not delete file: ")) +
+           displayName(Path) + QStringLiteral("!\n") + why;
 }
 
 QString folderChangedText(const QByteArray& StartDir) {
@@ -136,13 +162,40 @@ DeleteSummary CleanupSession::deleteAll(const DeleteOptions& Options,
         Questions.folderChanged(m_startDir);
         return summary;
     }
-    bool stop = !Options.confirmEach && !Questions.confirmAll();
+    // Sizes as the files stand when a question is asked, read inside the
+    // tree without following links; a file that has gone counts nothing.
+    DirCursor sizes(root.fd(), O_PATH, DirCursor::KeepOpen);
+    const auto fileSize = [&](const QByteArray& Path) -> std::int64_t {
+        const std::string& top = root.path();
+        const std::string path = Path.toStdString();
+        const size_t slash = path.rfind('/');
+        if (path.compare(0, top.size(), top) != 0 || slash + 1 < top.size())
+            return 0;
+        std::error_code ignored;
+        const int dir = sizes.open(
+            std::string_view(path).substr(top.size(), std::max(slash, top.size()) - top.size()),
+            ignored);
+        struct stat st;
+        if (dir < 0 || fstatat(dir, path.c_str() + slash + 1, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return 0;
+        return static_cast<std::int64_t>(st.st_size);
+    };
+    bool stop = false;
+    if (!Options.confirmEach) {
+        std::int64_t bytes = 0;
+        for (int k = 0; k < m_results.count(); ++k)
+            bytes += fileSize(m_results.path(k));
+        stop = !Questions.confirmAll(m_results.count(), bytes);
+    }
 
     // Deleted entries are flagged and taken out of the list together, so a
     // run over a long list stays linear; the visit order, questions and
     // results are those of taking each one out at once. Before any question
     // the list is brought up to date, so the user sees what is left.
-    FileDeleter deleter(root);
+    std::optional<Trash> trash;
+    if (Options.toTrash)
+        trash.emplace();
+    FileDeleter deleter(root, trash ? &*trash : nullptr);
     std::vector<bool> gone(static_cast<size_t>(m_results.count()), false);
     size_t goneCount = 0;
     // Removes the flagged entries; Cursor keeps pointing at the same entry.
@@ -186,7 +239,7 @@ DeleteSummary CleanupSession::deleteAll(const DeleteOptions& Options,
         }
         if (Options.confirmEach && !yesToAll) {
             applyRemovals(i);
-            const DeletionQuestions::Answer answer = Questions.confirmFile(path);
+            const DeletionQuestions::Answer answer = Questions.confirmFile(path, fileSize(path));
             yesToAll = answer == DeletionQuestions::Answer::All;
             stop = answer == DeletionQuestions::Answer::Cancel;
             if (answer != DeletionQuestions::Answer::Yes && !yesToAll)

@@ -31,11 +31,12 @@ public:
     virtual ~DeletionQuestions() = default;
 
     // Once, before anything is deleted, when files are not confirmed one by
-    // one: whether to go on (confirmAllText).
-    virtual bool confirmAll() = 0;
+    // one: whether to go on with Files listed files of Bytes in all
+    // (confirmAllText).
+    virtual bool confirmAll(int Files, std::int64_t Bytes) = 0;
     // For each file to be deleted while files are confirmed one by one
     // (confirmFileText). All stands for Yes to this file and every later one.
-    virtual Answer confirmFile(const QByteArray& Path) = 0;
+    virtual Answer confirmFile(const QByteArray& Path, std::int64_t Bytes) = 0;
     // Path could not be deleted (failureText); false stops the run.
     virtual bool continueAfterFailure(const QByteArray& Path, std::error_code Error) = 0;
     // The start directory is no longer the one the list was built in
@@ -43,15 +44,19 @@ public:
     virtual void folderChanged(const QByteArray& StartDir) = 0;
 };
 
-// The texts of those questions.
-QString confirmAllText();
-QString confirmFileText(const QByteArray& Path);
-QString failureText(const QByteArray& Path, std::error_code Error);
+// The texts of those questions, for deleting or (ToTrash) for moving to the
+// trash. Sizes are in the units the desktop shows.
+QString confirmAllText(bool ToTrash, int Files, std::int64_t Bytes);
+QString confirmFileText(bool ToTrash, const QByteArray& Path, std::int64_t Bytes);
+QString failureText(bool ToTrash, const QByteArray& Path, std::error_code Error);
 QString folderChangedText(const QByteArray& StartDir);
+// "12,403 files, 1.2 GB"
+QString filesAndSize(int Files, std::int64_t Bytes);
 
 struct DeleteOptions {
     bool confirmEach = true; // one question per file, else one for all
     bool matchUnits = true;  // spare compiled units without their source
+    bool toTrash = false;    // move to the desktop's trash instead
 };
 
 struct DeleteSummary {
@@ -65,6 +70,7 @@ struct DeleteSummary {
 // compared without case) is deleted only when its source, the same path
 // ending in ".PAS" in any letter case, stands beside it.
 bool isCompiledUnit(const QByteArray& Path);
+
 QByteArray sourceOfUnit(const QByteArray& Path);
 
 // The current entry after Remove From List took entries out of a list whose
@@ -104,8 +110,9 @@ public:
     std::int32_t filesFound() const { return m_filesFound; }
     int filesListed() const { return m_results.count(); }
 
-    // Deletes the listed files, inside the very directory the list was built
-    // in, asking Questions as Options say. Deleted entries leave the list.
+    // Deletes the listed files (or moves them to the trash), inside the very
+    // directory the list was built in, asking Questions as Options say.
+    // Deleted entries leave the list.
     DeleteSummary deleteAll(const DeleteOptions& Options, DeletionQuestions& Questions);
 
     // Takes the flagged entries out of the list; returns how many.

@@ -31,6 +31,8 @@ public:
             return "not inside the folder";
         case Errc::PrinterRefused:
             return "the printer refused the job";
+        case Errc::NoTrash:
+            return "no trash can take it";
         }
         return "unknown";
     }

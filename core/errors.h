@@ -24,6 +24,7 @@ enum class Errc {
     FolderChanged,        // the start directory is no longer the one listed
     OutsideFolder,        // a path that is not below the folder it must be in
     PrinterRefused,       // the printer would not take or finish a job
+    NoTrash,              // no trash can take a file
 };
 
 const std::error_category& programCategory();

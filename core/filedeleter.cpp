@@ -3,6 +3,7 @@
 
 #include "core/errors.h"
 #include "core/filemask.h"
+#include "core/trash.h"
 
 #include <cctype>
 #include <cerrno>
@@ -19,8 +20,8 @@ std::error_code SystemError(int Code) {
 }
 } // namespace
 
-FileDeleter::FileDeleter(const RootDir& Root)
-    : m_root(Root), m_cursor(Root.fd(), O_PATH, DirCursor::ResolveEachTime) {}
+FileDeleter::FileDeleter(const RootDir& Root, Trash* ToTrash)
+    : m_root(Root), m_trash(ToTrash), m_cursor(Root.fd(), O_PATH, DirCursor::ResolveEachTime) {}
 
 int FileDeleter::openParent(const std::string& Path, std::string& Name, std::error_code& Error) {
     const std::string& root = m_root.path();
@@ -51,10 +52,16 @@ std::error_code FileDeleter::remove(const std::string& Path, std::int64_t* Freed
         return SystemError(EISDIR);
     if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR))
         return Errc::MarkedReadOnly;
-    // Without AT_REMOVEDIR unlinkat never removes a directory, even one
-    // that took the name's place since the check above.
-    if (unlinkat(fd, name.c_str(), 0) != 0)
+    if (m_trash) {
+        // Renamed from the directory reached above, never looked up again.
+        const std::string dir = Path.substr(0, Path.rfind('/'));
+        if (const std::error_code error = m_trash->moveToTrash(fd, dir.empty() ? "/" : dir, name))
+            return error;
+    } else if (unlinkat(fd, name.c_str(), 0) != 0) {
+        // Without AT_REMOVEDIR unlinkat never removes a directory, even one
+        // that took the name's place since the check above.
         return SystemError(errno);
+    }
     if (Freed)
         *Freed = static_cast<std::int64_t>(st.st_size);
     return {};
@@ -97,6 +104,8 @@ std::string deleteFailureReason(std::error_code Error) {
         return "It is marked read-only.";
     if (Error == Errc::OutsideFolder)
         return "It is not inside the folder the list was built in.";
+    if (Error == Errc::NoTrash)
+        return "There is no trash it could be moved to.";
     switch (Error.value()) {
     case ENOENT:
         return "It no longer exists.";
@@ -111,6 +120,8 @@ std::string deleteFailureReason(std::error_code Error) {
         return "A folder on its path has been replaced (by a link or a file).";
     case EROFS:
         return "It is on a disk that cannot be written.";
+    case EXDEV:
+        return "It cannot be moved to the trash of its own disk.";
     case EBUSY:
         return "It is in use.";
     default: {

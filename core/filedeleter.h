@@ -23,10 +23,14 @@ namespace Varnolt {
 // (Errc::MarkedReadOnly). Directories on the way are opened without read
 // permission, so a directory the user can write and search but not read
 // works.
+class Trash;
+
 class FileDeleter {
 public:
-    // Root must outlive the deleter.
-    explicit FileDeleter(const RootDir& Root);
+    // Root, and ToTrash where given, must outlive the deleter. With ToTrash,
+    // files are moved to the trash instead of being deleted, with the same
+    // guarantees.
+    explicit FileDeleter(const RootDir& Root, Trash* ToTrash = nullptr);
 
     // Deletes the file at Path; Freed receives its size. A path that is not
     // below the root is refused (Errc::OutsideFolder).
@@ -40,6 +44,7 @@ private:
     int openParent(const std::string& Path, std::string& Name, std::error_code& Error);
 
     const RootDir& m_root;
+    Trash* m_trash;
     DirCursor m_cursor;
     // The companions of the directory read last: runs over sorted lists
     // read each directory once.

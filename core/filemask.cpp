@@ -108,9 +108,35 @@ template <typename Ch> bool matchField(std::basic_string_view<Ch> p, std::basic_
     return false;
 }
 
+// Plain glob match of a whole name: "*" any run, "?" exactly one character.
+template <typename Ch> bool matchWhole(std::basic_string_view<Ch> p, std::basic_string_view<Ch> s) {
+    size_t pi = 0, si = 0, starP = std::basic_string_view<Ch>::npos, starS = 0;
+    while (si < s.size()) {
+        if (pi < p.size() && p[pi] == Ch('*')) {
+            starP = pi++;
+            starS = si;
+        } else if (pi < p.size() && (p[pi] == Ch('?') || p[pi] == s[si])) {
+            ++pi;
+            ++si;
+        } else if (starP != std::basic_string_view<Ch>::npos) {
+            pi = starP + 1;
+            si = ++starS;
+        } else {
+            return false;
+        }
+    }
+    while (pi < p.size() && p[pi] == Ch('*'))
+        ++pi;
+    return pi == p.size();
+}
+
 template <typename Ch>
 bool matchFolded(std::basic_string_view<Ch> name, std::basic_string_view<Ch> pattern) {
     using View = std::basic_string_view<Ch>;
+    // A mask without a dot ("*~") stands for whole names: "*" any run, "?"
+    // one character.
+    if (pattern.find(Ch('.')) == View::npos)
+        return matchWhole(pattern, name);
     const size_t nd = name.rfind(Ch('.'));
     const size_t pd = pattern.rfind(Ch('.'));
     const View nName = nd == View::npos ? name : name.substr(0, nd);

@@ -13,9 +13,10 @@ namespace Varnolt {
 // extension), and each field is matched on its own: "*" matches any run of
 // characters, dots included, "?" exactly one character, and "?"s that end a
 // pattern field may also match nothing, so "A?.TXT" matches "A.TXT".
-// "*.*" therefore matches every name, and a pattern without "." only names
-// without an extension. Names are raw bytes; bytes that are not UTF-8 only
-// ever match themselves or "?"/"*".
+// "*.*" therefore matches every name. A pattern without "." (such as "*~")
+// is matched against the whole name instead: "*" any run, "?" one
+// character, so "*~" matches "main.c~" and "notes~" but not "a~b". Names are raw bytes; bytes that
+// are not UTF-8 only ever match themselves or "?"/"*".
 bool matchesMask(std::string_view name, std::string_view pattern);
 
 } // namespace Varnolt

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace Varnolt {
 
 namespace {
@@ -41,8 +43,59 @@ MainSettings Settings::readMain(QStringList& Problems) const {
     v.confirmOnDelete = m_file.readBool(kOptions, "ConfirmOnDelete", true);
     v.matchUnits = m_file.readBool(kOptions, "MatchDCU", true);
     v.showHints = m_file.readBool(kOptions, "ShowHints", true);
+    v.useTrash = m_file.readBool(kOptions, "UseTrash", false);
     v.startDirectory = m_file.readString(kStartLocation, "Directory", QByteArray());
     return v;
+}
+
+std::vector<FileType> Settings::readFileTypes(QStringList& Skipped) const {
+    std::vector<FileType> types;
+    for (int n = 1; n <= 100; ++n) {
+        const QByteArray key = "Type" + QByteArray::number(n);
+        const QByteArray none = QByteArray(1, '\0') + "none";
+        const QByteArray value = m_file.readString("FileTypes", key, none);
+        if (value == none)
+            break;
+        const qsizetype bar = value.indexOf('|');
+        const QList<QByteArray> masks = value.mid(bar + 1).split(';');
+        const bool emptyMask = std::any_of(masks.begin(), masks.end(),
+                                           [](const QByteArray& m) { return m.isEmpty(); });
+        const bool slash = std::any_of(masks.begin(), masks.end(),
+                                       [](const QByteArray& m) { return m.contains('/'); });
+        QString why;
+        if (!isValidProfileValue(value))
+            why = QStringLiteral("it holds a NUL or a control character");
+        else if (value.size() > 255)
+            why = QStringLiteral("it is longer than 255 bytes");
+        else if (bar < 0)
+            why = QStringLiteral("there is no \"|\" between the description and the masks");
+        else if (value.left(bar).trimmed().isEmpty())
+            why = QStringLiteral("the description is empty");
+        else if (emptyMask)
+            why = QStringLiteral("a mask is empty");
+        else if (slash)
+            why = QStringLiteral("a mask contains \"/\"");
+        if (!why.isEmpty()) {
+            Skipped << QString::fromLatin1(key) + QStringLiteral(": ") + why;
+            continue;
+        }
+        types.push_back(
+            {QString::fromUtf8(value.left(bar)), QString::fromUtf8(value.mid(bar + 1))});
+    }
+    return types;
+}
+
+std::vector<FileType> Settings::fileTypes(QStringList& Skipped) const {
+    std::vector<FileType> types = fileTypeCatalogue();
+    for (FileType& own : readFileTypes(Skipped))
+        types.push_back(std::move(own));
+    return types;
+}
+
+QString Settings::skippedTypesText(const QStringList& Skipped) const {
+    return QStringLiteral("These file types in the [FileTypes] section of %1 were skipped:\n")
+               .arg(fileName()) +
+           Skipped.join(QLatin1Char('\n'));
 }
 
 PrintSettings Settings::readPrint(QStringList& Problems) const {
@@ -83,6 +136,7 @@ QString Settings::writeMain(const MainSettings& Values) {
         (error = m_file.writeBool(kOptions, "ConfirmOnDelete", Values.confirmOnDelete)) ||
         (error = m_file.writeBool(kOptions, "MatchDCU", Values.matchUnits)) ||
         (error = m_file.writeBool(kOptions, "ShowHints", Values.showHints)) ||
+        (error = m_file.writeBool(kOptions, "UseTrash", Values.useTrash)) ||
         (error = m_file.writeString(kStartLocation, "Directory", dir)))
         return refused(error);
     return QString();

@@ -5,6 +5,7 @@
 // default, in one place. The main window reads and writes the main values,
 // the print dialog the print values; the command line only reads.
 
+#include "core/catalogue.h"
 #include "core/profile.h"
 
 #include <QByteArray>
@@ -12,6 +13,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <vector>
 
 namespace Varnolt {
 
@@ -21,6 +23,7 @@ struct MainSettings {
     bool confirmOnDelete = true; // [Options] ConfirmOnDelete
     bool matchUnits = true;      // [Options] MatchDCU
     bool showHints = true;       // [Options] ShowHints
+    bool useTrash = false;       // [Options] UseTrash
     QByteArray startDirectory;   // [StartLocation] Directory; empty: none
 };
 
@@ -51,6 +54,16 @@ public:
     // defaults. A number outside its range adds a message to Problems, for
     // the default error box, and gives the default too.
     MainSettings readMain(QStringList& Problems) const;
+    // The user's own file types: [FileTypes] Type1, Type2, ... (read in
+    // order until the first missing number, at most 100), each
+    // "Description|mask;mask;...". The program never writes them. A value
+    // that cannot be one is skipped, and Skipped gets "TypeN: why".
+    std::vector<FileType> readFileTypes(QStringList& Skipped) const;
+    // The catalogue the user picks from: the built-in entries, then the
+    // user's own.
+    std::vector<FileType> fileTypes(QStringList& Skipped) const;
+    // The warning that names every skipped file type with its reason.
+    QString skippedTypesText(const QStringList& Skipped) const;
     PrintSettings readPrint(QStringList& Problems) const;
 
     // Write the values in their fixed order. The first write the system

@@ -31,6 +31,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -51,7 +52,7 @@ MainWindow::MainWindow(const QString& SettingsFile, QWidget* Parent)
       m_settings(SettingsFile.isEmpty()
                      ? Settings::fileNameFor(QCoreApplication::applicationFilePath())
                      : SettingsFile),
-      m_fileTypes(fileTypeCatalogue()) {
+      m_fileTypes(m_settings.fileTypes(m_skippedTypes)) {
     m_ui.setupUi(this, m_fileTypes);
     m_ui.list->setResults(&m_session.results());
     updateListState(true);
@@ -61,6 +62,13 @@ MainWindow::MainWindow(const QString& SettingsFile, QWidget* Parent)
     connectControls();
     readSettings();
     m_ui.list->setScrollWidth(2 * m_ui.list->width());
+    // One warning, once the window is up, names every file type of the
+    // user's that could not be used; the rest of the program starts as usual.
+    if (!m_skippedTypes.isEmpty())
+        QTimer::singleShot(0, this, [this] {
+            messageBoxes().ask(m_settings.skippedTypesText(m_skippedTypes), DialogType::Warning,
+                               mbOK, mbOK, ModalResult::OK);
+        });
     centerOnScreen(*this);
 }
 
@@ -117,6 +125,7 @@ void MainWindow::readSettings() {
     m_ui.match->setChecked(values.matchUnits);
     m_showHints = values.showHints;
     m_ui.hintsAction->setChecked(m_showHints);
+    m_ui.trashAction->setChecked(values.useTrash);
     if (!values.startDirectory.isEmpty())
         restoreStartDirectory(values.startDirectory);
 }
@@ -143,6 +152,7 @@ void MainWindow::writeSettings() {
     values.confirmOnDelete = m_ui.confirm->isChecked();
     values.matchUnits = m_ui.match->isChecked();
     values.showHints = m_showHints;
+    values.useTrash = m_ui.trashAction->isChecked();
     values.startDirectory = m_ui.directories->directory();
     const QString refused = m_settings.writeMain(values);
     if (!refused.isEmpty())
@@ -313,8 +323,9 @@ void MainWindow::deleteAll() {
     for (QAction* a : {m_ui.buildAction, m_ui.deleteAction, m_ui.removeAction, m_ui.printAction})
         a->setEnabled(false);
     setCursor(Qt::WaitCursor);
-    MessageBoxQuestions questions;
-    m_session.deleteAll({m_ui.confirm->isChecked(), m_ui.match->isChecked()}, questions);
+    const bool toTrash = m_ui.trashAction->isChecked();
+    MessageBoxQuestions questions(toTrash);
+    m_session.deleteAll({m_ui.confirm->isChecked(), m_ui.match->isChecked(), toTrash}, questions);
     setCursor(savedCursor);
     for (QWidget* w : std::initializer_list<QWidget*>{m_ui.deleteButton, m_ui.removeButton,
                                                       m_ui.printButton, m_ui.list})

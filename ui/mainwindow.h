@@ -61,6 +61,7 @@ private:
 
     CleanupSession m_session;
     Settings m_settings;
+    QStringList m_skippedTypes; // the user's file types that could not be used
     std::vector<FileType> m_fileTypes;
     bool m_showHints = true;
 

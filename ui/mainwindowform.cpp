@@ -102,6 +102,11 @@ void MainWindowForm::setupUi(QMainWindow* Window, const std::vector<FileType>& T
     removeAction = named(fileMenu->addAction(QStringLiteral("&Remove From List")), "FileRemove");
     printSeparator = named(fileMenu->addSeparator(), "PrintSeparator");
     printAction = named(fileMenu->addAction(QStringLiteral("&Print List...")), "FilePrint1");
+    trashAction = named(fileMenu->addAction(QStringLiteral("Move to &Trash")), "mnuMoveToTrash");
+    trashAction->setCheckable(true);
+    trashAction->setStatusTip(
+        QStringLiteral("Move deleted files to the desktop's trash, where they can be restored"));
+    trashAction->setToolTip(trashAction->statusTip());
     named(fileMenu->addSeparator(), "N2");
     exitAction = named(fileMenu->addAction(QStringLiteral("E&xit")), "FileExit");
     exitAction->setStatusTip(QStringLiteral("Quit Quimbrel"));

@@ -62,6 +62,7 @@ struct MainWindowForm {
     QAction* removeAction;
     QAction* printSeparator;
     QAction* printAction;
+    QAction* trashAction;
     QAction* exitAction;
     QMenu* helpMenu;
     QAction* hintsAction;

@@ -5,13 +5,14 @@
 
 namespace Varnolt {
 
-bool MessageBoxQuestions::confirmAll() {
-    return messageBoxes().ask(confirmAllText(), DialogType::Confirmation, mbYes | mbNo, mbYes,
-                              ModalResult::No) == ModalResult::Yes;
+bool MessageBoxQuestions::confirmAll(int Files, std::int64_t Bytes) {
+    return messageBoxes().ask(confirmAllText(m_toTrash, Files, Bytes), DialogType::Confirmation,
+                              mbYes | mbNo, mbYes, ModalResult::No) == ModalResult::Yes;
 }
 
-DeletionQuestions::Answer MessageBoxQuestions::confirmFile(const QByteArray& Path) {
-    switch (messageBoxes().ask(confirmFileText(Path), DialogType::Confirmation,
+DeletionQuestions::Answer MessageBoxQuestions::confirmFile(const QByteArray& Path,
+                                                           std::int64_t Bytes) {
+    switch (messageBoxes().ask(confirmFileText(m_toTrash, Path, Bytes), DialogType::Confirmation,
                                mbYes | mbNo | mbCancel | mbAll, mbYes, ModalResult::Cancel)) {
     case ModalResult::Yes:
         return Answer::Yes;
@@ -25,8 +26,8 @@ DeletionQuestions::Answer MessageBoxQuestions::confirmFile(const QByteArray& Pat
 }
 
 bool MessageBoxQuestions::continueAfterFailure(const QByteArray& Path, std::error_code Error) {
-    return messageBoxes().ask(failureText(Path, Error), DialogType::Error, mbOK | mbCancel, mbOK,
-                              ModalResult::Cancel) != ModalResult::Cancel;
+    return messageBoxes().ask(failureText(m_toTrash, Path, Error), DialogType::Error,
+                              mbOK | mbCancel, mbOK, ModalResult::Cancel) != ModalResult::Cancel;
 }
 
 void MessageBoxQuestions::folderChanged(const QByteArray& StartDir) {

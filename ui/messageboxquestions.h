@@ -9,10 +9,16 @@ namespace Varnolt {
 
 class MessageBoxQuestions final : public DeletionQuestions {
 public:
-    bool confirmAll() override;
-    Answer confirmFile(const QByteArray& Path) override;
+    // ToTrash: the questions speak of moving to the trash.
+    explicit MessageBoxQuestions(bool ToTrash) : m_toTrash(ToTrash) {}
+
+    bool confirmAll(int Files, std::int64_t Bytes) override;
+    Answer confirmFile(const QByteArray& Path, std::int64_t Bytes) override;
     bool continueAfterFailure(const QByteArray& Path, std::error_code Error) override;
     void folderChanged(const QByteArray& StartDir) override;
+
+private:
+    bool m_toTrash;
 };
 
 } // namespace Varnolt

@@ -34,11 +34,11 @@ public:
     std::function<void(const QByteArray&)> beforeAnswer;
     QStringList asked;
 
-    bool confirmAll() override {
-        asked << "all";
+    bool confirmAll(int Files, std::int64_t Bytes) override {
+        asked << QStringLiteral("all %1 files, %2 bytes").arg(Files).arg(Bytes);
         return all;
     }
-    Answer confirmFile(const QByteArray& Path) override {
+    Answer confirmFile(const QByteArray& Path, std::int64_t) override {
         asked << "file " + QString::fromUtf8(Path);
         if (beforeAnswer)
             beforeAnswer(Path);
@@ -68,13 +68,13 @@ TEST(CleanupSession, BuildsTheListAndCountsTheWalks) {
     t.file("start/sub/c.dcu");
     t.file("start/readme.txt");
     CleanupSession session;
-    EXPECT_FALSE(session.buildList(QByteArray::fromStdString(t.path("start")),
-                                   {"*.dcu", "*.~*"}, true));
+    EXPECT_FALSE(
+        session.buildList(QByteArray::fromStdString(t.path("start")), {"*.dcu", "*.~*"}, true));
     EXPECT_EQ(session.totalDirs(), 4) << "each mask walks the tree";
     EXPECT_EQ(session.filesFound(), 3);
     const QString start = QString::fromStdString(t.path("start"));
-    EXPECT_EQ(Listed(session), (QStringList{start + "/a.dcu", start + "/B.~pas",
-                                            start + "/sub/c.dcu"}));
+    EXPECT_EQ(Listed(session),
+              (QStringList{start + "/a.dcu", start + "/B.~pas", start + "/sub/c.dcu"}));
     EXPECT_EQ(session.buildList(QByteArray::fromStdString(t.path("missing")), {"*.dcu"}, true),
               std::errc::no_such_file_or_directory);
     EXPECT_EQ(session.filesListed(), 0);
@@ -90,8 +90,8 @@ TEST(CleanupSession, DeleteAllSummarisesWhatItDid) {
     t.file("start/kept.dcu", "1");
     t.file("start/UNIT.pas");
     CleanupSession session;
-    ASSERT_FALSE(session.buildList(QByteArray::fromStdString(t.path("start")),
-                                   {"*.bak", "*.dcu"}, true));
+    ASSERT_FALSE(
+        session.buildList(QByteArray::fromStdString(t.path("start")), {"*.bak", "*.dcu"}, true));
     ScriptedQuestions questions;
     const DeleteSummary summary = session.deleteAll({false, true}, questions);
     EXPECT_EQ(summary.deleted, 3);
@@ -99,8 +99,9 @@ TEST(CleanupSession, DeleteAllSummarisesWhatItDid) {
     EXPECT_EQ(summary.failed, 1);
     EXPECT_EQ(summary.bytesFreed, 5 + 3 + 1);
     EXPECT_EQ(questions.asked,
-              (QStringList{"all", "failed " + QString::fromStdString(t.path("start/ro.bak")) +
-                                      ": It is marked read-only."}));
+              (QStringList{"all 5 files, 11 bytes",
+                           "failed " + QString::fromStdString(t.path("start/ro.bak")) +
+                               ": It is marked read-only."}));
     EXPECT_TRUE(Exists(t.path("start/kept.dcu")));
     EXPECT_FALSE(Exists(t.path("start/unit.dcu")));
 }
@@ -116,8 +117,8 @@ TEST(CleanupSession, ADirectoryMovedOutDuringTheRunIsNeverActedIn) {
         t.file("start/sub/3.bak");
         t.dir("outside");
         CleanupSession session;
-        ASSERT_FALSE(session.buildList(QByteArray::fromStdString(t.path("start")), {"*.bak"},
-                                       true));
+        ASSERT_FALSE(
+            session.buildList(QByteArray::fromStdString(t.path("start")), {"*.bak"}, true));
         ScriptedQuestions questions;
         bool moved = false;
         const auto move = [&] {

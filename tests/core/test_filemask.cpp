@@ -33,8 +33,17 @@ const MaskCase kLongNameCases[] = {
     {"Makefile", "*.*", true},
     {"a.b.c", "*.*", true},
     {"trailing.", "*.*", true},
+    // A mask without a dot stands for whole names.
     {"Makefile", "*", true},
-    {"main.c", "*", false},
+    {"main.c", "*", true},
+    {"main.c~", "*~", true},
+    {"notes~", "*~", true},
+    {"NOTES~", "*~", true},
+    {"a~b", "*~", false},
+    {"~", "*~", true},
+    {"main.c", "main?c", true},
+    {"README", "readme", true},
+    {"README.md", "readme", false},
     {"A.TXT", "A?.TXT", true},
     {"AB.TXT", "A?.TXT", true},
     {"ABC.TXT", "A?.TXT", false},
@@ -103,10 +112,16 @@ TEST(matchesMask, AgreesWithTheEightDotThreeRuleOnShortNames) {
                               "?.*",          "UNIT?.*", "*",     "A*",      "*.",
                               "????????.???", "AB*.B*",  "*.?",   "F?O.B?K", "?.BAK",
                               "FOO.B??",      "README",  "*.BA?", "UNIT1.*", "12345678.*"};
-    for (const char* n : names)
-        for (const char* p : patterns)
-            EXPECT_EQ(matchesMask(n, p), Match83(n, p))
-                << "name '" << n << "' pattern '" << p << "'";
+    // Masks with a dot keep the rule exactly; a mask without one stands
+    // for whole names (see LongNames).
+    for (const char* n : names) {
+        for (const char* p : patterns) {
+            if (std::string(p).find('.') != std::string::npos) {
+                EXPECT_EQ(matchesMask(n, p), Match83(n, p))
+                    << "name '" << n << "' pattern '" << p << "'";
+            }
+        }
+    }
 }
 
 } // namespace

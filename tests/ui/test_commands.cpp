@@ -227,7 +227,8 @@ TEST_F(Commands, OverallQuestionWhenConfirmIsOff) {
         w.deleteAll();
         ASSERT_EQ(F.boxes.shown.size(), 1u);
         EXPECT_EQ(F.boxes.shown[0].text,
-                  "Are you sure you want to delete files in the list permanently?");
+                  "Are you sure you want to delete files in the list permanently?\n"
+                  "3 files, 3 bytes");
         EXPECT_EQ(F.boxes.shown[0].buttons, Varnolt::mbYes | Varnolt::mbNo);
         if (answer == ModalResult::No) {
             EXPECT_EQ(ui(w).ListBox1->count(), 3);
@@ -270,7 +271,7 @@ TEST_F(Commands, PerFileAnswers) {
         ASSERT_EQ(F.boxes.shown.size(), c.boxes);
         EXPECT_EQ(F.boxes.shown[0].text,
                   "Are you sure you want to delete this file permanently?\n\nFile: " + P("a.bak") +
-                      "\n");
+                      " (1 byte)\n");
         EXPECT_EQ(F.boxes.shown[0].buttons,
                   Varnolt::mbYes | Varnolt::mbNo | Varnolt::mbCancel | Varnolt::mbAll);
         QStringList left;
@@ -336,7 +337,8 @@ TEST_F(Commands, FailuresAreReportedAndTheRunGoesOn) {
     w.deleteAll();
     EXPECT_EQ(
         F.boxes.texts(),
-        (QStringList{"Are you sure you want to delete files in the list permanently?",
+        (QStringList{"Are you sure you want to delete files in the list permanently?\n"
+                     "4 files, 3 bytes", // the file that has gone counts nothing
                      "Could not delete file: " + P("b-readonly.bak") +
                          "!\nMake sure it is not marked read-only.",
                      "Could not delete file: " + P("c-vanishes.bak") + "!\nIt no longer exists."}));
@@ -633,7 +635,8 @@ TEST_F(Commands, DeepTreesAreListedAndDeletedToTheBottom) {
     F.boxes.script = {ModalResult::Yes};
     w.deleteAll();
     EXPECT_EQ(F.boxes.texts(),
-              QStringList{"Are you sure you want to delete files in the list permanently?"});
+              QStringList{"Are you sure you want to delete files in the list permanently?\n"
+                          "5 files, 0 bytes"});
     EXPECT_EQ(ui(w).ListBox1->count(), 0);
     EXPECT_EQ(OpenDescriptors(), descriptors) << "the deletion leaves nothing open";
     Build(Bak);

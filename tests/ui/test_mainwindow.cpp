@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <sys/stat.h>
 
 #include "support/qtprint.h"
 
@@ -64,7 +65,8 @@ TEST(MainWindow, FirstStartWithoutSettings) {
     EXPECT_TRUE(ui(w).BtnRemove->isHidden());
     EXPECT_TRUE(ui(w).BtnPrint->isHidden());
     EXPECT_TRUE(ui(w).btnDeleteFile->isHidden());
-    EXPECT_EQ(VisibleActionTexts(ui(w).F1), (QStringList{"&Build List", "-", "E&xit"}));
+    EXPECT_EQ(VisibleActionTexts(ui(w).F1),
+              (QStringList{"&Build List", "Move to &Trash", "-", "E&xit"}));
     EXPECT_EQ(ui(w).FileMask1->currentIndex(), 0);
     EXPECT_TRUE(ui(w).chkIncludeSubdirs->isChecked());
     EXPECT_TRUE(ui(w).chkConfirm->isChecked());
@@ -102,7 +104,9 @@ TEST(MainWindow, FirstStartWithoutSettings) {
 
 TEST(MainWindow, CatalogueDrivesFileListBuildListAndMatch) {
     WindowFixture f;
-    for (const char* n : {"a.dcu", "B.DCU", "c.~pas", "d.bak", "e.txt", ".hidden.bak", "sub/f.bak"})
+    for (const char* n :
+         {"a.dcu", "B.DCU", "c.~pas", "d.bak", "e.txt", ".hidden.bak", "sub/f.bak", "main.c~",
+          "a~b", "fix.orig", "fix.rej", "m.o", "n.OBJ", "p.pyc", "q.pyo", ".hidden~"})
         f.home.file(std::string("start/") + n);
     f.home.fifo("start/pipe.bak");
     MainWindow& w = f.create();
@@ -117,7 +121,14 @@ TEST(MainWindow, CatalogueDrivesFileListBuildListAndMatch) {
         {1, false, true, {"c.~pas"}},
         {2, true, true, {"a.dcu", "B.DCU"}},
         {3, false, true, {"d.bak"}},
-        {4, false, false, {"a.dcu", "B.DCU", "c.~pas", "d.bak", "e.txt"}},
+        {4,
+         false,
+         false,
+         {"a.dcu", "B.DCU", "c.~pas", "d.bak", "e.txt", "main.c~", "a~b", "fix.orig", "fix.rej",
+          "m.o", "n.OBJ", "p.pyc", "q.pyo"}},
+        {5, false, true, {"main.c~", "fix.orig", "fix.rej"}},
+        {6, false, true, {"m.o", "n.OBJ"}},
+        {7, false, true, {"p.pyc", "q.pyo"}},
     };
     ui(w).chkMatch->setChecked(true);
     for (const auto& c : cases) {
@@ -127,10 +138,13 @@ TEST(MainWindow, CatalogueDrivesFileListBuildListAndMatch) {
         EXPECT_EQ(ui(w).btnBuildList->isEnabled(), c.BuildList) << c.Index;
         EXPECT_EQ(ui(w).mnuBuildList->isEnabled(), c.BuildList) << c.Index;
         EXPECT_EQ(ui(w).btnBuildList->isDefault(), c.BuildList) << c.Index;
-        EXPECT_EQ(Items(ui(w).FileListBox1), c.Files) << c.Index;
+        QStringList shown = Items(ui(w).FileListBox1), expected = c.Files;
+        shown.sort();
+        expected.sort();
+        EXPECT_EQ(shown, expected) << c.Index;
         EXPECT_TRUE(ui(w).chkMatch->isChecked()) << "hiding keeps the tick";
     }
-    EXPECT_EQ(ui(w).FileMask1->count(), 5);
+    EXPECT_EQ(ui(w).FileMask1->count(), 8);
     EXPECT_EQ(ui(w).FileMask1->itemText(4), "All files (*.*) - for searching only!!");
 }
 
@@ -147,7 +161,7 @@ TEST(MainWindow, SettingsRoundTripAsText) {
         f.destroy();
     }
     EXPECT_EQ(f.readIni(), "[FileMask]\nIndex=2\n\n[Options]\nSearchSubdirs=1\nConfirmOnDelete=1\n"
-                           "MatchDCU=0\nShowHints=1\n\n[StartLocation]\nDirectory=" +
+                           "MatchDCU=0\nShowHints=1\nUseTrash=0\n\n[StartLocation]\nDirectory=" +
                                f.home.path("start/deeper dir") + "\n");
 
     MainWindow& w = f.create(f.home.root());
@@ -187,7 +201,8 @@ TEST(MainWindow, ValuesFromTheSettingsFile) {
         const char* OutOfRange; // the key named in the one error box, if any
     } cases[] = {
         {"[FileMask]\nIndex=4\n", 4, true, nullptr},
-        {"[FileMask]\nIndex=5\n", 0, true, nullptr},
+        {"[FileMask]\nIndex=7\n", 7, true, nullptr},
+        {"[FileMask]\nIndex=8\n", 0, true, nullptr},
         {"[FileMask]\nIndex=-1\n", 0, true, nullptr},
         {"[FileMask]\nIndex=32768\n[Options]\nSearchSubdirs=0\n", 0, false, "Index"},
         {"[FileMask]\nIndex=-32769\n", 0, true, "Index"},
@@ -382,10 +397,11 @@ TEST(MainWindow, ByteOrderMarkSettingsFileKeepsOneOfEachSection) {
         EXPECT_FALSE(ui(w).chkMatch->isChecked());
         f.destroy();
     }
-    EXPECT_EQ(f.readIni(), "\xEF\xBB\xBF[FileMask]\nIndex=2\n\n[Options]\nMatchDCU=0\n"
-                           "SearchSubdirs=1\nConfirmOnDelete=1\nShowHints=1\n\n[StartLocation]\n"
-                           "Directory=" +
-                               f.home.path("start") + "\n");
+    EXPECT_EQ(f.readIni(),
+              "\xEF\xBB\xBF[FileMask]\nIndex=2\n\n[Options]\nMatchDCU=0\n"
+              "SearchSubdirs=1\nConfirmOnDelete=1\nShowHints=1\nUseTrash=0\n\n[StartLocation]\n"
+              "Directory=" +
+                  f.home.path("start") + "\n");
     EXPECT_TRUE(f.boxes.shown.empty());
 }
 
@@ -430,6 +446,99 @@ TEST(AboutBox, ShowsTheMainWindowsTextsAndLeavesNothingBehind) {
     for (QWidget* top : QApplication::topLevelWidgets())
         boxes += qobject_cast<AboutDialog*>(top) ? 1 : 0;
     EXPECT_EQ(boxes, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(MainWindow, TheUsersOwnFileTypes) {
+    WindowFixture f;
+    f.home.file("start/a.tmp");
+    f.home.file("start/b.swp");
+    f.home.file("start/c.txt");
+    const std::string types = "[FileTypes]\n"
+                              "Type1=Scratch files (*.tmp, *.swp)|*.tmp;*.swp\n"
+                              "Type2=no bar here\n"
+                              "Type3=|*.x\n"
+                              "Type4=Empty mask|*.a;;*.b\n"
+                              "Type5=Slash|sub/*.o\n"
+                              "Type6=Everything (*.*)|*.*\n"
+                              "Type7=Long|" +
+                              std::string(300, 'x') +
+                              "\n"
+                              "Type9=After a gap|*.never\n";
+    f.writeIni(types + "[FileMask]\nIndex=8\n");
+    MainWindow& w = f.create();
+    QCoreApplication::processEvents(); // the warning comes once the window is up
+    ASSERT_EQ(ui(w).FileMask1->count(), 10);
+    EXPECT_EQ(ui(w).FileMask1->itemText(8), "Scratch files (*.tmp, *.swp)");
+    EXPECT_EQ(ui(w).FileMask1->itemText(9), "Everything (*.*)");
+    EXPECT_EQ(ui(w).FileMask1->currentIndex(), 8) << "a stored index selects the user's entry";
+    QStringList files;
+    for (int i = 0; i < ui(w).FileListBox1->count(); ++i)
+        files << ui(w).FileListBox1->item(i)->text();
+    EXPECT_EQ(files, (QStringList{"a.tmp", "b.swp"}));
+    ui(w).FileMask1->setCurrentIndex(9);
+    w.applyFileType();
+    EXPECT_FALSE(ui(w).btnBuildList->isEnabled()) << "a mask with *.* only browses";
+
+    ASSERT_EQ(f.boxes.shown.size(), 1u) << "one warning for all skipped entries";
+    EXPECT_EQ(f.boxes.shown[0].type, DialogType::Warning);
+    const QString expected =
+        QString::fromStdString("These file types in the [FileTypes] section of " + f.iniPath() +
+                               " were skipped:\n") +
+        "Type2: there is no \"|\" between the description and the masks\n"
+        "Type3: the description is empty\n"
+        "Type4: a mask is empty\n"
+        "Type5: a mask contains \"/\"\n"
+        "Type7: it is longer than 255 bytes";
+    EXPECT_EQ(f.boxes.shown[0].text, expected);
+
+    f.destroy();
+    EXPECT_EQ(f.readIni().rfind(types, 0), 0u) << "the section is never written";
+    EXPECT_NE(f.readIni().find("Index=9"), std::string::npos);
+}
+
+TEST(MainWindow, MoveToTrashIsAnOptionThatIsKept) {
+    WindowFixture f;
+    f.home.file("start/a.bak", "abc");
+    {
+        MainWindow& w = f.create();
+        QAction* trash = w.findChild<QAction*>("mnuMoveToTrash");
+        ASSERT_NE(trash, nullptr);
+        EXPECT_EQ(trash->text(), "Move to &Trash");
+        EXPECT_TRUE(trash->isCheckable());
+        EXPECT_FALSE(trash->isChecked());
+        EXPECT_EQ(trash->statusTip(),
+                  "Move deleted files to the desktop's trash, where they can be restored");
+        const QList<QAction*> items = ui(w).F1->actions();
+        const qsizetype at = items.indexOf(trash);
+        ASSERT_GE(at, 0);
+        ASSERT_LT(at + 2, items.size());
+        EXPECT_TRUE(items[at + 1]->isSeparator());
+        EXPECT_EQ(items[at + 2]->text(), "E&xit") << "just above the separator above Exit";
+        trash->trigger();
+        f.destroy();
+    }
+    EXPECT_NE(f.readIni().find("ShowHints=1\nUseTrash=1\n"), std::string::npos);
+
+    MainWindow& w = f.create();
+    EXPECT_TRUE(w.findChild<QAction*>("mnuMoveToTrash")->isChecked());
+    ui(w).FileMask1->setCurrentIndex(3);
+    w.applyFileType();
+    w.buildList();
+    ui(w).chkConfirm->setChecked(false);
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(f.home.path("data")));
+    f.boxes.script = {ModalResult::Yes};
+    w.deleteAll();
+    qunsetenv("XDG_DATA_HOME");
+    ASSERT_EQ(f.boxes.shown.size(), 1u);
+    EXPECT_EQ(f.boxes.shown[0].text,
+              "Are you sure you want to move files in the list to the trash?\n1 file, 3 bytes");
+    EXPECT_EQ(ui(w).ListBox1->count(), 0);
+    struct stat st;
+    EXPECT_EQ(stat(f.home.path("data/Trash/files/a.bak").c_str(), &st), 0);
 }
 
 } // namespace
