@@ -1,28 +1,43 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/commandline.h"
 #include "core/programinfo.h"
 #include "platform/singleinstance.h"
+#include "platform/stopsignals.h"
 #include "ui/mainwindow.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    // --help, --version, --list and --delete run without a window, a
+    // display or the single-instance rule.
+    QByteArray startDirectory;
+    if (const std::optional<int> code = Varnolt::runCommandLine(argc, argv, startDirectory))
+        return *code;
+
     QApplication app(argc, argv);
     // The name the system lists the program under; the window's caption is
     // its own. No display name is set, so Qt adds nothing to the caption.
-    QApplication::setApplicationName(QStringLiteral("Quimbrel"));
+    QApplication::setApplicationName(Varnolt::systemName());
     QApplication::setApplicationVersion(Varnolt::version());
 
     Varnolt::SingleInstance instance(Varnolt::SingleInstance::defaultKey());
     // A copy that holds the lock but cannot be reached, or does not answer,
     // must not keep the user from working: this copy then runs on its own
     // and leaves the lock and the socket to their holder.
-    if (!instance.tryBecomeFirst() && instance.activateFirst())
+    if (!instance.tryBecomeFirst() && instance.activateFirst(startDirectory))
         return 0;
 
     int code = 0;
     {
-        Varnolt::MainWindow window;
-        instance.onActivate = [&window] { window.activate(); };
+        Varnolt::MainWindow window(QString(), startDirectory);
+        instance.onActivate = [&window](const QByteArray& Directory) {
+            window.activate();
+            if (!Directory.isEmpty())
+                window.openDirectory(Directory);
+        };
+        Varnolt::StopSignals stop;
+        QObject::connect(&stop, &Varnolt::StopSignals::received, &app,
+                         &QApplication::closeAllWindows);
         window.show();
         code = QApplication::exec();
         instance.onActivate = nullptr;

@@ -22,6 +22,16 @@ QStringList splitMasks(const QString& masks) {
     return masks.split(QLatin1Char(';'));
 }
 
+QString maskListProblem(const QString& masks) {
+    const QStringList list = splitMasks(masks);
+    if (list.contains(QString()))
+        return QStringLiteral("a mask is empty");
+    for (const QString& m : list)
+        if (m.contains(QLatin1Char('/')))
+            return QStringLiteral("a mask contains \"/\"");
+    return QString();
+}
+
 bool buildListAllowed(const QString& masks) {
     return !masks.contains(QStringLiteral("*.*"));
 }

@@ -23,6 +23,10 @@ const std::vector<FileType>& fileTypeCatalogue();
 // empty mask, and at least one mask always comes back.
 QStringList splitMasks(const QString& masks);
 
+// Why a mask list cannot be searched with (an empty mask, a mask with
+// "/"), or an empty text when it can.
+QString maskListProblem(const QString& masks);
+
 // Build List is refused for a mask list holding "*.*" anywhere: such an
 // entry lists every file and must never feed a deletion.
 bool buildListAllowed(const QString& masks);

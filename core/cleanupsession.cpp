@@ -182,10 +182,12 @@ DeleteSummary CleanupSession::deleteAll(const DeleteOptions& Options,
     };
     bool stop = false;
     if (!Options.confirmEach) {
-        std::int64_t bytes = 0;
-        for (int k = 0; k < m_results.count(); ++k)
-            bytes += fileSize(m_results.path(k));
-        stop = !Questions.confirmAll(m_results.count(), bytes);
+        stop = !Questions.confirmAll(m_results.count(), [&] {
+            std::int64_t bytes = 0;
+            for (int k = 0; k < m_results.count(); ++k)
+                bytes += fileSize(m_results.path(k));
+            return bytes;
+        });
     }
 
     // Deleted entries are flagged and taken out of the list together, so a

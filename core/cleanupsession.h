@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -31,9 +32,10 @@ public:
     virtual ~DeletionQuestions() = default;
 
     // Once, before anything is deleted, when files are not confirmed one by
-    // one: whether to go on with Files listed files of Bytes in all
-    // (confirmAllText).
-    virtual bool confirmAll(int Files, std::int64_t Bytes) = 0;
+    // one: whether to go on with Files listed files of Bytes() in all
+    // (confirmAllText). Bytes reads every file's size, which takes a while
+    // on a long list: only a question that shows the size calls it.
+    virtual bool confirmAll(int Files, const std::function<std::int64_t()>& Bytes) = 0;
     // For each file to be deleted while files are confirmed one by one
     // (confirmFileText). All stands for Yes to this file and every later one.
     virtual Answer confirmFile(const QByteArray& Path, std::int64_t Bytes) = 0;

@@ -114,8 +114,9 @@ std::shared_ptr<DirListing> DirListing::read(const std::string& Dir, bool Follow
     std::string path = Dir.empty() ? std::string(".") : Dir;
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
-    const int fd = ::open(path.c_str(), flags);
-    return fromFd(fd, fd < 0 ? std::error_code(errno, std::generic_category()) : std::error_code(),
+    const UniqueFd fd(::open(path.c_str(), flags));
+    return fromFd(fd.get(),
+                  fd.isValid() ? std::error_code() : std::error_code(errno, std::generic_category()),
                   Dir);
 }
 
@@ -127,55 +128,74 @@ std::shared_ptr<DirListing> DirListing::failed(std::error_code Error, const std:
 }
 
 std::shared_ptr<DirListing> DirListing::readFd(int Fd, const std::string& Dir) {
-    const int own = Fd < 0 ? -1 : ::fcntl(Fd, F_DUPFD_CLOEXEC, 0);
-    const int error = own < 0 ? (Fd < 0 ? EBADF : errno) : 0;
-    return fromFd(own, std::error_code(error, std::generic_category()), Dir);
+    return fromFd(Fd, std::error_code(EBADF, std::generic_category()), Dir);
 }
+
+namespace {
+// The raw linux_dirent64 records of getdents64.
+struct RawEntry {
+    std::uint64_t ino;
+    std::int64_t off;
+    unsigned short reclen;
+    unsigned char type;
+    char name[1];
+};
+} // namespace
 
 std::shared_ptr<DirListing> DirListing::fromFd(int Fd, std::error_code Error,
                                                const std::string& Dir) {
-    const int fd = Fd;
-    if (fd < 0)
+    if (Fd < 0)
         return failed(Error, Dir);
     std::shared_ptr<DirListing> l(new DirListing());
     l->m_dir = std::make_shared<const std::string>(Dir);
-    DIR* d = fdopendir(fd); // owns fd from here on
-    if (!d) {
+    // The descriptor is read as it is, without a DIR stream of its own:
+    // opendir's duplicate, checks and closing cost more system calls than
+    // reading a large directory does. A descriptor shared with a caller may
+    // have been read before, so reading starts from the beginning.
+    if (::lseek(Fd, 0, SEEK_SET) != 0) {
         l->m_error = std::error_code(errno, std::generic_category());
-        ::close(fd);
         return l;
     }
-    // A descriptor shared with a caller may have been read before.
-    rewinddir(d);
-    const int dirFd = dirfd(d);
-    while (dirent* de = readdir(d)) {
-        const char* n = de->d_name;
-        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
-            continue;
-        EntryKind kind;
-        switch (de->d_type) {
-        case DT_REG:
-            kind = EntryKind::File;
+    alignas(8) static thread_local char buf[64 * 1024];
+    for (;;) {
+        const long got = ::syscall(SYS_getdents64, Fd, buf, sizeof buf);
+        if (got < 0) {
+            l->m_error = std::error_code(errno, std::generic_category());
             break;
-        case DT_DIR:
-            kind = EntryKind::Directory;
+        }
+        if (got == 0)
             break;
-        case DT_LNK:
-            kind = EntryKind::Symlink;
-            break;
-        case DT_UNKNOWN: {
-            struct stat st;
-            if (fstatat(dirFd, n, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        for (long at = 0; at < got;) {
+            const auto* de = reinterpret_cast<const RawEntry*>(buf + at);
+            at += de->reclen;
+            const char* n = de->name;
+            if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
                 continue;
-            kind = KindOfMode(st.st_mode);
-            break;
+            EntryKind kind;
+            switch (de->type) {
+            case DT_REG:
+                kind = EntryKind::File;
+                break;
+            case DT_DIR:
+                kind = EntryKind::Directory;
+                break;
+            case DT_LNK:
+                kind = EntryKind::Symlink;
+                break;
+            case DT_UNKNOWN: {
+                // Some file systems leave the type to be asked for.
+                struct stat st;
+                if (fstatat(Fd, n, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                    continue;
+                kind = KindOfMode(st.st_mode);
+                break;
+            }
+            default:
+                kind = EntryKind::Other;
+            }
+            l->m_entries.push_back(DirEntry{std::string(n), kind});
         }
-        default:
-            kind = EntryKind::Other;
-        }
-        l->m_entries.push_back(DirEntry{std::string(n), kind});
     }
-    closedir(d);
     return l;
 }
 

@@ -63,6 +63,7 @@ public:
 
 private:
     DirListing() = default;
+    // Reads Fd, which stays open; Error is the listing's when Fd is -1.
     static std::shared_ptr<DirListing> fromFd(int Fd, std::error_code Error,
                                               const std::string& Dir);
     std::shared_ptr<const std::string> m_dir;

@@ -13,6 +13,11 @@ namespace Varnolt {
 inline QString appName() {
     return QStringLiteral("Varnolt");
 }
+// The name the system lists the running program under; it also names the
+// settings directory used when the program's own directory is read-only.
+inline QString systemName() {
+    return QStringLiteral("Quimbrel");
+}
 inline QString version() {
     return QStringLiteral(VARNOLT_VERSION);
 }

@@ -57,11 +57,6 @@ std::vector<FileType> Settings::readFileTypes(QStringList& Skipped) const {
         if (value == none)
             break;
         const qsizetype bar = value.indexOf('|');
-        const QList<QByteArray> masks = value.mid(bar + 1).split(';');
-        const bool emptyMask = std::any_of(masks.begin(), masks.end(),
-                                           [](const QByteArray& m) { return m.isEmpty(); });
-        const bool slash = std::any_of(masks.begin(), masks.end(),
-                                       [](const QByteArray& m) { return m.contains('/'); });
         QString why;
         if (!isValidProfileValue(value))
             why = QStringLiteral("it holds a NUL or a control character");
@@ -71,10 +66,8 @@ std::vector<FileType> Settings::readFileTypes(QStringList& Skipped) const {
             why = QStringLiteral("there is no \"|\" between the description and the masks");
         else if (value.left(bar).trimmed().isEmpty())
             why = QStringLiteral("the description is empty");
-        else if (emptyMask)
-            why = QStringLiteral("a mask is empty");
-        else if (slash)
-            why = QStringLiteral("a mask contains \"/\"");
+        else
+            why = maskListProblem(QString::fromUtf8(value.mid(bar + 1)));
         if (!why.isEmpty()) {
             Skipped << QString::fromLatin1(key) + QStringLiteral(": ") + why;
             continue;

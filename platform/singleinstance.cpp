@@ -15,8 +15,12 @@
 namespace Varnolt {
 
 namespace {
+// A later copy asks for the window ("activate"), or for the window at a
+// directory ("open " and the directory's raw bytes in hexadecimal).
 const QByteArray kRequest = "activate\n";
+const QByteArray kOpen = "open ";
 const QByteArray kAnswer = "ok\n";
+constexpr qint64 kMaxLine = 256 * 1024;
 
 // A real directory, not a link, of this user's and closed to everyone else.
 bool IsPrivateDir(const QByteArray& Path) {
@@ -94,10 +98,12 @@ void SingleInstance::serve() {
         connect(s, &QLocalSocket::readyRead, this, [this, s] {
             if (!s->canReadLine())
                 return;
-            const QByteArray line = s->readLine(64);
-            if (line == kRequest) {
+            const QByteArray line = s->readLine(kMaxLine);
+            const bool open = line.startsWith(kOpen) && line.endsWith('\n');
+            if (line == kRequest || open) {
                 if (onActivate)
-                    onActivate();
+                    onActivate(open ? QByteArray::fromHex(line.mid(kOpen.size()).chopped(1))
+                                    : QByteArray());
                 s->write(kAnswer);
                 s->flush();
             }
@@ -106,7 +112,7 @@ void SingleInstance::serve() {
     }
 }
 
-bool SingleInstance::activateFirst(int TimeoutMs) {
+bool SingleInstance::activateFirst(const QByteArray& Directory, int TimeoutMs) {
     if (m_socketPath.isEmpty())
         return false;
     const QDeadlineTimer deadline(TimeoutMs);
@@ -114,7 +120,7 @@ bool SingleInstance::activateFirst(int TimeoutMs) {
     s.connectToServer(m_socketPath);
     if (!s.waitForConnected(deadline.remainingTime()) || !PeerIsThisUser(s.socketDescriptor()))
         return false;
-    s.write(kRequest);
+    s.write(Directory.isEmpty() ? kRequest : kOpen + Directory.toHex() + '\n');
     if (!s.waitForBytesWritten(deadline.remainingTime()))
         return false;
     while (!s.canReadLine()) {

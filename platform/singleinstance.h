@@ -39,10 +39,12 @@ public:
     // Asks the first copy to activate its main window; true once it
     // answered. False when it cannot be reached, is not this user's, or
     // does not answer within TimeoutMs.
-    bool activateFirst(int TimeoutMs = 3000);
+    // With a Directory, the first copy is asked to open it as well.
+    bool activateFirst(const QByteArray& Directory = QByteArray(), int TimeoutMs = 3000);
 
     // Called in the first copy when a later copy asks for activation.
-    std::function<void()> onActivate;
+    // Directory is empty when the later copy named none.
+    std::function<void(const QByteArray& Directory)> onActivate;
 
     // The key for this program and user.
     static QString defaultKey();

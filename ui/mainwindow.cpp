@@ -46,7 +46,8 @@ auto guarded(MainWindow* Window, void (MainWindow::*Handler)()) {
 
 } // namespace
 
-MainWindow::MainWindow(const QString& SettingsFile, QWidget* Parent)
+MainWindow::MainWindow(const QString& SettingsFile, const QByteArray& StartDirectory,
+                       QWidget* Parent)
     : QMainWindow(Parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_settings(SettingsFile.isEmpty()
@@ -60,7 +61,7 @@ MainWindow::MainWindow(const QString& SettingsFile, QWidget* Parent)
     if (m_ui.directories->setDirectory(QFile::encodeName(QDir::currentPath())))
         m_ui.directories->setDirectory(QFile::encodeName(QDir::homePath()));
     connectControls();
-    readSettings();
+    readSettings(StartDirectory);
     m_ui.list->setScrollWidth(2 * m_ui.list->width());
     // One warning, once the window is up, names every file type of the
     // user's that could not be used; the rest of the program starts as usual.
@@ -111,7 +112,7 @@ void MainWindow::connectControls() {
     qApp->installEventFilter(this);
 }
 
-void MainWindow::readSettings() {
+void MainWindow::readSettings(const QByteArray& StartDirectory) {
     QStringList problems;
     const MainSettings values = m_settings.readMain(problems);
     for (const QString& problem : problems)
@@ -126,11 +127,15 @@ void MainWindow::readSettings() {
     m_showHints = values.showHints;
     m_ui.hintsAction->setChecked(m_showHints);
     m_ui.trashAction->setChecked(values.useTrash);
-    if (!values.startDirectory.isEmpty())
-        restoreStartDirectory(values.startDirectory);
+    // A directory asked for that cannot be entered leaves the stored one.
+    if ((StartDirectory.isEmpty() || !openDirectory(StartDirectory)) &&
+        !values.startDirectory.isEmpty())
+        openDirectory(values.startDirectory);
 }
 
-void MainWindow::restoreStartDirectory(const QByteArray& Dir) {
+bool MainWindow::openDirectory(const QByteArray& Dir) {
+    if (m_session.isSearching() || m_session.isDeleting())
+        return false;
     // A value with a control character names no directory the user could
     // have meant (a NUL would even make the system read a shorter path), so
     // it is not tried at all.
@@ -143,6 +148,7 @@ void MainWindow::restoreStartDirectory(const QByteArray& Dir) {
     if (!changed)
         messageBoxes().ask(QStringLiteral("Couldn't change to directory: ") + displayName(Dir),
                            DialogType::Error, mbOK, mbOK, ModalResult::OK);
+    return changed;
 }
 
 void MainWindow::writeSettings() {

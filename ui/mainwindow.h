@@ -20,8 +20,11 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     // SettingsFile overrides where the settings live (tests); empty means
-    // the place worked out from the executable.
-    explicit MainWindow(const QString& SettingsFile = QString(), QWidget* Parent = nullptr);
+    // the place worked out from the executable. StartDirectory, when given,
+    // is searched from in place of the stored directory.
+    explicit MainWindow(const QString& SettingsFile = QString(),
+                        const QByteArray& StartDirectory = QByteArray(),
+                        QWidget* Parent = nullptr);
     ~MainWindow() override;
 
     CleanupSession& session() { return m_session; }
@@ -41,6 +44,10 @@ public slots:
     void applyFileType();
     // Brings the window to the front (a second copy of the program asked).
     void activate();
+    // Makes Dir the directory to search from; a directory that cannot be
+    // entered gets the "Couldn't change to directory" box. Nothing changes
+    // while a search or a deletion runs. True when Dir is now shown.
+    bool openDirectory(const QByteArray& Dir);
     void showCounts(std::int32_t TotalDirs, std::int32_t FilesFound);
 
 protected:
@@ -50,8 +57,7 @@ protected:
 
 private:
     void connectControls();
-    void readSettings();
-    void restoreStartDirectory(const QByteArray& Dir);
+    void readSettings(const QByteArray& StartDirectory);
     void writeSettings();
     void updateListState(bool AddPlaceholder);
     // Everything that could change a run's inputs or act on the list.

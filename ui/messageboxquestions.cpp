@@ -5,8 +5,8 @@
 
 namespace Varnolt {
 
-bool MessageBoxQuestions::confirmAll(int Files, std::int64_t Bytes) {
-    return messageBoxes().ask(confirmAllText(m_toTrash, Files, Bytes), DialogType::Confirmation,
+bool MessageBoxQuestions::confirmAll(int Files, const std::function<std::int64_t()>& Bytes) {
+    return messageBoxes().ask(confirmAllText(m_toTrash, Files, Bytes()), DialogType::Confirmation,
                               mbYes | mbNo, mbYes, ModalResult::No) == ModalResult::Yes;
 }
 

@@ -12,7 +12,7 @@ public:
     // ToTrash: the questions speak of moving to the trash.
     explicit MessageBoxQuestions(bool ToTrash) : m_toTrash(ToTrash) {}
 
-    bool confirmAll(int Files, std::int64_t Bytes) override;
+    bool confirmAll(int Files, const std::function<std::int64_t()>& Bytes) override;
     Answer confirmFile(const QByteArray& Path, std::int64_t Bytes) override;
     bool continueAfterFailure(const QByteArray& Path, std::error_code Error) override;
     void folderChanged(const QByteArray& StartDir) override;

@@ -34,8 +34,8 @@ public:
     std::function<void(const QByteArray&)> beforeAnswer;
     QStringList asked;
 
-    bool confirmAll(int Files, std::int64_t Bytes) override {
-        asked << QStringLiteral("all %1 files, %2 bytes").arg(Files).arg(Bytes);
+    bool confirmAll(int Files, const std::function<std::int64_t()>& Bytes) override {
+        asked << QStringLiteral("all %1 files, %2 bytes").arg(Files).arg(Bytes());
         return all;
     }
     Answer confirmFile(const QByteArray& Path, std::int64_t) override {

@@ -163,7 +163,7 @@ TEST(Trash, AnotherFileSystemHasItsOwnTrash) {
 
 class ScriptedYes : public DeletionQuestions {
 public:
-    bool confirmAll(int, std::int64_t) override { return true; }
+    bool confirmAll(int, const std::function<std::int64_t()>&) override { return true; }
     Answer confirmFile(const QByteArray&, std::int64_t) override { return Answer::Yes; }
     bool continueAfterFailure(const QByteArray&, std::error_code) override {
         ++failures;

@@ -1,0 +1,266 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/commandline.h"
+
+#include "core/catalogue.h"
+#include "core/displayname.h"
+#include "core/cleanupsession.h"
+#include "core/filedeleter.h"
+#include "core/filesystem.h"
+#include "core/programinfo.h"
+#include "core/settings.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace Varnolt {
+
+namespace {
+
+const char* const kUsage =
+    "Usage: varnolt [DIR]\n"
+    "       varnolt --list [OPTIONS] DIR\n"
+    "       varnolt --delete [OPTIONS] --yes DIR\n"
+    "\n"
+    "Without --list or --delete, opens the window (at DIR, when given).\n"
+    "\n"
+    "  --list          print the files Build List would list, one path a line\n"
+    "  --delete        list, then delete the listed files as Delete All does\n"
+    "  --yes           really delete; without it --delete deletes nothing\n"
+    "  -0, --null      end each path with a NUL instead of a line feed\n"
+    "  --type N        the file type with index N in the catalogue\n"
+    "  --mask 'M1;M2'  these masks instead of a file type\n"
+    "  --no-subdirs    only DIR itself, not the directories below it\n"
+    "  --match         spare compiled units without their source (.pas)\n"
+    "  --no-match      do not\n"
+    "  --trash         move to the desktop's trash instead of deleting\n"
+    "  --help          show this text\n"
+    "  --version       show the version\n"
+    "\n"
+    "Defaults come from the settings file the window uses; these modes never\n"
+    "write it.\n";
+
+struct Options {
+    bool help = false, version = false, list = false, remove = false, yes = false;
+    bool null = false, noSubdirs = false, trash = false;
+    std::optional<bool> match;
+    std::optional<QByteArray> type, mask;
+    std::optional<QByteArray> dir;
+};
+
+int badUse(const std::string& Why) {
+    std::fprintf(stderr, "varnolt: %s\nTry 'varnolt --help' for more information.\n",
+                 Why.c_str());
+    return 2;
+}
+
+// Parses the arguments as raw bytes; the reason for refusing them, or
+// nothing.
+std::optional<std::string> parse(int Argc, char** Argv, Options& O) {
+    bool onlyDir = false;
+    for (int i = 1; i < Argc; ++i) {
+        const QByteArray a = Argv[i];
+        const auto value = [&](std::optional<QByteArray>& Into) -> std::optional<std::string> {
+            const qsizetype eq = a.indexOf('=');
+            if (eq >= 0)
+                Into = a.mid(eq + 1);
+            else if (i + 1 < Argc)
+                Into = QByteArray(Argv[++i]);
+            else
+                return "option " + a.toStdString() + " needs a value";
+            return std::nullopt;
+        };
+        if (onlyDir || !a.startsWith('-') || a == "-") {
+            if (O.dir)
+                return "more than one directory given";
+            O.dir = a;
+        } else if (a == "--") {
+            onlyDir = true;
+        } else if (a == "--help" || a == "-h") {
+            O.help = true;
+        } else if (a == "--version") {
+            O.version = true;
+        } else if (a == "--list") {
+            O.list = true;
+        } else if (a == "--delete") {
+            O.remove = true;
+        } else if (a == "--yes") {
+            O.yes = true;
+        } else if (a == "-0" || a == "--null") {
+            O.null = true;
+        } else if (a == "--no-subdirs") {
+            O.noSubdirs = true;
+        } else if (a == "--match") {
+            O.match = true;
+        } else if (a == "--no-match") {
+            O.match = false;
+        } else if (a == "--trash") {
+            O.trash = true;
+        } else if (a == "--type" || a.startsWith("--type=")) {
+            if (auto why = value(O.type))
+                return why;
+        } else if (a == "--mask" || a.startsWith("--mask=")) {
+            if (auto why = value(O.mask))
+                return why;
+        } else {
+            return "unknown option " + a.toStdString();
+        }
+    }
+    return std::nullopt;
+}
+
+void writePath(const QByteArray& Path, bool Null) {
+    std::fwrite(Path.constData(), 1, static_cast<size_t>(Path.size()), stdout);
+    std::fputc(Null ? '\0' : '\n', stdout);
+}
+
+// Delete All's questions, answered for a script: the one question is
+// answered by --yes; each failure is reported on standard error and the run
+// goes on.
+class ScriptAnswers final : public DeletionQuestions {
+public:
+    explicit ScriptAnswers(bool ToTrash) : m_toTrash(ToTrash) {}
+    bool confirmAll(int, const std::function<std::int64_t()>&) override { return true; }
+    Answer confirmFile(const QByteArray&, std::int64_t) override { return Answer::Yes; }
+    bool continueAfterFailure(const QByteArray& Path, std::error_code Error) override {
+        // The name as the window shows it: one line, whatever bytes it holds.
+        std::fprintf(stderr, "varnolt: could not %s %s: %s\n",
+                     m_toTrash ? "move to the trash" : "delete",
+                     displayName(Path).toLocal8Bit().constData(),
+                     deleteFailureReason(Error).c_str());
+        return true;
+    }
+    void folderChanged(const QByteArray& StartDir) override {
+        std::fprintf(stderr, "varnolt: %s\n", folderChangedText(StartDir).toLocal8Bit().constData());
+        changed = true;
+    }
+    bool changed = false;
+
+private:
+    bool m_toTrash;
+};
+
+Settings settingsOfWindow() {
+    return Settings(Settings::fileNameFor(QCoreApplication::applicationFilePath()));
+}
+
+// The catalogue as --type counts it, the user's own types included.
+void printFileTypes() {
+    QStringList ignored;
+    const std::vector<FileType> types = settingsOfWindow().fileTypes(ignored);
+    std::printf("\nFile types for --type:\n");
+    for (size_t i = 0; i < types.size(); ++i)
+        std::printf("  %2zu  %s%s\n", i, types[i].description.toUtf8().constData(),
+                    buildListAllowed(types[i].masks) ? "" : " (browsing only)");
+}
+
+int listOrDelete(const Options& O) {
+    if (O.list == O.remove)
+        return badUse("give one of --list and --delete");
+    if (!O.dir || O.dir->isEmpty())
+        return badUse("no directory given");
+    if (O.type && O.mask)
+        return badUse("give --type or --mask, not both");
+    const Settings settings = settingsOfWindow();
+    QStringList ignored;
+    const MainSettings stored = settings.readMain(ignored);
+    const std::vector<FileType> types = settings.fileTypes(ignored);
+
+    QString masks;
+    if (O.mask) {
+        masks = QString::fromUtf8(*O.mask);
+        QString why = maskListProblem(masks);
+        if (why.isEmpty() && masks.toUtf8() != *O.mask)
+            why = QStringLiteral("it is not UTF-8");
+        else if (why.isEmpty() && !buildListAllowed(masks))
+            why = QStringLiteral("*.* lists every file and can only be browsed");
+        if (!why.isEmpty())
+            return badUse("bad mask '" + O.mask->toStdString() + "': " + why.toStdString());
+    } else {
+        int index = stored.fileType < 0 || stored.fileType >= int(types.size()) ? 0
+                                                                               : stored.fileType;
+        if (O.type) {
+            bool ok = false;
+            index = O.type->toInt(&ok);
+            if (!ok || index < 0 || index >= int(types.size()))
+                return badUse("no file type " + O.type->toStdString() + " (0 to " +
+                              std::to_string(types.size() - 1) + ")");
+        }
+        const FileType& type = types[static_cast<size_t>(index)];
+        if (!buildListAllowed(type.masks))
+            return badUse("file type " + std::to_string(index) + " (" +
+                          type.description.toStdString() + ") can only be browsed");
+        masks = type.masks;
+    }
+    CleanupSession session;
+    if (const std::error_code walk =
+            session.buildList(*O.dir, splitMasks(masks), !O.noSubdirs && stored.includeSubdirs))
+        return badUse("cannot search " + O.dir->toStdString() + ": " + walk.message());
+    for (int i = 0; i < session.results().count(); ++i)
+        writePath(session.results().path(i), O.null);
+    // A list that did not reach its reader is a failure, and nobody saw
+    // what a deletion would remove.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "varnolt: could not write the list: %s%s\n",
+                     std::strerror(errno), O.list ? "" : "; nothing was deleted");
+        return 1;
+    }
+    if (O.list)
+        return 0;
+    if (!O.yes) {
+        std::fprintf(stderr, "Nothing was deleted: add --yes to delete the %d files listed.\n",
+                     session.filesListed());
+        return 1;
+    }
+    const bool toTrash = O.trash || stored.useTrash;
+    ScriptAnswers answers(toTrash);
+    const DeleteSummary summary =
+        session.deleteAll({false, O.match.value_or(stored.matchUnits), toTrash}, answers);
+    std::fprintf(stderr, "%d %s, %d kept (no .pas), %d failed, %s freed\n", summary.deleted,
+                 toTrash ? "moved to the trash" : "deleted", summary.keptWithoutSource,
+                 summary.failed,
+                 QLocale().formattedDataSize(summary.bytesFreed, 1,
+                                             QLocale::DataSizeTraditionalFormat)
+                     .toLocal8Bit()
+                     .constData());
+    return summary.failed > 0 || answers.changed ? 1 : 0;
+}
+
+} // namespace
+
+std::optional<int> runCommandLine(int Argc, char** Argv, QByteArray& WindowDir) {
+    Options o;
+    const std::optional<std::string> refused = parse(Argc, Argv, o);
+    const bool noWindow = o.help || o.version || o.list || o.remove;
+    if (!noWindow) {
+        if (refused)
+            return badUse(*refused);
+        if (o.yes || o.null || o.noSubdirs || o.trash || o.match || o.type || o.mask)
+            return badUse("options other than --help and --version need --list or --delete");
+        // Made absolute here: a copy that already runs has its own current
+        // directory.
+        if (o.dir && !o.dir->isEmpty())
+            WindowDir = QByteArray::fromStdString(expandFileName(o.dir->toStdString()));
+        return std::nullopt;
+    }
+    QCoreApplication app(Argc, Argv);
+    QCoreApplication::setApplicationName(systemName());
+    if (refused)
+        return badUse(*refused);
+    if (o.help) {
+        std::fputs(kUsage, stdout);
+        printFileTypes();
+        return 0;
+    }
+    if (o.version) {
+        std::printf("%s %s\n", appName().toUtf8().constData(), version().toUtf8().constData());
+        return 0;
+    }
+    return listOrDelete(o);
+}
+
+} // namespace Varnolt

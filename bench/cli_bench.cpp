@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The command line as a script runs it, whole process included: --list over
+// the tree with 100,000 backups against find -iname, and --delete --yes
+// against find -delete on an identical copy.
+
+#include "benchsupport.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    const std::string data = argc > 1 ? argv[1] : "bench-data";
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+    bench::MkDirs(data);
+    bench::TreeShape many;
+    many.bakEvery = 2; // 100,000 backups in 200,000 files
+    const std::string tree = data + "/tree100k";
+    bench::EnsureTree(tree, many);
+
+    // A copy of the program with default settings beside it, so that no
+    // stored option (such as Move to Trash) changes what is measured.
+    const std::string home = data + "/cli";
+    bench::MkDirs(home);
+    const std::string exe = home + "/varnolt";
+    bench::TimeCommand("cp " + bench::ShellQuote(VARNOLT_EXE) + " " + bench::ShellQuote(exe));
+    std::ofstream(home + "/varnolt.INI").close();
+    const std::string log = home + "/stderr.txt";
+
+    const std::string ours =
+        bench::ShellQuote(exe) + " --list --mask '*.bak' " + bench::ShellQuote(tree);
+    const std::string theirs = "find " + bench::ShellQuote(tree) + " -iname '*.bak'";
+    bench::TimeCommand(theirs); // both start from a warm cache
+    std::vector<double> tOurs, tTheirs;
+    for (int r = 0; r < rounds; ++r) {
+        tOurs.push_back(bench::TimeCommand(ours));
+        tTheirs.push_back(bench::TimeCommand(theirs));
+    }
+    double o = bench::Median(tOurs), t = bench::Median(tTheirs);
+    std::printf("cli-list: --list median %.3f s, find median %.3f s over %d rounds\n", o, t,
+                rounds);
+    bench::PrintRatio("cli-list/find", o, t);
+
+    const std::string copyOurs = data + "/cli-delete-ours";
+    const std::string copyTheirs = data + "/cli-delete-find";
+    const int deleteRounds = std::max(1, rounds / 2);
+    tOurs.clear();
+    tTheirs.clear();
+    for (int r = 0; r < deleteRounds; ++r) {
+        bench::CopyTree(tree, copyOurs);
+        bench::CopyTree(tree, copyTheirs);
+        tOurs.push_back(bench::TimeCommand(bench::ShellQuote(exe) +
+                                           " --delete --yes --mask '*.bak' " +
+                                           bench::ShellQuote(copyOurs) + " 2>" +
+                                           bench::ShellQuote(log)));
+        tTheirs.push_back(bench::TimeCommand("find " + bench::ShellQuote(copyTheirs) +
+                                             " -iname '*.bak' -delete"));
+    }
+    bench::RemoveTree(copyOurs);
+    bench::RemoveTree(copyTheirs);
+    std::ifstream summary(log);
+    std::string line, last;
+    while (std::getline(summary, line))
+        last = line;
+    o = bench::Median(tOurs);
+    t = bench::Median(tTheirs);
+    std::printf("cli-delete: \"%s\"; --delete median %.3f s, find -delete median %.3f s over %d "
+                "rounds\n",
+                last.c_str(), o, t, deleteRounds);
+    bench::PrintRatio("cli-delete/find-delete", o, t);
+    return 0;
+}

@@ -1,0 +1,432 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The program's command line, through the real executable on real trees:
+// --list and --delete give what the window's Build List and Delete All give,
+// bad use is refused before anything is touched, and `varnolt DIR` opens the
+// window there or hands DIR to the window that already runs.
+
+#include "core/programinfo.h"
+#include "support/windowfixture.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+using namespace Varnolt;
+using testsupport::TempTree;
+using testsupport::ui;
+using testsupport::WindowFixture;
+
+namespace {
+
+struct Result {
+    int code = -1;
+    QByteArray out, err;
+};
+
+// A window fixture whose home also holds a copy of the program, so the
+// command line and the window read the same settings file beside it.
+class CommandLine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Exe = QString::fromStdString(f.home.path("varnolt"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VARNOLT_EXE), Exe));
+        QFile::setPermissions(Exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        f.home.dir("runtime");
+        f.home.setMode("runtime", 0700);
+        Env = QProcessEnvironment::systemEnvironment();
+        // The modes without a window must not need a display.
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            Env.remove(name);
+        Env.insert("HOME", QString::fromStdString(f.home.path("")));
+        Env.insert("XDG_DATA_HOME", QString::fromStdString(f.home.path("data")));
+        Env.insert("XDG_CONFIG_HOME", QString::fromStdString(f.home.path("config")));
+        Env.insert("XDG_RUNTIME_DIR", QString::fromStdString(f.home.path("runtime")));
+        // The list's order is the user's collation: the same locale as the
+        // window's in this test process.
+        Env.insert("LC_ALL", "en_US.UTF-8");
+    }
+
+    void TearDown() override {
+        for (QProcess* p : Windows) {
+            p->kill();
+            p->waitForFinished(5000);
+            delete p;
+        }
+    }
+
+    Result run(const QStringList& Args) {
+        QProcess p;
+        p.setProcessEnvironment(Env);
+        p.setWorkingDirectory(QString::fromStdString(f.home.path("")));
+        p.start(Exe, Args);
+        Result r;
+        if (!p.waitForFinished(30000))
+            return r;
+        r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = p.readAllStandardOutput();
+        r.err = p.readAllStandardError();
+        return r;
+    }
+
+    // A window, offscreen, as a separate process.
+    QProcess* startWindow(const QStringList& Args) {
+        auto* p = new QProcess;
+        QProcessEnvironment env = Env;
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p->setProcessEnvironment(env);
+        p->setWorkingDirectory(QString::fromStdString(f.home.path("")));
+        p->start(Exe, Args);
+        Windows.push_back(p);
+        EXPECT_TRUE(p->waitForStarted(5000));
+        return p;
+    }
+
+    // Whether the running window answers on its socket within ten seconds.
+    bool windowAnswers() {
+        const QString socket = QString::fromStdString(
+            f.home.path("runtime/varnolt-" + std::to_string(getuid()) + ".socket"));
+        for (int waited = 0; waited < 10000; waited += 100) {
+            QLocalSocket s;
+            s.connectToServer(socket);
+            if (s.waitForConnected(500)) {
+                s.write("activate\n");
+                s.waitForBytesWritten(1000);
+                while (!s.canReadLine() && s.waitForReadyRead(2000)) {
+                }
+                if (s.readLine() == "ok\n")
+                    return true;
+            }
+            QThread::msleep(100);
+        }
+        return false;
+    }
+
+    // Ends a window process the way a session logout does.
+    static bool terminate(QProcess* Window) {
+        ::kill(static_cast<pid_t>(Window->processId()), SIGTERM);
+        return Window->waitForFinished(15000) && Window->exitStatus() == QProcess::NormalExit;
+    }
+
+    // The paths the window's Build List lists for Dir, with the settings
+    // file as it is.
+    std::vector<std::string> windowList(const std::string& Dir) {
+        MainWindow& w = f.create(Dir);
+        w.buildList();
+        std::vector<std::string> paths;
+        for (int i = 0; i < w.session().results().count(); ++i)
+            paths.push_back(w.session().results().path(i).toStdString());
+        f.destroy();
+        return paths;
+    }
+
+    QString path(const std::string& Rel) const { return QString::fromStdString(f.home.path(Rel)); }
+
+    WindowFixture f;
+    QString Exe;
+    QProcessEnvironment Env;
+    std::vector<QProcess*> Windows;
+};
+
+std::vector<std::string> Split(const QByteArray& Out, char End) {
+    std::vector<std::string> lines;
+    for (qsizetype from = 0; from < Out.size();) {
+        const qsizetype at = Out.indexOf(End, from);
+        if (at < 0) {
+            lines.push_back(Out.mid(from).toStdString() + "<unterminated>");
+            break;
+        }
+        lines.push_back(Out.mid(from, at - from).toStdString());
+        from = at + 1;
+    }
+    return lines;
+}
+
+// Every path below Root, relative to it and byte for byte, links and FIFOs
+// included; links are not followed.
+std::set<std::string> Remaining(const std::string& Root) {
+    std::set<std::string> out;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(Root, error);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+        out.insert(it->path().native().substr(Root.size()));
+    return out;
+}
+
+// A tree with names that order differently by case, by byte and by
+// directory, in two file types.
+void OrderTree(TempTree& Home, const std::string& Rel) {
+    for (const char* name :
+         {"b.bak", "A.BAK", "a.bak", "notes~", "Z~", "keep.txt", "sub/c.bak", "sub/deeper/D~",
+          "_x.bak", "zz/a.bak", "\xff\xfe.bak", "caf\xc3\xa9.bak", "a~b", "m.orig", "Y.REJ"})
+        Home.file(Rel + "/" + name);
+}
+
+// --list prints what Build List lists, in its order, for the stored type,
+// a type given by index (the user's own types included) and a mask list.
+TEST_F(CommandLine, ListGivesWhatBuildListGives) {
+    OrderTree(f.home, "tree");
+    const std::string ownType = "[FileTypes]\nType1=Backups|*.bak;*~\n";
+    struct Case {
+        const char* name;
+        std::string windowIni, commandIni;
+        QStringList args;
+    };
+    const std::vector<Case> cases = {
+        {"stored type", "[FileMask]\nIndex=5\n", "[FileMask]\nIndex=5\n", {}},
+        {"stored type, no subdirectories", "[FileMask]\nIndex=5\n[Options]\nSearchSubdirs=0\n",
+         "[FileMask]\nIndex=5\n[Options]\nSearchSubdirs=0\n", {}},
+        {"--no-subdirs", "[FileMask]\nIndex=5\n[Options]\nSearchSubdirs=0\n",
+         "[FileMask]\nIndex=5\n", {"--no-subdirs"}},
+        {"--type of the user's own type", "[FileMask]\nIndex=8\n" + ownType,
+         "[FileMask]\nIndex=3\n" + ownType, {"--type", "8"}},
+        {"--mask", "[FileMask]\nIndex=8\n" + ownType, "[FileMask]\nIndex=3\n", {"--mask", "*.bak;*~"}},
+        {"--mask=", "[FileMask]\nIndex=8\n" + ownType, "", {"--mask=*.bak;*~"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.writeIni(c.windowIni);
+        const std::vector<std::string> expected = windowList(f.home.path("tree"));
+        ASSERT_GE(expected.size(), 3u);
+        f.writeIni(c.commandIni);
+        const Result r = run(QStringList{"--list"} + c.args + QStringList{path("tree")});
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(Split(r.out, '\n'), expected);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(f.readIni(), c.commandIni) << "the settings file is not written";
+    }
+}
+
+TEST_F(CommandLine, NullEndsEachPathWhateverItsBytes) {
+    f.home.file("tree/two\nlines.bak");
+    f.home.file("tree/\xff.bak");
+    f.home.file("tree/plain.bak");
+    const Result r = run({"--list", "-0", "--mask", "*.bak", path("tree")});
+    EXPECT_EQ(r.code, 0);
+    const std::string root = f.home.path("tree/");
+    EXPECT_EQ(Split(r.out, '\0'), (std::vector<std::string>{root + "plain.bak", root + "two\nlines.bak",
+                                                            root + "\xff.bak"}));
+}
+
+TEST_F(CommandLine, DeleteWithoutYesDeletesNothing) {
+    OrderTree(f.home, "tree");
+    const std::set<std::string> before = Remaining(f.home.path("tree"));
+    const Result list = run({"--list", "--mask", "*.bak", path("tree")});
+    const Result r = run({"--delete", "--mask", "*.bak", path("tree")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, list.out) << "what would be deleted";
+    EXPECT_TRUE(r.err.contains("Nothing was deleted")) << r.err.toStdString();
+    EXPECT_EQ(Remaining(f.home.path("tree")), before);
+}
+
+// One tree for the window's Delete All, one for --delete --yes: the same
+// files are left in both.
+void CleanupTree(TempTree& Home, const std::string& Rel) {
+    Home.file(Rel + "/unit.dcu", "12345");
+    Home.file(Rel + "/unit.pas");
+    Home.file(Rel + "/lone.dcu"); // no source: the Match rule keeps it
+    Home.file(Rel + "/ro.dcu");
+    Home.file(Rel + "/ro.pas");
+    Home.setMode(Rel + "/ro.dcu", 0444);
+    Home.file(Rel + "/outside.dcu");
+    Home.file(Rel + "/sub/link.pas");
+    Home.link(Rel + "/sub/link.dcu", "../outside.dcu");
+    Home.file(Rel + "/sub/dirlink.pas");
+    Home.link(Rel + "/sub/dirlink.dcu", Home.path(Rel + "/sub"));
+    Home.fifo(Rel + "/sub/fifo.dcu");
+    Home.file(Rel + "/sub/fifo.pas");
+    Home.file(Rel + "/sub/\xff.dcu");
+    Home.file(Rel + "/sub/\xff.pas");
+    Home.file(Rel + "/SHOUT.DCU");
+    Home.file(Rel + "/SHOUT.PAS");
+}
+
+TEST_F(CommandLine, DeleteYesLeavesWhatDeleteAllLeaves) {
+    f.writeIni("[FileMask]\nIndex=2\n[Options]\nConfirmOnDelete=0\nMatchDCU=1\n");
+    CleanupTree(f.home, "window");
+    CleanupTree(f.home, "cli");
+    {
+        MainWindow& w = f.create(f.home.path("window"));
+        w.buildList();
+        f.boxes.script = {ModalResult::Yes, ModalResult::OK, ModalResult::OK, ModalResult::OK};
+        w.deleteAll();
+        f.destroy();
+    }
+    f.writeIni("[FileMask]\nIndex=2\n[Options]\nConfirmOnDelete=0\nMatchDCU=1\n");
+    const Result r = run({"--delete", "--yes", path("cli")});
+    const std::set<std::string> left = Remaining(f.home.path("cli"));
+    EXPECT_EQ(left, Remaining(f.home.path("window")));
+    for (const char* gone : {"/unit.dcu", "/sub/link.dcu", "/sub/\xff.dcu", "/SHOUT.DCU"})
+        EXPECT_EQ(left.count(gone), 0u) << gone;
+    for (const char* kept : {"/lone.dcu", "/ro.dcu", "/outside.dcu", "/sub/fifo.dcu", "/sub"})
+        EXPECT_EQ(left.count(kept), 1u) << kept;
+    EXPECT_EQ(r.code, 1) << "the read-only file failed";
+    const QByteArray expectedErr = "varnolt: could not delete " +
+                                   QByteArray::fromStdString(f.home.path("cli/ro.dcu")) +
+                                   ": It is marked read-only.\n";
+    EXPECT_TRUE(r.err.contains(expectedErr)) << r.err.toStdString();
+    // unit.dcu, SHOUT.DCU, \xff.dcu, the link and the link to a directory;
+    // lone.dcu and outside.dcu lack a source.
+    EXPECT_TRUE(r.err.contains("\n5 deleted, 2 kept (no .pas), 1 failed, ")) << r.err.toStdString();
+    EXPECT_EQ(r.err.count('\n'), 2);
+
+    const Result noMatch = run({"--delete", "--yes", "--no-match", path("cli")});
+    EXPECT_TRUE(noMatch.err.endsWith("\n2 deleted, 0 kept (no .pas), 1 failed, 2 bytes freed\n"))
+        << noMatch.err.toStdString();
+}
+
+TEST_F(CommandLine, TrashLandsInTheUsersTrash) {
+    f.home.file("tree/a.bak", "abc");
+    f.home.file("tree/b.bak", "de");
+    const Result r = run({"--delete", "--yes", "--trash", "--mask", "*.bak", path("tree")});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(Remaining(f.home.path("tree")), std::set<std::string>{});
+    EXPECT_EQ(Remaining(f.home.path("data/Trash")),
+              (std::set<std::string>{"/files", "/files/a.bak", "/files/b.bak", "/info",
+                                     "/info/a.bak.trashinfo", "/info/b.bak.trashinfo"}));
+    EXPECT_EQ(r.err, "2 moved to the trash, 0 kept (no .pas), 0 failed, 5 bytes freed\n");
+
+    // The stored Move to Trash setting is the default.
+    f.home.file("tree/c.bak");
+    f.writeIni("[Options]\nUseTrash=1\n");
+    EXPECT_EQ(run({"--delete", "--yes", "--mask", "*.bak", path("tree")}).code, 0);
+    EXPECT_EQ(Remaining(f.home.path("data/Trash/files")).count("/c.bak"), 1u);
+}
+
+// Each kind of bad use: exit code 2, one line and the hint on standard
+// error, nothing on standard output, and nothing deleted even though the
+// rest of the arguments asks for a deletion.
+TEST_F(CommandLine, BadUseIsRefusedBeforeAnythingIsTouched) {
+    f.home.file("tree/a.bak");
+    f.home.file("tree/a.dcu");
+    f.home.file("plainfile");
+    const std::set<std::string> before = Remaining(f.home.path("tree"));
+    const QString tree = path("tree");
+    struct Case {
+        const char* name;
+        QStringList args;
+        const char* why;
+    };
+    const std::vector<Case> cases = {
+        {"unknown option", {"--delete", "--yes", "--frobnicate", tree}, "unknown option --frobnicate"},
+        {"no directory", {"--delete", "--yes", "--mask", "*.bak"}, "no directory given"},
+        {"two directories", {"--delete", "--yes", tree, tree}, "more than one directory"},
+        {"missing directory", {"--delete", "--yes", path("nope")}, "No such file or directory"},
+        {"directory is a file", {"--delete", "--yes", path("plainfile")}, "Not a directory"},
+        {"type out of range", {"--delete", "--yes", "--type", "8", tree}, "no file type 8 (0 to 7)"},
+        {"type not a number", {"--delete", "--yes", "--type", "two", tree}, "no file type two"},
+        {"negative type", {"--delete", "--yes", "--type=-1", tree}, "no file type -1"},
+        {"browse-only type", {"--delete", "--yes", "--type", "4", tree}, "can only be browsed"},
+        {"type without value", {"--delete", "--yes", tree, "--type"}, "--type needs a value"},
+        {"empty mask", {"--delete", "--yes", "--mask", "*.bak;", tree}, "a mask is empty"},
+        {"mask with a slash", {"--delete", "--yes", "--mask", "../*.bak", tree}, "contains \"/\""},
+        {"mask for every file", {"--delete", "--yes", "--mask", "*.bak;*.*", tree},
+         "can only be browsed"},
+        {"type and mask", {"--delete", "--yes", "--type", "3", "--mask", "*.bak", tree},
+         "not both"},
+        {"list and delete", {"--list", "--delete", "--yes", tree}, "one of --list and --delete"},
+        {"option without a mode", {"--mask", "*.bak", tree}, "need --list or --delete"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = run(c.args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(r.err.startsWith("varnolt: ")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.why)) << r.err.toStdString();
+        EXPECT_TRUE(r.err.endsWith("\nTry 'varnolt --help' for more information.\n"));
+        EXPECT_EQ(r.err.count('\n'), 2);
+    }
+    EXPECT_EQ(Remaining(f.home.path("tree")), before);
+}
+
+TEST_F(CommandLine, HelpAndVersionPrintAndEnd) {
+    f.writeIni("[FileTypes]\nType1=Backups|*.bak;*~\n");
+    const Result help = run({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_TRUE(help.out.startsWith("Usage: varnolt [DIR]\n"));
+    EXPECT_TRUE(help.out.contains("\n   4  All files (*.*) - for searching only!! (browsing only)\n"));
+    EXPECT_TRUE(help.out.endsWith("\n   8  Backups\n")) << "the user's own types are counted";
+    EXPECT_EQ(help.err, "");
+    const Result version = run({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, "Varnolt " + Varnolt::version().toUtf8() + "\n");
+}
+
+// `varnolt DIR` starts the window at DIR; a second one hands its DIR to the
+// window that runs, which searches from there (and stores it on exit); the
+// modes without a window work meanwhile.
+TEST_F(CommandLine, DirectoryOpensTheWindowOrIsHandedToIt) {
+    f.home.dir("first");
+    f.home.file("second/x.bak");
+    f.writeIni("[StartLocation]\nDirectory=" + f.home.path("") + "\n");
+    QProcess* window = startWindow({"first"});
+    ASSERT_TRUE(windowAnswers());
+    const Result list = run({"--list", "--mask", "*.bak", "second"});
+    EXPECT_EQ(list.code, 0) << "works while a window runs";
+    EXPECT_EQ(list.out, QFile::encodeName(path("second/x.bak")) + "\n");
+
+    QProcess second;
+    QProcessEnvironment env = Env;
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    second.setProcessEnvironment(env);
+    second.setWorkingDirectory(path("first"));
+    second.start(Exe, {"../second"}); // relative to the second copy's own directory
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(window->state(), QProcess::Running);
+
+    ASSERT_TRUE(terminate(window));
+    EXPECT_NE(f.readIni().find("Directory=" + f.home.path("second") + "\n"), std::string::npos)
+        << f.readIni();
+
+    // Started at a directory, the window stores that one.
+    window = startWindow({path("first")});
+    ASSERT_TRUE(windowAnswers());
+    ASSERT_TRUE(terminate(window));
+    EXPECT_NE(f.readIni().find("Directory=" + f.home.path("first") + "\n"), std::string::npos)
+        << f.readIni();
+}
+
+// In the window: a start directory that cannot be entered gets the usual box
+// and the stored directory is searched from.
+TEST_F(CommandLine, StartDirectoryThatCannotBeEnteredKeepsTheStoredOne) {
+    f.home.dir("stored");
+    f.home.dir("given");
+    f.home.file("plainfile");
+    struct Case {
+        std::string given, shown;
+        bool box;
+    };
+    for (const Case& c : {Case{f.home.path("given"), f.home.path("given"), false},
+                          Case{f.home.path("missing"), f.home.path("stored"), true},
+                          Case{f.home.path("plainfile"), f.home.path("stored"), true}}) {
+        SCOPED_TRACE(c.given);
+        f.writeIni("[StartLocation]\nDirectory=" + f.home.path("stored") + "\n");
+        f.boxes.shown.clear();
+        MainWindow w(QString::fromStdString(f.iniPath()), QByteArray::fromStdString(c.given));
+        EXPECT_EQ(ui(w).DirectoryListBox1->directory(), QByteArray::fromStdString(c.shown));
+        if (c.box) {
+            ASSERT_EQ(f.boxes.shown.size(), 1u);
+            EXPECT_EQ(f.boxes.shown[0].text,
+                      QStringLiteral("Couldn't change to directory: ") + QString::fromStdString(c.given));
+        } else {
+            EXPECT_TRUE(f.boxes.shown.empty());
+        }
+    }
+}
+
+} // namespace
