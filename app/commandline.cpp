@@ -219,7 +219,7 @@ int listOrDelete(const Options& O) {
     const bool toTrash = O.trash || stored.useTrash;
     ScriptAnswers answers(toTrash);
     const DeleteSummary summary =
-        session.deleteAll({false, O.match.value_or(stored.matchUnits), toTrash}, answers);
+        session.deleteAll({false, O.match.value_or(stored.matchUnits), toTrash, true}, answers);
     std::fprintf(stderr, "%d %s, %d kept (no .pas), %d failed, %s freed\n", summary.deleted,
                  toTrash ? "moved to the trash" : "deleted", summary.keptWithoutSource,
                  summary.failed,

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace Varnolt {
 
@@ -149,6 +150,26 @@ std::error_code CleanupSession::buildList(const QByteArray& StartDir, const QStr
     return {};
 }
 
+namespace {
+// Runs Work(Out, From, To) over [0, Count) split in contiguous parts, one
+// thread per core (at most four); Out holds one result per index.
+template <typename Result, typename Work>
+std::vector<Result> forEachInParallel(int Count, const Work& Work_) {
+    std::vector<Result> out(static_cast<size_t>(Count));
+    const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    std::vector<std::thread> workers;
+    for (int t = 1; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            Work_(out, int(std::int64_t(Count) * t / threads),
+                  int(std::int64_t(Count) * (t + 1) / threads));
+        });
+    Work_(out, 0, int(std::int64_t(Count) / threads));
+    for (std::thread& w : workers)
+        w.join();
+    return out;
+}
+} // namespace
+
 DeleteSummary CleanupSession::deleteAll(const DeleteOptions& Options,
                                         DeletionQuestions& Questions) {
     DeleteSummary summary;
@@ -226,47 +247,88 @@ DeleteSummary CleanupSession::deleteAll(const DeleteOptions& Options,
     } endRun{*this};
     m_pump->restart();
 
-    bool yesToAll = false;
-    const auto visit = [&] {
-        const QByteArray path = m_results.path(static_cast<int>(i));
-        if (path.isEmpty())
-            return;
-        if (Options.matchUnits && isCompiledUnit(path)) {
-            const QByteArray source = sourceOfUnit(path);
-            const QByteArray name = source.mid(source.lastIndexOf('/') + 1);
-            if (!deleter.hasCompanion(source.toStdString(), name.toStdString())) {
-                ++summary.keptWithoutSource; // passed over silently
-                return;
-            }
-        }
-        if (Options.confirmEach && !yesToAll) {
-            applyRemovals(i);
-            const DeletionQuestions::Answer answer = Questions.confirmFile(path, fileSize(path));
-            yesToAll = answer == DeletionQuestions::Answer::All;
-            stop = answer == DeletionQuestions::Answer::Cancel;
-            if (answer != DeletionQuestions::Answer::Yes && !yesToAll)
-                return;
-        }
+    // What became of one entry: deleted, kept by the Match rule, or why it
+    // failed.
+    struct Outcome {
+        bool kept = false;
+        std::error_code failure;
         std::int64_t freed = 0;
-        const std::error_code failure = deleter.remove(path.toStdString(), &freed);
-        if (!failure) {
+    };
+    const auto keptByMatchRule = [&Options](FileDeleter& Deleter, const QByteArray& Path) {
+        if (!Options.matchUnits || !isCompiledUnit(Path))
+            return false;
+        const QByteArray source = sourceOfUnit(Path);
+        const QByteArray name = source.mid(source.lastIndexOf('/') + 1);
+        return !Deleter.hasCompanion(source.toStdString(), name.toStdString());
+    };
+    const auto removeEntry = [](FileDeleter& Deleter, const QByteArray& Path, bool Kept) {
+        Outcome o;
+        o.kept = Kept; // passed over silently
+        if (!Kept)
+            o.failure = Deleter.remove(Path.toStdString(), &o.freed);
+        return o;
+    };
+    // Unattended, the entries are done ahead on several threads, each with
+    // a deleter of its own, and the loop below only counts and reports.
+    std::vector<Outcome> doneAhead;
+    if (Options.unattended && !Options.confirmEach && !trash && !stop)
+        doneAhead = forEachInParallel<Outcome>(m_results.count(), [&](std::vector<Outcome>& Out,
+                                                                      int From, int To) {
+            FileDeleter own(root);
+            for (int k = From; k < To; ++k) {
+                const QByteArray path = m_results.path(k);
+                Out[static_cast<size_t>(k)] = removeEntry(own, path, keptByMatchRule(own, path));
+            }
+        });
+
+    bool yesToAll = false;
+    // Entries are visited once each, in list order; i moves as deleted
+    // entries are taken out, this does not.
+    size_t visited = 0;
+    const auto visit = [&] {
+        Outcome o;
+        if (!doneAhead.empty()) {
+            o = doneAhead[visited++];
+        } else {
+            const QByteArray path = m_results.path(static_cast<int>(i));
+            if (path.isEmpty())
+                return;
+            const bool kept = keptByMatchRule(deleter, path);
+            if (!kept && Options.confirmEach && !yesToAll) {
+                applyRemovals(i);
+                const DeletionQuestions::Answer answer =
+                    Questions.confirmFile(path, fileSize(path));
+                yesToAll = answer == DeletionQuestions::Answer::All;
+                stop = answer == DeletionQuestions::Answer::Cancel;
+                if (answer != DeletionQuestions::Answer::Yes && !yesToAll)
+                    return;
+            }
+            o = removeEntry(deleter, path, kept);
+        }
+        if (o.kept) {
+            ++summary.keptWithoutSource;
+            return;
+        }
+        if (!o.failure) {
             gone[i] = true;
             ++goneCount;
             ++summary.deleted;
-            summary.bytesFreed += freed;
+            summary.bytesFreed += o.freed;
             return;
         }
         ++summary.failed;
         applyRemovals(i);
         // A list whose every file fails must not take one question per entry.
-        stop = !Questions.continueAfterFailure(path, failure);
+        stop = !Questions.continueAfterFailure(m_results.path(static_cast<int>(i)), o.failure) &&
+               !Options.unattended;
     };
     while (!stop && next < gone.size()) {
         i = next;
         visit();
         next = i + 1;
         m_pump->processMessages();
-        stop = stop || m_stop;
+        // Once everything was done ahead, what is left is counting it.
+        stop = stop || (m_stop && doneAhead.empty());
     }
     size_t end = gone.size();
     applyRemovals(end);

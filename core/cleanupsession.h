@@ -59,6 +59,11 @@ struct DeleteOptions {
     bool confirmEach = true; // one question per file, else one for all
     bool matchUnits = true;  // spare compiled units without their source
     bool toTrash = false;    // move to the desktop's trash instead
+    // Nobody can stop the run once the one question is answered: every
+    // failure is only reported and the run goes on (a script). Files are
+    // then deleted on several threads; what is deleted, the failures and
+    // the order they are reported in stay those of a run on one thread.
+    bool unattended = false;
 };
 
 struct DeleteSummary {

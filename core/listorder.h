@@ -7,10 +7,13 @@
 // bytes, so that the order is total and repeatable.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QCollator>
 #include <QCollatorSortKey>
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 namespace Varnolt {
 
@@ -19,9 +22,28 @@ public:
     // The order of the default locale at the time it is made.
     ListOrder();
 
-    // Keys compare as the texts they were made from do in the list order,
-    // before the tie on raw bytes.
-    QCollatorSortKey sortKey(const QString& Text) const;
+    // A text's place in the order: keys compare as the texts they were
+    // made from do, before the tie on raw bytes.
+    class Key {
+    public:
+        Key() = default;
+        int compare(const Key& Other) const {
+            return m_collated ? m_collated->compare(*Other.m_collated)
+                              : m_folded.compare(Other.m_folded);
+        }
+
+    private:
+        friend class ListOrder;
+        // Without a collation, the case-folded text's UTF-8 bytes, which
+        // compare as its code points do.
+        QByteArray m_folded;
+        std::optional<QCollatorSortKey> m_collated;
+    };
+
+    Key sortKey(const QString& Text) const;
+    // The key of a name in raw bytes, read as UTF-8. Plain ASCII names, the
+    // bulk of a build tree, take a shorter way to the same key.
+    Key sortKey(QByteArrayView Utf8) const;
 
 private:
     QCollator m_collator;

@@ -94,14 +94,14 @@ void ResultListModel::add(std::string_view Path) {
     m_pending.push_back({static_cast<std::uint32_t>(m_store.size()),
                          static_cast<std::uint32_t>(rest.size()) | (prefixed ? kPrefixed : 0u)});
     m_store.insert(m_store.end(), rest.begin(), rest.end());
-    m_pendingKeys.emplace_back(
-        m_order.sortKey(QString::fromUtf8(rest.data(), static_cast<qsizetype>(rest.size()))));
+    m_pendingKeys.push_back(
+        m_order.sortKey(QByteArrayView(rest.data(), static_cast<qsizetype>(rest.size()))));
     if (m_pending.size() - m_sortedPending == kRun)
         sortPendingRun();
 }
 
-bool ResultListModel::less(const QCollatorSortKey& KeyA, const Entry& A,
-                           const QCollatorSortKey& KeyB, const Entry& B) const {
+bool ResultListModel::less(const ListOrder::Key& KeyA, const Entry& A,
+                           const ListOrder::Key& KeyB, const Entry& B) const {
     // The collation, then the raw bytes, so that the order is total and
     // repeatable.
     const int r = KeyA.compare(KeyB);
@@ -116,10 +116,10 @@ void ResultListModel::sortPendingRun() {
     std::vector<size_t> order(n);
     std::iota(order.begin(), order.end(), from);
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        return less(*m_pendingKeys[a], m_pending[a], *m_pendingKeys[b], m_pending[b]);
+        return less(m_pendingKeys[a], m_pending[a], m_pendingKeys[b], m_pending[b]);
     });
     std::vector<Entry> entries(n);
-    std::vector<std::optional<QCollatorSortKey>> keys(n);
+    std::vector<ListOrder::Key> keys(n);
     for (size_t i = 0; i < n; ++i) {
         entries[i] = m_pending[order[i]];
         keys[i] = std::move(m_pendingKeys[order[i]]);
@@ -137,19 +137,19 @@ void ResultListModel::flush() {
     // sorted) gets them back for the entries it holds.
     while (m_keys.size() < m_entries.size()) {
         const Entry& e = m_entries[m_keys.size()];
-        m_keys.emplace_back(m_order.sortKey(
-            QString::fromUtf8(m_store.data() + e.offset, static_cast<qsizetype>(lengthOf(e)))));
+        m_keys.push_back(m_order.sortKey(
+            QByteArrayView(m_store.data() + e.offset, static_cast<qsizetype>(lengthOf(e)))));
     }
     sortPendingRun();
 
     std::vector<Entry> batch;
-    std::vector<std::optional<QCollatorSortKey>> keys;
+    std::vector<ListOrder::Key> keys;
     batch.swap(m_pending);
     keys.swap(m_pendingKeys);
     m_sortedPending = 0;
     const size_t k = batch.size();
     const auto batchLess = [&](size_t a, size_t b) {
-        return less(*keys[a], batch[a], *keys[b], batch[b]);
+        return less(keys[a], batch[a], keys[b], batch[b]);
     };
     // The batch is made of sorted runs; merge them pairwise into one order.
     std::vector<size_t> order(k), merged(k);
@@ -174,7 +174,7 @@ void ResultListModel::flush() {
     for (size_t j = 0; j < k; ++j) {
         const size_t b = order[j];
         const auto before = [&](size_t i) {
-            return less(*keys[b], batch[b], *m_keys[i], m_entries[i]);
+            return less(keys[b], batch[b], m_keys[i], m_entries[i]);
         };
         size_t step = 1, hi = lo;
         while (hi < n && !before(hi)) {

@@ -13,7 +13,6 @@
 #include <QBasicTimer>
 #include <QByteArray>
 #include <QCollator>
-#include <QCollatorSortKey>
 
 #include <cstdint>
 #include <optional>
@@ -67,7 +66,7 @@ private:
 
     QByteArray rest(const Entry& E) const;
     void timerEvent(QTimerEvent* Event) override;
-    bool less(const QCollatorSortKey& KeyA, const Entry& A, const QCollatorSortKey& KeyB,
+    bool less(const ListOrder::Key& KeyA, const Entry& A, const ListOrder::Key& KeyB,
               const Entry& B) const;
     // Sorts the entries queued since the last sorted run.
     void sortPendingRun();
@@ -79,10 +78,10 @@ private:
     QByteArray m_prefix;
     std::vector<char> m_store; // the entries' bytes, back to back
     std::vector<Entry> m_entries;
-    std::vector<std::optional<QCollatorSortKey>> m_keys; // parallel to m_entries while adding
+    std::vector<ListOrder::Key> m_keys; // parallel to m_entries while adding
     // Found since the last Flush, in the order found.
     std::vector<Entry> m_pending;
-    std::vector<std::optional<QCollatorSortKey>> m_pendingKeys;
+    std::vector<ListOrder::Key> m_pendingKeys;
     // m_pending up to here is sorted runs of kRun entries.
     size_t m_sortedPending = 0;
     bool m_placeholder = false;

@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <sys/stat.h>
+#include <vector>
 
 using namespace Varnolt;
 using testsupport::TempTree;
@@ -104,6 +106,63 @@ TEST(CleanupSession, DeleteAllSummarisesWhatItDid) {
                                ": It is marked read-only."}));
     EXPECT_TRUE(Exists(t.path("start/kept.dcu")));
     EXPECT_FALSE(Exists(t.path("start/unit.dcu")));
+}
+
+// An unattended run (a script's) deletes on several threads: it must delete,
+// keep, fail and report exactly as a run on one thread does, in the same
+// order, and go on after every failure.
+TEST(CleanupSession, AnUnattendedRunDoesWhatAnAttendedRunDoes) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> files, readOnly;
+    };
+    std::vector<std::string> many, manyReadOnly;
+    for (int d = 0; d < 8; ++d)
+        for (int f = 0; f < 6; ++f) {
+            const std::string dir = "d" + std::to_string(d) + "/";
+            many.push_back(dir + "f" + std::to_string(f) + ".bak");
+            if ((d * 6 + f) % 7 == 3)
+                manyReadOnly.push_back(many.back());
+        }
+    many.insert(many.end(), {"d3/unit.dcu", "d3/UNIT.PAS", "d5/lone.dcu"});
+    const std::vector<Case> cases = {
+        {"first and last fail", {"a.bak", "b.bak", "c.bak", "z.bak"}, {"a.bak", "z.bak"}},
+        {"every one fails", {"a.bak", "b.bak"}, {"a.bak", "b.bak"}},
+        {"one file", {"a.bak"}, {}},
+        {"many directories", many, manyReadOnly},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteSummary summaries[2];
+        QStringList asked[2], listed[2];
+        for (const bool unattended : {false, true}) {
+            TempTree t;
+            for (const std::string& f : c.files)
+                t.file("start/" + f, f);
+            for (const std::string& f : c.readOnly)
+                t.setMode("start/" + f, 0444);
+            CleanupSession session;
+            const QByteArray start = QByteArray::fromStdString(t.path("start"));
+            ASSERT_FALSE(session.buildList(start, {"*.bak", "*.dcu"}, true));
+            ScriptedQuestions questions;
+            questions.goOnAfterFailure = !unattended; // unattended, nobody can stop it
+            summaries[unattended] = session.deleteAll({false, true, false, unattended}, questions);
+            asked[unattended] = questions.asked.replaceInStrings(start, "START");
+            listed[unattended] = Listed(session).replaceInStrings(start, "START");
+            for (const std::string& f : c.files) {
+                const bool stays = std::count(c.readOnly.begin(), c.readOnly.end(), f) > 0 ||
+                                   f == "d5/lone.dcu" || f == "d3/UNIT.PAS";
+                EXPECT_EQ(Exists(t.path("start/" + f)), stays) << f;
+            }
+        }
+        EXPECT_EQ(summaries[1].deleted, summaries[0].deleted);
+        EXPECT_EQ(summaries[1].keptWithoutSource, summaries[0].keptWithoutSource);
+        EXPECT_EQ(summaries[1].failed, static_cast<int>(c.readOnly.size()));
+        EXPECT_EQ(summaries[1].failed, summaries[0].failed);
+        EXPECT_EQ(summaries[1].bytesFreed, summaries[0].bytesFreed);
+        EXPECT_EQ(asked[1], asked[0]);
+        EXPECT_EQ(listed[1], listed[0]);
+    }
 }
 
 // Between two files of one directory, the directory moves out of the tree

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCollator>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QItemSelectionModel>
@@ -726,6 +727,31 @@ TEST(ListOrder, OneOrderInEveryLocale) {
     QLocale::setDefault(before);
 }
 
+// Without a collation, names are keyed by their case-folded text; plain
+// ASCII names are folded straight from their bytes. Both ways must give the
+// order Qt's own collator gives that text, whatever the names hold.
+TEST(ListOrder, NamesInBytesOrderAsTheCollatorOrdersTheirText) {
+    const QLocale before;
+    QLocale::setDefault(QLocale::c());
+    const std::vector<QByteArray> names = {
+        "a.bak", "A.BAK", "_x", "~y", "Z~", "zz/a", "b2", "B10", "a b", "a-b", "[x]", "{x}",
+        "caf\xc3\xa9", "CAF\xc3\x89", "stra\xc3\x9f" "e", "STRASSE", "\xe2\x84\xaa" "elvin",
+        "kelvin", "\xf0\x9f\x98\x80", "\xee\x80\x80", "\xff\xfe", "\xef\xbf\xbd", "", "@",
+        "`", "^"};
+    const ListOrder order;
+    QCollator collator{QLocale::c()};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    for (const QByteArray& a : names)
+        for (const QByteArray& b : names) {
+            const int ours = order.sortKey(QByteArrayView(a)).compare(order.sortKey(QByteArrayView(b)));
+            const int qt = collator.sortKey(QString::fromUtf8(a).toCaseFolded())
+                               .compare(collator.sortKey(QString::fromUtf8(b).toCaseFolded()));
+            EXPECT_EQ((ours > 0) - (ours < 0), (qt > 0) - (qt < 0))
+                << a.toHex().toStdString() << " vs " << b.toHex().toStdString();
+        }
+    QLocale::setDefault(before);
+}
+
 TEST(ResultList, BatchesJoinAsRowInsertionsInOrder) {
     ResultListModel model;
     ResultListView view;
@@ -756,7 +782,7 @@ TEST(ResultList, BatchesJoinAsRowInsertionsInOrder) {
     EXPECT_EQ(inserted.count(), 5);
 
     ListOrder order;
-    std::vector<std::pair<QCollatorSortKey, std::string>> expected;
+    std::vector<std::pair<ListOrder::Key, std::string>> expected;
     for (const std::string& n : names)
         expected.emplace_back(order.sortKey(QString::fromStdString(n.substr(3))), n);
     std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
