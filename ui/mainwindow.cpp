@@ -134,7 +134,8 @@ void MainWindow::readSettings(const QByteArray& StartDirectory) {
 }
 
 bool MainWindow::openDirectory(const QByteArray& Dir) {
-    if (m_session.isSearching() || m_session.isDeleting())
+    // A question on screen is about the directory shown behind it.
+    if (m_session.isSearching() || m_session.isDeleting() || QApplication::activeModalWidget())
         return false;
     // A value with a control character names no directory the user could
     // have meant (a NUL would even make the system read a shorter path), so

@@ -46,7 +46,8 @@ public slots:
     void activate();
     // Makes Dir the directory to search from; a directory that cannot be
     // entered gets the "Couldn't change to directory" box. Nothing changes
-    // while a search or a deletion runs. True when Dir is now shown.
+    // while a search or a deletion runs or a dialog is open. True when Dir
+    // is now shown.
     bool openDirectory(const QByteArray& Dir);
     void showCounts(std::int32_t TotalDirs, std::int32_t FilesFound);
 

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QCollator>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -183,6 +184,35 @@ TEST_F(Commands, CancelDuringTheFirstMaskSkipsTheSecond) {
     EXPECT_EQ(ui(w).btnBuildList->text(), "&Build List");
     EXPECT_TRUE(ui(w).btnBuildList->isEnabled());
     EXPECT_FALSE(w.session().isSearching());
+}
+
+// A directory handed over by another copy while the window is busy only
+// brings the window to the front: not while a search runs, nor under an
+// open dialog.
+TEST_F(Commands, ABusyWindowKeepsItsDirectory) {
+    F.home.file("start/a.bak");
+    F.home.file("start/b.bak");
+    F.home.dir("other");
+    const QByteArray other = QByteArray::fromStdString(F.home.path("other"));
+    MainWindow& w = F.create();
+    const QByteArray start = ui(w).DirectoryListBox1->directory();
+    EveryCallPump pump;
+    w.session().setMessagePump(&pump);
+    bool opened = true;
+    WhenSearching(w, [&] { opened = w.openDirectory(other); });
+    Build(Bak);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(ui(w).DirectoryListBox1->directory(), start);
+
+    QDialog dialog(&w);
+    dialog.setModal(true);
+    dialog.show();
+    EXPECT_FALSE(w.openDirectory(other));
+    EXPECT_EQ(ui(w).DirectoryListBox1->directory(), start);
+    dialog.close();
+    EXPECT_TRUE(w.openDirectory(other));
+    EXPECT_EQ(ui(w).DirectoryListBox1->directory(), other);
+    EXPECT_TRUE(F.boxes.shown.empty());
 }
 
 TEST_F(Commands, ClosingDuringASearchStopsItAndWritesSettings) {
