@@ -2,20 +2,22 @@
 #include "app/commandline.h"
 
 #include "core/catalogue.h"
-#include "core/displayname.h"
 #include "core/cleanupsession.h"
+#include "core/displayname.h"
 #include "core/filedeleter.h"
 #include "core/filesystem.h"
 #include "core/programinfo.h"
 #include "core/settings.h"
 
 #include <QCoreApplication>
-#include <QLocale>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 
 namespace Varnolt {
 
@@ -32,30 +34,37 @@ const char* const kUsage =
     "  --delete        list, then delete the listed files as Delete All does\n"
     "  --yes           really delete; without it --delete deletes nothing\n"
     "  -0, --null      end each path with a NUL instead of a line feed\n"
-    "  --type N        the file type with index N in the catalogue\n"
+    "  --type N        the file type numbered N below (counted from 0)\n"
     "  --mask 'M1;M2'  these masks instead of a file type\n"
-    "  --no-subdirs    only DIR itself, not the directories below it\n"
-    "  --match         spare compiled units without their source (.pas)\n"
+    "  --subdirs       search the directories below DIR too\n"
+    "  --no-subdirs    search DIR itself only\n"
+    "  --match         keep compiled units (.dcu) without their source (.pas)\n"
     "  --no-match      do not\n"
-    "  --trash         move to the desktop's trash instead of deleting\n"
-    "  --help          show this text\n"
+    "  --trash         move the files to the desktop's trash\n"
+    "  --no-trash      delete them\n"
+    "  -h, --help      show this text\n"
     "  --version       show the version\n"
     "\n"
     "Defaults come from the settings file the window uses; these modes never\n"
-    "write it.\n";
+    "write it. Hidden files and directories (names starting with \".\") are\n"
+    "never listed. Masks that match every name (*.*, *) can only be browsed.\n";
 
 struct Options {
     bool help = false, version = false, list = false, remove = false, yes = false;
-    bool null = false, noSubdirs = false, trash = false;
-    std::optional<bool> match;
+    bool null = false;
+    std::optional<bool> subdirs, match, trash;
     std::optional<QByteArray> type, mask;
     std::optional<QByteArray> dir;
 };
 
 int badUse(const std::string& Why) {
-    std::fprintf(stderr, "varnolt: %s\nTry 'varnolt --help' for more information.\n",
-                 Why.c_str());
+    std::fprintf(stderr, "varnolt: %s\nTry 'varnolt --help' for more information.\n", Why.c_str());
     return 2;
+}
+
+void warn(const QString& Text) {
+    for (const QString& line : Text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        std::fprintf(stderr, "varnolt: warning: %s\n", line.toLocal8Bit().constData());
 }
 
 // Parses the arguments as raw bytes; the reason for refusing them, or
@@ -92,14 +101,12 @@ std::optional<std::string> parse(int Argc, char** Argv, Options& O) {
             O.yes = true;
         } else if (a == "-0" || a == "--null") {
             O.null = true;
-        } else if (a == "--no-subdirs") {
-            O.noSubdirs = true;
-        } else if (a == "--match") {
-            O.match = true;
-        } else if (a == "--no-match") {
-            O.match = false;
-        } else if (a == "--trash") {
-            O.trash = true;
+        } else if (a == "--subdirs" || a == "--no-subdirs") {
+            O.subdirs = a == "--subdirs";
+        } else if (a == "--match" || a == "--no-match") {
+            O.match = a == "--match";
+        } else if (a == "--trash" || a == "--no-trash") {
+            O.trash = a == "--trash";
         } else if (a == "--type" || a.startsWith("--type=")) {
             if (auto why = value(O.type))
                 return why;
@@ -111,6 +118,23 @@ std::optional<std::string> parse(int Argc, char** Argv, Options& O) {
         }
     }
     return std::nullopt;
+}
+
+// Standard input, output and error must stay where the caller put them,
+// even closed: a descriptor the program opens later (Qt opens some) would
+// otherwise take the number, and the list would be written into it. Returns
+// whether standard output was closed.
+bool holdStandardDescriptors() {
+    bool outputClosed = false;
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        outputClosed = outputClosed || fd == 1;
+        const int held = ::open("/dev/null", O_RDWR);
+        if (held >= 0 && held != fd)
+            ::close(held); // cannot happen: the lowest free number is fd
+    }
+    return outputClosed;
 }
 
 void writePath(const QByteArray& Path, bool Null) {
@@ -128,14 +152,14 @@ public:
     Answer confirmFile(const QByteArray&, std::int64_t) override { return Answer::Yes; }
     bool continueAfterFailure(const QByteArray& Path, std::error_code Error) override {
         // The name as the window shows it: one line, whatever bytes it holds.
-        std::fprintf(stderr, "varnolt: could not %s %s: %s\n",
-                     m_toTrash ? "move to the trash" : "delete",
-                     displayName(Path).toLocal8Bit().constData(),
-                     deleteFailureReason(Error).c_str());
+        std::fprintf(
+            stderr, "varnolt: could not %s %s: %s\n", m_toTrash ? "move to the trash" : "delete",
+            displayName(Path).toLocal8Bit().constData(), deleteFailureReason(Error).c_str());
         return true;
     }
     void folderChanged(const QByteArray& StartDir) override {
-        std::fprintf(stderr, "varnolt: %s\n", folderChangedText(StartDir).toLocal8Bit().constData());
+        std::fprintf(stderr, "varnolt: %s\n",
+                     folderChangedText(StartDir).toLocal8Bit().constData());
         changed = true;
     }
     bool changed = false;
@@ -149,16 +173,14 @@ Settings settingsOfWindow() {
 }
 
 // The catalogue as --type counts it, the user's own types included.
-void printFileTypes() {
-    QStringList ignored;
-    const std::vector<FileType> types = settingsOfWindow().fileTypes(ignored);
+void printFileTypes(const std::vector<FileType>& Types) {
     std::printf("\nFile types for --type:\n");
-    for (size_t i = 0; i < types.size(); ++i)
-        std::printf("  %2zu  %s%s\n", i, types[i].description.toUtf8().constData(),
-                    buildListAllowed(types[i].masks) ? "" : " (browsing only)");
+    for (size_t i = 0; i < Types.size(); ++i)
+        std::printf("  %2zu  %s%s\n", i, Types[i].description.toUtf8().constData(),
+                    buildListAllowed(Types[i].masks) ? "" : " (browsing only)");
 }
 
-int listOrDelete(const Options& O) {
+int listOrDelete(const Options& O, bool OutputClosed) {
     if (O.list == O.remove)
         return badUse("give one of --list and --delete");
     if (!O.dir || O.dir->isEmpty())
@@ -166,9 +188,15 @@ int listOrDelete(const Options& O) {
     if (O.type && O.mask)
         return badUse("give --type or --mask, not both");
     const Settings settings = settingsOfWindow();
-    QStringList ignored;
-    const MainSettings stored = settings.readMain(ignored);
-    const std::vector<FileType> types = settings.fileTypes(ignored);
+    QStringList problems, skipped;
+    const MainSettings stored = settings.readMain(problems);
+    const std::vector<FileType> types = settings.fileTypes(skipped);
+    // What the window would say about its settings, said here too: a
+    // skipped file type of the user's shifts the numbers of those after it.
+    for (const QString& problem : problems)
+        warn(problem);
+    if (!skipped.isEmpty())
+        warn(settings.skippedTypesText(skipped));
 
     QString masks;
     if (O.mask) {
@@ -177,16 +205,18 @@ int listOrDelete(const Options& O) {
         if (why.isEmpty() && masks.toUtf8() != *O.mask)
             why = QStringLiteral("it is not UTF-8");
         else if (why.isEmpty() && !buildListAllowed(masks))
-            why = QStringLiteral("*.* lists every file and can only be browsed");
+            why = QStringLiteral("it matches every file and can only be browsed");
         if (!why.isEmpty())
             return badUse("bad mask '" + O.mask->toStdString() + "': " + why.toStdString());
     } else {
-        int index = stored.fileType < 0 || stored.fileType >= int(types.size()) ? 0
-                                                                               : stored.fileType;
+        int index =
+            stored.fileType < 0 || stored.fileType >= int(types.size()) ? 0 : stored.fileType;
         if (O.type) {
-            bool ok = false;
-            index = O.type->toInt(&ok);
-            if (!ok || index < 0 || index >= int(types.size()))
+            const bool digits = !O.type->isEmpty() && O.type->size() <= 9 &&
+                                std::all_of(O.type->begin(), O.type->end(),
+                                            [](char c) { return c >= '0' && c <= '9'; });
+            index = digits ? O.type->toInt() : -1;
+            if (index < 0 || index >= int(types.size()))
                 return badUse("no file type " + O.type->toStdString() + " (0 to " +
                               std::to_string(types.size() - 1) + ")");
         }
@@ -196,37 +226,44 @@ int listOrDelete(const Options& O) {
                           type.description.toStdString() + ") can only be browsed");
         masks = type.masks;
     }
+
+    // As the system reads the path, against this process's current
+    // directory, which must still exist.
+    const QByteArray dir = QByteArray::fromStdString(resolvedPath(O.dir->toStdString()));
+    if (dir.isEmpty())
+        return badUse("cannot search " + O.dir->toStdString() +
+                      ": the current directory no longer exists");
     CleanupSession session;
     if (const std::error_code walk =
-            session.buildList(*O.dir, splitMasks(masks), !O.noSubdirs && stored.includeSubdirs))
+            session.buildList(dir, splitMasks(masks), O.subdirs.value_or(stored.includeSubdirs)))
         return badUse("cannot search " + O.dir->toStdString() + ": " + walk.message());
     for (int i = 0; i < session.results().count(); ++i)
         writePath(session.results().path(i), O.null);
     // A list that did not reach its reader is a failure, and nobody saw
     // what a deletion would remove.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "varnolt: could not write the list: %s%s\n",
-                     std::strerror(errno), O.list ? "" : "; nothing was deleted");
+    const int writeError = OutputClosed ? EBADF : std::fflush(stdout) != 0 ? errno : 0;
+    if (writeError) {
+        std::fprintf(stderr, "varnolt: could not write the list: %s%s\n", std::strerror(writeError),
+                     O.list ? "" : "; nothing was deleted");
         return 1;
     }
     if (O.list)
         return 0;
+    const bool match = O.match.value_or(stored.matchUnits);
     if (!O.yes) {
-        std::fprintf(stderr, "Nothing was deleted: add --yes to delete the %d files listed.\n",
-                     session.filesListed());
+        const int n = session.filesListed();
+        std::fprintf(stderr,
+                     "Nothing was deleted. Add --yes to delete the %d file%s listed (%s are "
+                     "kept).\n",
+                     n, n == 1 ? "" : "s",
+                     match ? "read-only files and compiled units without their source"
+                           : "read-only files");
         return 1;
     }
-    const bool toTrash = O.trash || stored.useTrash;
+    const bool toTrash = O.trash.value_or(stored.useTrash);
     ScriptAnswers answers(toTrash);
-    const DeleteSummary summary =
-        session.deleteAll({false, O.match.value_or(stored.matchUnits), toTrash, true}, answers);
-    std::fprintf(stderr, "%d %s, %d kept (no .pas), %d failed, %s freed\n", summary.deleted,
-                 toTrash ? "moved to the trash" : "deleted", summary.keptWithoutSource,
-                 summary.failed,
-                 QLocale().formattedDataSize(summary.bytesFreed, 1,
-                                             QLocale::DataSizeTraditionalFormat)
-                     .toLocal8Bit()
-                     .constData());
+    const DeleteSummary summary = session.deleteAll({false, match, toTrash, true}, answers);
+    std::fprintf(stderr, "%s\n", deleteSummaryText(toTrash, summary).toLocal8Bit().constData());
     return summary.failed > 0 || answers.changed ? 1 : 0;
 }
 
@@ -239,28 +276,34 @@ std::optional<int> runCommandLine(int Argc, char** Argv, QByteArray& WindowDir) 
     if (!noWindow) {
         if (refused)
             return badUse(*refused);
-        if (o.yes || o.null || o.noSubdirs || o.trash || o.match || o.type || o.mask)
+        if (o.yes || o.null || o.subdirs || o.trash || o.match || o.type || o.mask)
             return badUse("options other than --help and --version need --list or --delete");
         // Made absolute here: a copy that already runs has its own current
         // directory.
-        if (o.dir && !o.dir->isEmpty())
-            WindowDir = QByteArray::fromStdString(expandFileName(o.dir->toStdString()));
+        if (o.dir && !o.dir->isEmpty()) {
+            WindowDir = QByteArray::fromStdString(resolvedPath(o.dir->toStdString()));
+            if (WindowDir.isEmpty())
+                return badUse("cannot open " + o.dir->toStdString() +
+                              ": the current directory no longer exists");
+        }
         return std::nullopt;
     }
+    const bool outputClosed = holdStandardDescriptors();
     QCoreApplication app(Argc, Argv);
     QCoreApplication::setApplicationName(systemName());
     if (refused)
         return badUse(*refused);
     if (o.help) {
         std::fputs(kUsage, stdout);
-        printFileTypes();
+        QStringList skipped;
+        printFileTypes(settingsOfWindow().fileTypes(skipped));
         return 0;
     }
     if (o.version) {
         std::printf("%s %s\n", appName().toUtf8().constData(), version().toUtf8().constData());
         return 0;
     }
-    return listOrDelete(o);
+    return listOrDelete(o, outputClosed);
 }
 
 } // namespace Varnolt

@@ -27,6 +27,14 @@ int main(int argc, char** argv) {
     if (!instance.tryBecomeFirst() && instance.activateFirst(startDirectory))
         return 0;
 
+    // Installed before the window exists: a signal while a box of its
+    // start-up is open ends the program the usual way too.
+    Varnolt::StopSignals stop;
+    bool stopping = false;
+    QObject::connect(&stop, &Varnolt::StopSignals::received, &app, [&stopping] {
+        stopping = true;
+        QApplication::closeAllWindows();
+    });
     int code = 0;
     {
         Varnolt::MainWindow window(QString(), startDirectory);
@@ -35,11 +43,10 @@ int main(int argc, char** argv) {
             if (!Directory.isEmpty())
                 window.openDirectory(Directory);
         };
-        Varnolt::StopSignals stop;
-        QObject::connect(&stop, &Varnolt::StopSignals::received, &app,
-                         &QApplication::closeAllWindows);
-        window.show();
-        code = QApplication::exec();
+        if (!stopping) {
+            window.show();
+            code = QApplication::exec();
+        }
         instance.onActivate = nullptr;
     } // destroying the window writes the settings
     return code;

@@ -52,10 +52,9 @@ int main(int argc, char** argv) {
     for (int r = 0; r < deleteRounds; ++r) {
         bench::CopyTree(tree, copyOurs);
         bench::CopyTree(tree, copyTheirs);
-        tOurs.push_back(bench::TimeCommand(bench::ShellQuote(exe) +
-                                           " --delete --yes --mask '*.bak' " +
-                                           bench::ShellQuote(copyOurs) + " 2>" +
-                                           bench::ShellQuote(log)));
+        tOurs.push_back(
+            bench::TimeCommand(bench::ShellQuote(exe) + " --delete --yes --mask '*.bak' " +
+                               bench::ShellQuote(copyOurs) + " 2>" + bench::ShellQuote(log)));
         tTheirs.push_back(bench::TimeCommand("find " + bench::ShellQuote(copyTheirs) +
                                              " -iname '*.bak' -delete"));
     }

@@ -33,7 +33,17 @@ QString maskListProblem(const QString& masks) {
 }
 
 bool buildListAllowed(const QString& masks) {
-    return !masks.contains(QStringLiteral("*.*"));
+    if (masks.contains(QStringLiteral("*.*")))
+        return false;
+    // A mask without a dot is matched against the whole name, so "*" (or
+    // "?*": names are never empty) lists every file just as "*.*" does.
+    for (const QString& m : splitMasks(masks)) {
+        QString rest = m;
+        rest.remove(QLatin1Char('*'));
+        if (m.contains(QLatin1Char('*')) && (rest.isEmpty() || rest == QLatin1String("?")))
+            return false;
+    }
+    return true;
 }
 
 static QString UpperAscii(const QString& s) {

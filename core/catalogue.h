@@ -27,8 +27,9 @@ QStringList splitMasks(const QString& masks);
 // "/"), or an empty text when it can.
 QString maskListProblem(const QString& masks);
 
-// Build List is refused for a mask list holding "*.*" anywhere: such an
-// entry lists every file and must never feed a deletion.
+// Build List is refused for a mask list holding "*.*" anywhere, or a mask
+// that matches every name ("*", "?*"): such an entry lists every file and
+// must never feed a deletion.
 bool buildListAllowed(const QString& masks);
 
 // The Match check box belongs to entries whose description names ".DCU"

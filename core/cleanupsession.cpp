@@ -30,6 +30,16 @@ QString filesAndSize(int Files, std::int64_t Bytes) {
            (Files == 1 ? QStringLiteral(" file, ") : QStringLiteral(" files, ")) + dataSize(Bytes);
 }
 
+QString deleteSummaryText(bool ToTrash, const DeleteSummary& Summary) {
+    // Plain numbers: scripts read this line.
+    return QString::number(Summary.deleted) +
+           (ToTrash ? QStringLiteral(" moved to the trash, ") : QStringLiteral(" deleted, ")) +
+           QString::number(Summary.keptWithoutSource) + QStringLiteral(" kept (no .pas), ") +
+           QString::number(Summary.failed) + QStringLiteral(" failed, ") +
+           dataSize(Summary.bytesFreed) +
+           (ToTrash ? QStringLiteral(" moved") : QStringLiteral(" freed"));
+}
+
 QString confirmAllText(bool ToTrash, int Files, std::int64_t Bytes) {
     return (ToTrash
                 ? QStringLiteral("Are you sure you want to move files in the list to the trash?")
@@ -270,16 +280,26 @@ DeleteSummary CleanupSession::deleteAll(const DeleteOptions& Options,
     };
     // Unattended, the entries are done ahead on several threads, each with
     // a deleter of its own, and the loop below only counts and reports.
+    // Every Match rule check comes before any deletion: one thread could
+    // otherwise delete the source of a unit another has yet to check (on
+    // one thread a unit always comes before its source in the list).
     std::vector<Outcome> doneAhead;
-    if (Options.unattended && !Options.confirmEach && !trash && !stop)
-        doneAhead = forEachInParallel<Outcome>(m_results.count(), [&](std::vector<Outcome>& Out,
-                                                                      int From, int To) {
-            FileDeleter own(root);
-            for (int k = From; k < To; ++k) {
-                const QByteArray path = m_results.path(k);
-                Out[static_cast<size_t>(k)] = removeEntry(own, path, keptByMatchRule(own, path));
-            }
-        });
+    if (Options.unattended && !Options.confirmEach && !trash && !stop) {
+        const int count = m_results.count();
+        const std::vector<char> kept =
+            forEachInParallel<char>(count, [&](std::vector<char>& Out, int From, int To) {
+                FileDeleter own(root);
+                for (int k = From; k < To; ++k)
+                    Out[static_cast<size_t>(k)] = keptByMatchRule(own, m_results.path(k));
+            });
+        doneAhead =
+            forEachInParallel<Outcome>(count, [&](std::vector<Outcome>& Out, int From, int To) {
+                FileDeleter own(root);
+                for (int k = From; k < To; ++k)
+                    Out[static_cast<size_t>(k)] =
+                        removeEntry(own, m_results.path(k), kept[static_cast<size_t>(k)] != 0);
+            });
+    }
 
     bool yesToAll = false;
     // Entries are visited once each, in list order; i moves as deleted

@@ -54,6 +54,11 @@ QString failureText(bool ToTrash, const QByteArray& Path, std::error_code Error)
 QString folderChangedText(const QByteArray& StartDir);
 // "12,403 files, 1.2 GB"
 QString filesAndSize(int Files, std::int64_t Bytes);
+struct DeleteSummary;
+// What a run did, in one line: "3 deleted, 1 kept (no .pas), 0 failed,
+// 2.0 kB freed" (moved to the trash: "3 moved to the trash, ..., 2.0 kB
+// moved").
+QString deleteSummaryText(bool ToTrash, const DeleteSummary& Summary);
 
 struct DeleteOptions {
     bool confirmEach = true; // one question per file, else one for all

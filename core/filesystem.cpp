@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -115,9 +116,9 @@ std::shared_ptr<DirListing> DirListing::read(const std::string& Dir, bool Follow
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
     const UniqueFd fd(::open(path.c_str(), flags));
-    return fromFd(fd.get(),
-                  fd.isValid() ? std::error_code() : std::error_code(errno, std::generic_category()),
-                  Dir);
+    return fromFd(
+        fd.get(),
+        fd.isValid() ? std::error_code() : std::error_code(errno, std::generic_category()), Dir);
 }
 
 std::shared_ptr<DirListing> DirListing::failed(std::error_code Error, const std::string& Dir) {
@@ -230,6 +231,10 @@ DirIdentity DirIdentity::of(int fd) {
 RootDir RootDir::open(const std::string& Path, Access Mode, std::error_code& Error) {
     RootDir r;
     r.m_path = expandFileName(Path);
+    if (r.m_path.empty()) {
+        Error = std::error_code(ENOENT, std::generic_category());
+        return r;
+    }
     if (!isDirDelimiter(r.m_path.back()))
         r.m_path += pathSeparator;
     Error = checkEnterableDirectory(r.m_path);
@@ -400,9 +405,12 @@ std::string currentDirectory() {
     std::vector<char> buf(PATH_MAX);
     while (!getcwd(buf.data(), buf.size())) {
         if (errno != ERANGE)
-            return "/";
+            return std::string();
         buf.resize(buf.size() * 2);
     }
+    // Linux marks a directory that was removed with "(unreachable)".
+    if (buf[0] != '/')
+        return std::string();
     return std::string(buf.data());
 }
 
@@ -410,6 +418,10 @@ std::string expandFileName(std::string_view Path) {
     std::string full;
     if (Path.empty() || Path[0] != '/') {
         full = currentDirectory();
+        // A relative path names nothing once the current directory is gone;
+        // it must not be read from "/" instead.
+        if (full.empty())
+            return std::string();
         full += '/';
     }
     full.append(Path);
@@ -437,6 +449,42 @@ std::string expandFileName(std::string_view Path) {
     if (out.empty() || trailing)
         out += '/';
     return out;
+}
+
+std::string resolvedPath(std::string_view Path) {
+    if (Path.find("..") == std::string_view::npos)
+        return expandFileName(Path);
+    // Component by component: a ".." after a symbolic link leaves the
+    // link's target, as the system reads it, not the link's own directory.
+    std::string cur;
+    if (Path.empty() || Path[0] != '/') {
+        cur = currentDirectory();
+        if (cur.empty())
+            return std::string();
+    }
+    std::string_view rest(Path);
+    while (!rest.empty()) {
+        const size_t slash = rest.find('/');
+        const std::string_view part = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        if (part.empty() || part == ".")
+            continue;
+        if (part != "..") {
+            cur += '/';
+            cur.append(part);
+            continue;
+        }
+        struct stat st;
+        if (!cur.empty() && lstat(cur.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            if (char* real = realpath(cur.c_str(), nullptr)) {
+                cur = real;
+                std::free(real);
+            }
+        }
+        const size_t last = cur.rfind('/');
+        cur.resize(last == std::string::npos ? 0 : last);
+    }
+    return expandFileName(cur.empty() ? std::string("/") : cur + (Path.back() == '/' ? "/" : ""));
 }
 
 } // namespace Varnolt

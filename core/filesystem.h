@@ -208,10 +208,16 @@ void splitPath(std::string_view Path, std::string& Dir, std::string& name);
 // system's refusal; nothing when it can be entered.
 std::error_code checkEnterableDirectory(const std::string& Path);
 
-// The process's current directory; "/" when it cannot be read.
+// The process's current directory; empty when it cannot be read or was
+// removed.
 std::string currentDirectory();
 // Makes a path absolute against the current directory and drops "." and
 // empty components and ".." with its parent, without touching the disk.
+// Empty for a relative path when there is no current directory.
 std::string expandFileName(std::string_view Path);
+// Like expandFileName, but ".." after a symbolic link leads to the parent
+// of the link's target, as the system reads the path (the paths a user
+// types in a shell).
+std::string resolvedPath(std::string_view Path);
 
 } // namespace Varnolt

@@ -100,8 +100,8 @@ void ResultListModel::add(std::string_view Path) {
         sortPendingRun();
 }
 
-bool ResultListModel::less(const ListOrder::Key& KeyA, const Entry& A,
-                           const ListOrder::Key& KeyB, const Entry& B) const {
+bool ResultListModel::less(const ListOrder::Key& KeyA, const Entry& A, const ListOrder::Key& KeyB,
+                           const Entry& B) const {
     // The collation, then the raw bytes, so that the order is total and
     // repeatable.
     const int r = KeyA.compare(KeyB);

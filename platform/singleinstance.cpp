@@ -7,6 +7,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QTimer>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -101,11 +102,17 @@ void SingleInstance::serve() {
             const QByteArray line = s->readLine(kMaxLine);
             const bool open = line.startsWith(kOpen) && line.endsWith('\n');
             if (line == kRequest || open) {
-                if (onActivate)
-                    onActivate(open ? QByteArray::fromHex(line.mid(kOpen.size()).chopped(1))
-                                    : QByteArray());
+                // Answered at once: what the window does next may take a
+                // while (a message box), and the later copy must not wait
+                // for it, nor time out and start a window of its own.
                 s->write(kAnswer);
                 s->flush();
+                const QByteArray dir =
+                    open ? QByteArray::fromHex(line.mid(kOpen.size()).chopped(1)) : QByteArray();
+                QTimer::singleShot(0, this, [this, dir] {
+                    if (onActivate)
+                        onActivate(dir);
+                });
             }
             s->disconnectFromServer();
         });

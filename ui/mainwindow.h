@@ -23,8 +23,7 @@ public:
     // the place worked out from the executable. StartDirectory, when given,
     // is searched from in place of the stored directory.
     explicit MainWindow(const QString& SettingsFile = QString(),
-                        const QByteArray& StartDirectory = QByteArray(),
-                        QWidget* Parent = nullptr);
+                        const QByteArray& StartDirectory = QByteArray(), QWidget* Parent = nullptr);
     ~MainWindow() override;
 
     CleanupSession& session() { return m_session; }

@@ -187,13 +187,26 @@ TEST_F(CommandLine, ListGivesWhatBuildListGives) {
     };
     const std::vector<Case> cases = {
         {"stored type", "[FileMask]\nIndex=5\n", "[FileMask]\nIndex=5\n", {}},
-        {"stored type, no subdirectories", "[FileMask]\nIndex=5\n[Options]\nSearchSubdirs=0\n",
-         "[FileMask]\nIndex=5\n[Options]\nSearchSubdirs=0\n", {}},
-        {"--no-subdirs", "[FileMask]\nIndex=5\n[Options]\nSearchSubdirs=0\n",
-         "[FileMask]\nIndex=5\n", {"--no-subdirs"}},
-        {"--type of the user's own type", "[FileMask]\nIndex=8\n" + ownType,
-         "[FileMask]\nIndex=3\n" + ownType, {"--type", "8"}},
-        {"--mask", "[FileMask]\nIndex=8\n" + ownType, "[FileMask]\nIndex=3\n", {"--mask", "*.bak;*~"}},
+        {"stored type, no subdirectories",
+         "[FileMask]\nIndex=5\n[Options]\nSearchSubdirs=0\n",
+         "[FileMask]\nIndex=5\n[Options]\nSearchSubdirs=0\n",
+         {}},
+        {"--no-subdirs",
+         "[FileMask]\nIndex=5\n[Options]\nSearchSubdirs=0\n",
+         "[FileMask]\nIndex=5\n",
+         {"--no-subdirs"}},
+        {"--subdirs",
+         "[FileMask]\nIndex=5\n",
+         "[FileMask]\nIndex=5\n[Options]\nSearchSubdirs=0\n",
+         {"--subdirs"}},
+        {"--type of the user's own type",
+         "[FileMask]\nIndex=8\n" + ownType,
+         "[FileMask]\nIndex=3\n" + ownType,
+         {"--type", "8"}},
+        {"--mask",
+         "[FileMask]\nIndex=8\n" + ownType,
+         "[FileMask]\nIndex=3\n",
+         {"--mask", "*.bak;*~"}},
         {"--mask=", "[FileMask]\nIndex=8\n" + ownType, "", {"--mask=*.bak;*~"}},
     };
     for (const Case& c : cases) {
@@ -217,8 +230,9 @@ TEST_F(CommandLine, NullEndsEachPathWhateverItsBytes) {
     const Result r = run({"--list", "-0", "--mask", "*.bak", path("tree")});
     EXPECT_EQ(r.code, 0);
     const std::string root = f.home.path("tree/");
-    EXPECT_EQ(Split(r.out, '\0'), (std::vector<std::string>{root + "plain.bak", root + "two\nlines.bak",
-                                                            root + "\xff.bak"}));
+    EXPECT_EQ(
+        Split(r.out, '\0'),
+        (std::vector<std::string>{root + "plain.bak", root + "two\nlines.bak", root + "\xff.bak"}));
 }
 
 TEST_F(CommandLine, DeleteWithoutYesDeletesNothing) {
@@ -228,7 +242,8 @@ TEST_F(CommandLine, DeleteWithoutYesDeletesNothing) {
     const Result r = run({"--delete", "--mask", "*.bak", path("tree")});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, list.out) << "what would be deleted";
-    EXPECT_TRUE(r.err.contains("Nothing was deleted")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.startsWith("Nothing was deleted. Add --yes to delete the 8 files listed"))
+        << r.err.toStdString();
     EXPECT_EQ(Remaining(f.home.path("tree")), before);
 }
 
@@ -297,13 +312,20 @@ TEST_F(CommandLine, TrashLandsInTheUsersTrash) {
     EXPECT_EQ(Remaining(f.home.path("data/Trash")),
               (std::set<std::string>{"/files", "/files/a.bak", "/files/b.bak", "/info",
                                      "/info/a.bak.trashinfo", "/info/b.bak.trashinfo"}));
-    EXPECT_EQ(r.err, "2 moved to the trash, 0 kept (no .pas), 0 failed, 5 bytes freed\n");
+    EXPECT_EQ(r.err, "2 moved to the trash, 0 kept (no .pas), 0 failed, 5 bytes moved\n");
 
-    // The stored Move to Trash setting is the default.
+    // The stored Move to Trash setting is the default, and --no-trash
+    // overrides it.
     f.home.file("tree/c.bak");
     f.writeIni("[Options]\nUseTrash=1\n");
     EXPECT_EQ(run({"--delete", "--yes", "--mask", "*.bak", path("tree")}).code, 0);
     EXPECT_EQ(Remaining(f.home.path("data/Trash/files")).count("/c.bak"), 1u);
+    f.home.file("tree/d.bak");
+    const Result deleted =
+        run({"--delete", "--yes", "--no-trash", "--mask", "*.bak", path("tree")});
+    EXPECT_EQ(deleted.err, "1 deleted, 0 kept (no .pas), 0 failed, 1 byte freed\n");
+    EXPECT_EQ(Remaining(f.home.path("data/Trash/files")).count("/d.bak"), 0u);
+    EXPECT_EQ(Remaining(f.home.path("tree")), std::set<std::string>{});
 }
 
 // Each kind of bad use: exit code 2, one line and the hint on standard
@@ -321,21 +343,32 @@ TEST_F(CommandLine, BadUseIsRefusedBeforeAnythingIsTouched) {
         const char* why;
     };
     const std::vector<Case> cases = {
-        {"unknown option", {"--delete", "--yes", "--frobnicate", tree}, "unknown option --frobnicate"},
+        {"unknown option",
+         {"--delete", "--yes", "--frobnicate", tree},
+         "unknown option --frobnicate"},
         {"no directory", {"--delete", "--yes", "--mask", "*.bak"}, "no directory given"},
         {"two directories", {"--delete", "--yes", tree, tree}, "more than one directory"},
         {"missing directory", {"--delete", "--yes", path("nope")}, "No such file or directory"},
         {"directory is a file", {"--delete", "--yes", path("plainfile")}, "Not a directory"},
-        {"type out of range", {"--delete", "--yes", "--type", "8", tree}, "no file type 8 (0 to 7)"},
+        {"type out of range",
+         {"--delete", "--yes", "--type", "8", tree},
+         "no file type 8 (0 to 7)"},
         {"type not a number", {"--delete", "--yes", "--type", "two", tree}, "no file type two"},
         {"negative type", {"--delete", "--yes", "--type=-1", tree}, "no file type -1"},
+        {"type with a sign", {"--delete", "--yes", "--type", "+3", tree}, "no file type +3"},
+        {"type with a blank", {"--delete", "--yes", "--type", " 3", tree}, "no file type  3"},
         {"browse-only type", {"--delete", "--yes", "--type", "4", tree}, "can only be browsed"},
         {"type without value", {"--delete", "--yes", tree, "--type"}, "--type needs a value"},
         {"empty mask", {"--delete", "--yes", "--mask", "*.bak;", tree}, "a mask is empty"},
         {"mask with a slash", {"--delete", "--yes", "--mask", "../*.bak", tree}, "contains \"/\""},
-        {"mask for every file", {"--delete", "--yes", "--mask", "*.bak;*.*", tree},
+        {"mask for every file",
+         {"--delete", "--yes", "--mask", "*.bak;*.*", tree},
          "can only be browsed"},
-        {"type and mask", {"--delete", "--yes", "--type", "3", "--mask", "*.bak", tree},
+        {"whole-name mask for every file",
+         {"--delete", "--yes", "--mask", "*", tree},
+         "matches every file"},
+        {"type and mask",
+         {"--delete", "--yes", "--type", "3", "--mask", "*.bak", tree},
          "not both"},
         {"list and delete", {"--list", "--delete", "--yes", tree}, "one of --list and --delete"},
         {"option without a mode", {"--mask", "*.bak", tree}, "need --list or --delete"},
@@ -358,7 +391,8 @@ TEST_F(CommandLine, HelpAndVersionPrintAndEnd) {
     const Result help = run({"--help"});
     EXPECT_EQ(help.code, 0);
     EXPECT_TRUE(help.out.startsWith("Usage: varnolt [DIR]\n"));
-    EXPECT_TRUE(help.out.contains("\n   4  All files (*.*) - for searching only!! (browsing only)\n"));
+    EXPECT_TRUE(
+        help.out.contains("\n   4  All files (*.*) - for searching only!! (browsing only)\n"));
     EXPECT_TRUE(help.out.endsWith("\n   8  Backups\n")) << "the user's own types are counted";
     EXPECT_EQ(help.err, "");
     const Result version = run({"--version"});
@@ -388,6 +422,16 @@ TEST_F(CommandLine, DirectoryOpensTheWindowOrIsHandedToIt) {
     ASSERT_TRUE(second.waitForFinished(15000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(window->state(), QProcess::Running);
+
+    // A directory that cannot be entered: the window shows its box, the
+    // second copy is answered at once all the same (well within the three
+    // seconds after which it would start a window of its own).
+    QProcess missing;
+    missing.setProcessEnvironment(env);
+    missing.start(Exe, {path("missing")});
+    ASSERT_TRUE(missing.waitForFinished(2500));
+    EXPECT_EQ(missing.exitCode(), 0);
+    EXPECT_TRUE(windowAnswers()) << "the window runs on, its box open";
 
     ASSERT_TRUE(terminate(window));
     EXPECT_NE(f.readIni().find("Directory=" + f.home.path("second") + "\n"), std::string::npos)
@@ -421,12 +465,69 @@ TEST_F(CommandLine, StartDirectoryThatCannotBeEnteredKeepsTheStoredOne) {
         EXPECT_EQ(ui(w).DirectoryListBox1->directory(), QByteArray::fromStdString(c.shown));
         if (c.box) {
             ASSERT_EQ(f.boxes.shown.size(), 1u);
-            EXPECT_EQ(f.boxes.shown[0].text,
-                      QStringLiteral("Couldn't change to directory: ") + QString::fromStdString(c.given));
+            EXPECT_EQ(f.boxes.shown[0].text, QStringLiteral("Couldn't change to directory: ") +
+                                                 QString::fromStdString(c.given));
         } else {
             EXPECT_TRUE(f.boxes.shown.empty());
         }
     }
+}
+
+// The paths a user types mean what they mean to the system: a relative one
+// is not read from "/" once the current directory is gone, and ".." after a
+// symbolic link leaves the link's target.
+TEST_F(CommandLine, DirectoriesAreReadAsTheSystemReadsThem) {
+    f.home.file("victim/v.bak");
+    f.home.file("lx/real/r.bak");
+    f.home.file("lx/real/inner/i.bak");
+    f.home.file("lx/l.bak");
+    f.home.link("lx/link", f.home.path("lx/real/inner"));
+    f.home.dir("gone");
+
+    const Result dotdot = run({"--list", "--mask", "*.bak", path("lx/link/..")});
+    EXPECT_EQ(dotdot.code, 0);
+    EXPECT_EQ(dotdot.out,
+              QFile::encodeName(path("lx/real/i.bak")).replace("real/i", "real/inner/i") + "\n" +
+                  QFile::encodeName(path("lx/real/r.bak")) + "\n");
+
+    QProcess p;
+    p.setProcessEnvironment(Env);
+    p.setWorkingDirectory(path("gone"));
+    // The shell removes the directory it runs in, then starts the program.
+    p.start("/bin/sh", {"-c", "rmdir \"$PWD\" && exec \"$0\" --delete --yes --mask '*.bak' \"$1\"",
+                        Exe, QString::fromStdString(f.home.path("victim").substr(1))});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 2);
+    EXPECT_TRUE(p.readAllStandardError().contains("the current directory no longer exists"));
+    EXPECT_EQ(Remaining(f.home.path("victim")), std::set<std::string>{"/v.bak"});
+}
+
+// The settings file's problems are reported as the window reports them: a
+// skipped file type shifts the numbers of those after it.
+TEST_F(CommandLine, SettingsProblemsAreWarnedAbout) {
+    f.home.file("tree/a.aux");
+    f.writeIni("[FileMask]\nIndex=70000\n[FileTypes]\nType1=Vim swap|*/.swp\nType2=LaTeX|*.aux\n");
+    const Result r = run({"--list", "--type", "8", path("tree")});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, QFile::encodeName(path("tree/a.aux")) + "\n");
+    EXPECT_TRUE(r.err.contains("varnolt: warning: The setting Index in ")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("varnolt: warning: Type1: a mask contains \"/\"\n"))
+        << r.err.toStdString();
+}
+
+// A closed standard output is reported as such, not written into whatever
+// the program opened later, and nothing is deleted.
+TEST_F(CommandLine, AClosedOutputDeletesNothing) {
+    f.home.file("tree/a.bak");
+    QProcess p;
+    p.setProcessEnvironment(Env);
+    p.start("/bin/sh",
+            {"-c", "exec \"$0\" --delete --yes --mask '*.bak' \"$1\" >&-", Exe, path("tree")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_EQ(p.readAllStandardError(),
+              "varnolt: could not write the list: Bad file descriptor; nothing was deleted\n");
+    EXPECT_EQ(Remaining(f.home.path("tree")), std::set<std::string>{"/a.bak"});
 }
 
 } // namespace

@@ -125,11 +125,27 @@ TEST(CleanupSession, AnUnattendedRunDoesWhatAnAttendedRunDoes) {
                 manyReadOnly.push_back(many.back());
         }
     many.insert(many.end(), {"d3/unit.dcu", "d3/UNIT.PAS", "d5/lone.dcu"});
+    // Units right beside their sources, with the sources listed too: any
+    // split of the list between threads falls between some unit and its
+    // source for one of these lengths.
+    const auto pairs = [](int Filler) {
+        std::vector<std::string> files;
+        for (int f = 0; f < Filler; ++f)
+            files.push_back("a/f" + std::to_string(f) + ".bak");
+        for (int p = 0; p < 15; ++p) {
+            files.push_back("p" + std::to_string(p + 10) + "/x.dcu");
+            files.push_back("p" + std::to_string(p + 10) + "/x.pas");
+        }
+        return files;
+    };
     const std::vector<Case> cases = {
         {"first and last fail", {"a.bak", "b.bak", "c.bak", "z.bak"}, {"a.bak", "z.bak"}},
         {"every one fails", {"a.bak", "b.bak"}, {"a.bak", "b.bak"}},
         {"one file", {"a.bak"}, {}},
         {"many directories", many, manyReadOnly},
+        {"units and sources listed, no filler", pairs(0), {}},
+        {"units and sources listed, one filler", pairs(1), {}},
+        {"units and sources listed, two fillers", pairs(2), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,15 +159,15 @@ TEST(CleanupSession, AnUnattendedRunDoesWhatAnAttendedRunDoes) {
                 t.setMode("start/" + f, 0444);
             CleanupSession session;
             const QByteArray start = QByteArray::fromStdString(t.path("start"));
-            ASSERT_FALSE(session.buildList(start, {"*.bak", "*.dcu"}, true));
+            ASSERT_FALSE(session.buildList(start, {"*.bak", "*.dcu", "*.pas"}, true));
             ScriptedQuestions questions;
             questions.goOnAfterFailure = !unattended; // unattended, nobody can stop it
             summaries[unattended] = session.deleteAll({false, true, false, unattended}, questions);
             asked[unattended] = questions.asked.replaceInStrings(start, "START");
             listed[unattended] = Listed(session).replaceInStrings(start, "START");
             for (const std::string& f : c.files) {
-                const bool stays = std::count(c.readOnly.begin(), c.readOnly.end(), f) > 0 ||
-                                   f == "d5/lone.dcu" || f == "d3/UNIT.PAS";
+                const bool stays =
+                    std::count(c.readOnly.begin(), c.readOnly.end(), f) > 0 || f == "d5/lone.dcu";
                 EXPECT_EQ(Exists(t.path("start/" + f)), stays) << f;
             }
         }

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/catalogue.h"
 #include "core/filemask.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +122,40 @@ TEST(matchesMask, AgreesWithTheEightDotThreeRuleOnShortNames) {
                     << "name '" << n << "' pattern '" << p << "'";
             }
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Which mask lists may build a list (and so feed a deletion), and which
+// are refused and why.
+TEST(Catalogue, MaskListsThatListEveryFileOnlyBrowse) {
+    const struct {
+        const char* masks;
+        bool allowed;
+        const char* problem;
+    } cases[] = {
+        {"*.bak", true, ""},
+        {"*~;*.orig", true, ""},
+        {"*.", true, ""},   // names without an extension only
+        {"??*", true, ""},  // at least two characters
+        {"*.*", false, ""}, // every file
+        {"*.bak;*.*", false, ""},
+        {"a*.*", false, ""},
+        {"*", false, ""},
+        {"**", false, ""},
+        {"?*", false, ""},
+        {"*?*", false, ""},
+        {"*.bak;", true, "a mask is empty"},
+        {"", true, "a mask is empty"},
+        {"sub/*.bak", true, "a mask contains \"/\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.masks);
+        EXPECT_EQ(Varnolt::buildListAllowed(QString::fromUtf8(c.masks)), c.allowed);
+        EXPECT_EQ(Varnolt::maskListProblem(QString::fromUtf8(c.masks)).toStdString(), c.problem);
     }
 }
 

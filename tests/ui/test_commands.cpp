@@ -763,17 +763,41 @@ TEST(ListOrder, OneOrderInEveryLocale) {
 TEST(ListOrder, NamesInBytesOrderAsTheCollatorOrdersTheirText) {
     const QLocale before;
     QLocale::setDefault(QLocale::c());
-    const std::vector<QByteArray> names = {
-        "a.bak", "A.BAK", "_x", "~y", "Z~", "zz/a", "b2", "B10", "a b", "a-b", "[x]", "{x}",
-        "caf\xc3\xa9", "CAF\xc3\x89", "stra\xc3\x9f" "e", "STRASSE", "\xe2\x84\xaa" "elvin",
-        "kelvin", "\xf0\x9f\x98\x80", "\xee\x80\x80", "\xff\xfe", "\xef\xbf\xbd", "", "@",
-        "`", "^"};
+    const std::vector<QByteArray> names = {"a.bak",
+                                           "A.BAK",
+                                           "_x",
+                                           "~y",
+                                           "Z~",
+                                           "zz/a",
+                                           "b2",
+                                           "B10",
+                                           "a b",
+                                           "a-b",
+                                           "[x]",
+                                           "{x}",
+                                           "caf\xc3\xa9",
+                                           "CAF\xc3\x89",
+                                           "stra\xc3\x9f"
+                                           "e",
+                                           "STRASSE",
+                                           "\xe2\x84\xaa"
+                                           "elvin",
+                                           "kelvin",
+                                           "\xf0\x9f\x98\x80",
+                                           "\xee\x80\x80",
+                                           "\xff\xfe",
+                                           "\xef\xbf\xbd",
+                                           "",
+                                           "@",
+                                           "`",
+                                           "^"};
     const ListOrder order;
     QCollator collator{QLocale::c()};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     for (const QByteArray& a : names)
         for (const QByteArray& b : names) {
-            const int ours = order.sortKey(QByteArrayView(a)).compare(order.sortKey(QByteArrayView(b)));
+            const int ours =
+                order.sortKey(QByteArrayView(a)).compare(order.sortKey(QByteArrayView(b)));
             const int qt = collator.sortKey(QString::fromUtf8(a).toCaseFolded())
                                .compare(collator.sortKey(QString::fromUtf8(b).toCaseFolded()));
             EXPECT_EQ((ours > 0) - (ours < 0), (qt > 0) - (qt < 0))
