@@ -73,41 +73,6 @@ std::u32string foldUtf8(std::string_view s) {
     });
 }
 
-// Glob match of one field; "?"s that end the pattern field may also match
-// nothing, so the match is tried with each shorter run of them.
-template <typename Ch> bool matchField(std::basic_string_view<Ch> p, std::basic_string_view<Ch> s) {
-    size_t optional = 0;
-    while (optional < p.size() && p[p.size() - 1 - optional] == Ch('?'))
-        ++optional;
-    for (size_t drop = 0; drop <= optional; ++drop) {
-        const size_t plen = p.size() - drop;
-        size_t pi = 0, si = 0, starP = std::basic_string_view<Ch>::npos, starS = 0;
-        bool failed = false;
-        while (si < s.size()) {
-            if (pi < plen && p[pi] == Ch('*')) {
-                starP = pi++;
-                starS = si;
-            } else if (pi < plen && (p[pi] == Ch('?') || p[pi] == s[si])) {
-                ++pi;
-                ++si;
-            } else if (starP != std::basic_string_view<Ch>::npos) {
-                pi = starP + 1;
-                si = ++starS;
-            } else {
-                failed = true;
-                break;
-            }
-        }
-        if (failed)
-            continue;
-        while (pi < plen && p[pi] == Ch('*'))
-            ++pi;
-        if (pi == plen)
-            return true;
-    }
-    return false;
-}
-
 // Plain glob match of a whole name: "*" any run, "?" exactly one character.
 template <typename Ch> bool matchWhole(std::basic_string_view<Ch> p, std::basic_string_view<Ch> s) {
     size_t pi = 0, si = 0, starP = std::basic_string_view<Ch>::npos, starS = 0;
@@ -128,6 +93,18 @@ template <typename Ch> bool matchWhole(std::basic_string_view<Ch> p, std::basic_
     while (pi < p.size() && p[pi] == Ch('*'))
         ++pi;
     return pi == p.size();
+}
+
+// Glob match of one field; "?"s that end the pattern field may also match
+// nothing, so the match is tried with each shorter run of them.
+template <typename Ch> bool matchField(std::basic_string_view<Ch> p, std::basic_string_view<Ch> s) {
+    size_t optional = 0;
+    while (optional < p.size() && p[p.size() - 1 - optional] == Ch('?'))
+        ++optional;
+    for (size_t drop = 0; drop <= optional; ++drop)
+        if (matchWhole(p.substr(0, p.size() - drop), s))
+            return true;
+    return false;
 }
 
 template <typename Ch>

@@ -414,39 +414,51 @@ std::string currentDirectory() {
     return std::string(buf.data());
 }
 
-std::string expandFileName(std::string_view Path) {
+namespace {
+// Path made absolute against the current directory, as written; empty for
+// a relative path when there is no current directory (a relative path then
+// names nothing, and must not be read from "/" instead).
+std::string Absolute(std::string_view Path) {
     std::string full;
     if (Path.empty() || Path[0] != '/') {
         full = currentDirectory();
-        // A relative path names nothing once the current directory is gone;
-        // it must not be read from "/" instead.
         if (full.empty())
-            return std::string();
+            return full;
         full += '/';
     }
     full.append(Path);
-    const bool trailing = full.size() > 1 && full.back() == '/';
-    std::vector<std::string_view> parts;
-    std::string_view rest(full);
-    while (!rest.empty()) {
-        const size_t slash = rest.find('/');
-        const std::string_view part = rest.substr(0, slash);
-        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-        if (part.empty() || part == ".")
-            continue;
-        if (part == "..") {
-            if (!parts.empty())
-                parts.pop_back();
-            continue;
-        }
-        parts.push_back(part);
+    return full;
+}
+
+// Calls Visit with each component of Path, leaving out empty ones and ".".
+template <typename F> void ForEachComponent(std::string_view Path, const F& Visit) {
+    while (!Path.empty()) {
+        const size_t slash = Path.find('/');
+        const std::string_view part = Path.substr(0, slash);
+        Path = slash == std::string_view::npos ? std::string_view() : Path.substr(slash + 1);
+        if (!part.empty() && part != ".")
+            Visit(part);
     }
+}
+} // namespace
+
+std::string expandFileName(std::string_view Path) {
+    const std::string full = Absolute(Path);
+    if (full.empty())
+        return full;
+    std::vector<std::string_view> parts;
+    ForEachComponent(full, [&parts](std::string_view Part) {
+        if (Part != "..")
+            parts.push_back(Part);
+        else if (!parts.empty())
+            parts.pop_back();
+    });
     std::string out;
     for (const auto& p : parts) {
         out += '/';
         out.append(p);
     }
-    if (out.empty() || trailing)
+    if (out.empty() || (full.size() > 1 && full.back() == '/'))
         out += '/';
     return out;
 }
@@ -454,25 +466,17 @@ std::string expandFileName(std::string_view Path) {
 std::string resolvedPath(std::string_view Path) {
     if (Path.find("..") == std::string_view::npos)
         return expandFileName(Path);
+    const std::string full = Absolute(Path);
+    if (full.empty())
+        return full;
     // Component by component: a ".." after a symbolic link leaves the
     // link's target, as the system reads it, not the link's own directory.
     std::string cur;
-    if (Path.empty() || Path[0] != '/') {
-        cur = currentDirectory();
-        if (cur.empty())
-            return std::string();
-    }
-    std::string_view rest(Path);
-    while (!rest.empty()) {
-        const size_t slash = rest.find('/');
-        const std::string_view part = rest.substr(0, slash);
-        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-        if (part.empty() || part == ".")
-            continue;
-        if (part != "..") {
+    ForEachComponent(full, [&cur](std::string_view Part) {
+        if (Part != "..") {
             cur += '/';
-            cur.append(part);
-            continue;
+            cur.append(Part);
+            return;
         }
         struct stat st;
         if (!cur.empty() && lstat(cur.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
@@ -483,8 +487,8 @@ std::string resolvedPath(std::string_view Path) {
         }
         const size_t last = cur.rfind('/');
         cur.resize(last == std::string::npos ? 0 : last);
-    }
-    return expandFileName(cur.empty() ? std::string("/") : cur + (Path.back() == '/' ? "/" : ""));
+    });
+    return expandFileName(cur.empty() ? std::string("/") : cur + (full.back() == '/' ? "/" : ""));
 }
 
 } // namespace Varnolt

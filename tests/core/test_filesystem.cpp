@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -219,6 +220,41 @@ TEST(FileDeleter, CompanionsByTheirNamesInUpperCase) {
         const std::string path = t.path(std::string("start/") + row.name + "/" + row.Looked);
         EXPECT_EQ(deleter.hasCompanion(path, row.Looked), row.Found) << row.name;
     }
+}
+
+// Paths as the program and the system read them: ExpandFileName's text
+// rules, and ".." after a link as the system follows it.
+TEST(Paths, AbsoluteAndResolved) {
+    TempTree t;
+    t.dir("real/inner");
+    t.link("link", t.path("real/inner"));
+    const std::string r = t.path(""); // ends in "/"
+    // Where the link leads, however the temporary directory is reached.
+    const std::string real = std::filesystem::canonical(t.path("real")).string();
+    const struct {
+        std::string path, expanded, resolved;
+    } cases[] = {
+        {"/", "/", "/"},
+        {"/a/./b//c", "/a/b/c", "/a/b/c"},
+        {"/a/b/", "/a/b/", "/a/b/"},
+        {"/a/../..", "/", "/"},
+        {r + "link/..", r.substr(0, r.size() - 1), real},
+        {r + "link/../", r, real + "/"},
+        {r + "link/inner2/..", r + "link", r + "link"},
+        {r + "real/inner/..", r + "real", r + "real"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(Varnolt::expandFileName(c.path), c.expanded);
+        EXPECT_EQ(Varnolt::resolvedPath(c.path), c.resolved);
+    }
+    // Relative paths are read from the current directory.
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(t.path("").c_str()), 0);
+    EXPECT_EQ(Varnolt::expandFileName("real/./inner"), r + "real/inner");
+    EXPECT_EQ(Varnolt::resolvedPath("link/.."), real);
+    ASSERT_EQ(chdir(cwd), 0);
 }
 
 TEST(DirCursor, OpensAnyDepthWithFewDescriptorsAndNoLinks) {
