@@ -5,15 +5,14 @@
 // window there or hands DIR to the window that already runs.
 
 #include "core/programinfo.h"
+#include "support/activation.h"
 #include "support/windowfixture.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QLocalSocket>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -95,24 +94,10 @@ protected:
         return p;
     }
 
-    // Whether the running window answers on its socket within ten seconds.
+    // Whether the running window answers on its socket.
     bool windowAnswers() {
-        const QString socket = QString::fromStdString(
-            f.home.path("runtime/varnolt-" + std::to_string(getuid()) + ".socket"));
-        for (int waited = 0; waited < 10000; waited += 100) {
-            QLocalSocket s;
-            s.connectToServer(socket);
-            if (s.waitForConnected(500)) {
-                s.write("activate\n");
-                s.waitForBytesWritten(1000);
-                while (!s.canReadLine() && s.waitForReadyRead(2000)) {
-                }
-                if (s.readLine() == "ok\n")
-                    return true;
-            }
-            QThread::msleep(100);
-        }
-        return false;
+        return testsupport::answersActivation(QString::fromStdString(
+            f.home.path("runtime/varnolt-" + std::to_string(getuid()) + ".socket")));
     }
 
     // Ends a window process the way a session logout does.

@@ -4,13 +4,13 @@
 // socket live where no other user can take their place, and a copy that
 // cannot reach a genuine first copy runs on its own.
 
+#include "support/activation.h"
 #include "support/temptree.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -137,22 +137,7 @@ protected:
     }
 
     // Whether a copy answers an activation request on the socket.
-    bool Answers(int TimeoutMs = 10000) {
-        for (int waited = 0; waited < TimeoutMs; waited += 100) {
-            QLocalSocket s;
-            s.connectToServer(Socket);
-            if (s.waitForConnected(500)) {
-                s.write("activate\n");
-                s.waitForBytesWritten(1000);
-                while (!s.canReadLine() && s.waitForReadyRead(2000)) {
-                }
-                if (s.readLine() == "ok\n")
-                    return true;
-            }
-            QThread::msleep(100);
-        }
-        return false;
-    }
+    bool Answers() { return testsupport::answersActivation(Socket); }
 
     // Where the copies put their lock files, anywhere in the tree.
     std::vector<std::string> Locks() const {

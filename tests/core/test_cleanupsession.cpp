@@ -17,15 +17,11 @@
 #include <sys/stat.h>
 #include <vector>
 
+using testsupport::exists;
 using namespace Varnolt;
 using testsupport::TempTree;
 
 namespace {
-
-bool Exists(const std::string& Path) {
-    struct stat st;
-    return lstat(Path.c_str(), &st) == 0;
-}
 
 // Answers from a script and records what it was asked.
 class ScriptedQuestions : public DeletionQuestions {
@@ -104,8 +100,8 @@ TEST(CleanupSession, DeleteAllSummarisesWhatItDid) {
               (QStringList{"all 5 files, 11 bytes",
                            "failed " + QString::fromStdString(t.path("start/ro.bak")) +
                                ": It is marked read-only."}));
-    EXPECT_TRUE(Exists(t.path("start/kept.dcu")));
-    EXPECT_FALSE(Exists(t.path("start/unit.dcu")));
+    EXPECT_TRUE(exists(t.path("start/kept.dcu")));
+    EXPECT_FALSE(exists(t.path("start/unit.dcu")));
 }
 
 // An unattended run (a script's) deletes on several threads: it must delete,
@@ -168,7 +164,7 @@ TEST(CleanupSession, AnUnattendedRunDoesWhatAnAttendedRunDoes) {
             for (const std::string& f : c.files) {
                 const bool stays =
                     std::count(c.readOnly.begin(), c.readOnly.end(), f) > 0 || f == "d5/lone.dcu";
-                EXPECT_EQ(Exists(t.path("start/" + f)), stays) << f;
+                EXPECT_EQ(exists(t.path("start/" + f)), stays) << f;
             }
         }
         EXPECT_EQ(summaries[1].deleted, summaries[0].deleted);
@@ -222,9 +218,9 @@ TEST(CleanupSession, ADirectoryMovedOutDuringTheRunIsNeverActedIn) {
         };
         session.deleteAll({confirmEach, true}, questions);
         EXPECT_TRUE(moved);
-        EXPECT_FALSE(Exists(t.path("outside/sub/1.bak"))) << "deleted before the move";
-        EXPECT_TRUE(Exists(t.path("outside/sub/2.bak")));
-        EXPECT_TRUE(Exists(t.path("outside/sub/3.bak")));
+        EXPECT_FALSE(exists(t.path("outside/sub/1.bak"))) << "deleted before the move";
+        EXPECT_TRUE(exists(t.path("outside/sub/2.bak")));
+        EXPECT_TRUE(exists(t.path("outside/sub/3.bak")));
         EXPECT_EQ(session.filesListed(), 2) << "refused entries stay listed";
     }
 }

@@ -19,16 +19,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using testsupport::exists;
+using testsupport::openDescriptors;
 using testsupport::TempTree;
 using Varnolt::FileDeleter;
 using Varnolt::RootDir;
 
 namespace {
-
-bool Exists(const std::string& Path) {
-    struct stat st;
-    return lstat(Path.c_str(), &st) == 0;
-}
 
 // The directory at Path, which the test expects to be there.
 RootDir openRoot(const std::string& Path, RootDir::Access Mode) {
@@ -36,16 +33,6 @@ RootDir openRoot(const std::string& Path, RootDir::Access Mode) {
     RootDir root = RootDir::open(Path, Mode, error);
     EXPECT_FALSE(error) << Path << ": " << error.message();
     return root;
-}
-
-int OpenDescriptors() {
-    int n = 0;
-    if (DIR* d = opendir("/proc/self/fd")) {
-        while (readdir(d))
-            ++n;
-        closedir(d);
-    }
-    return n;
 }
 
 TEST(FileDeleter, WorksInADirectoryThatCanBeWrittenButNotRead) {
@@ -71,7 +58,7 @@ TEST(FileDeleter, WorksInADirectoryThatCanBeWrittenButNotRead) {
             std::fprintf(stderr, "delete in a 0300 directory: %s\n", r.message().c_str());
             return 13;
         }
-        return Exists(file) ? 14 : 0;
+        return exists(file) ? 14 : 0;
     });
     EXPECT_EQ(result, 0);
 }
@@ -104,9 +91,9 @@ TEST(FileDeleter, RefusesWhatIsNotOneListedFileInsideTheRoot) {
     };
     for (const auto& row : rows) {
         EXPECT_EQ(deleter.remove(row.Path), row.Error) << row.name;
-        EXPECT_EQ(Exists(row.Path), !row.Gone) << row.name;
+        EXPECT_EQ(exists(row.Path), !row.Gone) << row.name;
     }
-    EXPECT_TRUE(Exists(outside.path("target.bak")));
+    EXPECT_TRUE(exists(outside.path("target.bak")));
 }
 
 enum class Stands { File, Dir, LinkToFile, LinkToDir, BrokenLink };
@@ -139,7 +126,7 @@ TEST(FileDeleter, FailuresNameTheirRealCause) {
         const std::error_code code = deleter.remove(row.Path);
         EXPECT_EQ(Varnolt::deleteFailureReason(code), row.Reason) << row.name;
     }
-    EXPECT_TRUE(Exists(outside.path("sub/x.bak")));
+    EXPECT_TRUE(exists(outside.path("sub/x.bak")));
     EXPECT_EQ(Varnolt::deleteFailureReason(std::make_error_code(std::errc::no_space_on_device)),
               "No space left on device.")
         << "anything else in the system's words";
@@ -263,7 +250,7 @@ TEST(DirCursor, OpensAnyDepthWithFewDescriptorsAndNoLinks) {
     t.dir("root/abc/real");
     t.link("root/abc/link", t.path("root/abc/real"));
     const RootDir root = openRoot(t.path("root"), RootDir::ForReading);
-    const int before = OpenDescriptors();
+    const int before = openDescriptors();
     {
         Varnolt::DirCursor cursor(root.fd(), O_RDONLY, Varnolt::DirCursor::KeepOpen);
         std::error_code error;
@@ -273,7 +260,7 @@ TEST(DirCursor, OpensAnyDepthWithFewDescriptorsAndNoLinks) {
         ASSERT_GE(fd, 0) << error.message();
         struct stat st;
         EXPECT_EQ(fstatat(fd, "f", &st, 0), 0) << "the deepest directory was reached";
-        EXPECT_LE(OpenDescriptors() - before, static_cast<int>(Varnolt::DirCursor::kMaxOpen));
+        EXPECT_LE(openDescriptors() - before, static_cast<int>(Varnolt::DirCursor::kMaxOpen));
         // Back up to a shallow directory and down again.
         EXPECT_GE(cursor.open("abc", error), 0);
         EXPECT_GE(cursor.open(rel.substr(0, rel.size() / 2 / 4 * 4 - 1), error), 0);
@@ -284,7 +271,7 @@ TEST(DirCursor, OpensAnyDepthWithFewDescriptorsAndNoLinks) {
         EXPECT_EQ(error, std::errc::cross_device_link);
         EXPECT_EQ(cursor.open("abc/missing", error), -1);
     }
-    EXPECT_EQ(OpenDescriptors(), before) << "the cursor closes what it opened";
+    EXPECT_EQ(openDescriptors(), before) << "the cursor closes what it opened";
 }
 
 } // namespace

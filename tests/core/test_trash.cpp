@@ -20,15 +20,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using testsupport::exists;
 using namespace Varnolt;
 using testsupport::TempTree;
 
 namespace {
-
-bool Exists(const std::string& Path) {
-    struct stat st;
-    return lstat(Path.c_str(), &st) == 0;
-}
 
 std::string ReadAll(const std::string& Path) {
     std::ifstream f(Path, std::ios::binary);
@@ -72,7 +68,7 @@ TEST(Trash, AFileLandsInFilesWithItsInfo) {
     t.file("start/sub/old.bak", "12345");
     const std::string data = t.path("data");
     ASSERT_FALSE(ToTrash(t, "sub/old.bak", data));
-    EXPECT_FALSE(Exists(t.path("start/sub/old.bak")));
+    EXPECT_FALSE(exists(t.path("start/sub/old.bak")));
     EXPECT_EQ(ReadAll(data + "/Trash/files/old.bak"), "12345");
     const std::string info = ReadAll(data + "/Trash/info/old.bak.trashinfo");
     EXPECT_EQ(info.rfind("[Trash Info]\n", 0), 0u) << info;
@@ -110,7 +106,7 @@ TEST(Trash, NamesThatClashOrAreNotUtf8OrLinks) {
     struct stat st;
     ASSERT_EQ(lstat((data + "/Trash/files/link.bak").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode)) << "a link is moved as a link";
-    EXPECT_TRUE(Exists(outside.path("target.bak")));
+    EXPECT_TRUE(exists(outside.path("target.bak")));
 }
 
 TEST(Trash, WhatIsNeverMoved) {
@@ -120,10 +116,10 @@ TEST(Trash, WhatIsNeverMoved) {
     t.file("start/kept.bak");
     t.file("not-a-dir");
     EXPECT_EQ(ToTrash(t, "ro.bak", t.path("data")), Errc::MarkedReadOnly);
-    EXPECT_TRUE(Exists(t.path("start/ro.bak")));
+    EXPECT_TRUE(exists(t.path("start/ro.bak")));
     EXPECT_EQ(ToTrash(t, "kept.bak", t.path("not-a-dir")), Errc::NoTrash)
         << "no trash can be made under a file";
-    EXPECT_TRUE(Exists(t.path("start/kept.bak")));
+    EXPECT_TRUE(exists(t.path("start/kept.bak")));
     EXPECT_EQ(deleteFailureReason(Errc::NoTrash), "There is no trash it could be moved to.");
 }
 
@@ -142,9 +138,9 @@ TEST(Trash, AnotherFileSystemHasItsOwnTrash) {
     t.file("start/x.bak", "on shm");
     TempTree home;
     const std::string trash = "/dev/shm/.Trash-" + std::to_string(geteuid());
-    const bool existed = Exists(trash);
+    const bool existed = exists(trash);
     ASSERT_FALSE(ToTrash(t, "x.bak", home.path("data")));
-    EXPECT_FALSE(Exists(home.path("data/Trash/files/x.bak")));
+    EXPECT_FALSE(exists(home.path("data/Trash/files/x.bak")));
     // Names in a shared trash may clash with earlier runs: find ours.
     bool found = false;
     for (int n = 1; n < 100 && !found; ++n) {
@@ -190,9 +186,9 @@ TEST(Trash, NothingOutsideTheListedTreeMoves) {
     const DeleteSummary summary = session.deleteAll({false, true, true}, yes);
     EXPECT_EQ(summary.deleted, 1);
     EXPECT_EQ(yes.failures, 1);
-    EXPECT_TRUE(Exists(outside.path("victim/inner.bak")));
-    EXPECT_TRUE(Exists(t.path("data/Trash/files/top.bak")));
-    EXPECT_FALSE(Exists(t.path("data/Trash/files/inner.bak")));
+    EXPECT_TRUE(exists(outside.path("victim/inner.bak")));
+    EXPECT_TRUE(exists(t.path("data/Trash/files/top.bak")));
+    EXPECT_FALSE(exists(t.path("data/Trash/files/inner.bak")));
     unsetenv("XDG_DATA_HOME");
 }
 

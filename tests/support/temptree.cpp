@@ -143,4 +143,19 @@ void TempTree::setMode(const std::string& Rel, unsigned Mode) {
         Fail("chmod", p);
 }
 
+bool exists(const std::string& Path) {
+    struct stat st;
+    return lstat(Path.c_str(), &st) == 0;
+}
+
+int openDescriptors() {
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (readdir(d))
+            ++n;
+        closedir(d);
+    }
+    return n;
+}
+
 } // namespace testsupport

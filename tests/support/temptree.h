@@ -36,4 +36,9 @@ private:
     std::string m_root;
 };
 
+// Whether anything (a link included, not followed) stands at Path.
+bool exists(const std::string& Path);
+// How many descriptors this process has open.
+int openDescriptors();
+
 } // namespace testsupport

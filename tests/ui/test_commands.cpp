@@ -32,6 +32,8 @@
 #include <unistd.h>
 #include <utility>
 
+using testsupport::exists;
+using testsupport::openDescriptors;
 using namespace Varnolt;
 using testsupport::ui;
 using testsupport::WindowFixture;
@@ -46,11 +48,6 @@ QStringList Listed(const MainWindow& w) {
     for (int i = 0; i < ui(w).ListBox1->count(); ++i)
         out << ui(w).ListBox1->text(i);
     return out;
-}
-
-bool Exists(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
 }
 
 // Lets input in at every chance the walk gives, so a test can act after an
@@ -264,13 +261,13 @@ TEST_F(Commands, OverallQuestionWhenConfirmIsOff) {
         if (answer == ModalResult::No) {
             EXPECT_EQ(ui(w).ListBox1->count(), 3);
             EXPECT_EQ(ui(w).ListBox1->currentRow(), 0);
-            EXPECT_TRUE(Exists(F.home.path("start/a.bak")));
+            EXPECT_TRUE(exists(F.home.path("start/a.bak")));
         } else {
             EXPECT_EQ(ui(w).ListBox1->count(), 0);
             EXPECT_FALSE(ui(w).ListBox1->isEnabled());
             EXPECT_FALSE(ui(w).btnDeleteFile->isVisibleTo(&w));
             EXPECT_EQ(ui(w).LabelFilesFound->text(), "3") << "the counter keeps the last count";
-            EXPECT_FALSE(Exists(F.home.path("start/c.bak")));
+            EXPECT_FALSE(exists(F.home.path("start/c.bak")));
             EXPECT_EQ(ui(w).FileListBox1->count(), 0) << "the file list was read again";
         }
     }
@@ -307,7 +304,7 @@ TEST_F(Commands, PerFileAnswers) {
                   Varnolt::mbYes | Varnolt::mbNo | Varnolt::mbCancel | Varnolt::mbAll);
         QStringList left;
         for (size_t i = 0; i < 5; ++i) {
-            EXPECT_EQ(Exists(F.home.path(std::string("start/") + names[i])), c.Left[i]) << names[i];
+            EXPECT_EQ(exists(F.home.path(std::string("start/") + names[i])), c.Left[i]) << names[i];
             if (c.Left[i])
                 left << P(names[i]);
         }
@@ -350,7 +347,7 @@ TEST_F(Commands, MatchRuleSparesUnitsWithoutSource) {
         w.deleteAll();
         EXPECT_EQ(F.boxes.shown.size(), 1u) << "only the overall question";
         EXPECT_EQ(Listed(w), c.Left);
-        EXPECT_TRUE(Exists(F.home.path("start/UNIT1.PAS")));
+        EXPECT_TRUE(exists(F.home.path("start/UNIT1.PAS")));
     }
 }
 
@@ -375,8 +372,8 @@ TEST_F(Commands, FailuresAreReportedAndTheRunGoesOn) {
                      "Could not delete file: " + P("c-vanishes.bak") + "!\nIt no longer exists."}));
     EXPECT_EQ(F.boxes.shown[1].type, Varnolt::DialogType::Error);
     EXPECT_EQ(Listed(w), (QStringList{P("b-readonly.bak"), P("c-vanishes.bak")}));
-    EXPECT_TRUE(Exists(F.home.path("start/b-readonly.bak")));
-    EXPECT_FALSE(Exists(F.home.path("start/d.bak")));
+    EXPECT_TRUE(exists(F.home.path("start/b-readonly.bak")));
+    EXPECT_FALSE(exists(F.home.path("start/d.bak")));
 }
 
 TEST_F(Commands, DeletesExactlyTheListedEntry) {
@@ -401,11 +398,11 @@ TEST_F(Commands, DeletesExactlyTheListedEntry) {
     F.boxes.shown.clear();
     F.boxes.script = {ModalResult::Yes};
     w.deleteAll();
-    EXPECT_FALSE(Exists(F.home.path("start/bad\xfe.bak")));
-    EXPECT_FALSE(Exists(F.home.path("start/bad\xff.bak")));
-    EXPECT_FALSE(Exists(F.home.path("start/link.bak")));
-    EXPECT_TRUE(Exists(outside.path("target.bak"))) << "a link goes, its target stays";
-    EXPECT_TRUE(Exists(outside.path("victim/inner.bak"))) << "nothing outside is touched";
+    EXPECT_FALSE(exists(F.home.path("start/bad\xfe.bak")));
+    EXPECT_FALSE(exists(F.home.path("start/bad\xff.bak")));
+    EXPECT_FALSE(exists(F.home.path("start/link.bak")));
+    EXPECT_TRUE(exists(outside.path("target.bak"))) << "a link goes, its target stays";
+    EXPECT_TRUE(exists(outside.path("victim/inner.bak"))) << "nothing outside is touched";
     EXPECT_EQ(Listed(w), QStringList{P("sub/inner.bak")});
     ASSERT_EQ(F.boxes.shown.size(), 2u);
 }
@@ -571,7 +568,7 @@ TEST(DeleteAllScope, ActsOnlyInsideTheDirectoryTheListWasBuiltIn) {
         w.deleteAll();
 
         for (const char* n : scope::kFiles)
-            EXPECT_TRUE(Exists(f.home.path(std::string("evil/start/") + n)))
+            EXPECT_TRUE(exists(f.home.path(std::string("evil/start/") + n)))
                 << "the twin outside survives: " << n;
         const std::string original = f.home.path(std::string(row.OriginalNow) + "/");
         if (row.FolderChanged) {
@@ -589,7 +586,7 @@ TEST(DeleteAllScope, ActsOnlyInsideTheDirectoryTheListWasBuiltIn) {
                               }) != row.Kept.end();
             if (std::string(row.OriginalNow) == "proj/start" && std::string(n) == "sub/inner.bak")
                 continue; // moved aside by the Swap itself
-            EXPECT_EQ(Exists(original + n), kept) << n;
+            EXPECT_EQ(exists(original + n), kept) << n;
         }
     }
 }
@@ -606,9 +603,9 @@ TEST_F(Commands, AFileWhoseParentBecameALinkIsRefusedAndStaysListed) {
     F.boxes.shown.clear();
     F.boxes.script = {ModalResult::Yes, ModalResult::OK};
     w.deleteAll();
-    EXPECT_TRUE(Exists(outside.path("victim/inner.bak")));
-    EXPECT_TRUE(Exists(F.home.path("sub.old/inner.bak")));
-    EXPECT_FALSE(Exists(F.home.path("start/top.bak")));
+    EXPECT_TRUE(exists(outside.path("victim/inner.bak")));
+    EXPECT_TRUE(exists(F.home.path("sub.old/inner.bak")));
+    EXPECT_FALSE(exists(F.home.path("start/top.bak")));
     EXPECT_EQ(Listed(w), QStringList{P("sub/inner.bak")});
     ASSERT_EQ(F.boxes.shown.size(), 2u);
     EXPECT_TRUE(F.boxes.shown[1].text.startsWith("Could not delete file: " + P("sub/inner.bak")));
@@ -629,29 +626,15 @@ TEST_F(Commands, CancelInTheErrorBoxStopsTheRun) {
     EXPECT_EQ(F.boxes.shown[1].buttons, Varnolt::mbOK | Varnolt::mbCancel);
     EXPECT_TRUE(F.boxes.shown[1].text.startsWith("Could not delete file: " + P("a.bak") + "!\n"));
     EXPECT_EQ(Listed(w), (QStringList{P("a.bak"), P("b.bak"), P("c.bak")}));
-    EXPECT_TRUE(Exists(F.home.path("start/c.bak"))) << "entries after the Cancel are not visited";
+    EXPECT_TRUE(exists(F.home.path("start/c.bak"))) << "entries after the Cancel are not visited";
 }
-
-namespace {
-
-int OpenDescriptors() {
-    int n = 0;
-    if (DIR* d = opendir("/proc/self/fd")) {
-        while (readdir(d))
-            ++n;
-        closedir(d);
-    }
-    return n;
-}
-
-} // namespace
 
 TEST_F(Commands, DeepTreesAreListedAndDeletedToTheBottom) {
     const std::vector<int> levels = {1, 700, 2100, 3500, 5000};
     const std::string bottom = F.home.deep("start", 5000, "dir", levels, "f.bak");
     ASSERT_GT(bottom.size(), 4u * 4096);
     MainWindow& w = F.create();
-    const int descriptors = OpenDescriptors();
+    const int descriptors = openDescriptors();
     Build(Bak);
     ASSERT_EQ(ui(w).ListBox1->count(), static_cast<int>(levels.size()));
     EXPECT_EQ(ui(w).LabelTotDirs->text(), "5001");
@@ -659,7 +642,7 @@ TEST_F(Commands, DeepTreesAreListedAndDeletedToTheBottom) {
     for (int i = 0; i < ui(w).ListBox1->count(); ++i)
         bottomListed |= ui(w).ListBox1->path(i).toStdString() == bottom + "/f.bak";
     EXPECT_TRUE(bottomListed) << "the whole path is kept, whatever its length";
-    EXPECT_EQ(OpenDescriptors(), descriptors) << "the walk leaves nothing open";
+    EXPECT_EQ(openDescriptors(), descriptors) << "the walk leaves nothing open";
 
     ui(w).chkConfirm->setChecked(false);
     F.boxes.shown.clear();
@@ -669,7 +652,7 @@ TEST_F(Commands, DeepTreesAreListedAndDeletedToTheBottom) {
               QStringList{"Are you sure you want to delete files in the list permanently?\n"
                           "5 files, 0 bytes"});
     EXPECT_EQ(ui(w).ListBox1->count(), 0);
-    EXPECT_EQ(OpenDescriptors(), descriptors) << "the deletion leaves nothing open";
+    EXPECT_EQ(openDescriptors(), descriptors) << "the deletion leaves nothing open";
     Build(Bak);
     EXPECT_EQ(ui(w).LabelFilesFound->text(), "0") << "every file was deleted";
     EXPECT_EQ(ui(w).LabelTotDirs->text(), "5001") << "and nothing else";
@@ -889,7 +872,7 @@ TEST_F(Commands, TheWindowStaysAliveDuringDeleteAllAndClosingStopsIt) {
     int existing = 0;
     for (int d = 0; d < 40; ++d)
         for (int i = 0; i < 50; ++i)
-            existing += Exists(
+            existing += exists(
                 F.home.path("start/d" + std::to_string(d) + "/f" + std::to_string(i) + ".bak"));
     EXPECT_EQ(existing, left);
     EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor);
