@@ -209,8 +209,7 @@ int listOrDelete(const Options& O, bool OutputClosed) {
         if (!why.isEmpty())
             return badUse("bad mask '" + O.mask->toStdString() + "': " + why.toStdString());
     } else {
-        int index =
-            stored.fileType < 0 || stored.fileType >= int(types.size()) ? 0 : stored.fileType;
+        int index = stored.fileTypeAmong(static_cast<int>(types.size()));
         if (O.type) {
             const bool digits = !O.type->isEmpty() && O.type->size() <= 9 &&
                                 std::all_of(O.type->begin(), O.type->end(),

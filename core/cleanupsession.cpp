@@ -287,11 +287,13 @@ DeleteSummary CleanupSession::deleteAll(const DeleteOptions& Options,
     if (Options.unattended && !Options.confirmEach && !trash && !stop) {
         const int count = m_results.count();
         const std::vector<char> kept =
-            forEachInParallel<char>(count, [&](std::vector<char>& Out, int From, int To) {
-                FileDeleter own(root);
-                for (int k = From; k < To; ++k)
-                    Out[static_cast<size_t>(k)] = keptByMatchRule(own, m_results.path(k));
-            });
+            !Options.matchUnits
+                ? std::vector<char>(static_cast<size_t>(count), 0)
+                : forEachInParallel<char>(count, [&](std::vector<char>& Out, int From, int To) {
+                      FileDeleter own(root);
+                      for (int k = From; k < To; ++k)
+                          Out[static_cast<size_t>(k)] = keptByMatchRule(own, m_results.path(k));
+                  });
         doneAhead =
             forEachInParallel<Outcome>(count, [&](std::vector<Outcome>& Out, int From, int To) {
                 FileDeleter own(root);

@@ -25,6 +25,10 @@ struct MainSettings {
     bool showHints = true;       // [Options] ShowHints
     bool useTrash = false;       // [Options] UseTrash
     QByteArray startDirectory;   // [StartLocation] Directory; empty: none
+
+    // The catalogue entry to use among Count: a stored index that names
+    // none (the user's own types changed since) falls back to the first.
+    int fileTypeAmong(int Count) const { return fileType >= 0 && fileType < Count ? fileType : 0; }
 };
 
 struct PrintSettings {

@@ -117,8 +117,7 @@ void MainWindow::readSettings(const QByteArray& StartDirectory) {
     const MainSettings values = m_settings.readMain(problems);
     for (const QString& problem : problems)
         messageBoxes().showError(problem);
-    const int index =
-        values.fileType < 0 || values.fileType >= m_ui.fileTypes->count() ? 0 : values.fileType;
+    const int index = values.fileTypeAmong(m_ui.fileTypes->count());
     m_ui.fileTypes->setCurrentIndex(index);
     applyFileType();
     m_ui.includeSubdirs->setChecked(values.includeSubdirs);
