@@ -148,18 +148,19 @@ void writePath(const QByteArray& Path, bool Null) {
 class ScriptAnswers final : public DeletionQuestions {
 public:
     explicit ScriptAnswers(bool ToTrash) : m_toTrash(ToTrash) {}
-    bool confirmAll(int, const std::function<std::int64_t()>&) override { return true; }
-    Answer confirmFile(const QByteArray&, std::int64_t) override { return Answer::Yes; }
-    bool continueAfterFailure(const QByteArray& Path, std::error_code Error) override {
+    bool showsSizes() const override { return false; }
+    bool confirmAll(const QString&) override { return true; }
+    void inform(const QString&) override {}
+    Answer confirmFile(const QByteArray&, const QString&) override { return Answer::Yes; }
+    AfterFailure failed(const QByteArray& Path, std::error_code Error, const QString&) override {
         // The name as the window shows it: one line, whatever bytes it holds.
         std::fprintf(
             stderr, "varnolt: could not %s %s: %s\n", m_toTrash ? "move to the trash" : "delete",
             displayName(Path).toLocal8Bit().constData(), deleteFailureReason(Error).c_str());
-        return true;
+        return AfterFailure::GoOn;
     }
-    void folderChanged(const QByteArray& StartDir) override {
-        std::fprintf(stderr, "varnolt: %s\n",
-                     folderChangedText(StartDir).toLocal8Bit().constData());
+    void folderChanged(const QString& Text) override {
+        std::fprintf(stderr, "varnolt: %s\n", Text.toLocal8Bit().constData());
         changed = true;
     }
     bool changed = false;
@@ -198,7 +199,7 @@ int listOrDelete(const Options& O, bool OutputClosed) {
     if (!skipped.isEmpty())
         warn(settings.skippedTypesText(skipped));
 
-    QString masks;
+    QString masks, typeName;
     if (O.mask) {
         masks = QString::fromUtf8(*O.mask);
         QString why = maskListProblem(masks);
@@ -208,6 +209,7 @@ int listOrDelete(const Options& O, bool OutputClosed) {
             why = QStringLiteral("it matches every file and can only be browsed");
         if (!why.isEmpty())
             return badUse("bad mask '" + O.mask->toStdString() + "': " + why.toStdString());
+        typeName = masks;
     } else {
         int index = stored.fileTypeAmong(static_cast<int>(types.size()));
         if (O.type) {
@@ -224,6 +226,7 @@ int listOrDelete(const Options& O, bool OutputClosed) {
             return badUse("file type " + std::to_string(index) + " (" +
                           type.description.toStdString() + ") can only be browsed");
         masks = type.masks;
+        typeName = type.description;
     }
 
     // As the system reads the path, against this process's current
@@ -233,8 +236,12 @@ int listOrDelete(const Options& O, bool OutputClosed) {
         return badUse("cannot search " + O.dir->toStdString() +
                       ": the current directory no longer exists");
     CleanupSession session;
-    if (const std::error_code walk =
-            session.buildList(dir, splitMasks(masks), O.subdirs.value_or(stored.includeSubdirs)))
+    SearchRequest request;
+    request.startDir = dir;
+    request.masks = splitMasks(masks);
+    request.includeSubdirs = O.subdirs.value_or(stored.includeSubdirs);
+    request.fileType = typeName;
+    if (const std::error_code walk = session.buildList(request))
         return badUse("cannot search " + O.dir->toStdString() + ": " + walk.message());
     for (int i = 0; i < session.results().count(); ++i)
         writePath(session.results().path(i), O.null);
@@ -261,7 +268,12 @@ int listOrDelete(const Options& O, bool OutputClosed) {
     }
     const bool toTrash = O.trash.value_or(stored.useTrash);
     ScriptAnswers answers(toTrash);
-    const DeleteSummary summary = session.deleteAll({false, match, toTrash, true}, answers);
+    DeleteOptions options;
+    options.confirmEach = false;
+    options.matchUnits = match;
+    options.toTrash = toTrash;
+    options.unattended = true;
+    const DeleteSummary summary = session.deleteAll(options, answers);
     std::fprintf(stderr, "%s\n", deleteSummaryText(toTrash, summary).toLocal8Bit().constData());
     return summary.failed > 0 || answers.changed ? 1 : 0;
 }

@@ -7,13 +7,16 @@
 #include "core/filedeleter.h"
 #include "core/trash.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
+#include <QThread>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <thread>
 
 namespace Varnolt {
 
@@ -23,11 +26,23 @@ QString dataSize(std::int64_t Bytes) {
         return QStringLiteral("1 byte");
     return QLocale().formattedDataSize(Bytes, 1, QLocale::DataSizeTraditionalFormat);
 }
+
+QString filesCount(int Files) {
+    return QLocale().toString(Files) +
+           (Files == 1 ? QStringLiteral(" file") : QStringLiteral(" files"));
+}
+
+// "in /src (Editor backup files)": where a list was found and with what.
+QString foundIn(const QString& Dir, const ListFacts& Facts) {
+    QString text = QStringLiteral("in ") + Dir;
+    if (!Facts.fileType.isEmpty())
+        text += QStringLiteral(" (") + Facts.fileType + QStringLiteral(")");
+    return text;
+}
 } // namespace
 
 QString filesAndSize(int Files, std::int64_t Bytes) {
-    return QLocale().toString(Files) +
-           (Files == 1 ? QStringLiteral(" file, ") : QStringLiteral(" files, ")) + dataSize(Bytes);
+    return filesCount(Files) + QStringLiteral(", ") + dataSize(Bytes);
 }
 
 QString deleteSummaryText(bool ToTrash, const DeleteSummary& Summary) {
@@ -40,12 +55,30 @@ QString deleteSummaryText(bool ToTrash, const DeleteSummary& Summary) {
            (ToTrash ? QStringLiteral(" moved") : QStringLiteral(" freed"));
 }
 
-QString confirmAllText(bool ToTrash, int Files, std::int64_t Bytes) {
-    return (ToTrash
+QStringList deletionNotices(const ListFacts& Facts, const ShownNow& Shown) {
+    QStringList lines;
+    if (!Shown.directory.isEmpty() && Shown.directory != Facts.startDir)
+        lines << QStringLiteral("This list was built in ") + displayName(Facts.startDir) +
+                     QStringLiteral(", not in the folder shown now.");
+    if (!Shown.fileType.isEmpty() && Shown.fileType != Facts.fileType)
+        lines << QStringLiteral("This list was built for ") + Facts.fileType +
+                     QStringLiteral(", not for the file type shown now.");
+    return lines;
+}
+
+QString confirmAllText(bool ToTrash, int Files, std::int64_t Bytes, const ListFacts& Facts,
+                       const QStringList& Notices) {
+    QString text;
+    for (const QString& line : Notices)
+        text += line + QStringLiteral("\n");
+    text += ToTrash
                 ? QStringLiteral("Are you sure you want to move files in the list to the trash?")
-                : QStringLiteral(
-                      "Are you sure you want to delete files in the list permanently?")) +
-           QStringLiteral("\n") + filesAndSize(Files, Bytes);
+                : QStringLiteral("Are you sure you want to delete files in the list permanently?");
+    text += QStringLiteral("\n") + filesAndSize(Files, Bytes) + QStringLiteral(", found ") +
+            foundIn(displayName(Facts.startDir), Facts);
+    if (!Facts.complete)
+        text += QStringLiteral(" (the search was cancelled: the list is incomplete)");
+    return text;
 }
 
 QString confirmFileText(bool ToTrash, const QByteArray& Path, std::int64_t Bytes) {
@@ -70,6 +103,31 @@ QString folderChangedText(const QByteArray& StartDir) {
            QStringLiteral(" has changed since the list was built. Build the list again.");
 }
 
+QString skippedFailuresText(bool ToTrash, const std::vector<SkippedFailure>& Failures) {
+    constexpr size_t kShown = 100;
+    QString text = ToTrash ? QStringLiteral("These files could not be moved to the trash:")
+                           : QStringLiteral("These files could not be deleted:");
+    for (size_t i = 0; i < Failures.size() && i < kShown; ++i)
+        text += QStringLiteral("\n") + displayName(Failures[i].path) + QStringLiteral(": ") +
+                QString::fromStdString(deleteFailureReason(Failures[i].error));
+    if (Failures.size() > kShown)
+        text += QStringLiteral("\nand ") + QLocale().toString(qulonglong(Failures.size() - kShown)) +
+                QStringLiteral(" more");
+    return text;
+}
+
+QString resultsCaption(int Files, const QString& Dir, const ListFacts& Facts, bool Searching) {
+    if (Facts.startDir.isEmpty())
+        return QStringLiteral("Results");
+    QString text =
+        QStringLiteral("Results: ") + filesCount(Files) + QStringLiteral(" ") + foundIn(Dir, Facts);
+    if (Searching)
+        text += QStringLiteral(", searching");
+    else if (!Facts.complete)
+        text += QStringLiteral(", incomplete");
+    return text;
+}
+
 bool isCompiledUnit(const QByteArray& Path) {
     return Path.size() >= 4 && Path.right(4).compare(".dcu", Qt::CaseInsensitive) == 0;
 }
@@ -86,79 +144,242 @@ std::optional<int> currentRowAfterRemoval(int Remembered, int Left) {
     return std::nullopt;
 }
 
+// ---- runs -------------------------------------------------------------------
+
+// A deletion in progress: the entries it may visit, and what it did so far
+// for the session's thread to show.
+struct CleanupSession::DeletionRun {
+    DeleteOptions options;
+    ListFacts facts;
+    QStringList notices;
+    std::shared_ptr<const ListSnapshot> list;
+
+    std::mutex mutex;
+    std::vector<int> gone; // deleted since the list last caught up
+    // The session's thread only: entries already taken out of the list.
+    std::vector<bool> taken;
+    // The run's thread only, until it ends.
+    std::vector<SkippedFailure> skipped;
+};
+
+// The run's questions, asked on the session's thread with the list brought
+// up to date first, so the user sees what is left. A run on the session's
+// own thread asks directly.
+class CleanupSession::AskOnSessionThread final : public DeletionQuestions {
+public:
+    AskOnSessionThread(CleanupSession& Session, DeletionQuestions& Target)
+        : m_session(Session), m_target(Target), m_abandoned(Session.m_abandoned),
+          m_showsSizes(Target.showsSizes()) {}
+
+    bool showsSizes() const override { return m_showsSizes; }
+    bool confirmAll(const QString& Text) override {
+        return ask<bool>([=] { return m_target.confirmAll(Text); }, false);
+    }
+    void inform(const QString& Text) override {
+        ask<bool>(
+            [=] {
+                m_target.inform(Text);
+                return true;
+            },
+            true);
+    }
+    Answer confirmFile(const QByteArray& Path, const QString& Text) override {
+        return ask<Answer>([=] { return m_target.confirmFile(Path, Text); }, Answer::Cancel);
+    }
+    AfterFailure failed(const QByteArray& Path, std::error_code Error,
+                        const QString& Text) override {
+        return ask<AfterFailure>([=] { return m_target.failed(Path, Error, Text); },
+                                 AfterFailure::Stop);
+    }
+    void folderChanged(const QString& Text) override {
+        ask<bool>(
+            [=] {
+                m_target.folderChanged(Text);
+                return true;
+            },
+            true);
+    }
+
+private:
+    // Abandoned gives Fallback: the session went away before the answer.
+    template <typename R, typename F> R ask(F Question, R Fallback) {
+        if (QThread::currentThread() == m_session.thread()) {
+            m_session.applyDeletions();
+            return Question();
+        }
+        struct Slot {
+            std::mutex mutex;
+            std::condition_variable answered;
+            std::optional<R> answer;
+        };
+        auto slot = std::make_shared<Slot>();
+        CleanupSession* session = &m_session;
+        QMetaObject::invokeMethod(
+            &m_session,
+            [session, slot, Question] {
+                session->applyDeletions();
+                const R answer = Question();
+                std::lock_guard<std::mutex> lock(slot->mutex);
+                slot->answer = answer;
+                slot->answered.notify_all();
+            },
+            Qt::QueuedConnection);
+        std::unique_lock<std::mutex> lock(slot->mutex);
+        while (!slot->answer && !m_abandoned->load())
+            slot->answered.wait_for(lock, std::chrono::milliseconds(50));
+        return slot->answer ? *slot->answer : Fallback;
+    }
+
+    CleanupSession& m_session;
+    DeletionQuestions& m_target;
+    std::shared_ptr<std::atomic<bool>> m_abandoned;
+    bool m_showsSizes;
+};
+
 CleanupSession::CleanupSession(QObject* Parent)
-    : QObject(Parent), m_ownPump(std::make_unique<ThrottledPump>([this] { refresh(); })) {
+    : QObject(Parent), m_abandoned(std::make_shared<std::atomic<bool>>(false)) {
     m_walker.setUseFileList(false);
     m_walker.setUseDirList(false);
-    m_walker.setOnProcessDir(
-        [this](const std::string&) { m_totalDirs = checkedAdd<std::int32_t>(m_totalDirs, 1); });
-    m_walker.setOnFoundFile([this](const std::string& FileName, const SearchRecord&) {
-        m_filesFound = checkedAdd<std::int32_t>(m_filesFound, 1);
-        m_results.add(FileName);
+    m_walker.setOnProcessDir([this](const std::string&) {
+        m_totalDirs.store(checkedAdd<std::int32_t>(m_totalDirs.load(), 1));
     });
-    setMessagePump(nullptr);
+    m_walker.setOnFoundFile([this](const std::string& FileName, const SearchRecord&) {
+        m_filesFound.store(checkedAdd<std::int32_t>(m_filesFound.load(), 1));
+        m_results.collector().add(FileName);
+    });
+    m_walker.setOnStep([this] { step(); });
+    m_refreshTimer.setSingleShot(true);
+    connect(&m_refreshTimer, &QTimer::timeout, this, [this] {
+        QElapsedTimer cost;
+        cost.start();
+        refresh();
+        emit progress();
+        // Bringing a long list up to date may cost more than the pace
+        // allows: then it is done less often, never more than a fifth of
+        // the time.
+        m_refreshTimer.start(std::max<qint64>(kRefreshMs, 4 * cost.elapsed()));
+    });
 }
 
-CleanupSession::~CleanupSession() = default;
-
-void CleanupSession::setMessagePump(MessagePump* Pump) {
-    m_pump = Pump ? Pump : m_ownPump.get();
-    m_walker.setMessagePump(*m_pump);
+CleanupSession::~CleanupSession() {
+    m_stop = true;
+    m_walker.setCancelSearch(true);
+    m_abandoned->store(true);
+    if (m_worker.joinable())
+        m_worker.join();
 }
 
-void CleanupSession::refresh() {
-    if (m_searching)
-        m_results.flush();
-    if (m_deleting && m_applyRemovals)
-        m_applyRemovals();
-    emit progress();
+void CleanupSession::step() {
+    if (m_stop)
+        m_walker.setCancelSearch(true);
+    if (m_stepHook)
+        m_stepHook();
 }
 
 void CleanupSession::cancel() {
-    m_walker.setCancelSearch(true);
     m_stop = true;
+    m_walker.setCancelSearch(true);
 }
 
-std::error_code CleanupSession::buildList(const QByteArray& StartDir, const QStringList& Masks,
-                                          bool IncludeSubdirs) {
-    m_startDir = StartDir;
-    m_searchedSubdirs = IncludeSubdirs;
+void CleanupSession::refresh() {
+    if (m_state == State::Searching)
+        m_results.flush();
+    else if (m_state == State::Deleting)
+        applyDeletions();
+}
+
+void CleanupSession::startWorker(std::function<void()> Work) {
+    m_refreshTimer.start(kRefreshMs);
+    m_worker = std::thread(std::move(Work));
+}
+
+// ---- Build List -------------------------------------------------------------
+
+bool CleanupSession::prepareSearch(const SearchRequest& Request) {
+    if (isBusy())
+        return false;
+    m_facts = ListFacts();
+    m_facts.startDir = Request.startDir;
+    m_facts.fileType = Request.fileType;
+    m_facts.includeSubdirs = Request.includeSubdirs;
     m_totalDirs = 0;
     m_filesFound = 0;
-    m_listRoot.reset();
+    m_foundRoot.reset();
+    m_lastError.clear();
     // Entries all begin with the start directory; the list keeps it once.
-    QByteArray prefix = QByteArray::fromStdString(expandFileName(StartDir.toStdString()));
+    QByteArray prefix = QByteArray::fromStdString(expandFileName(Request.startDir.toStdString()));
     if (!prefix.endsWith('/'))
         prefix += '/';
     m_results.clear(prefix);
-    m_walker.setIterateSubDirs(IncludeSubdirs);
+    m_walker.setIterateSubDirs(Request.includeSubdirs);
+    m_stop = false;
     m_walker.setCancelSearch(false);
-    m_pump->restart();
-    m_searching = true;
-    // Whatever ends the walk, what was found is listed and the session is
-    // idle again.
-    struct EndSearch {
-        CleanupSession& S;
-        ~EndSearch() {
-            S.m_searching = false;
-            S.m_results.finishAdding();
-        }
-    } endSearch{*this};
+    m_state = State::Searching;
+    return true;
+}
 
+std::error_code CleanupSession::search(const SearchRequest& Request) {
     // Every mask walks the directory opened here, whatever happens to its
     // path meanwhile; Delete All later checks that it is still there.
     std::error_code error;
-    const RootDir root = RootDir::open(StartDir.toStdString(), RootDir::ForReading, error);
+    const RootDir root = RootDir::open(Request.startDir.toStdString(), RootDir::ForReading, error);
     if (error)
         return error;
-    m_listRoot = root.identity();
-    for (const QString& mask : Masks) {
-        if (m_walker.cancelSearch())
+    m_foundRoot = root.identity();
+    for (const QString& mask : Request.masks) {
+        if (m_stop)
             break;
         m_walker.run(QFile::encodeName(mask).toStdString(), root);
     }
     return {};
 }
+
+void CleanupSession::endSearch(std::error_code Error) {
+    m_refreshTimer.stop();
+    m_facts.root = m_foundRoot;
+    m_facts.complete = !Error && !m_stop;
+    m_lastError = Error;
+    m_results.finishAdding();
+    m_state = State::Idle;
+    emit finished();
+}
+
+std::error_code CleanupSession::buildList(const SearchRequest& Request) {
+    if (!prepareSearch(Request))
+        return std::make_error_code(std::errc::device_or_resource_busy);
+    std::error_code error;
+    try {
+        error = search(Request);
+    } catch (...) {
+        endSearch({});
+        throw;
+    }
+    endSearch(error);
+    return error;
+}
+
+void CleanupSession::startBuildList(const SearchRequest& Request) {
+    if (!prepareSearch(Request))
+        return;
+    startWorker([this, Request] {
+        std::error_code error;
+        try {
+            error = search(Request);
+        } catch (const std::exception&) {
+            // A count out of its range: what was found stays listed.
+            error = std::make_error_code(std::errc::value_too_large);
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, error] {
+                m_worker.join();
+                endSearch(error);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+// ---- Delete All -------------------------------------------------------------
 
 namespace {
 // Runs Work(Out, From, To) over [0, Count) split in contiguous parts, one
@@ -180,17 +401,67 @@ std::vector<Result> forEachInParallel(int Count, const Work& Work_) {
 }
 } // namespace
 
-DeleteSummary CleanupSession::deleteAll(const DeleteOptions& Options,
-                                        DeletionQuestions& Questions) {
+CleanupSession::DeletionRun* CleanupSession::prepareDeletion(const DeleteOptions& Options) {
+    if (isBusy())
+        return nullptr;
+    m_deletion = std::make_unique<DeletionRun>();
+    DeletionRun& run = *m_deletion;
+    run.options = Options;
+    run.facts = m_facts;
+    run.notices = deletionNotices(m_facts, Options.shown);
+    // What the question counts is what may be deleted: found entries still
+    // on their way into the list are not among them.
+    run.list = m_results.snapshot();
+    run.taken.assign(static_cast<size_t>(run.list->count()), false);
+    m_deleteTotal = run.list->count();
+    m_deletedSoFar = 0;
+    m_summary = DeleteSummary();
+    m_toTrash = Options.toTrash;
+    m_skipped.clear();
+    m_stop = false;
+    m_state = State::Deleting;
+    return &run;
+}
+
+void CleanupSession::applyDeletions() {
+    if (!m_deletion)
+        return;
+    DeletionRun& run = *m_deletion;
+    std::vector<int> gone;
+    {
+        std::lock_guard<std::mutex> lock(run.mutex);
+        gone.swap(run.gone);
+    }
+    if (gone.empty())
+        return;
+    // The list holds the run's entries not taken out yet, in their order.
+    std::vector<bool> now(run.taken.size(), false);
+    for (const int i : gone)
+        now[static_cast<size_t>(i)] = true;
+    std::vector<bool> rows;
+    rows.reserve(static_cast<size_t>(m_results.count()));
+    for (size_t i = 0; i < run.taken.size(); ++i) {
+        if (run.taken[i])
+            continue;
+        rows.push_back(now[i]);
+        run.taken[i] = run.taken[i] || now[i];
+    }
+    m_results.removeFlagged(rows);
+}
+
+DeleteSummary CleanupSession::runDeletion(DeletionRun& Run, DeletionQuestions& Questions) {
     DeleteSummary summary;
+    const DeleteOptions& options = Run.options;
+    const ListSnapshot& list = *Run.list;
     // Only inside the very directory the list was built in: a start
     // directory (or a directory above it) swapped since then, for a link or
     // anything else, deletes nothing. The directory opened here is used for
     // the whole run.
     std::error_code error;
-    const RootDir root = RootDir::open(m_startDir.toStdString(), RootDir::ForChanging, error);
-    if (error || !m_listRoot || root.identity() != *m_listRoot) {
-        Questions.folderChanged(m_startDir);
+    const RootDir root =
+        RootDir::open(Run.facts.startDir.toStdString(), RootDir::ForChanging, error);
+    if (error || !Run.facts.root || root.identity() != *Run.facts.root) {
+        Questions.folderChanged(folderChangedText(Run.facts.startDir));
         return summary;
     }
     // Sizes as the files stand when a question is asked, read inside the
@@ -212,50 +483,24 @@ DeleteSummary CleanupSession::deleteAll(const DeleteOptions& Options,
         return static_cast<std::int64_t>(st.st_size);
     };
     bool stop = false;
-    if (!Options.confirmEach) {
-        stop = !Questions.confirmAll(m_results.count(), [&] {
-            std::int64_t bytes = 0;
-            for (int k = 0; k < m_results.count(); ++k)
-                bytes += fileSize(m_results.path(k));
-            return bytes;
-        });
+    if (!options.confirmEach) {
+        std::int64_t bytes = 0;
+        if (Questions.showsSizes())
+            for (int k = 0; k < list.count() && !m_stop; ++k)
+                bytes += fileSize(list.path(k));
+        stop = m_stop || !Questions.confirmAll(confirmAllText(options.toTrash, list.count(), bytes,
+                                                              Run.facts, Run.notices));
+    } else if (!Run.notices.isEmpty() || !Run.facts.complete) {
+        QStringList lines = Run.notices;
+        if (!Run.facts.complete)
+            lines << QStringLiteral("The search was cancelled: the list is incomplete.");
+        Questions.inform(lines.join(QLatin1Char('\n')));
     }
 
-    // Deleted entries are flagged and taken out of the list together, so a
-    // run over a long list stays linear; the visit order, questions and
-    // results are those of taking each one out at once. Before any question
-    // the list is brought up to date, so the user sees what is left.
     std::optional<Trash> trash;
-    if (Options.toTrash)
+    if (options.toTrash)
         trash.emplace();
     FileDeleter deleter(root, trash ? &*trash : nullptr);
-    std::vector<bool> gone(static_cast<size_t>(m_results.count()), false);
-    size_t goneCount = 0;
-    // Removes the flagged entries; Cursor keeps pointing at the same entry.
-    const auto applyRemovals = [&](size_t& Cursor) {
-        if (goneCount == 0)
-            return;
-        size_t before = 0;
-        for (size_t k = 0; k < Cursor; ++k)
-            before += gone[k] ? 1 : 0;
-        m_results.removeFlagged(gone);
-        Cursor -= before;
-        gone.assign(static_cast<size_t>(m_results.count()), false);
-        goneCount = 0;
-    };
-
-    size_t i = 0, next = 0; // the entry visited, the one to visit next
-    m_deleting = true;
-    m_stop = false;
-    m_applyRemovals = [&] { applyRemovals(next); };
-    struct EndRun {
-        CleanupSession& S;
-        ~EndRun() {
-            S.m_deleting = false;
-            S.m_applyRemovals = nullptr;
-        }
-    } endRun{*this};
-    m_pump->restart();
 
     // What became of one entry: deleted, kept by the Match rule, or why it
     // failed.
@@ -264,8 +509,8 @@ DeleteSummary CleanupSession::deleteAll(const DeleteOptions& Options,
         std::error_code failure;
         std::int64_t freed = 0;
     };
-    const auto keptByMatchRule = [&Options](FileDeleter& Deleter, const QByteArray& Path) {
-        if (!Options.matchUnits || !isCompiledUnit(Path))
+    const auto keptByMatchRule = [&options](FileDeleter& Deleter, const QByteArray& Path) {
+        if (!options.matchUnits || !isCompiledUnit(Path))
             return false;
         const QByteArray source = sourceOfUnit(Path);
         const QByteArray name = source.mid(source.lastIndexOf('/') + 1);
@@ -284,42 +529,36 @@ DeleteSummary CleanupSession::deleteAll(const DeleteOptions& Options,
     // otherwise delete the source of a unit another has yet to check (on
     // one thread a unit always comes before its source in the list).
     std::vector<Outcome> doneAhead;
-    if (Options.unattended && !Options.confirmEach && !trash && !stop) {
-        const int count = m_results.count();
+    if (options.unattended && !options.confirmEach && !trash && !stop) {
+        const int count = list.count();
         const std::vector<char> kept =
-            !Options.matchUnits
+            !options.matchUnits
                 ? std::vector<char>(static_cast<size_t>(count), 0)
                 : forEachInParallel<char>(count, [&](std::vector<char>& Out, int From, int To) {
                       FileDeleter own(root);
                       for (int k = From; k < To; ++k)
-                          Out[static_cast<size_t>(k)] = keptByMatchRule(own, m_results.path(k));
+                          Out[static_cast<size_t>(k)] = keptByMatchRule(own, list.path(k));
                   });
         doneAhead =
             forEachInParallel<Outcome>(count, [&](std::vector<Outcome>& Out, int From, int To) {
                 FileDeleter own(root);
                 for (int k = From; k < To; ++k)
                     Out[static_cast<size_t>(k)] =
-                        removeEntry(own, m_results.path(k), kept[static_cast<size_t>(k)] != 0);
+                        removeEntry(own, list.path(k), kept[static_cast<size_t>(k)] != 0);
             });
     }
 
-    bool yesToAll = false;
-    // Entries are visited once each, in list order; i moves as deleted
-    // entries are taken out, this does not.
-    size_t visited = 0;
-    const auto visit = [&] {
+    bool yesToAll = false, skipAll = false;
+    const auto visit = [&](int I) {
+        const QByteArray path = list.path(I);
         Outcome o;
         if (!doneAhead.empty()) {
-            o = doneAhead[visited++];
+            o = doneAhead[static_cast<size_t>(I)];
         } else {
-            const QByteArray path = m_results.path(static_cast<int>(i));
-            if (path.isEmpty())
-                return;
             const bool kept = keptByMatchRule(deleter, path);
-            if (!kept && Options.confirmEach && !yesToAll) {
-                applyRemovals(i);
-                const DeletionQuestions::Answer answer =
-                    Questions.confirmFile(path, fileSize(path));
+            if (!kept && options.confirmEach && !yesToAll) {
+                const DeletionQuestions::Answer answer = Questions.confirmFile(
+                    path, confirmFileText(options.toTrash, path, fileSize(path)));
                 yesToAll = answer == DeletionQuestions::Answer::All;
                 stop = answer == DeletionQuestions::Answer::Cancel;
                 if (answer != DeletionQuestions::Answer::Yes && !yesToAll)
@@ -332,32 +571,87 @@ DeleteSummary CleanupSession::deleteAll(const DeleteOptions& Options,
             return;
         }
         if (!o.failure) {
-            gone[i] = true;
-            ++goneCount;
+            {
+                std::lock_guard<std::mutex> lock(Run.mutex);
+                Run.gone.push_back(I);
+            }
             ++summary.deleted;
+            m_deletedSoFar = summary.deleted;
             summary.bytesFreed += o.freed;
             return;
         }
         ++summary.failed;
-        applyRemovals(i);
+        if (skipAll) {
+            Run.skipped.push_back({path, o.failure});
+            return;
+        }
+        const DeletionQuestions::AfterFailure answer =
+            Questions.failed(path, o.failure, failureText(options.toTrash, path, o.failure));
+        skipAll = answer == DeletionQuestions::AfterFailure::SkipAll;
         // A list whose every file fails must not take one question per entry.
-        stop = !Questions.continueAfterFailure(m_results.path(static_cast<int>(i)), o.failure) &&
-               !Options.unattended;
+        stop = answer == DeletionQuestions::AfterFailure::Stop && !options.unattended;
     };
-    while (!stop && next < gone.size()) {
-        i = next;
-        visit();
-        next = i + 1;
-        m_pump->processMessages();
+    for (int i = 0; !stop && i < list.count(); ++i) {
+        visit(i);
+        step();
         // Once everything was done ahead, what is left is counting it.
         stop = stop || (m_stop && doneAhead.empty());
     }
-    size_t end = gone.size();
-    applyRemovals(end);
     return summary;
 }
 
+void CleanupSession::endDeletion(const DeleteSummary& Summary) {
+    m_refreshTimer.stop();
+    applyDeletions();
+    m_summary = Summary;
+    m_skipped = std::move(m_deletion->skipped);
+    m_deletion.reset();
+    m_state = State::Idle;
+    emit finished();
+}
+
+DeleteSummary CleanupSession::deleteAll(const DeleteOptions& Options,
+                                        DeletionQuestions& Questions) {
+    DeletionRun* run = prepareDeletion(Options);
+    if (!run)
+        return {};
+    AskOnSessionThread asked(*this, Questions);
+    DeleteSummary summary;
+    try {
+        summary = runDeletion(*run, asked);
+    } catch (...) {
+        endDeletion(summary);
+        throw;
+    }
+    endDeletion(summary);
+    return summary;
+}
+
+void CleanupSession::startDeleteAll(const DeleteOptions& Options, DeletionQuestions& Questions) {
+    DeletionRun* run = prepareDeletion(Options);
+    if (!run)
+        return;
+    auto asked = std::make_shared<AskOnSessionThread>(*this, Questions);
+    startWorker([this, run, asked] {
+        DeleteSummary summary;
+        try {
+            summary = runDeletion(*run, *asked);
+        } catch (const std::exception&) {
+            // A count out of its range: the run ends with what it did.
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, summary] {
+                m_worker.join();
+                endDeletion(summary);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 int CleanupSession::removeRows(const std::vector<bool>& Rows) {
+    if (isBusy())
+        return 0;
     int removed = 0;
     for (size_t i = 0; i < Rows.size() && i < static_cast<size_t>(m_results.count()); ++i)
         removed += Rows[i] ? 1 : 0;

@@ -2,63 +2,119 @@
 #pragma once
 
 // Build List, Delete All and Remove From List as plain logic: the walk, the
-// counters, the result list, the Match rule, the order of questions and the
-// removal bookkeeping. The main window shows the session and answers its
-// questions with message boxes; the command line and tests answer directly.
+// counters, the result list and what it was built from, the Match rule, the
+// order and words of questions and the removal bookkeeping.
+//
+// A run (a search or a deletion) either runs on the caller's thread
+// (buildList, deleteAll: the command line) or on a thread of its own
+// (startBuildList, startDeleteAll: the window, whose thread then only shows
+// progress and answers questions). Both run the same code; the session's
+// own thread is the only one that touches the result list.
 
 #include "core/fileiterator.h"
 #include "core/filesystem.h"
-#include "core/messagepump.h"
 #include "core/resultlistmodel.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace Varnolt {
 
-// What the user answers while Delete All runs.
+// What the user answers while Delete All runs. The session words every
+// question; an implementation only shows it and returns the answer.
 class DeletionQuestions {
 public:
     enum class Answer { Yes, No, Cancel, All };
+    enum class AfterFailure { GoOn, SkipAll, Stop };
     virtual ~DeletionQuestions() = default;
 
+    // Whether confirmAll shows the files' size; reading the sizes of a long
+    // list takes a while, so a script that never shows it says no.
+    virtual bool showsSizes() const { return true; }
     // Once, before anything is deleted, when files are not confirmed one by
-    // one: whether to go on with Files listed files of Bytes() in all
-    // (confirmAllText). Bytes reads every file's size, which takes a while
-    // on a long list: only a question that shows the size calls it.
-    virtual bool confirmAll(int Files, const std::function<std::int64_t()>& Bytes) = 0;
+    // one (confirmAllText): whether to go on.
+    virtual bool confirmAll(const QString& Text) = 0;
+    // Before the first per-file question, when the list was not built from
+    // what the window shows now or is incomplete (deletionNotices).
+    virtual void inform(const QString& Text) = 0;
     // For each file to be deleted while files are confirmed one by one
     // (confirmFileText). All stands for Yes to this file and every later one.
-    virtual Answer confirmFile(const QByteArray& Path, std::int64_t Bytes) = 0;
-    // Path could not be deleted (failureText); false stops the run.
-    virtual bool continueAfterFailure(const QByteArray& Path, std::error_code Error) = 0;
+    virtual Answer confirmFile(const QByteArray& Path, const QString& Text) = 0;
+    // Path could not be deleted (failureText). SkipAll goes on without
+    // asking again; the skipped failures are listed at the end.
+    virtual AfterFailure failed(const QByteArray& Path, std::error_code Error,
+                                const QString& Text) = 0;
     // The start directory is no longer the one the list was built in
     // (folderChangedText); nothing is deleted.
-    virtual void folderChanged(const QByteArray& StartDir) = 0;
+    virtual void folderChanged(const QString& Text) = 0;
 };
 
-// The texts of those questions, for deleting or (ToTrash) for moving to the
+// What a list was built from.
+struct ListFacts {
+    QByteArray startDir;
+    QString fileType; // the file type's description (or the masks given)
+    bool includeSubdirs = false;
+    // The search ran to its end; a cancelled or failed one did not.
+    bool complete = false;
+    // The start directory as it was then; none when it could not be opened.
+    std::optional<DirIdentity> root;
+};
+
+// What the window shows while the user deletes: questions say so when the
+// list was built elsewhere. Empty members are not compared (the command
+// line shows nothing).
+struct ShownNow {
+    QByteArray directory;
+    QString fileType;
+};
+
+struct DeleteSummary {
+    int deleted = 0;
+    int keptWithoutSource = 0; // spared by the Match rule
+    int failed = 0;
+    std::int64_t bytesFreed = 0;
+};
+
+struct SkippedFailure {
+    QByteArray path;
+    std::error_code error;
+};
+
+// "12,403 files, 1.2 GB"
+QString filesAndSize(int Files, std::int64_t Bytes);
+// The lines that come before a deletion's questions when the list was not
+// built from what the window shows now.
+QStringList deletionNotices(const ListFacts& Facts, const ShownNow& Shown);
+// The texts of the questions, for deleting or (ToTrash) for moving to the
 // trash. Sizes are in the units the desktop shows.
-QString confirmAllText(bool ToTrash, int Files, std::int64_t Bytes);
+QString confirmAllText(bool ToTrash, int Files, std::int64_t Bytes, const ListFacts& Facts,
+                       const QStringList& Notices);
 QString confirmFileText(bool ToTrash, const QByteArray& Path, std::int64_t Bytes);
 QString failureText(bool ToTrash, const QByteArray& Path, std::error_code Error);
 QString folderChangedText(const QByteArray& StartDir);
-// "12,403 files, 1.2 GB"
-QString filesAndSize(int Files, std::int64_t Bytes);
-struct DeleteSummary;
+// The failures a run skipped with Skip All: one line each, at most 100.
+QString skippedFailuresText(bool ToTrash, const std::vector<SkippedFailure>& Failures);
 // What a run did, in one line: "3 deleted, 1 kept (no .pas), 0 failed,
 // 2.0 kB freed" (moved to the trash: "3 moved to the trash, ..., 2.0 kB
 // moved").
 QString deleteSummaryText(bool ToTrash, const DeleteSummary& Summary);
+// The result group's caption: "Results: 308 files in /src (Editor backup
+// files)", ", incomplete" after a cancelled search; Dir is the directory as
+// it is to be shown (shortened to fit).
+QString resultsCaption(int Files, const QString& Dir, const ListFacts& Facts, bool Searching);
 
 struct DeleteOptions {
     bool confirmEach = true; // one question per file, else one for all
@@ -69,13 +125,7 @@ struct DeleteOptions {
     // then deleted on several threads; what is deleted, the failures and
     // the order they are reported in stay those of a run on one thread.
     bool unattended = false;
-};
-
-struct DeleteSummary {
-    int deleted = 0;
-    int keptWithoutSource = 0; // spared by the Match rule
-    int failed = 0;
-    std::int64_t bytesFreed = 0;
+    ShownNow shown;
 };
 
 // The Match rule: a compiled unit (a path ending in ".dcu", letters a to z
@@ -91,67 +141,127 @@ QByteArray sourceOfUnit(const QByteArray& Path);
 // current entry is left as it is.
 std::optional<int> currentRowAfterRemoval(int Remembered, int Left);
 
+struct SearchRequest {
+    QByteArray startDir;
+    QStringList masks;
+    bool includeSubdirs = true;
+    QString fileType; // how the list names it
+};
+
 class CleanupSession : public QObject {
     Q_OBJECT
 public:
+    enum class State { Idle, Searching, Deleting };
+
     explicit CleanupSession(QObject* Parent = nullptr);
+    // A run still going is stopped after its current file, and any question
+    // it waits on is abandoned.
     ~CleanupSession() override;
 
     ResultListModel& results() { return m_results; }
     const ResultListModel& results() const { return m_results; }
 
-    // Where input is let in while a search or a deletion runs: by default a
-    // throttled pump that also brings the list up to date and emits
-    // progress(); tests may want every chance taken.
-    void setMessagePump(MessagePump* Pump);
-
     // Walks StartDir once per mask, each walk in the directory opened at the
-    // start, and fills the list and the counters. Returns why StartDir could
-    // not be entered (walkErrorText words it); what was found stays listed.
-    std::error_code buildList(const QByteArray& StartDir, const QStringList& Masks,
-                              bool IncludeSubdirs);
+    // start, and fills the list and the counters, on this thread. Returns
+    // why StartDir could not be entered (walkErrorText words it).
+    std::error_code buildList(const SearchRequest& Request);
+    // The same on a thread of its own: progress() while it runs, then
+    // finished(); lastError() tells how it ended. Nothing happens when a
+    // run is going on.
+    void startBuildList(const SearchRequest& Request);
+
+    // Deletes the listed files (or moves them to the trash), inside the very
+    // directory the list was built in, asking Questions as Options say.
+    // Only the entries listed when it starts are ever visited. Deleted
+    // entries leave the list.
+    DeleteSummary deleteAll(const DeleteOptions& Options, DeletionQuestions& Questions);
+    // The same on a thread of its own; Questions are asked on this thread,
+    // and must live until finished(). lastSummary() and skippedFailures()
+    // tell what it did.
+    void startDeleteAll(const DeleteOptions& Options, DeletionQuestions& Questions);
+
     // Stops a running search or deletion after the current file.
     void cancel();
-    bool isSearching() const { return m_searching; }
-    bool isDeleting() const { return m_deleting; }
+    State state() const { return m_state; }
+    bool isBusy() const { return m_state != State::Idle; }
+    bool isSearching() const { return m_state == State::Searching; }
+    bool isDeleting() const { return m_state == State::Deleting; }
 
     // Facts of the last search.
-    const QByteArray& startDir() const { return m_startDir; }
-    bool searchedSubdirs() const { return m_searchedSubdirs; }
+    const ListFacts& facts() const { return m_facts; }
+    const QByteArray& startDir() const { return m_facts.startDir; }
+    bool searchedSubdirs() const { return m_facts.includeSubdirs; }
     std::int32_t totalDirs() const { return m_totalDirs; }
     std::int32_t filesFound() const { return m_filesFound; }
     int filesListed() const { return m_results.count(); }
 
-    // Deletes the listed files (or moves them to the trash), inside the very
-    // directory the list was built in, asking Questions as Options say.
-    // Deleted entries leave the list.
-    DeleteSummary deleteAll(const DeleteOptions& Options, DeletionQuestions& Questions);
+    // How the last run ended.
+    std::error_code lastError() const { return m_lastError; }
+    const DeleteSummary& lastSummary() const { return m_summary; }
+    bool lastDeletionToTrash() const { return m_toTrash; }
+    const std::vector<SkippedFailure>& skippedFailures() const { return m_skipped; }
+    // While deleting: the entries visited and deleted so far, and how many
+    // the run started with.
+    int deletionTotal() const { return m_deleteTotal; }
+    int deletedSoFar() const { return m_deletedSoFar; }
 
-    // Takes the flagged entries out of the list; returns how many.
+    // Takes the flagged entries out of the list; returns how many. Nothing
+    // is taken out while a run is going on.
     int removeRows(const std::vector<bool>& Rows);
 
+    // Called on the run's thread after each directory searched, each file
+    // found and each entry visited by a deletion: tests pause there, or
+    // change the tree between two steps.
+    void setStepHook(std::function<void()> Hook) { m_stepHook = std::move(Hook); }
+
 signals:
-    // The list or the counters changed while a search or deletion runs.
+    // The list or the counters changed while a run goes on (at most every
+    // kRefreshMs, and less often when bringing the list up to date costs).
     void progress();
+    // A run ended; the session is idle again.
+    void finished();
+
+public:
+    static constexpr int kRefreshMs = 40;
 
 private:
+    class AskOnSessionThread;
+    struct DeletionRun;
+
+    bool prepareSearch(const SearchRequest& Request);
+    std::error_code search(const SearchRequest& Request);
+    void endSearch(std::error_code Error);
+    DeletionRun* prepareDeletion(const DeleteOptions& Options);
+    DeleteSummary runDeletion(DeletionRun& Run, DeletionQuestions& Questions);
+    void endDeletion(const DeleteSummary& Summary);
+    // Brings the list up to date with what the run found or deleted.
     void refresh();
+    void applyDeletions();
+    void startWorker(std::function<void()> Work);
+    void step();
 
     ResultListModel m_results;
     FileIterator m_walker;
-    std::unique_ptr<MessagePump> m_ownPump;
-    MessagePump* m_pump = nullptr;
-    QByteArray m_startDir;
-    bool m_searchedSubdirs = false;
-    // The start directory the list was built in, as it was then.
-    std::optional<DirIdentity> m_listRoot;
-    std::int32_t m_totalDirs = 0;
-    std::int32_t m_filesFound = 0;
-    bool m_searching = false;
-    bool m_deleting = false;
-    bool m_stop = false;
-    // While deleting: brings the list up to date with what is gone.
-    std::function<void()> m_applyRemovals;
+    ListFacts m_facts;
+    std::atomic<std::int32_t> m_totalDirs{0};
+    std::atomic<std::int32_t> m_filesFound{0};
+    std::atomic<int> m_deletedSoFar{0};
+    int m_deleteTotal = 0;
+    State m_state = State::Idle;
+    std::atomic<bool> m_stop{false};
+    // The opened start directory, from the search's thread to endSearch.
+    std::optional<DirIdentity> m_foundRoot;
+    std::error_code m_lastError;
+    DeleteSummary m_summary;
+    bool m_toTrash = false;
+    std::vector<SkippedFailure> m_skipped;
+    std::unique_ptr<DeletionRun> m_deletion;
+    std::function<void()> m_stepHook;
+    std::thread m_worker;
+    QTimer m_refreshTimer;
+    // Set when the session goes away: a question the run waits on is never
+    // answered.
+    std::shared_ptr<std::atomic<bool>> m_abandoned;
 };
 
 } // namespace Varnolt

@@ -70,8 +70,7 @@ std::string climbUp(const std::string& SearchPath, long Levels) {
 }
 
 DirectoryWalker::DirectoryWalker()
-    : m_bigStack(std::make_unique<LevelStack>()), m_shortStack(std::make_unique<NameQueue>()),
-      m_pump(&applicationMessagePump()) {}
+    : m_bigStack(std::make_unique<LevelStack>()), m_shortStack(std::make_unique<NameQueue>()) {}
 
 DirectoryWalker::~DirectoryWalker() = default;
 
@@ -162,7 +161,8 @@ void DirectoryWalker::run(const std::string& Mask, const RootDir& Root) {
 void DirectoryWalker::foundFile(const std::string& FileName, const SearchRecord& SR) {
     if (m_onFoundFile)
         m_onFoundFile(FileName, SR);
-    m_pump->processMessages();
+    if (m_onStep)
+        m_onStep();
 }
 
 void DirectoryWalker::processDir(const std::string& DirSpec) {
@@ -172,9 +172,8 @@ void DirectoryWalker::processDir(const std::string& DirSpec) {
     splitPath(DirSpec, dir, mask);
     SearchRecord sr;
     const bool found = findFirst(listingOf(dir), mask, faArchive, sr);
-    // Input is let in after each directory too (the pump keeps it cheap), so
-    // a long stretch of directories without matches cannot delay a Cancel.
-    m_pump->processMessages();
+    if (m_onStep)
+        m_onStep();
     if (!found || m_cancelSearch)
         return;
     while (true) {

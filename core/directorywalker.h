@@ -7,8 +7,8 @@
 // before searching it and each matching file through two events.
 
 #include "core/filesystem.h"
-#include "core/messagepump.h"
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -94,19 +94,19 @@ public:
     // The last directory searched, with its trailing separator.
     const std::string& currentDir() const { return m_curDir; }
 
-    // Where pending input is handled after each reported file; the
-    // application's pump unless replaced.
-    void setMessagePump(Varnolt::MessagePump& Pump) { m_pump = &Pump; }
+    // Called after each reported file and each directory searched, on the
+    // walk's thread (tests pause or change the tree there).
+    void setOnStep(std::function<void()> Step) { m_onStep = std::move(Step); }
 
 protected:
-    // Raises the file event, then lets pending messages be processed.
-    // Overrides call this first.
+    // Raises the file event, then the step. Overrides call this first.
     virtual void foundFile(const std::string& FileName, const SearchRecord& SR);
     // Raises the directory event, then reports every matching file of
     // DirSpec (m_curDir followed by m_mask). Overrides call this first.
     virtual void processDir(const std::string& DirSpec);
 
-    bool m_cancelSearch = false;
+    // Set from another thread to stop the walk after the current file.
+    std::atomic<bool> m_cancelSearch{false};
     bool m_iterateSubDirs = true;
 
 private:
@@ -120,7 +120,7 @@ private:
     std::string m_curDir;
     std::unique_ptr<LevelStack> m_bigStack;
     std::unique_ptr<NameQueue> m_shortStack;
-    Varnolt::MessagePump* m_pump;
+    std::function<void()> m_onStep;
     std::shared_ptr<Varnolt::DirListing> m_listing;
     // The directory the walk started in and the way down from it: every
     // directory below it is opened from there without following links.

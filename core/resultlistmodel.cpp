@@ -2,19 +2,20 @@
 #include "core/resultlistmodel.h"
 
 #include "core/displayname.h"
-
 #include "core/errors.h"
-#include "core/listorder.h"
 
-#include <QItemSelectionModel>
 #include <QSize>
 #include <QTimerEvent>
 
 #include <algorithm>
 #include <numeric>
-#include <optional>
 
 namespace Varnolt {
+
+using listdetail::Entry;
+using listdetail::kPrefixed;
+using listdetail::lengthOf;
+using listdetail::Run;
 
 namespace {
 // Frees a vector's memory; assigning {} would keep its capacity.
@@ -24,7 +25,107 @@ template <typename V> void release(V& v) {
 
 const QString kPlaceholder = QStringLiteral("<none>");
 constexpr int kRowHeight = 16;
+
+std::string_view bytesOf(const std::vector<char>& Store, const Entry& E) {
+    return std::string_view(Store.data() + E.offset, lengthOf(E));
+}
+
+// The collation, then the raw bytes, so that the order is total and
+// repeatable.
+bool less(const ListOrder::Key& KeyA, std::string_view A, const ListOrder::Key& KeyB,
+          std::string_view B) {
+    const int r = KeyA.compare(KeyB);
+    return r != 0 ? r < 0 : A < B;
+}
+
+void sortRun(Run& R) {
+    if (R.sorted)
+        return;
+    std::vector<size_t> order(R.entries.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return less(R.keys[a], bytesOf(R.store, R.entries[a]), R.keys[b],
+                    bytesOf(R.store, R.entries[b]));
+    });
+    std::vector<Entry> entries(order.size());
+    std::vector<ListOrder::Key> keys(order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        entries[i] = R.entries[order[i]];
+        keys[i] = std::move(R.keys[order[i]]);
+    }
+    R.entries.swap(entries);
+    R.keys.swap(keys);
+    R.sorted = true;
+}
 } // namespace
+
+// ---- collector --------------------------------------------------------------
+
+FoundCollector::FoundCollector() = default;
+
+void FoundCollector::reset(const QByteArray& CommonPrefix) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_order = ListOrder(); // the locale of this search
+    m_prefix = CommonPrefix;
+    m_open = Run();
+    m_ready.clear();
+}
+
+void FoundCollector::add(std::string_view Path) {
+    // The bytes and the sort key are made here, on the search's thread, and
+    // outside the lock: the list's thread only ever waits for a push.
+    const std::string_view prefix(m_prefix.constData(), static_cast<size_t>(m_prefix.size()));
+    const bool prefixed = !prefix.empty() && Path.compare(0, prefix.size(), prefix) == 0;
+    const std::string_view rest = prefixed ? Path.substr(prefix.size()) : Path;
+    ListOrder::Key key =
+        m_order.sortKey(QByteArrayView(rest.data(), static_cast<qsizetype>(rest.size())));
+    Run full;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_open.store.size() + rest.size() >= kPrefixed)
+            throw RangeError();
+        m_open.entries.push_back({static_cast<std::uint32_t>(m_open.store.size()),
+                                  static_cast<std::uint32_t>(rest.size()) |
+                                      (prefixed ? kPrefixed : 0u)});
+        m_open.store.insert(m_open.store.end(), rest.begin(), rest.end());
+        m_open.keys.push_back(std::move(key));
+        if (m_open.entries.size() < kRun)
+            return;
+        full = std::move(m_open);
+        m_open = Run();
+    }
+    // Sorted on this thread too; until it is pushed, a take does not see it,
+    // and the next take does.
+    sortRun(full);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_ready.push_back(std::move(full));
+}
+
+std::vector<Run> FoundCollector::take() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<Run> out;
+    out.swap(m_ready);
+    if (!m_open.entries.empty()) {
+        out.push_back(std::move(m_open));
+        m_open = Run();
+    }
+    return out;
+}
+
+bool FoundCollector::isEmpty() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_ready.empty() && m_open.entries.empty();
+}
+
+// ---- snapshot ---------------------------------------------------------------
+
+QByteArray ListSnapshot::path(int Index) const {
+    const Entry& e = m_entries.at(static_cast<size_t>(Index));
+    const QByteArray rest(m_store.data() + e.offset, static_cast<qsizetype>(lengthOf(e)));
+    return (e.length & kPrefixed) ? m_prefix + rest : rest;
+}
+
+// ---- model ------------------------------------------------------------------
 
 ResultListModel::ResultListModel(QObject* Parent) : QAbstractListModel(Parent) {}
 
@@ -56,7 +157,7 @@ QString ResultListModel::text(int Index) const {
 }
 
 QByteArray ResultListModel::path(int Index) const {
-    const Entry& e = m_entries[static_cast<size_t>(Index)];
+    const Entry& e = m_entries.at(static_cast<size_t>(Index));
     return (e.length & kPrefixed) ? m_prefix + rest(e) : rest(e);
 }
 
@@ -67,9 +168,7 @@ void ResultListModel::clear(const QByteArray& CommonPrefix) {
     release(m_store);
     release(m_entries);
     release(m_keys);
-    release(m_pending);
-    release(m_pendingKeys);
-    m_sortedPending = 0;
+    m_collector.reset(CommonPrefix);
     m_placeholder = false;
     endResetModel();
 }
@@ -82,56 +181,9 @@ void ResultListModel::setPlaceholder(bool On) {
     endResetModel();
 }
 
-void ResultListModel::add(std::string_view Path) {
-    // The entry's bytes and sort key are made here, as the walk finds it,
-    // and found entries are sorted in runs as they come, so that a refresh
-    // of the view only has to merge.
-    const std::string_view prefix(m_prefix.constData(), static_cast<size_t>(m_prefix.size()));
-    const bool prefixed = !prefix.empty() && Path.compare(0, prefix.size(), prefix) == 0;
-    const std::string_view rest = prefixed ? Path.substr(prefix.size()) : Path;
-    if (m_store.size() + rest.size() >= kPrefixed)
-        throw Varnolt::RangeError();
-    m_pending.push_back({static_cast<std::uint32_t>(m_store.size()),
-                         static_cast<std::uint32_t>(rest.size()) | (prefixed ? kPrefixed : 0u)});
-    m_store.insert(m_store.end(), rest.begin(), rest.end());
-    m_pendingKeys.push_back(
-        m_order.sortKey(QByteArrayView(rest.data(), static_cast<qsizetype>(rest.size()))));
-    if (m_pending.size() - m_sortedPending == kRun)
-        sortPendingRun();
-}
-
-bool ResultListModel::less(const ListOrder::Key& KeyA, const Entry& A, const ListOrder::Key& KeyB,
-                           const Entry& B) const {
-    // The collation, then the raw bytes, so that the order is total and
-    // repeatable.
-    const int r = KeyA.compare(KeyB);
-    if (r != 0)
-        return r < 0;
-    return std::string_view(m_store.data() + A.offset, lengthOf(A)) <
-           std::string_view(m_store.data() + B.offset, lengthOf(B));
-}
-
-void ResultListModel::sortPendingRun() {
-    const size_t from = m_sortedPending, n = m_pending.size() - from;
-    std::vector<size_t> order(n);
-    std::iota(order.begin(), order.end(), from);
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        return less(m_pendingKeys[a], m_pending[a], m_pendingKeys[b], m_pending[b]);
-    });
-    std::vector<Entry> entries(n);
-    std::vector<ListOrder::Key> keys(n);
-    for (size_t i = 0; i < n; ++i) {
-        entries[i] = m_pending[order[i]];
-        keys[i] = std::move(m_pendingKeys[order[i]]);
-    }
-    std::copy(entries.begin(), entries.end(),
-              m_pending.begin() + static_cast<std::ptrdiff_t>(from));
-    std::move(keys.begin(), keys.end(), m_pendingKeys.begin() + static_cast<std::ptrdiff_t>(from));
-    m_sortedPending = m_pending.size();
-}
-
 void ResultListModel::flush() {
-    if (m_pending.empty())
+    std::vector<Run> runs = m_collector.take();
+    if (runs.empty())
         return;
     // Sort keys exist only while adding; a list changed since (or never
     // sorted) gets them back for the entries it holds.
@@ -140,29 +192,46 @@ void ResultListModel::flush() {
         m_keys.push_back(m_order.sortKey(
             QByteArrayView(m_store.data() + e.offset, static_cast<qsizetype>(lengthOf(e)))));
     }
-    sortPendingRun();
 
+    // The runs' bytes join the store; the batch is their entries, run after
+    // run, each run sorted.
     std::vector<Entry> batch;
     std::vector<ListOrder::Key> keys;
-    batch.swap(m_pending);
-    keys.swap(m_pendingKeys);
-    m_sortedPending = 0;
+    std::vector<size_t> bounds{0};
+    for (Run& run : runs) {
+        sortRun(run);
+        const size_t base = m_store.size();
+        if (base + run.store.size() >= kPrefixed)
+            throw RangeError();
+        m_store.insert(m_store.end(), run.store.begin(), run.store.end());
+        for (size_t i = 0; i < run.entries.size(); ++i) {
+            Entry e = run.entries[i];
+            e.offset += static_cast<std::uint32_t>(base);
+            batch.push_back(e);
+            keys.push_back(std::move(run.keys[i]));
+        }
+        bounds.push_back(batch.size());
+    }
+    runs.clear();
     const size_t k = batch.size();
     const auto batchLess = [&](size_t a, size_t b) {
-        return less(keys[a], batch[a], keys[b], batch[b]);
+        return less(keys[a], bytesOf(m_store, batch[a]), keys[b], bytesOf(m_store, batch[b]));
     };
-    // The batch is made of sorted runs; merge them pairwise into one order.
+    // Merge neighbouring runs pairwise until one order is left.
     std::vector<size_t> order(k), merged(k);
     std::iota(order.begin(), order.end(), 0);
-    for (size_t width = kRun; width < k; width *= 2) {
-        for (size_t lo = 0; lo < k; lo += 2 * width) {
-            const auto at = [&](size_t i) {
-                return order.begin() + static_cast<std::ptrdiff_t>(std::min(i, k));
-            };
-            std::merge(at(lo), at(lo + width), at(lo + width), at(lo + 2 * width),
+    while (bounds.size() > 2) {
+        std::vector<size_t> next{0};
+        for (size_t r = 0; r + 1 < bounds.size(); r += 2) {
+            const auto at = [&](size_t i) { return order.begin() + static_cast<std::ptrdiff_t>(i); };
+            const size_t lo = bounds[r], mid = bounds[r + 1];
+            const size_t hi = r + 2 < bounds.size() ? bounds[r + 2] : mid;
+            std::merge(at(lo), at(mid), at(mid), at(hi),
                        merged.begin() + static_cast<std::ptrdiff_t>(lo), batchLess);
+            next.push_back(hi);
         }
         order.swap(merged);
+        bounds.swap(next);
     }
 
     // Where each new entry goes among the old ones. The batch is sorted, so
@@ -174,7 +243,8 @@ void ResultListModel::flush() {
     for (size_t j = 0; j < k; ++j) {
         const size_t b = order[j];
         const auto before = [&](size_t i) {
-            return less(keys[b], batch[b], m_keys[i], m_entries[i]);
+            return less(keys[b], bytesOf(m_store, batch[b]), m_keys[i],
+                        bytesOf(m_store, m_entries[i]));
         };
         size_t step = 1, hi = lo;
         while (hi < n && !before(hi)) {
@@ -236,7 +306,7 @@ void ResultListModel::finishAdding() {
 void ResultListModel::timerEvent(QTimerEvent* Event) {
     if (Event->timerId() != m_releaseTimer.timerId())
         return QAbstractListModel::timerEvent(Event);
-    if (!m_pending.empty())
+    if (!m_collector.isEmpty())
         return; // adding again meanwhile; the next FinishAdding comes back here
     constexpr size_t kSlice = 20000;
     m_keys.resize(m_keys.size() > kSlice ? m_keys.size() - kSlice : 0);
@@ -260,6 +330,8 @@ void ResultListModel::removeFlagged(const std::vector<bool>& Remove) {
     release(m_keys);
     endResetModel();
     // Give the bytes of removed entries back once they are most of the store.
+    // Found entries still on their way keep their own bytes, so only the
+    // listed ones move.
     if (live < m_store.size() / 2)
         compact(live);
 }
@@ -274,6 +346,14 @@ void ResultListModel::compact(size_t Live) {
         e.offset = at;
     }
     m_store.swap(store);
+}
+
+std::shared_ptr<const ListSnapshot> ResultListModel::snapshot() const {
+    auto s = std::make_shared<ListSnapshot>();
+    s->m_prefix = m_prefix;
+    s->m_store = m_store;
+    s->m_entries = m_entries;
+    return s;
 }
 
 } // namespace Varnolt

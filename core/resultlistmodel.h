@@ -2,9 +2,15 @@
 #pragma once
 
 // The result list: full paths of found files, sorted by the user's
-// collation, with a placeholder shown while it is empty. Built for hundreds
-// of thousands of entries: a model over a vector, uniform row sizes, entries
-// added in sorted batches and removed in ranges.
+// collation, with a placeholder shown while it is empty. Built for a million
+// entries: a model over a vector, uniform row sizes, entries added in sorted
+// batches and removed in one pass.
+//
+// A search runs on a thread of its own: what it finds goes into the list's
+// FoundCollector, which makes each entry's bytes and sort key on the
+// search's thread and sorts them in runs. The list's own thread only merges
+// what was collected (flush), so the window stays responsive whatever the
+// search costs.
 
 #include "core/listorder.h"
 #include "core/printlayout.h"
@@ -12,14 +18,72 @@
 #include <QAbstractListModel>
 #include <QBasicTimer>
 #include <QByteArray>
-#include <QCollator>
 
 #include <cstdint>
-#include <optional>
+#include <memory>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
 namespace Varnolt {
+
+namespace listdetail {
+// An entry's bytes in a store; the top bit of length says whether the
+// common prefix stands before them.
+struct Entry {
+    std::uint32_t offset;
+    std::uint32_t length;
+};
+constexpr std::uint32_t kPrefixed = 0x80000000u;
+inline std::uint32_t lengthOf(const Entry& E) {
+    return E.length & ~kPrefixed;
+}
+
+// Found entries with their own bytes and sort keys; sorted or not.
+struct Run {
+    std::vector<char> store;
+    std::vector<Entry> entries;
+    std::vector<ListOrder::Key> keys;
+    bool sorted = false;
+};
+} // namespace listdetail
+
+// Entries found by a search, on their way into the list. One thread adds
+// while another takes; both may run at once.
+class FoundCollector {
+public:
+    FoundCollector();
+    // Forgets everything collected. Paths added later that begin with
+    // CommonPrefix keep only the rest. Nobody may be adding meanwhile.
+    void reset(const QByteArray& CommonPrefix);
+    void add(std::string_view Path);
+    // Everything added since the last take; runs that filled up are sorted
+    // already.
+    std::vector<listdetail::Run> take();
+    bool isEmpty() const;
+
+private:
+    static constexpr size_t kRun = 4096;
+    mutable std::mutex m_mutex;
+    ListOrder m_order; // used by the adding thread only
+    QByteArray m_prefix;
+    listdetail::Run m_open;               // the run being filled
+    std::vector<listdetail::Run> m_ready; // filled runs, sorted
+};
+
+// A copy of the list's paths as they were at one moment: Delete All works
+// on what its question counted, whatever the list does meanwhile.
+class ListSnapshot {
+public:
+    int count() const { return static_cast<int>(m_entries.size()); }
+    QByteArray path(int Index) const;
+
+private:
+    friend class ResultListModel;
+    QByteArray m_prefix;
+    std::vector<char> m_store;
+    std::vector<listdetail::Entry> m_entries;
+};
 
 // The list is also what the print run prints, entry by entry as shown.
 class ResultListModel : public QAbstractListModel, public LineSource {
@@ -42,35 +106,26 @@ public:
     // rest, which orders them as their whole paths would.
     void clear(const QByteArray& CommonPrefix = QByteArray());
     void setPlaceholder(bool On);
-    // Queues a path; queued paths join the list, in order, at Flush.
-    void add(std::string_view Path);
+    // Where a search puts what it finds, from any thread.
+    FoundCollector& collector() { return m_collector; }
+    // Collects a path (as a search does); it joins the list at Flush.
+    void add(std::string_view Path) { m_collector.add(Path); }
+    // Merges what was collected into the list, in order, as row insertions.
     void flush();
     // Ends a run of Adds: flushes, then drops the sort keys, which only
     // adding needs, from the event loop.
     void finishAdding();
     // Keeps the entries whose flag is false, in order, in one pass.
     void removeFlagged(const std::vector<bool>& Remove);
+    std::shared_ptr<const ListSnapshot> snapshot() const;
 
     // Width of every row: the list scrolls sideways over this.
     void setRowWidth(int Width) { m_rowWidth = Width; }
 
 private:
-    // An entry's bytes in the store; the top bit of length says whether the
-    // common prefix stands before them.
-    struct Entry {
-        std::uint32_t offset;
-        std::uint32_t length;
-    };
-    static constexpr std::uint32_t kPrefixed = 0x80000000u;
-    static std::uint32_t lengthOf(const Entry& E) { return E.length & ~kPrefixed; }
-
+    using Entry = listdetail::Entry;
     QByteArray rest(const Entry& E) const;
     void timerEvent(QTimerEvent* Event) override;
-    bool less(const ListOrder::Key& KeyA, const Entry& A, const ListOrder::Key& KeyB,
-              const Entry& B) const;
-    // Sorts the entries queued since the last sorted run.
-    void sortPendingRun();
-    static constexpr size_t kRun = 4096;
     // Rewrites the store with only the listed entries' Live bytes.
     void compact(size_t Live);
 
@@ -79,11 +134,7 @@ private:
     std::vector<char> m_store; // the entries' bytes, back to back
     std::vector<Entry> m_entries;
     std::vector<ListOrder::Key> m_keys; // parallel to m_entries while adding
-    // Found since the last Flush, in the order found.
-    std::vector<Entry> m_pending;
-    std::vector<ListOrder::Key> m_pendingKeys;
-    // m_pending up to here is sorted runs of kRun entries.
-    size_t m_sortedPending = 0;
+    FoundCollector m_collector;
     bool m_placeholder = false;
     int m_rowWidth = 0;
     QBasicTimer m_releaseTimer;

@@ -42,6 +42,7 @@ const ButtonSpec kButtons[] = {
     {mbRetry, "&Retry", ModalResult::Retry},
     {mbIgnore, "&Ignore", ModalResult::Ignore},
     {mbAll, "&All", ModalResult::All},
+    {mbSkipAll, "&Skip All", ModalResult::SkipAll},
     {mbHelp, "&Help", ModalResult::Help},
 };
 

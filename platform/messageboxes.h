@@ -14,7 +14,8 @@ namespace Varnolt {
 enum class DialogType { Warning, Error, Information, Confirmation };
 
 // Buttons in their fixed order of appearance, captioned "&Yes", "&No",
-// "&OK", "&Cancel", "Abort", "&Retry", "&Ignore", "&All", "&Help".
+// "&OK", "&Cancel", "Abort", "&Retry", "&Ignore", "&All", "&Skip All",
+// "&Help".
 enum DialogButton : std::uint16_t {
     mbYes = 1 << 0,
     mbNo = 1 << 1,
@@ -25,11 +26,12 @@ enum DialogButton : std::uint16_t {
     mbIgnore = 1 << 6,
     mbAll = 1 << 7,
     mbHelp = 1 << 8,
+    mbSkipAll = 1 << 9,
 };
 using DialogButtons = std::uint16_t;
 
 // The answers; mrNone when a box could not be shown.
-enum class ModalResult { None, Yes, No, OK, Cancel, Abort, Retry, Ignore, All, Help };
+enum class ModalResult { None, Yes, No, OK, Cancel, Abort, Retry, Ignore, All, Help, SkipAll };
 
 class MessageBoxes {
 public:

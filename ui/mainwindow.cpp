@@ -32,6 +32,8 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
+#include <QLocale>
+#include <QResizeEvent>
 
 #include <algorithm>
 
@@ -56,6 +58,7 @@ MainWindow::MainWindow(const QString& SettingsFile, const QByteArray& StartDirec
       m_fileTypes(m_settings.fileTypes(m_skippedTypes)) {
     m_ui.setupUi(this, m_fileTypes);
     m_ui.list->setResults(&m_session.results());
+    m_buildCaption = m_ui.buildButton->text();
     updateListState(true);
     // The directory the program started in, unless the settings say otherwise.
     if (m_ui.directories->setDirectory(QFile::encodeName(QDir::currentPath())))
@@ -94,21 +97,20 @@ void MainWindow::connectControls() {
     on(m_ui.hintsAction, &QAction::triggered, &MainWindow::toggleHints);
     on(m_ui.aboutAction, &QAction::triggered, &MainWindow::showAbout);
     connect(m_ui.exitAction, &QAction::triggered, this, &QWidget::close);
-    // Cancel stops a search as soon as it is pressed (mouse or Space).
-    connect(m_ui.buildButton, &QPushButton::pressed, this, [this] { cancelSearch(); });
+    // Cancel stops a run as soon as it is pressed (mouse or Space).
+    connect(m_ui.buildButton, &QPushButton::pressed, this, [this] { cancelRun(); });
     // Delete in the result list takes the selected entries out of it.
-    auto* removeKey = new QShortcut(QKeySequence::Delete, m_ui.list, nullptr, nullptr,
-                                    Qt::WidgetWithChildrenShortcut);
-    on(removeKey, &QShortcut::activated, &MainWindow::removeSelected);
+    m_removeKey = new QShortcut(QKeySequence::Delete, m_ui.list, nullptr, nullptr,
+                                Qt::WidgetWithChildrenShortcut);
+    on(m_removeKey, &QShortcut::activated, &MainWindow::removeSelected);
     connect(m_ui.directories, &DirectoryListBox::directoryChanged, this, [this] {
         m_ui.searchFrom->setTitle(QStringLiteral("Search from: ") + m_ui.dirInfo->text());
     });
-    // While a run lets input in, the counters and the list follow it.
-    connect(&m_session, &CleanupSession::progress, this, [this] {
-        showCounts(m_session.totalDirs(), m_session.filesFound());
-        if (m_session.isSearching())
-            m_ui.list->scrollToTop();
-    });
+    connect(&m_session, &CleanupSession::progress, this, [this] { showProgress(); });
+    connect(&m_session, &CleanupSession::finished, this,
+            [this] { runGuarded([&] { runFinished(); }); });
+    m_pendingTimer.setInterval(100);
+    connect(&m_pendingTimer, &QTimer::timeout, this, [this] { applyPendingDirectory(); });
     qApp->installEventFilter(this);
 }
 
@@ -133,9 +135,13 @@ void MainWindow::readSettings(const QByteArray& StartDirectory) {
 }
 
 bool MainWindow::openDirectory(const QByteArray& Dir) {
-    // A question on screen is about the directory shown behind it.
-    if (m_session.isSearching() || m_session.isDeleting() || QApplication::activeModalWidget())
+    // A question on screen is about the directory shown behind it, and a
+    // run is about the one it started in: the directory waits.
+    if (m_session.isBusy() || QApplication::activeModalWidget()) {
+        m_pendingDirectory = Dir;
+        m_pendingTimer.start();
         return false;
+    }
     // A value with a control character names no directory the user could
     // have meant (a NUL would even make the system read a shorter path), so
     // it is not tried at all.
@@ -149,6 +155,15 @@ bool MainWindow::openDirectory(const QByteArray& Dir) {
         messageBoxes().ask(QStringLiteral("Couldn't change to directory: ") + displayName(Dir),
                            DialogType::Error, mbOK, mbOK, ModalResult::OK);
     return changed;
+}
+
+void MainWindow::applyPendingDirectory() {
+    if (m_session.isBusy() || QApplication::activeModalWidget() || m_closeWhenIdle)
+        return;
+    m_pendingTimer.stop();
+    const QByteArray dir = std::exchange(m_pendingDirectory, QByteArray());
+    if (!dir.isEmpty())
+        runGuarded([&] { openDirectory(dir); });
 }
 
 void MainWindow::writeSettings() {
@@ -172,8 +187,8 @@ const FileType& MainWindow::selectedFileType() const {
 void MainWindow::applyFileType() {
     const FileType& type = selectedFileType();
     m_ui.files->setMask(type.masks);
-    const bool allowed = buildListAllowed(m_ui.files->mask());
-    m_ui.buildButton->setEnabled(allowed);
+    const bool allowed = buildListAllowed(m_ui.files->mask()) && !m_session.isBusy();
+    m_ui.buildButton->setEnabled(allowed || m_session.isBusy());
     m_ui.buildAction->setEnabled(allowed);
     m_ui.buildButton->setDefault(allowed);
     m_ui.match->setVisible(showsMatchOption(type.description));
@@ -189,20 +204,53 @@ void MainWindow::updateListState(bool AddPlaceholder) {
     } else if (AddPlaceholder) {
         m_session.results().setPlaceholder(true);
     }
+    // While a search fills the list, the commands on it stay away.
+    const bool commands = entries && !m_session.isSearching();
     for (QWidget* w :
          std::initializer_list<QWidget*>{m_ui.removeButton, m_ui.printButton, m_ui.deleteButton})
-        w->setVisible(entries);
+        w->setVisible(commands);
     for (QAction* a : {m_ui.removeSeparator, m_ui.removeAction, m_ui.deleteAction,
                        m_ui.printSeparator, m_ui.printAction})
-        a->setVisible(entries);
+        a->setVisible(commands);
+    updateCaption();
 }
 
-void MainWindow::setInputsEnabled(bool On) {
-    for (QWidget* w : std::initializer_list<QWidget*>{m_ui.drives, m_ui.directories, m_ui.files,
-                                                      m_ui.includeSubdirs, m_ui.confirm, m_ui.match,
-                                                      m_ui.fileTypes})
-        w->setEnabled(On);
-    m_ui.helpMenu->menuAction()->setEnabled(On);
+void MainWindow::updateCaption() {
+    const ListFacts& facts = m_session.facts();
+    const int files = m_session.filesListed();
+    const bool searching = m_session.isSearching();
+    const QString dir = displayName(facts.startDir);
+    const QFontMetrics metrics(m_ui.results->font());
+    // The caption keeps its words; a long directory loses names from its
+    // middle to fit, as "Search from:" does.
+    const int room = m_ui.results->width() - 16;
+    const QString caption = resultsCaption(files, minimizeDirName(dir, [&](const QString& Shown) {
+                                               return metrics.horizontalAdvance(resultsCaption(
+                                                          files, Shown, facts, searching)) <= room;
+                                           }),
+                                           facts, searching);
+    m_ui.results->setTitle(caption);
+    m_ui.results->setToolTip(resultsCaption(files, dir, facts, searching));
+}
+
+void MainWindow::setRunning(bool On) {
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             m_ui.drives, m_ui.directories, m_ui.files, m_ui.includeSubdirs, m_ui.confirm,
+             m_ui.match, m_ui.fileTypes, m_ui.deleteButton, m_ui.removeButton, m_ui.printButton})
+        w->setEnabled(!On);
+    for (QAction* a : {m_ui.buildAction, m_ui.deleteAction, m_ui.removeAction, m_ui.printAction,
+                       m_ui.trashAction, m_ui.hintsAction, m_ui.aboutAction})
+        a->setEnabled(!On);
+    m_ui.helpMenu->menuAction()->setEnabled(!On);
+    m_removeKey->setEnabled(!On);
+    m_ui.buildButton->setText(On ? QStringLiteral("&Cancel") : m_buildCaption);
+    m_ui.buildButton->setEnabled(true);
+    // The window stays usable (the list scrolls), so the cursor says
+    // "working", not "wait".
+    if (On)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
 }
 
 void MainWindow::showCounts(std::int32_t TotalDirs, std::int32_t FilesFound) {
@@ -213,18 +261,33 @@ void MainWindow::showCounts(std::int32_t TotalDirs, std::int32_t FilesFound) {
                m_ui.results->contentsRect().right() - 1);
 }
 
+void MainWindow::showProgress() {
+    if (m_session.isSearching()) {
+        showCounts(m_session.totalDirs(), m_session.filesFound());
+        if (m_ui.list->count() > 0 && !m_ui.list->isEnabled()) {
+            m_session.results().setPlaceholder(false);
+            m_ui.list->setEnabled(true);
+        }
+    } else if (m_session.isDeleting()) {
+        m_ui.progress->setText(QStringLiteral("Deleted ") +
+                               QLocale().toString(m_session.deletedSoFar()) +
+                               QStringLiteral(" of ") +
+                               QLocale().toString(m_session.deletionTotal()));
+    }
+    updateCaption();
+}
+
 void MainWindow::toggleHints() {
     m_showHints = !m_showHints;
     m_ui.hintsAction->setChecked(m_showHints);
 }
 
 bool MainWindow::eventFilter(QObject* Watched, QEvent* Event) {
-    // The mnemonic of Cancel stops the search at once. The button's own
-    // handling would click a tenth of a second later, when the search may
-    // be over and the click would start a new one.
-    if (Watched == m_ui.buildButton && Event->type() == QEvent::Shortcut &&
-        m_session.isSearching()) {
-        cancelSearch();
+    // The mnemonic of Cancel stops the run at once. The button's own
+    // handling would click a tenth of a second later, when the run may be
+    // over and the click would start a new search.
+    if (Watched == m_ui.buildButton && Event->type() == QEvent::Shortcut && m_session.isBusy()) {
+        cancelRun();
         return true;
     }
     if (Event->type() == QEvent::ToolTip && !m_showHints) {
@@ -237,9 +300,10 @@ bool MainWindow::eventFilter(QObject* Watched, QEvent* Event) {
 
 void MainWindow::keyPressEvent(QKeyEvent* Event) {
     const bool enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
-    // Escape and Enter stop a running search, as the Cancel button does.
-    if (m_session.isSearching() && (enter || Event->key() == Qt::Key_Escape)) {
-        cancelSearch();
+    // Escape and Enter stop a run, as the Cancel button does; nothing else
+    // is pressed while one goes on.
+    if (m_session.isBusy() && (enter || Event->key() == Qt::Key_Escape)) {
+        cancelRun();
         Event->accept();
         return;
     }
@@ -264,90 +328,113 @@ void MainWindow::keyPressEvent(QKeyEvent* Event) {
         m_ui.buildButton->animateClick();
 }
 
-void MainWindow::closeEvent(QCloseEvent* Event) {
-    // A search or a deletion that runs stops after the current file.
-    m_session.cancel();
-    Event->accept();
+void MainWindow::resizeEvent(QResizeEvent* Event) {
+    QMainWindow::resizeEvent(Event);
+    updateCaption();
 }
 
-void MainWindow::cancelSearch() {
-    if (!m_session.isSearching() || !m_ui.buildButton->isEnabled())
+void MainWindow::closeEvent(QCloseEvent* Event) {
+    if (!m_session.isBusy())
+        return Event->accept();
+    // A run stops after the current file and the window closes when it has
+    // ended; a question it waits on is answered as Escape answers it.
+    m_closeWhenIdle = true;
+    cancelRun();
+    if (QWidget* box = QApplication::activeModalWidget())
+        box->close();
+    Event->ignore();
+}
+
+void MainWindow::cancelRun() {
+    if (!m_session.isBusy() || !m_ui.buildButton->isEnabled())
         return;
     m_session.cancel();
-    // Disabled until the search has ended: the request cannot be repeated.
+    // Disabled until the run has ended: the request cannot be repeated.
     m_ui.buildButton->setEnabled(false);
 }
 
 void MainWindow::buildList() {
-    if (m_session.isSearching())
-        return cancelSearch();
-    // The focus goes back where it was: disabling the inputs takes it away.
-    const QPointer<QWidget> focus = QApplication::focusWidget();
-    m_ui.buildButton->setEnabled(false);
-    m_ui.buildAction->setEnabled(false);
-    setInputsEnabled(false);
+    if (m_session.isBusy())
+        return cancelRun();
+    if (!buildListAllowed(selectedFileType().masks))
+        return;
+    m_focusBefore = QApplication::focusWidget();
+    SearchRequest request;
+    request.startDir = m_ui.directories->directory();
+    request.masks = splitMasks(selectedFileType().masks);
+    request.includeSubdirs = m_ui.includeSubdirs->isChecked();
+    request.fileType = selectedFileType().description;
+    m_session.startBuildList(request);
+    if (!m_session.isSearching())
+        return;
+    m_ui.outcome->clear();
+    setRunning(true);
     showCounts(0, 0);
-    const QCursor savedCursor = cursor();
-    setCursor(Qt::WaitCursor);
-    QCoreApplication::processEvents();
-    m_ui.list->setEnabled(false);
-    m_ui.list->setFilling(true);
-    const QString savedCaption = m_ui.buildButton->text();
-    m_ui.buildButton->setText(QStringLiteral("&Cancel"));
-    m_ui.buildButton->setEnabled(true);
-    const std::error_code error =
-        m_session.buildList(m_ui.directories->directory(), splitMasks(selectedFileType().masks),
-                            m_ui.includeSubdirs->isChecked());
-    updateListState(false);
-    // A walk that fails is reported; the end steps still bring the window
-    // back to idle with whatever was found.
-    if (error)
-        messageBoxes().showError(QString::fromStdString(walkErrorText(error)));
-    m_ui.list->setFilling(false);
-    showCounts(m_session.totalDirs(), m_session.filesFound());
-    m_ui.buildButton->setEnabled(false);
     updateListState(true);
-    setCursor(savedCursor);
-    QCoreApplication::processEvents();
-    setInputsEnabled(true);
-    m_ui.buildButton->setText(savedCaption);
-    m_ui.buildButton->setEnabled(true);
-    m_ui.buildAction->setEnabled(true);
-    if (focus && focus->isEnabled() && focus->isVisible())
-        focus->setFocus();
 }
 
 void MainWindow::deleteAll() {
-    // While it runs, nothing that could act on the list is enabled, the busy
-    // cursor shows, and entries leave the list as they go.
-    const QPointer<QWidget> focus = QApplication::focusWidget();
-    const QCursor savedCursor = cursor();
-    setInputsEnabled(false);
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             m_ui.buildButton, m_ui.deleteButton, m_ui.removeButton, m_ui.printButton, m_ui.list})
-        w->setEnabled(false);
-    for (QAction* a : {m_ui.buildAction, m_ui.deleteAction, m_ui.removeAction, m_ui.printAction})
-        a->setEnabled(false);
-    setCursor(Qt::WaitCursor);
+    if (m_session.isBusy() || m_session.filesListed() == 0)
+        return;
+    m_focusBefore = QApplication::focusWidget();
     const bool toTrash = m_ui.trashAction->isChecked();
-    MessageBoxQuestions questions(toTrash);
-    m_session.deleteAll({m_ui.confirm->isChecked(), m_ui.match->isChecked(), toTrash}, questions);
-    setCursor(savedCursor);
-    for (QWidget* w : std::initializer_list<QWidget*>{m_ui.deleteButton, m_ui.removeButton,
-                                                      m_ui.printButton, m_ui.list})
-        w->setEnabled(true);
-    for (QAction* a : {m_ui.deleteAction, m_ui.removeAction, m_ui.printAction})
-        a->setEnabled(true);
-    setInputsEnabled(true);
+    DeleteOptions options;
+    options.confirmEach = m_ui.confirm->isChecked();
+    options.matchUnits = m_ui.match->isChecked();
+    options.toTrash = toTrash;
+    options.shown = {m_ui.directories->directory(), selectedFileType().description};
+    m_questions = std::make_unique<MessageBoxQuestions>();
+    m_session.startDeleteAll(options, *m_questions);
+    if (!m_session.isDeleting())
+        return;
+    m_ui.outcome->clear();
+    setRunning(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_ui.totalDirsHeading, m_ui.totalDirs,
+                                                      m_ui.filesFoundHeading, m_ui.filesFound})
+        w->setVisible(false);
+    m_ui.progress->setVisible(true);
+    showProgress();
+}
+
+void MainWindow::runFinished() {
+    const bool deleted = m_questions != nullptr;
+    setRunning(false);
     applyFileType(); // Build List as the catalogue entry allows it
-    m_ui.list->setCurrentRow(0);
-    updateListState(true);
-    m_ui.files->reread();
-    if (focus && focus->isEnabled() && focus->isVisible())
-        focus->setFocus();
+    if (deleted) {
+        m_questions.reset();
+        m_ui.progress->setVisible(false);
+        for (QWidget* w : std::initializer_list<QWidget*>{m_ui.totalDirsHeading, m_ui.totalDirs,
+                                                          m_ui.filesFoundHeading, m_ui.filesFound})
+            w->setVisible(true);
+        const bool toTrash = m_session.lastDeletionToTrash();
+        m_ui.outcome->setText(deleteSummaryText(toTrash, m_session.lastSummary()));
+        m_ui.list->setCurrentRow(0);
+        updateListState(true);
+        m_ui.files->reread();
+        if (!m_session.skippedFailures().empty() && !m_closeWhenIdle)
+            messageBoxes().ask(skippedFailuresText(toTrash, m_session.skippedFailures()),
+                               DialogType::Information, mbOK, mbOK, ModalResult::OK);
+    } else {
+        showCounts(m_session.totalDirs(), m_session.filesFound());
+        updateListState(true);
+        // A walk that fails is reported; the window is idle again with
+        // whatever was found.
+        if (m_session.lastError() && !m_closeWhenIdle)
+            messageBoxes().showError(QString::fromStdString(walkErrorText(m_session.lastError())));
+    }
+    if (m_focusBefore && m_focusBefore->isEnabled() && m_focusBefore->isVisible())
+        m_focusBefore->setFocus();
+    if (m_closeWhenIdle) {
+        m_closeWhenIdle = false;
+        close();
+        return;
+    }
+    applyPendingDirectory();
 }
 
 void MainWindow::removeSelected() {
+    if (m_session.isBusy())
+        return;
     const int remembered = m_ui.list->currentRow();
     std::vector<bool> selected(static_cast<size_t>(m_ui.list->count()), false);
     for (const QModelIndex& index : m_ui.list->selectionModel()->selectedIndexes())
@@ -364,6 +451,8 @@ void MainWindow::removeSelected() {
 }
 
 void MainWindow::printList() {
+    if (m_session.isBusy())
+        return;
     PrintFacts facts;
     facts.startDir = displayName(m_session.startDir());
     facts.searchedSubdirs = m_session.searchedSubdirs();
@@ -375,6 +464,8 @@ void MainWindow::printList() {
 }
 
 void MainWindow::showAbout() {
+    if (m_session.isBusy())
+        return;
     auto* about = new AboutDialog(nullptr);
     about->exec();
 }

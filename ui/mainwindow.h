@@ -3,7 +3,9 @@
 
 // The main window: the selectors, the file type catalogue, the options, the
 // result list with its counters, and the commands on them. It shows the
-// cleanup session's state and forwards the commands to it.
+// cleanup session's state and forwards the commands to it. Searches and
+// deletions run on a thread of their own; while one runs, Cancel is the one
+// command the window takes.
 
 #include "core/catalogue.h"
 #include "core/cleanupsession.h"
@@ -11,10 +13,17 @@
 #include "ui/mainwindowform.h"
 
 #include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
 
 #include <cstdint>
+#include <memory>
+
+class QShortcut;
 
 namespace Varnolt {
+
+class MessageBoxQuestions;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -31,7 +40,7 @@ public:
     bool showsHints() const { return m_showHints; }
 
 public slots:
-    // Starts a search, or stops the running one.
+    // Starts a search, or stops the running search or deletion.
     void buildList();
     void deleteAll();
     void removeSelected();
@@ -44,9 +53,9 @@ public slots:
     // Brings the window to the front (a second copy of the program asked).
     void activate();
     // Makes Dir the directory to search from; a directory that cannot be
-    // entered gets the "Couldn't change to directory" box. Nothing changes
-    // while a search or a deletion runs or a dialog is open. True when Dir
-    // is now shown.
+    // entered gets the "Couldn't change to directory" box. While a run goes
+    // on or a dialog is open, Dir is kept and applied once the window is
+    // free again. True when Dir is now shown.
     bool openDirectory(const QByteArray& Dir);
     void showCounts(std::int32_t TotalDirs, std::int32_t FilesFound);
 
@@ -54,15 +63,20 @@ protected:
     void closeEvent(QCloseEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
 
 private:
     void connectControls();
     void readSettings(const QByteArray& StartDirectory);
     void writeSettings();
     void updateListState(bool AddPlaceholder);
-    // Everything that could change a run's inputs or act on the list.
-    void setInputsEnabled(bool On);
-    void cancelSearch();
+    // While a run goes on, only Cancel can be used.
+    void setRunning(bool On);
+    void cancelRun();
+    void showProgress();
+    void runFinished();
+    void updateCaption();
+    void applyPendingDirectory();
     const FileType& selectedFileType() const;
 
     CleanupSession m_session;
@@ -70,6 +84,14 @@ private:
     QStringList m_skippedTypes; // the user's file types that could not be used
     std::vector<FileType> m_fileTypes;
     bool m_showHints = true;
+    std::unique_ptr<MessageBoxQuestions> m_questions;
+    // What a run changes back when it ends.
+    QPointer<QWidget> m_focusBefore;
+    QString m_buildCaption;
+    bool m_closeWhenIdle = false;
+    QByteArray m_pendingDirectory;
+    QTimer m_pendingTimer;
+    QShortcut* m_removeKey = nullptr;
 
     MainWindowForm m_ui;
 };

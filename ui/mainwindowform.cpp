@@ -69,12 +69,16 @@ void MainWindowForm::setupUi(QMainWindow* Window, const std::vector<FileType>& T
                               "Take selected file out of list", 11);
     printButton = makeButton(results, "BtnPrint", {206, 15, 75, 21}, "&Print List...",
                              "Print list or selected file", 11);
-    list = place<ResultListView>(results, "ListBox1", 7, 37, 276, 211);
+    list = place<ResultListView>(results, "ListBox1", 7, 37, 276, 195);
     list->setToolTip(QStringLiteral("Files found; select entries to take them out of the list"));
-    totalDirsHeading = makeLabel(results, "lblTotDirsHdg", 6, 249, 56, 15, "Total Dirs:");
-    totalDirs = makeLabel(results, "LabelTotDirs", 75, 248, 31, 16, "0");
-    filesFoundHeading = makeLabel(results, "lblFilesFoundHdg", 148, 249, 68, 15, "Files Found:");
-    filesFound = makeLabel(results, "LabelFilesFound", 231, 248, 31, 16, "0");
+    totalDirsHeading = makeLabel(results, "lblTotDirsHdg", 6, 233, 56, 15, "Total Dirs:");
+    totalDirs = makeLabel(results, "LabelTotDirs", 75, 232, 31, 16, "0");
+    filesFoundHeading = makeLabel(results, "lblFilesFoundHdg", 148, 233, 68, 15, "Files Found:");
+    filesFound = makeLabel(results, "LabelFilesFound", 231, 232, 31, 16, "0");
+    progress = makeLabel(results, "lblProgress", 6, 232, 276, 16);
+    progress->setVisible(false);
+    outcome = makeLabel(results, "lblOutcome", 6, 249, 276, 16);
+    outcome->setTextFormat(Qt::PlainText);
     for (QLabel* l : {totalDirsHeading, totalDirs})
         l->setToolTip(QStringLiteral("Number of directories searched"));
     for (QLabel* l : {filesFoundHeading, filesFound})

@@ -54,6 +54,8 @@ struct MainWindowForm {
     QLabel* totalDirs;
     QLabel* filesFoundHeading;
     QLabel* filesFound;
+    QLabel* progress; // in the counters' place while Delete All runs
+    QLabel* outcome;  // what the last run did, under the counters
 
     QMenu* fileMenu;
     QAction* buildAction;

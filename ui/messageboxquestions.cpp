@@ -5,15 +5,18 @@
 
 namespace Varnolt {
 
-bool MessageBoxQuestions::confirmAll(int Files, const std::function<std::int64_t()>& Bytes) {
-    return messageBoxes().ask(confirmAllText(m_toTrash, Files, Bytes()), DialogType::Confirmation,
-                              mbYes | mbNo, mbYes, ModalResult::No) == ModalResult::Yes;
+bool MessageBoxQuestions::confirmAll(const QString& Text) {
+    return messageBoxes().ask(Text, DialogType::Confirmation, mbYes | mbNo, mbYes,
+                              ModalResult::No) == ModalResult::Yes;
 }
 
-DeletionQuestions::Answer MessageBoxQuestions::confirmFile(const QByteArray& Path,
-                                                           std::int64_t Bytes) {
-    switch (messageBoxes().ask(confirmFileText(m_toTrash, Path, Bytes), DialogType::Confirmation,
-                               mbYes | mbNo | mbCancel | mbAll, mbYes, ModalResult::Cancel)) {
+void MessageBoxQuestions::inform(const QString& Text) {
+    messageBoxes().ask(Text, DialogType::Information, mbOK, mbOK, ModalResult::OK);
+}
+
+DeletionQuestions::Answer MessageBoxQuestions::confirmFile(const QByteArray&, const QString& Text) {
+    switch (messageBoxes().ask(Text, DialogType::Confirmation, mbYes | mbNo | mbCancel | mbAll,
+                               mbYes, ModalResult::Cancel)) {
     case ModalResult::Yes:
         return Answer::Yes;
     case ModalResult::All:
@@ -25,13 +28,21 @@ DeletionQuestions::Answer MessageBoxQuestions::confirmFile(const QByteArray& Pat
     }
 }
 
-bool MessageBoxQuestions::continueAfterFailure(const QByteArray& Path, std::error_code Error) {
-    return messageBoxes().ask(failureText(m_toTrash, Path, Error), DialogType::Error,
-                              mbOK | mbCancel, mbOK, ModalResult::Cancel) != ModalResult::Cancel;
+DeletionQuestions::AfterFailure MessageBoxQuestions::failed(const QByteArray&, std::error_code,
+                                                            const QString& Text) {
+    switch (messageBoxes().ask(Text, DialogType::Error, mbOK | mbCancel | mbSkipAll, mbOK,
+                               ModalResult::Cancel)) {
+    case ModalResult::OK:
+        return AfterFailure::GoOn;
+    case ModalResult::SkipAll:
+        return AfterFailure::SkipAll;
+    default:
+        return AfterFailure::Stop;
+    }
 }
 
-void MessageBoxQuestions::folderChanged(const QByteArray& StartDir) {
-    messageBoxes().ask(folderChangedText(StartDir), DialogType::Error, mbOK, mbOK, ModalResult::OK);
+void MessageBoxQuestions::folderChanged(const QString& Text) {
+    messageBoxes().ask(Text, DialogType::Error, mbOK, mbOK, ModalResult::OK);
 }
 
 } // namespace Varnolt

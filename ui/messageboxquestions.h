@@ -9,16 +9,12 @@ namespace Varnolt {
 
 class MessageBoxQuestions final : public DeletionQuestions {
 public:
-    // ToTrash: the questions speak of moving to the trash.
-    explicit MessageBoxQuestions(bool ToTrash) : m_toTrash(ToTrash) {}
-
-    bool confirmAll(int Files, const std::function<std::int64_t()>& Bytes) override;
-    Answer confirmFile(const QByteArray& Path, std::int64_t Bytes) override;
-    bool continueAfterFailure(const QByteArray& Path, std::error_code Error) override;
-    void folderChanged(const QByteArray& StartDir) override;
-
-private:
-    bool m_toTrash;
+    bool confirmAll(const QString& Text) override;
+    void inform(const QString& Text) override;
+    Answer confirmFile(const QByteArray& Path, const QString& Text) override;
+    AfterFailure failed(const QByteArray& Path, std::error_code Error,
+                        const QString& Text) override;
+    void folderChanged(const QString& Text) override;
 };
 
 } // namespace Varnolt

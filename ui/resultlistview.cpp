@@ -43,11 +43,6 @@ void ResultListView::setCurrentRow(int Index) {
     scrollTo(i);
 }
 
-void ResultListView::setFilling(bool On) {
-    setLayoutMode(On ? QListView::Batched : QListView::SinglePass);
-    setBatchSize(1000);
-}
-
 void ResultListView::setScrollWidth(int Width) {
     m_results->setRowWidth(Width);
     doItemsLayout();

@@ -30,10 +30,6 @@ public:
     void setCurrentRow(int Index);
     // The horizontal extent over which the list scrolls sideways.
     void setScrollWidth(int Width);
-    // While entries stream in, only the rows at the top are laid out, a
-    // slice at a time from the event loop: laying out a million rows at each
-    // refresh would keep input waiting.
-    void setFilling(bool On);
 
 private:
     ResultListModel* m_results = nullptr;

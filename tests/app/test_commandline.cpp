@@ -111,6 +111,7 @@ protected:
     std::vector<std::string> windowList(const std::string& Dir) {
         MainWindow& w = f.create(Dir);
         w.buildList();
+        EXPECT_TRUE(testsupport::waitIdle(w));
         std::vector<std::string> paths;
         for (int i = 0; i < w.session().results().count(); ++i)
             paths.push_back(w.session().results().path(i).toStdString());
@@ -261,8 +262,10 @@ TEST_F(CommandLine, DeleteYesLeavesWhatDeleteAllLeaves) {
     {
         MainWindow& w = f.create(f.home.path("window"));
         w.buildList();
+        ASSERT_TRUE(testsupport::waitIdle(w));
         f.boxes.script = {ModalResult::Yes, ModalResult::OK, ModalResult::OK, ModalResult::OK};
         w.deleteAll();
+        ASSERT_TRUE(testsupport::waitIdle(w));
         f.destroy();
     }
     f.writeIni("[FileMask]\nIndex=2\n[Options]\nConfirmOnDelete=0\nMatchDCU=1\n");

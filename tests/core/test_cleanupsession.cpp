@@ -5,15 +5,18 @@
 #include "core/cleanupsession.h"
 #include "core/errors.h"
 #include "core/filedeleter.h"
+#include "support/scriptedquestions.h"
 #include "support/temptree.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <sys/stat.h>
 #include <vector>
 
@@ -21,36 +24,11 @@ using testsupport::exists;
 using namespace Varnolt;
 using testsupport::TempTree;
 
+using testsupport::deleteOptions;
+using testsupport::ScriptedQuestions;
+using testsupport::search;
+
 namespace {
-
-// Answers from a script and records what it was asked.
-class ScriptedQuestions : public DeletionQuestions {
-public:
-    bool all = true;
-    Answer each = Answer::Yes;
-    bool goOnAfterFailure = true;
-    std::function<void(const QByteArray&)> beforeAnswer;
-    QStringList asked;
-
-    bool confirmAll(int Files, const std::function<std::int64_t()>& Bytes) override {
-        asked << QStringLiteral("all %1 files, %2 bytes").arg(Files).arg(Bytes());
-        return all;
-    }
-    Answer confirmFile(const QByteArray& Path, std::int64_t) override {
-        asked << "file " + QString::fromUtf8(Path);
-        if (beforeAnswer)
-            beforeAnswer(Path);
-        return each;
-    }
-    bool continueAfterFailure(const QByteArray& Path, std::error_code Error) override {
-        asked << "failed " + QString::fromUtf8(Path) + ": " +
-                     QString::fromStdString(deleteFailureReason(Error));
-        return goOnAfterFailure;
-    }
-    void folderChanged(const QByteArray& StartDir) override {
-        asked << "changed " + QString::fromUtf8(StartDir);
-    }
-};
 
 QStringList Listed(const CleanupSession& S) {
     QStringList out;
@@ -66,14 +44,13 @@ TEST(CleanupSession, BuildsTheListAndCountsTheWalks) {
     t.file("start/sub/c.dcu");
     t.file("start/readme.txt");
     CleanupSession session;
-    EXPECT_FALSE(
-        session.buildList(QByteArray::fromStdString(t.path("start")), {"*.dcu", "*.~*"}, true));
+    EXPECT_FALSE(session.buildList(search(t.path("start"), {"*.dcu", "*.~*"})));
     EXPECT_EQ(session.totalDirs(), 4) << "each mask walks the tree";
     EXPECT_EQ(session.filesFound(), 3);
     const QString start = QString::fromStdString(t.path("start"));
     EXPECT_EQ(Listed(session),
               (QStringList{start + "/a.dcu", start + "/B.~pas", start + "/sub/c.dcu"}));
-    EXPECT_EQ(session.buildList(QByteArray::fromStdString(t.path("missing")), {"*.dcu"}, true),
+    EXPECT_EQ(session.buildList(search(t.path("missing"), {"*.dcu"})),
               std::errc::no_such_file_or_directory);
     EXPECT_EQ(session.filesListed(), 0);
 }
@@ -88,16 +65,17 @@ TEST(CleanupSession, DeleteAllSummarisesWhatItDid) {
     t.file("start/kept.dcu", "1");
     t.file("start/UNIT.pas");
     CleanupSession session;
-    ASSERT_FALSE(
-        session.buildList(QByteArray::fromStdString(t.path("start")), {"*.bak", "*.dcu"}, true));
+    ASSERT_FALSE(session.buildList(search(t.path("start"), {"*.bak", "*.dcu"})));
     ScriptedQuestions questions;
-    const DeleteSummary summary = session.deleteAll({false, true}, questions);
+    const DeleteSummary summary = session.deleteAll(deleteOptions(false), questions);
     EXPECT_EQ(summary.deleted, 3);
     EXPECT_EQ(summary.keptWithoutSource, 1);
     EXPECT_EQ(summary.failed, 1);
     EXPECT_EQ(summary.bytesFreed, 5 + 3 + 1);
     EXPECT_EQ(questions.asked,
-              (QStringList{"all 5 files, 11 bytes",
+              (QStringList{"all Are you sure you want to delete files in the list permanently?\n"
+                           "5 files, 11 bytes, found in " +
+                               QString::fromStdString(t.path("start")),
                            "failed " + QString::fromStdString(t.path("start/ro.bak")) +
                                ": It is marked read-only."}));
     EXPECT_TRUE(exists(t.path("start/kept.dcu")));
@@ -155,10 +133,13 @@ TEST(CleanupSession, AnUnattendedRunDoesWhatAnAttendedRunDoes) {
                 t.setMode("start/" + f, 0444);
             CleanupSession session;
             const QByteArray start = QByteArray::fromStdString(t.path("start"));
-            ASSERT_FALSE(session.buildList(start, {"*.bak", "*.dcu", "*.pas"}, true));
+            ASSERT_FALSE(session.buildList(search(start.toStdString(), {"*.bak", "*.dcu", "*.pas"})));
             ScriptedQuestions questions;
-            questions.goOnAfterFailure = !unattended; // unattended, nobody can stop it
-            summaries[unattended] = session.deleteAll({false, true, false, unattended}, questions);
+            // Unattended, nobody can stop it.
+            questions.afterFailure = unattended ? ScriptedQuestions::AfterFailure::Stop
+                                                : ScriptedQuestions::AfterFailure::GoOn;
+            summaries[unattended] =
+                session.deleteAll(deleteOptions(false, true, false, unattended), questions);
             asked[unattended] = questions.asked.replaceInStrings(start, "START");
             listed[unattended] = Listed(session).replaceInStrings(start, "START");
             for (const std::string& f : c.files) {
@@ -188,8 +169,7 @@ TEST(CleanupSession, ADirectoryMovedOutDuringTheRunIsNeverActedIn) {
         t.file("start/sub/3.bak");
         t.dir("outside");
         CleanupSession session;
-        ASSERT_FALSE(
-            session.buildList(QByteArray::fromStdString(t.path("start")), {"*.bak"}, true));
+        ASSERT_FALSE(session.buildList(search(t.path("start"), {"*.bak"})));
         ScriptedQuestions questions;
         bool moved = false;
         const auto move = [&] {
@@ -199,24 +179,14 @@ TEST(CleanupSession, ADirectoryMovedOutDuringTheRunIsNeverActedIn) {
             ASSERT_EQ(rename(t.path("start/sub").c_str(), t.path("outside/sub").c_str()), 0);
             t.link("start/sub", t.path("outside/sub"));
         };
-        // After the first file: while its question is open, or while the run
-        // lets input in.
-        class MovingPump : public MessagePump {
-        public:
-            std::function<void()> onCall;
-            void processMessages() override { onCall(); }
-        } pump;
-        int calls = 0;
-        pump.onCall = [&] {
-            if (++calls == 1)
-                move();
-        };
-        session.setMessagePump(&pump);
+        // After the first file: while its question is open, or between two
+        // steps of the run.
+        session.setStepHook(move);
         questions.beforeAnswer = [&](const QByteArray& Path) {
             if (Path.endsWith("2.bak"))
                 move();
         };
-        session.deleteAll({confirmEach, true}, questions);
+        session.deleteAll(deleteOptions(confirmEach), questions);
         EXPECT_TRUE(moved);
         EXPECT_FALSE(exists(t.path("outside/sub/1.bak"))) << "deleted before the move";
         EXPECT_TRUE(exists(t.path("outside/sub/2.bak")));
@@ -230,21 +200,256 @@ TEST(CleanupSession, CancelStopsADeletionAfterTheCurrentFile) {
     for (int i = 0; i < 10; ++i)
         t.file("start/f" + std::to_string(i) + ".bak");
     CleanupSession session;
-    ASSERT_FALSE(session.buildList(QByteArray::fromStdString(t.path("start")), {"*.bak"}, true));
-    class CancellingPump : public MessagePump {
-    public:
-        CleanupSession* session = nullptr;
-        void processMessages() override {
-            if (session->isDeleting())
-                session->cancel();
-        }
-    } pump;
-    pump.session = &session;
-    session.setMessagePump(&pump);
+    ASSERT_FALSE(session.buildList(search(t.path("start"), {"*.bak"})));
+    session.setStepHook([&] { session.cancel(); });
     ScriptedQuestions questions;
-    const DeleteSummary summary = session.deleteAll({false, true}, questions);
+    const DeleteSummary summary = session.deleteAll(deleteOptions(false), questions);
     EXPECT_EQ(summary.deleted, 1);
     EXPECT_EQ(session.filesListed(), 9);
+}
+
+// Delete All visits exactly the entries its question counted: found entries
+// still on their way into the list (a search's last ones), and entries that
+// arrive while it runs, are never deleted.
+TEST(CleanupSession, DeleteAllDeletesOnlyWhatItsQuestionCounted) {
+    for (const bool ownThread : {false, true}) {
+        SCOPED_TRACE(ownThread ? "on a thread of its own" : "on the caller's thread");
+        TempTree t;
+        for (int i = 0; i < 5; ++i)
+            t.file("start/listed" + std::to_string(i) + ".bak");
+        CleanupSession session;
+        ASSERT_FALSE(session.buildList(search(t.path("start"), {"*.bak"})));
+        t.file("start/queued.bak");
+        t.file("start/late.bak");
+        session.results().add(t.path("start/queued.bak"));
+        bool added = false;
+        session.setStepHook([&] {
+            if (!std::exchange(added, true))
+                session.results().add(t.path("start/late.bak"));
+        });
+        ScriptedQuestions questions;
+        if (ownThread) {
+            session.startDeleteAll(deleteOptions(false), questions);
+            while (session.isBusy())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        } else {
+            session.deleteAll(deleteOptions(false), questions);
+        }
+        ASSERT_EQ(questions.asked.size(), 1);
+        EXPECT_TRUE(questions.asked[0].contains("\n5 files, 5 bytes,")) << questions.asked[0].toStdString();
+        EXPECT_EQ(session.lastSummary().deleted, 5);
+        EXPECT_TRUE(exists(t.path("start/queued.bak")));
+        EXPECT_TRUE(exists(t.path("start/late.bak")));
+        session.results().flush();
+        EXPECT_EQ(Listed(session), (QStringList{QString::fromStdString(t.path("start/late.bak")),
+                                                QString::fromStdString(t.path("start/queued.bak"))}));
+    }
+}
+
+// Questions of a run on its own thread are asked on the session's thread,
+// with the list brought up to date first; answers steer the run as on the
+// caller's thread.
+TEST(CleanupSession, QuestionsOfARunOnItsOwnThreadComeToTheSessionsThread) {
+    TempTree t;
+    for (const char* n : {"a.bak", "b.bak", "c.bak", "d.bak"})
+        t.file(std::string("start/") + n);
+    t.file("start/ro.bak");
+    t.setMode("start/ro.bak", 0444);
+    CleanupSession session;
+    ASSERT_FALSE(session.buildList(search(t.path("start"), {"*.bak"})));
+    ScriptedQuestions questions;
+    std::vector<int> listedWhenAsked;
+    bool sameThread = true;
+    questions.beforeAnswer = [&](const QByteArray&) {
+        sameThread = sameThread && QThread::currentThread() == session.thread();
+        listedWhenAsked.push_back(session.filesListed());
+    };
+    questions.each = ScriptedQuestions::Answer::Yes;
+    session.startDeleteAll(deleteOptions(true), questions);
+    ASSERT_TRUE(session.isDeleting());
+    while (session.isBusy())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_TRUE(sameThread);
+    EXPECT_EQ(listedWhenAsked, (std::vector<int>{5, 4, 3, 2, 1}));
+    EXPECT_EQ(session.lastSummary().deleted, 4);
+    EXPECT_EQ(session.lastSummary().failed, 1);
+    EXPECT_EQ(Listed(session), QStringList{QString::fromStdString(t.path("start/ro.bak"))});
+}
+
+// A session that goes away while its run waits on a question does not
+// wait for the answer; nothing more is deleted.
+TEST(CleanupSession, ASessionGoingAwayAbandonsTheQuestionItsRunWaitsOn) {
+    TempTree t;
+    t.file("start/a.bak");
+    t.file("start/b.bak");
+    ScriptedQuestions questions;
+    {
+        CleanupSession session;
+        ASSERT_FALSE(session.buildList(search(t.path("start"), {"*.bak"})));
+        session.startDeleteAll(deleteOptions(true), questions);
+        // The question is posted to this thread, which never looks.
+    }
+    EXPECT_TRUE(questions.asked.isEmpty());
+    EXPECT_TRUE(exists(t.path("start/a.bak")));
+    EXPECT_TRUE(exists(t.path("start/b.bak")));
+}
+
+// Skip All: later failures are counted, not asked about, and listed at
+// the end.
+TEST(CleanupSession, SkipAllCountsLaterFailuresWithoutAsking) {
+    TempTree t;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "start/ro" + std::to_string(100 + i) + ".bak";
+        t.file(name);
+        t.setMode(name, 0444);
+    }
+    t.file("start/z.bak");
+    CleanupSession session;
+    ASSERT_FALSE(session.buildList(search(t.path("start"), {"*.bak"})));
+    ScriptedQuestions questions;
+    questions.afterFailure = ScriptedQuestions::AfterFailure::SkipAll;
+    const DeleteSummary summary = session.deleteAll(deleteOptions(false), questions);
+    EXPECT_EQ(questions.asked.size(), 2) << "the overall question and one failure";
+    EXPECT_EQ(summary.failed, 40);
+    EXPECT_EQ(summary.deleted, 1);
+    ASSERT_EQ(session.skippedFailures().size(), 39u);
+    EXPECT_EQ(session.skippedFailures()[0].path, QByteArray::fromStdString(t.path("start/ro101.bak")));
+    const QString text = skippedFailuresText(false, session.skippedFailures());
+    EXPECT_EQ(text.count('\n'), 39);
+    EXPECT_TRUE(text.startsWith("These files could not be deleted:\n" +
+                                QString::fromStdString(t.path("start/ro101.bak")) +
+                                ": It is marked read-only.\n"));
+
+    std::vector<SkippedFailure> many(150, {"/w/x.bak", Errc::MarkedReadOnly});
+    const QString cut = skippedFailuresText(true, many);
+    EXPECT_EQ(cut.count('\n'), 101) << "a hundred lines, then how many more";
+    EXPECT_TRUE(cut.endsWith("\nand 50 more"));
+    EXPECT_TRUE(cut.startsWith("These files could not be moved to the trash:\n"));
+}
+
+// The Match rule goes by ".dcu" in any letter case, and looks for the
+// source in any letter case.
+TEST(CleanupSession, TheMatchRuleIgnoresLetterCase) {
+    const struct {
+        const char* unit;
+        const char* source; // nullptr: none
+        bool deleted;
+    } rows[] = {
+        {"UNIT.DCU", nullptr, false},   {"Unit.Dcu", nullptr, false}, {"a.dcu", "A.PAS", true},
+        {"B.DCU", "b.pas", true},       {"c.DcU", "C.pAs", true},     {"d.dcu", "d.pas.bak", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.unit);
+        TempTree t;
+        t.file(std::string("start/") + row.unit);
+        if (row.source)
+            t.file(std::string("start/") + row.source);
+        CleanupSession session;
+        ASSERT_FALSE(session.buildList(search(t.path("start"), {"*.dcu"})));
+        ASSERT_EQ(session.filesListed(), 1);
+        ScriptedQuestions questions;
+        const DeleteSummary summary = session.deleteAll(deleteOptions(false, true), questions);
+        EXPECT_EQ(exists(t.path(std::string("start/") + row.unit)), !row.deleted);
+        EXPECT_EQ(summary.keptWithoutSource, row.deleted ? 0 : 1);
+    }
+}
+
+// What the questions say about the list: where and with what it was
+// found, whether it is complete, and that the window now shows something
+// else.
+TEST(CleanupSession, TheQuestionsSayWhatTheListIs) {
+    ListFacts facts;
+    facts.startDir = "/src/inc";
+    facts.fileType = "Editor backup files";
+    facts.complete = true;
+    const struct {
+        const char* name;
+        ShownNow shown;
+        bool complete;
+        QString text;
+    } rows[] = {
+        {"as shown", {"/src/inc", "Editor backup files"}, true,
+         "Are you sure you want to delete files in the list permanently?\n"
+         "308 files, 4.4 MB, found in /src/inc (Editor backup files)"},
+        {"another folder", {"/src", "Editor backup files"}, true,
+         "This list was built in /src/inc, not in the folder shown now.\n"
+         "Are you sure you want to delete files in the list permanently?\n"
+         "308 files, 4.4 MB, found in /src/inc (Editor backup files)"},
+        {"another type", {"/src/inc", "Object files"}, true,
+         "This list was built for Editor backup files, not for the file type shown now.\n"
+         "Are you sure you want to delete files in the list permanently?\n"
+         "308 files, 4.4 MB, found in /src/inc (Editor backup files)"},
+        {"cancelled", {"/src/inc", "Editor backup files"}, false,
+         "Are you sure you want to delete files in the list permanently?\n"
+         "308 files, 4.4 MB, found in /src/inc (Editor backup files) (the search was "
+         "cancelled: the list is incomplete)"},
+        {"not compared", {}, true,
+         "Are you sure you want to delete files in the list permanently?\n"
+         "308 files, 4.4 MB, found in /src/inc (Editor backup files)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        facts.complete = row.complete;
+        EXPECT_EQ(confirmAllText(false, 308, 4613734, facts, deletionNotices(facts, row.shown)),
+                  row.text);
+    }
+    facts.complete = false;
+    EXPECT_EQ(resultsCaption(308, "/src/inc", facts, false),
+              "Results: 308 files in /src/inc (Editor backup files), incomplete");
+    facts.complete = true;
+    EXPECT_EQ(resultsCaption(1, "/.../inc", facts, false),
+              "Results: 1 file in /.../inc (Editor backup files)");
+    EXPECT_EQ(resultsCaption(1200, "/src/inc", facts, true),
+              "Results: 1,200 files in /src/inc (Editor backup files), searching");
+    EXPECT_EQ(resultsCaption(0, "", ListFacts(), false), "Results");
+}
+
+// Confirming file by file, what the overall question would say first comes
+// as one information box before the first question.
+TEST(CleanupSession, ConfirmingEachFileTheNoticesComeFirst) {
+    TempTree t;
+    t.file("start/a.bak");
+    t.dir("other");
+    CleanupSession session;
+    SearchRequest request = search(t.path("start"), {"*.bak"});
+    request.fileType = "DOS backup files (*.bak)";
+    ASSERT_FALSE(session.buildList(request));
+    ScriptedQuestions questions;
+    questions.each = ScriptedQuestions::Answer::No;
+    DeleteOptions options = deleteOptions(true);
+    options.shown = {QByteArray::fromStdString(t.path("other")), "Object files"};
+    session.deleteAll(options, questions);
+    EXPECT_EQ(questions.asked,
+              (QStringList{"inform This list was built in " + QString::fromStdString(t.path("start")) +
+                               ", not in the folder shown now.\nThis list was built for DOS backup "
+                               "files (*.bak), not for the file type shown now.",
+                           "file " + QString::fromStdString(t.path("start/a.bak"))}));
+}
+
+TEST(ResultList, RemovingWhileFoundEntriesAreQueuedKeepsEveryEntry) {
+    ResultListModel model;
+    model.clear("/w/");
+    std::vector<std::string> paths;
+    for (int i = 0; i < 1050; ++i)
+        paths.push_back("/w/d" + std::to_string(i % 37) + "/file" + std::to_string(i) + ".bak");
+    for (int i = 0; i < 1000; ++i)
+        model.add(paths[static_cast<size_t>(i)]);
+    model.flush();
+    for (int i = 1000; i < 1050; ++i)
+        model.add(paths[static_cast<size_t>(i)]);
+    // All but one go while fifty found entries are still on their way: the
+    // store is rewritten under them.
+    std::vector<bool> remove(1000, true);
+    remove[500] = false;
+    const QByteArray kept = model.path(500);
+    model.removeFlagged(remove);
+    model.flush();
+    ASSERT_EQ(model.count(), 51);
+    std::set<std::string> listed, expected(paths.begin() + 1000, paths.end());
+    expected.insert(kept.toStdString());
+    for (int i = 0; i < model.count(); ++i)
+        listed.insert(model.path(i).toStdString());
+    EXPECT_EQ(listed, expected);
 }
 
 TEST(CleanupSession, TheCurrentEntryAfterRemoval) {

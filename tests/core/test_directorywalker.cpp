@@ -17,16 +17,10 @@ using namespace Varnolt;
 
 namespace {
 
-class CountingPump : public Varnolt::MessagePump {
-public:
-    void processMessages() override { ++calls; }
-    int calls = 0;
-};
-
 // records the events of one walker as "D <dir>" and "F <file>" lines.
 struct EventRecorder {
     explicit EventRecorder(FileIterator& It) {
-        It.setMessagePump(pump);
+        It.setOnStep([this] { ++steps; });
         It.setOnProcessDir([this](const std::string& d) { events.push_back("D " + d); });
         It.setOnFoundFile([this](const std::string& f, const SearchRecord& sr) {
             events.push_back("F " + f);
@@ -38,7 +32,7 @@ struct EventRecorder {
     std::vector<std::string> events;
     std::vector<SearchRecord> records;
     std::function<void(const std::string&)> onFile;
-    CountingPump pump;
+    int steps = 0;
 };
 
 // What a walk must report, worked out independently: a recursive pre-order
@@ -106,8 +100,7 @@ TEST(Walker, PreOrderDepthFirstInListingOrder) {
     EXPECT_EQ(pos("A/A1/"), pos("A/") + 1);
     EXPECT_TRUE(pos("B/") == 1 || pos("B/") == 3);
     EXPECT_EQ(it.currentDir(), dirs.back().substr(2));
-    EXPECT_EQ(rec.pump.calls, 8)
-        << "messages are processed after each directory and each reported file";
+    EXPECT_EQ(rec.steps, 8) << "a step after each directory and each reported file";
 }
 
 TEST(Walker, ReportsRealNamesWithRecords) {

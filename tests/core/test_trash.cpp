@@ -7,6 +7,7 @@
 #include "core/filedeleter.h"
 #include "core/trash.h"
 #include "support/qtprint.h"
+#include "support/scriptedquestions.h"
 #include "support/temptree.h"
 
 #include <QCoreApplication>
@@ -157,18 +158,6 @@ TEST(Trash, AnotherFileSystemHasItsOwnTrash) {
         std::system(("rm -rf '" + trash + "'").c_str());
 }
 
-class ScriptedYes : public DeletionQuestions {
-public:
-    bool confirmAll(int, const std::function<std::int64_t()>&) override { return true; }
-    Answer confirmFile(const QByteArray&, std::int64_t) override { return Answer::Yes; }
-    bool continueAfterFailure(const QByteArray&, std::error_code) override {
-        ++failures;
-        return true;
-    }
-    void folderChanged(const QByteArray&) override {}
-    int failures = 0;
-};
-
 // After the list was built a directory on a listed path becomes a link to a
 // directory outside the tree: Move to Trash moves nothing from there.
 TEST(Trash, NothingOutsideTheListedTreeMoves) {
@@ -179,13 +168,13 @@ TEST(Trash, NothingOutsideTheListedTreeMoves) {
     t.file("start/top.bak");
     setenv("XDG_DATA_HOME", t.path("data").c_str(), 1);
     CleanupSession session;
-    ASSERT_FALSE(session.buildList(QByteArray::fromStdString(t.path("start")), {"*.bak"}, true));
+    ASSERT_FALSE(session.buildList(testsupport::search(t.path("start"), {"*.bak"})));
     ASSERT_EQ(rename(t.path("start/sub").c_str(), t.path("sub.old").c_str()), 0);
     t.link("start/sub", outside.path("victim"));
-    ScriptedYes yes;
-    const DeleteSummary summary = session.deleteAll({false, true, true}, yes);
+    testsupport::ScriptedQuestions yes;
+    const DeleteSummary summary = session.deleteAll(testsupport::deleteOptions(false, true, true), yes);
     EXPECT_EQ(summary.deleted, 1);
-    EXPECT_EQ(yes.failures, 1);
+    EXPECT_EQ(summary.failed, 1);
     EXPECT_TRUE(exists(outside.path("victim/inner.bak")));
     EXPECT_TRUE(exists(t.path("data/Trash/files/top.bak")));
     EXPECT_FALSE(exists(t.path("data/Trash/files/inner.bak")));
@@ -193,11 +182,15 @@ TEST(Trash, NothingOutsideTheListedTreeMoves) {
 }
 
 TEST(Trash, TheQuestionsSpeakOfTheTrash) {
-    EXPECT_EQ(
-        confirmAllText(true, 12403, 1288490189),
-        "Are you sure you want to move files in the list to the trash?\n12,403 files, 1.2 GB");
-    EXPECT_EQ(confirmAllText(false, 1, 1),
-              "Are you sure you want to delete files in the list permanently?\n1 file, 1 byte");
+    ListFacts facts;
+    facts.startDir = "/w";
+    facts.complete = true;
+    EXPECT_EQ(confirmAllText(true, 12403, 1288490189, facts, {}),
+              "Are you sure you want to move files in the list to the trash?\n12,403 files, 1.2 GB, "
+              "found in /w");
+    EXPECT_EQ(confirmAllText(false, 1, 1, facts, {}),
+              "Are you sure you want to delete files in the list permanently?\n1 file, 1 byte, "
+              "found in /w");
     EXPECT_EQ(confirmFileText(true, "/w/a.bak", 2048),
               "Are you sure you want to move this file to the trash?\n\nFile: /w/a.bak (2.0 kB)\n");
     EXPECT_EQ(

@@ -19,6 +19,12 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QtTest/QTest>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 
 #include <fstream>
 #include <memory>
@@ -57,17 +63,72 @@ struct MainWindowControls {
     QLabel* LabelTotDirs;
     QLabel* lblFilesFoundHdg;
     QLabel* LabelFilesFound;
+    QLabel* lblProgress;
+    QLabel* lblOutcome;
     QMenu* F1;
     QMenu* H1;
     QAction* mnuBuildList;
     QAction* FileDelete;
     QAction* FilePrint1;
+    QAction* FileRemove;
+    QAction* mnuMoveToTrash;
     QAction* mnuHints;
+    QAction* HelpAbout;
 };
 
 inline MainWindowControls ui(const QWidget& Window) {
     return MainWindowControls(Window);
 }
+
+// Handles events until the session's run has ended; false after Ms.
+inline bool waitIdle(const Varnolt::CleanupSession& Session, int Ms = 30000) {
+    return QTest::qWaitFor([&] { return !Session.isBusy(); }, Ms);
+}
+inline bool waitIdle(Varnolt::MainWindow& Window, int Ms = 30000) {
+    return waitIdle(Window.session(), Ms);
+}
+
+// Holds a run on its own thread at the first step where PauseWhen (asked
+// on that thread) is true, so that a test can act on the window at an
+// exact point of the run; release() lets it go on, never to stop again.
+class RunGate {
+public:
+    RunGate(Varnolt::CleanupSession& Session, std::function<bool()> PauseWhen)
+        : m_session(Session), m_pauseWhen(std::move(PauseWhen)) {
+        m_session.setStepHook([this] {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (m_released || !m_pauseWhen())
+                return;
+            m_paused = true;
+            m_changed.wait(lock, [this] { return m_released; });
+        });
+    }
+    ~RunGate() {
+        release();
+        waitIdle(m_session);
+        m_session.setStepHook(nullptr);
+    }
+    RunGate(const RunGate&) = delete;
+    RunGate& operator=(const RunGate&) = delete;
+
+    // Handles events until the run is held; false when it never was.
+    bool waitPaused(int Ms = 30000) {
+        return QTest::qWaitFor([this] { return m_paused.load(); }, Ms);
+    }
+    void release() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    Varnolt::CleanupSession& m_session;
+    std::function<bool()> m_pauseWhen;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::atomic<bool> m_paused{false};
+    bool m_released = false;
+};
 
 class WindowFixture {
 public:
@@ -143,12 +204,17 @@ inline MainWindowControls::MainWindowControls(const QWidget& Window) {
     VARNOLT_FIND(LabelTotDirs);
     VARNOLT_FIND(lblFilesFoundHdg);
     VARNOLT_FIND(LabelFilesFound);
+    VARNOLT_FIND(lblProgress);
+    VARNOLT_FIND(lblOutcome);
     VARNOLT_FIND(F1);
     VARNOLT_FIND(H1);
     VARNOLT_FIND(mnuBuildList);
     VARNOLT_FIND(FileDelete);
     VARNOLT_FIND(FilePrint1);
+    VARNOLT_FIND(FileRemove);
+    VARNOLT_FIND(mnuMoveToTrash);
     VARNOLT_FIND(mnuHints);
+    VARNOLT_FIND(HelpAbout);
 #undef VARNOLT_FIND
 }
 

@@ -50,22 +50,13 @@ QStringList Listed(const MainWindow& w) {
     return out;
 }
 
-// Lets input in at every chance the walk gives, so a test can act after an
-// exact file; the window's own pump lets it in only every few milliseconds.
-class EveryCallPump : public Varnolt::MessagePump {
-public:
-    void processMessages() override { QCoreApplication::processEvents(); }
-};
+using testsupport::RunGate;
+using testsupport::waitIdle;
 
-// Runs Action the first time the running search lets input in after it
-// reported a file.
-void WhenSearching(MainWindow& w, std::function<void()> Action) {
-    QTimer::singleShot(0, [&w, Action] {
-        if (w.session().isSearching() && QString::number(w.session().filesFound()) != "0")
-            Action();
-        else
-            WhenSearching(w, Action);
-    });
+// Delete All as the user starts it, to its end.
+void Delete(MainWindow& w) {
+    w.deleteAll();
+    ASSERT_TRUE(waitIdle(w));
 }
 
 class Commands : public ::testing::Test {
@@ -77,10 +68,15 @@ protected:
         w.applyFileType();
         ui(w).chkIncludeSubdirs->setChecked(Subdirs);
         w.buildList();
+        EXPECT_TRUE(waitIdle(w));
         return w;
     }
     QString P(const std::string& Rel) {
         return QString::fromStdString(F.home.path("start/" + Rel));
+    }
+    // ", found in START (TYPE)" as the overall question ends its size line.
+    QString FoundIn(const char* Type = "DOS backup files (*.bak)") {
+        return ", found in " + QString::fromStdString(F.home.path("start")) + " (" + Type + ")";
     }
 
     WindowFixture F;
@@ -156,59 +152,68 @@ TEST_F(Commands, CancelDuringTheFirstMaskSkipsTheSecond) {
     F.home.file("start/sub/x.dcu");
     F.home.file("start/y.~pas");
     MainWindow& w = F.create();
-    EveryCallPump pump;
-    w.session().setMessagePump(&pump);
-    QString captionDuringSearch;
-    bool inputsDisabled = false;
-    Qt::CursorShape cursorDuringSearch = Qt::ArrowCursor;
-    WhenSearching(w, [&] {
-        captionDuringSearch = ui(w).btnBuildList->text();
-        cursorDuringSearch = w.cursor().shape();
-        inputsDisabled = !ui(w).FileMask1->isEnabled() && !ui(w).H1->menuAction()->isEnabled() &&
-                         !ui(w).mnuBuildList->isEnabled() && !ui(w).ListBox1->isEnabled();
-        ui(w).btnBuildList->click();
-        EXPECT_FALSE(ui(w).btnBuildList->isEnabled()) << "a second Cancel cannot follow";
-    });
-    Build(UnitsAndBackups);
-    EXPECT_EQ(captionDuringSearch, "&Cancel");
-    EXPECT_EQ(cursorDuringSearch, Qt::WaitCursor);
+    RunGate gate(w.session(), [&] { return w.session().filesFound() >= 1; });
+    ui(w).FileMask1->setCurrentIndex(UnitsAndBackups);
+    w.applyFileType();
+    w.buildList();
+    ASSERT_TRUE(gate.waitPaused());
+    EXPECT_EQ(ui(w).btnBuildList->text(), "&Cancel");
+    EXPECT_EQ(w.cursor().shape(), Qt::BusyCursor);
+    EXPECT_FALSE(ui(w).FileMask1->isEnabled());
+    EXPECT_FALSE(ui(w).H1->menuAction()->isEnabled());
+    EXPECT_FALSE(ui(w).mnuBuildList->isEnabled());
+    EXPECT_FALSE(ui(w).btnDeleteFile->isVisibleTo(&w));
+    ui(w).btnBuildList->click();
+    EXPECT_FALSE(ui(w).btnBuildList->isEnabled()) << "a second Cancel cannot follow";
+    gate.release();
+    ASSERT_TRUE(waitIdle(w));
     EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor) << "the window's own cursor is back";
-    EXPECT_TRUE(inputsDisabled);
     EXPECT_EQ(ui(w).LabelFilesFound->text(), "1");
     EXPECT_EQ(ui(w).LabelTotDirs->text(), "1") << "the second mask was not walked";
     EXPECT_EQ(ui(w).ListBox1->count(), 1);
     EXPECT_TRUE(Listed(w)[0].endsWith(".dcu"));
     EXPECT_EQ(ui(w).btnBuildList->text(), "&Build List");
     EXPECT_TRUE(ui(w).btnBuildList->isEnabled());
+    EXPECT_TRUE(ui(w).mnuBuildList->isEnabled());
     EXPECT_FALSE(w.session().isSearching());
+    EXPECT_TRUE(ui(w).grpResults->title().endsWith(", incomplete"))
+        << ui(w).grpResults->title().toStdString();
 }
 
 // A directory handed over by another copy while the window is busy only
-// brings the window to the front: not while a search runs, nor under an
-// open dialog.
-TEST_F(Commands, ABusyWindowKeepsItsDirectory) {
+// brings the window to the front at once: it is applied once the search
+// has ended, or the open dialog has closed.
+TEST_F(Commands, ABusyWindowAppliesAHandedOverDirectoryWhenFree) {
     F.home.file("start/a.bak");
     F.home.file("start/b.bak");
     F.home.dir("other");
+    F.home.dir("third");
     const QByteArray other = QByteArray::fromStdString(F.home.path("other"));
+    const QByteArray third = QByteArray::fromStdString(F.home.path("third"));
     MainWindow& w = F.create();
     const QByteArray start = ui(w).DirectoryListBox1->directory();
-    EveryCallPump pump;
-    w.session().setMessagePump(&pump);
-    bool opened = true;
-    WhenSearching(w, [&] { opened = w.openDirectory(other); });
-    Build(Bak);
-    EXPECT_FALSE(opened);
-    EXPECT_EQ(ui(w).DirectoryListBox1->directory(), start);
+    {
+        RunGate gate(w.session(), [&] { return w.session().filesFound() >= 1; });
+        ui(w).FileMask1->setCurrentIndex(Bak);
+        w.applyFileType();
+        w.buildList();
+        ASSERT_TRUE(gate.waitPaused());
+        EXPECT_FALSE(w.openDirectory(other));
+        EXPECT_EQ(ui(w).DirectoryListBox1->directory(), start) << "not while searching";
+        gate.release();
+        ASSERT_TRUE(waitIdle(w));
+    }
+    EXPECT_EQ(ui(w).DirectoryListBox1->directory(), other) << "applied when the search ended";
+    EXPECT_EQ(w.session().startDir(), start) << "the list is the one that was searched";
 
     QDialog dialog(&w);
     dialog.setModal(true);
     dialog.show();
-    EXPECT_FALSE(w.openDirectory(other));
-    EXPECT_EQ(ui(w).DirectoryListBox1->directory(), start);
+    EXPECT_FALSE(w.openDirectory(third));
+    QTest::qWait(250);
+    EXPECT_EQ(ui(w).DirectoryListBox1->directory(), other) << "not under an open dialog";
     dialog.close();
-    EXPECT_TRUE(w.openDirectory(other));
-    EXPECT_EQ(ui(w).DirectoryListBox1->directory(), other);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ui(w).DirectoryListBox1->directory() == third; }));
     EXPECT_TRUE(F.boxes.shown.empty());
 }
 
@@ -216,14 +221,20 @@ TEST_F(Commands, ClosingDuringASearchStopsItAndWritesSettings) {
     for (int i = 0; i < 5; ++i)
         F.home.file("start/d" + std::to_string(i) + "/f.bak");
     MainWindow& w = F.create();
-    EveryCallPump pump;
-    w.session().setMessagePump(&pump);
     w.show();
-    WhenSearching(w, [&] { w.close(); });
-    Build(Bak);
+    {
+        RunGate gate(w.session(), [&] { return w.session().filesFound() >= 1; });
+        ui(w).FileMask1->setCurrentIndex(Bak);
+        w.applyFileType();
+        w.buildList();
+        ASSERT_TRUE(gate.waitPaused());
+        w.close();
+        EXPECT_TRUE(w.isVisible()) << "the window waits for the run to stop";
+        gate.release();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }));
+    }
     EXPECT_EQ(ui(w).LabelFilesFound->text(), "1");
     EXPECT_FALSE(w.session().isSearching());
-    EXPECT_FALSE(w.isVisible());
     F.destroy();
     EXPECT_NE(F.readIni().find("Index=3"), std::string::npos);
 }
@@ -252,11 +263,12 @@ TEST_F(Commands, OverallQuestionWhenConfirmIsOff) {
         ui(w).chkConfirm->setChecked(false);
         F.boxes.shown.clear();
         F.boxes.script = {answer};
-        w.deleteAll();
+        Delete(w);
         ASSERT_EQ(F.boxes.shown.size(), 1u);
         EXPECT_EQ(F.boxes.shown[0].text,
                   "Are you sure you want to delete files in the list permanently?\n"
-                  "3 files, 3 bytes");
+                  "3 files, 3 bytes" +
+                      FoundIn());
         EXPECT_EQ(F.boxes.shown[0].buttons, Varnolt::mbYes | Varnolt::mbNo);
         if (answer == ModalResult::No) {
             EXPECT_EQ(ui(w).ListBox1->count(), 3);
@@ -269,6 +281,7 @@ TEST_F(Commands, OverallQuestionWhenConfirmIsOff) {
             EXPECT_EQ(ui(w).LabelFilesFound->text(), "3") << "the counter keeps the last count";
             EXPECT_FALSE(exists(F.home.path("start/c.bak")));
             EXPECT_EQ(ui(w).FileListBox1->count(), 0) << "the file list was read again";
+            EXPECT_EQ(ui(w).lblOutcome->text(), "3 deleted, 0 kept (no .pas), 0 failed, 3 bytes freed");
         }
     }
 }
@@ -295,7 +308,7 @@ TEST_F(Commands, PerFileAnswers) {
         ui(w).chkConfirm->setChecked(true);
         F.boxes.shown.clear();
         F.boxes.script.assign(c.Answers.begin(), c.Answers.end());
-        w.deleteAll();
+        Delete(w);
         ASSERT_EQ(F.boxes.shown.size(), c.boxes);
         EXPECT_EQ(F.boxes.shown[0].text,
                   "Are you sure you want to delete this file permanently?\n\nFile: " + P("a.bak") +
@@ -344,7 +357,7 @@ TEST_F(Commands, MatchRuleSparesUnitsWithoutSource) {
         ASSERT_FALSE(ui(w).chkMatch->isVisibleTo(&w));
         F.boxes.shown.clear();
         F.boxes.script = {ModalResult::Yes};
-        w.deleteAll();
+        Delete(w);
         EXPECT_EQ(F.boxes.shown.size(), 1u) << "only the overall question";
         EXPECT_EQ(Listed(w), c.Left);
         EXPECT_TRUE(exists(F.home.path("start/UNIT1.PAS")));
@@ -362,11 +375,11 @@ TEST_F(Commands, FailuresAreReportedAndTheRunGoesOn) {
     ui(w).chkConfirm->setChecked(false);
     F.boxes.shown.clear();
     F.boxes.script = {ModalResult::Yes, ModalResult::OK, ModalResult::OK};
-    w.deleteAll();
+    Delete(w);
     EXPECT_EQ(
         F.boxes.texts(),
         (QStringList{"Are you sure you want to delete files in the list permanently?\n"
-                     "4 files, 3 bytes", // the file that has gone counts nothing
+                     "4 files, 3 bytes" + FoundIn(), // the file that has gone counts nothing
                      "Could not delete file: " + P("b-readonly.bak") +
                          "!\nMake sure it is not marked read-only.",
                      "Could not delete file: " + P("c-vanishes.bak") + "!\nIt no longer exists."}));
@@ -397,7 +410,7 @@ TEST_F(Commands, DeletesExactlyTheListedEntry) {
     ui(w).chkConfirm->setChecked(false);
     F.boxes.shown.clear();
     F.boxes.script = {ModalResult::Yes};
-    w.deleteAll();
+    Delete(w);
     EXPECT_FALSE(exists(F.home.path("start/bad\xfe.bak")));
     EXPECT_FALSE(exists(F.home.path("start/bad\xff.bak")));
     EXPECT_FALSE(exists(F.home.path("start/link.bak")));
@@ -430,6 +443,7 @@ TEST_F(Commands, RemoveFromListKeepsACurrentEntry) {
         ui(w).FileMask1->setCurrentIndex(Bak);
         w.applyFileType();
         w.buildList();
+        ASSERT_TRUE(waitIdle(w));
         ASSERT_EQ(ui(w).ListBox1->count(), c.entries);
         ui(w).ListBox1->setCurrentRow(c.Current);
         for (int r : c.Selected)
@@ -529,16 +543,6 @@ const SwapRow kRows[] = {
      {}},
 };
 
-// Swaps the tree the first time the walk lets input in.
-class SwappingPump : public Varnolt::MessagePump {
-public:
-    std::function<void()> Swap;
-    void processMessages() override {
-        if (Swap)
-            std::exchange(Swap, nullptr)();
-    }
-};
-
 } // namespace scope
 
 TEST(DeleteAllScope, ActsOnlyInsideTheDirectoryTheListWasBuiltIn) {
@@ -550,14 +554,18 @@ TEST(DeleteAllScope, ActsOnlyInsideTheDirectoryTheListWasBuiltIn) {
             f.home.file(std::string("evil/start/") + n);
         }
         MainWindow& w = f.create(f.home.path("proj/start"));
-        scope::SwappingPump pump;
-        if (row.DuringWalk) {
-            w.session().setMessagePump(&pump);
-            pump.Swap = [&] { row.Swap(f.home); };
-        }
+        // During the walk: at its first step, on the walk's own thread.
+        bool swapped = false;
+        if (row.DuringWalk)
+            w.session().setStepHook([&] {
+                if (!std::exchange(swapped, true))
+                    row.Swap(f.home);
+            });
         ui(w).FileMask1->setCurrentIndex(Bak);
         w.applyFileType();
         w.buildList();
+        ASSERT_TRUE(waitIdle(w));
+        w.session().setStepHook(nullptr);
         ASSERT_EQ(ui(w).ListBox1->count(), 2);
         if (!row.DuringWalk)
             row.Swap(f.home);
@@ -565,7 +573,7 @@ TEST(DeleteAllScope, ActsOnlyInsideTheDirectoryTheListWasBuiltIn) {
         ui(w).chkConfirm->setChecked(false);
         f.boxes.shown.clear();
         f.boxes.script = {ModalResult::Yes, ModalResult::OK};
-        w.deleteAll();
+        Delete(w);
 
         for (const char* n : scope::kFiles)
             EXPECT_TRUE(exists(f.home.path(std::string("evil/start/") + n)))
@@ -602,7 +610,7 @@ TEST_F(Commands, AFileWhoseParentBecameALinkIsRefusedAndStaysListed) {
     ui(w).chkConfirm->setChecked(false);
     F.boxes.shown.clear();
     F.boxes.script = {ModalResult::Yes, ModalResult::OK};
-    w.deleteAll();
+    Delete(w);
     EXPECT_TRUE(exists(outside.path("victim/inner.bak")));
     EXPECT_TRUE(exists(F.home.path("sub.old/inner.bak")));
     EXPECT_FALSE(exists(F.home.path("start/top.bak")));
@@ -621,9 +629,9 @@ TEST_F(Commands, CancelInTheErrorBoxStopsTheRun) {
     ui(w).chkConfirm->setChecked(false);
     F.boxes.shown.clear();
     F.boxes.script = {ModalResult::Yes, ModalResult::Cancel};
-    w.deleteAll();
+    Delete(w);
     ASSERT_EQ(F.boxes.shown.size(), 2u) << "one error box, then the run stopped";
-    EXPECT_EQ(F.boxes.shown[1].buttons, Varnolt::mbOK | Varnolt::mbCancel);
+    EXPECT_EQ(F.boxes.shown[1].buttons, Varnolt::mbOK | Varnolt::mbCancel | Varnolt::mbSkipAll);
     EXPECT_TRUE(F.boxes.shown[1].text.startsWith("Could not delete file: " + P("a.bak") + "!\n"));
     EXPECT_EQ(Listed(w), (QStringList{P("a.bak"), P("b.bak"), P("c.bak")}));
     EXPECT_TRUE(exists(F.home.path("start/c.bak"))) << "entries after the Cancel are not visited";
@@ -647,10 +655,11 @@ TEST_F(Commands, DeepTreesAreListedAndDeletedToTheBottom) {
     ui(w).chkConfirm->setChecked(false);
     F.boxes.shown.clear();
     F.boxes.script = {ModalResult::Yes};
-    w.deleteAll();
+    Delete(w);
     EXPECT_EQ(F.boxes.texts(),
               QStringList{"Are you sure you want to delete files in the list permanently?\n"
-                          "5 files, 0 bytes"});
+                          "5 files, 0 bytes" +
+                          FoundIn()});
     EXPECT_EQ(ui(w).ListBox1->count(), 0);
     EXPECT_EQ(openDescriptors(), descriptors) << "the deletion leaves nothing open";
     Build(Bak);
@@ -673,15 +682,19 @@ TEST_F(Commands, EscapeAndTheMnemonicStopASearch) {
     for (int i = 0; i < 20; ++i)
         F.home.file("start/u" + std::to_string(i) + ".bak");
     MainWindow& w = F.create();
-    EveryCallPump pump;
-    w.session().setMessagePump(&pump);
     w.show();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        WhenSearching(w, [&] { row.Press(w); });
-        Build(Bak);
+        RunGate gate(w.session(), [&] { return w.session().filesFound() >= 1; });
+        ui(w).FileMask1->setCurrentIndex(Bak);
+        w.applyFileType();
+        w.buildList();
+        ASSERT_TRUE(gate.waitPaused());
+        row.Press(w);
+        gate.release();
+        ASSERT_TRUE(waitIdle(w));
         EXPECT_EQ(ui(w).LabelFilesFound->text(), "1");
         EXPECT_EQ(ui(w).btnBuildList->text(), "&Build List");
     }
@@ -726,6 +739,7 @@ TEST(ListOrder, OneOrderInEveryLocale) {
         ui(w).FileMask1->setCurrentIndex(Bak);
         w.applyFileType();
         w.buildList();
+        ASSERT_TRUE(waitIdle(w));
         QStringList got;
         for (int i = 0; i < ui(w).ListBox1->count(); ++i)
             got << ui(w).ListBox1->text(i).mid(static_cast<int>(f.home.path("start/").size()));
@@ -833,7 +847,7 @@ TEST(ResultList, BatchesJoinAsRowInsertionsInOrder) {
     EXPECT_EQ(misplaced, 0);
 }
 
-TEST_F(Commands, TheWindowStaysAliveDuringDeleteAllAndClosingStopsIt) {
+TEST_F(Commands, DeleteAllShowsItsProgressAndClosingStopsIt) {
     for (int d = 0; d < 40; ++d)
         for (int i = 0; i < 50; ++i)
             F.home.file("start/d" + std::to_string(d) + "/f" + std::to_string(i) + ".bak");
@@ -842,40 +856,42 @@ TEST_F(Commands, TheWindowStaysAliveDuringDeleteAllAndClosingStopsIt) {
     ASSERT_EQ(ui(w).ListBox1->count(), 2000);
     ui(w).chkConfirm->setChecked(false);
     F.boxes.script = {ModalResult::Yes};
-    // The first time the run lets input in: what the window looks like, then
-    // the user closes it.
-    struct {
-        bool Seen = false;
-        Qt::CursorShape Cursor = Qt::ArrowCursor;
-        bool Disabled = false;
-        int Listed = 0;
-    } during;
-    QTimer::singleShot(0, [&] {
-        during.Seen = true;
-        during.Cursor = w.cursor().shape();
-        during.Disabled = !ui(w).btnBuildList->isEnabled() && !ui(w).btnDeleteFile->isEnabled() &&
-                          !ui(w).BtnRemove->isEnabled() && !ui(w).BtnPrint->isEnabled() &&
-                          !ui(w).FileMask1->isEnabled() && !ui(w).FileDelete->isEnabled() &&
-                          !ui(w).mnuBuildList->isEnabled() && !ui(w).H1->menuAction()->isEnabled();
-        during.Listed = ui(w).ListBox1->count();
+    {
+        RunGate gate(w.session(), [&] { return w.session().deletedSoFar() >= 100; });
+        w.deleteAll();
+        ASSERT_TRUE(gate.waitPaused());
+        // What the window looks like while the run is held after a hundred
+        // files: the list has caught up with them, and Cancel is the one
+        // thing to press.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ui(w).ListBox1->count() == 1900; }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ui(w).lblProgress->text() == "Deleted 100 of 2,000"; }))
+            << ui(w).lblProgress->text().toStdString();
+        EXPECT_TRUE(ui(w).lblProgress->isVisible());
+        EXPECT_FALSE(ui(w).LabelFilesFound->isVisible());
+        EXPECT_EQ(w.cursor().shape(), Qt::BusyCursor);
+        EXPECT_EQ(ui(w).btnBuildList->text(), "&Cancel");
+        EXPECT_TRUE(ui(w).btnBuildList->isEnabled());
+        for (QWidget* c : std::initializer_list<QWidget*>{
+                 ui(w).btnDeleteFile, ui(w).BtnRemove, ui(w).BtnPrint, ui(w).FileMask1,
+                 ui(w).DirectoryListBox1, ui(w).chkConfirm})
+            EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
+        for (QAction* a : {ui(w).FileDelete, ui(w).mnuBuildList, ui(w).H1->menuAction()})
+            EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
         w.close();
-    });
-    w.deleteAll();
-    ASSERT_TRUE(during.Seen) << "input was let in during the run";
-    EXPECT_EQ(during.Cursor, Qt::WaitCursor);
-    EXPECT_TRUE(during.Disabled);
-    EXPECT_LT(during.Listed, 2000) << "entries leave the list as they go";
-    const int left = ui(w).ListBox1->count();
-    EXPECT_GT(left, 0) << "closing stopped the run";
-    EXPECT_LT(left, 2000);
+        EXPECT_TRUE(w.isVisible()) << "the window waits for the run to stop";
+        gate.release();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }));
+    }
+    EXPECT_EQ(ui(w).ListBox1->count(), 1900) << "the run stopped after the file it was at";
     // Exactly the files still listed are still there.
     int existing = 0;
     for (int d = 0; d < 40; ++d)
         for (int i = 0; i < 50; ++i)
             existing += exists(
                 F.home.path("start/d" + std::to_string(d) + "/f" + std::to_string(i) + ".bak"));
-    EXPECT_EQ(existing, left);
+    EXPECT_EQ(existing, 1900);
     EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor);
     EXPECT_TRUE(ui(w).btnBuildList->isEnabled());
     EXPECT_TRUE(ui(w).FileMask1->isEnabled());
+    EXPECT_EQ(ui(w).lblOutcome->text(), "100 deleted, 0 kept (no .pas), 0 failed, 100 bytes freed");
 }

@@ -22,6 +22,7 @@
 
 using namespace Varnolt;
 using testsupport::ui;
+using testsupport::waitIdle;
 using testsupport::WindowFixture;
 using Varnolt::ModalResult;
 
@@ -85,6 +86,7 @@ TEST(Keys, EachKeyRunsTheCommandOfTheFocusedControl) {
         w.applyFileType();
         ui(w).chkConfirm->setChecked(false);
         w.buildList();
+        ASSERT_TRUE(waitIdle(w));
         ASSERT_EQ(ui(w).ListBox1->count(), 3);
         // The user took one entry out and keeps reviewing the rest.
         ui(w).ListBox1->selectionModel()->select(ui(w).ListBox1->model()->index(1, 0),
@@ -111,6 +113,7 @@ TEST(Keys, EachKeyRunsTheCommandOfTheFocusedControl) {
         ASSERT_EQ(QApplication::focusWidget(), focus);
         QTest::keyClick(focus, row.Key);
         QTest::qWait(150); // an animated click lands after a tenth of a second
+        ASSERT_TRUE(waitIdle(w));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
         Ran ran = Ran::Nothing;
@@ -148,6 +151,7 @@ TEST(Keys, TheFocusComesBackAfterACommandAndEnterWithoutFocusRebuildsNothing) {
 
     ui(w).btnBuildList->setFocus();
     QTest::keyClick(ui(w).btnBuildList, Qt::Key_Return);
+    ASSERT_TRUE(waitIdle(w));
     ASSERT_EQ(ui(w).ListBox1->count(), 3);
     EXPECT_EQ(QApplication::focusWidget(), ui(w).btnBuildList) << "after Build List";
 
@@ -161,6 +165,7 @@ TEST(Keys, TheFocusComesBackAfterACommandAndEnterWithoutFocusRebuildsNothing) {
     f.boxes.script = {ModalResult::No, ModalResult::No};
     ui(w).btnDeleteFile->setFocus();
     QTest::keyClick(ui(w).btnDeleteFile, Qt::Key_Return);
+    ASSERT_TRUE(waitIdle(w));
     EXPECT_EQ(f.boxes.shown.size(), 2u);
     EXPECT_EQ(QApplication::focusWidget(), ui(w).btnDeleteFile) << "after Delete All";
 

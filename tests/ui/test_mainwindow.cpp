@@ -85,7 +85,7 @@ TEST(MainWindow, FirstStartWithoutSettings) {
     // they belong.
     EXPECT_EQ(w.centralWidget()->size(), QSize(578, 344));
     EXPECT_EQ(w.minimumSize(), w.maximumSize()) << "not resizable";
-    EXPECT_EQ(ui(w).ListBox1->geometry(), QRect(7, 37, 276, 211));
+    EXPECT_EQ(ui(w).ListBox1->geometry(), QRect(7, 37, 276, 195));
     EXPECT_EQ(ui(w).btnBuildList->geometry(), QRect(470, 21, 89, 28));
     EXPECT_EQ(w.findChild<QWidget*>("DirectoryListBox1"), ui(w).DirectoryListBox1);
     EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
@@ -528,14 +528,18 @@ TEST(MainWindow, MoveToTrashIsAnOptionThatIsKept) {
     ui(w).FileMask1->setCurrentIndex(3);
     w.applyFileType();
     w.buildList();
+    ASSERT_TRUE(testsupport::waitIdle(w));
     ui(w).chkConfirm->setChecked(false);
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString(f.home.path("data")));
     f.boxes.script = {ModalResult::Yes};
     w.deleteAll();
+    ASSERT_TRUE(testsupport::waitIdle(w));
     qunsetenv("XDG_DATA_HOME");
     ASSERT_EQ(f.boxes.shown.size(), 1u);
     EXPECT_EQ(f.boxes.shown[0].text,
-              "Are you sure you want to move files in the list to the trash?\n1 file, 3 bytes");
+              "Are you sure you want to move files in the list to the trash?\n1 file, 3 bytes, "
+              "found in " +
+                  QString::fromStdString(f.home.path("start")) + " (DOS backup files (*.bak))");
     EXPECT_EQ(ui(w).ListBox1->count(), 0);
     struct stat st;
     EXPECT_EQ(stat(f.home.path("data/Trash/files/a.bak").c_str(), &st), 0);

@@ -789,6 +789,7 @@ TEST(PrintList, PrintsTheMainWindowsListWhateverIsSelected) {
     ui(w).FileMask1->setCurrentIndex(3);
     w.applyFileType();
     w.buildList();
+    ASSERT_TRUE(testsupport::waitIdle(w));
     ui(w).ListBox1->selectionModel()->select(ui(w).ListBox1->model()->index(1, 0),
                                              QItemSelectionModel::Select);
     QPointer<PrintDialog> shown;
