@@ -15,6 +15,8 @@ QString displayName(const QByteArray& Raw) {
         if (c < 0x80) {
             if (c < 0x20 || c == 0x7F)
                 escape(c);
+            else if (c == '\\')
+                out += QStringLiteral("\\\\");
             else
                 out += QLatin1Char(static_cast<char>(c));
             ++i;

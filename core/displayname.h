@@ -7,8 +7,9 @@
 namespace Varnolt {
 
 // A raw path or name as text for the user: UTF-8 as it is; each byte that is
-// not part of valid UTF-8, and each control character, as a \xHH escape, so
-// that two different names never look the same and nothing is hidden.
+// not part of valid UTF-8, and each control character, as a \xHH escape,
+// and a backslash itself as \\, so that two different names never look the
+// same and nothing is hidden.
 QString displayName(const QByteArray& Raw);
 
 } // namespace Varnolt

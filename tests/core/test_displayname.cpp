@@ -25,6 +25,11 @@ TEST(DisplayName, EveryByteShowsAndNoTwoNamesLookAlike) {
         {"a cut-off sequence", "x\xc3", "x\\xC3"},
         {"an overlong slash", "a\xc0\xaf", "a\\xC0\\xAF"},
         {"a C1 control", "a\xc2\x85", "a\\u0085"},
+        // A name may hold what an escape looks like: its backslash is
+        // escaped too, so it never passes for the byte it spells.
+        {"a literal escape of a byte", "bad\\xFE.bak", "bad\\\\xFE.bak"},
+        {"a literal escape of a line feed", "new\\x0Aline.bak", "new\\\\x0Aline.bak"},
+        {"a lone backslash", "a\\b", "a\\\\b"},
     };
     std::set<QString> seen;
     for (const auto& row : rows) {

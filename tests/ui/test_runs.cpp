@@ -1,0 +1,440 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window while a search or a deletion runs on its own thread: Cancel is
+// the one command it takes, the list fills as entries are found, and a list
+// says what it was built from when it is deleted.
+
+#include "support/windowfixture.h"
+#include "ui/mainwindow.h"
+#include "ui/resultlistview.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QFileInfo>
+#include <QImage>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <dirent.h>
+#include <thread>
+#include <functional>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+
+using namespace Varnolt;
+using testsupport::RunGate;
+using testsupport::ui;
+using testsupport::waitIdle;
+using testsupport::WindowFixture;
+
+namespace {
+
+constexpr int kBak = 3;   // "DOS backup files (*.bak)"
+constexpr int kUnits = 2; // "Delphi compiled unit files (*.dcu)"
+
+// Every entry below Dir with its mode and size, links not followed.
+std::set<std::string> DiskState(const std::string& Dir) {
+    std::set<std::string> out;
+    DIR* d = opendir(Dir.c_str());
+    if (!d)
+        return out;
+    while (dirent* e = readdir(d)) {
+        const std::string n = e->d_name;
+        if (n == "." || n == "..")
+            continue;
+        struct stat st;
+        if (lstat((Dir + "/" + n).c_str(), &st) != 0)
+            continue;
+        out.insert(Dir + "/" + n + " " + std::to_string(st.st_mode) + " " +
+                   std::to_string(st.st_size));
+        if (S_ISDIR(st.st_mode))
+            for (const std::string& s : DiskState(Dir + "/" + n))
+                out.insert(s);
+    }
+    closedir(d);
+    return out;
+}
+
+// What a user could see change on the window, besides the run's own
+// progress.
+struct Inputs {
+    int fileType;
+    QByteArray directory;
+    bool subdirs, confirm, trash, hints;
+    bool operator==(const Inputs& O) const {
+        return fileType == O.fileType && directory == O.directory && subdirs == O.subdirs &&
+               confirm == O.confirm && trash == O.trash && hints == O.hints;
+    }
+};
+
+Inputs InputsOf(MainWindow& w) {
+    return {ui(w).FileMask1->currentIndex(), ui(w).DirectoryListBox1->directory(),
+            ui(w).chkIncludeSubdirs->isChecked(), ui(w).chkConfirm->isChecked(),
+            ui(w).mnuMoveToTrash->isChecked(), w.showsHints()};
+}
+
+void Key(QWidget* Target, Qt::Key K, Qt::KeyboardModifiers Mods = Qt::NoModifier) {
+    QTest::keyClick(Target, K, Mods);
+}
+
+struct Command {
+    const char* name;
+    std::function<void(MainWindow&)> run;
+};
+
+const std::vector<Command>& Commands() {
+    static const std::vector<Command> commands = {
+        {"Delete All button", [](MainWindow& w) { ui(w).btnDeleteFile->click(); }},
+        {"Remove From List button", [](MainWindow& w) { ui(w).BtnRemove->click(); }},
+        {"Print List button", [](MainWindow& w) { ui(w).BtnPrint->click(); }},
+        {"Alt+D", [](MainWindow& w) { Key(&w, Qt::Key_D, Qt::AltModifier); }},
+        {"Alt+R", [](MainWindow& w) { Key(&w, Qt::Key_R, Qt::AltModifier); }},
+        {"Alt+P", [](MainWindow& w) { Key(&w, Qt::Key_P, Qt::AltModifier); }},
+        {"Alt+S", [](MainWindow& w) { Key(&w, Qt::Key_S, Qt::AltModifier); }},
+        {"Alt+B", [](MainWindow& w) { Key(&w, Qt::Key_B, Qt::AltModifier); }},
+        {"File > Build List", [](MainWindow& w) { ui(w).mnuBuildList->trigger(); }},
+        {"File > Delete All", [](MainWindow& w) { ui(w).FileDelete->trigger(); }},
+        {"File > Remove From List", [](MainWindow& w) { ui(w).FileRemove->trigger(); }},
+        {"File > Print List", [](MainWindow& w) { ui(w).FilePrint1->trigger(); }},
+        {"File > Move to Trash", [](MainWindow& w) { ui(w).mnuMoveToTrash->trigger(); }},
+        {"Help > Show Hints", [](MainWindow& w) { ui(w).mnuHints->trigger(); }},
+        {"Help > About", [](MainWindow& w) { ui(w).HelpAbout->trigger(); }},
+        {"Delete in the list",
+         [](MainWindow& w) {
+             auto* list = ui(w).ListBox1;
+             list->selectAll();
+             list->setFocus();
+             Key(list, Qt::Key_Delete);
+         }},
+        {"Down in the directory list",
+         [](MainWindow& w) { Key(ui(w).DirectoryListBox1, Qt::Key_Down); }},
+        {"Down in the file type box", [](MainWindow& w) { Key(ui(w).FileMask1, Qt::Key_Down); }},
+        {"Space on Include Subdirs",
+         [](MainWindow& w) { Key(ui(w).chkIncludeSubdirs, Qt::Key_Space); }},
+        {"Space on Confirm on Delete", [](MainWindow& w) { Key(ui(w).chkConfirm, Qt::Key_Space); }},
+        {"the removal of entries itself", [](MainWindow& w) { w.removeSelected(); }},
+        {"a second Delete All", [](MainWindow& w) { w.deleteAll(); }},
+        {"printing", [](MainWindow& w) { w.printList(); }},
+    };
+    return commands;
+}
+
+enum class State { FirstSearch, SecondSearch, Deletion, QuestionOpen };
+
+const char* NameOf(State S) {
+    switch (S) {
+    case State::FirstSearch:
+        return "during a first search";
+    case State::SecondSearch:
+        return "during a second search, after one that found files";
+    case State::Deletion:
+        return "during Delete All";
+    case State::QuestionOpen:
+        return "while a question of Delete All is open";
+    }
+    return "?";
+}
+
+// Every command a user has, in every state of a run: none of them takes
+// effect, asks anything or opens anything; the run then ends as it would
+// have without them.
+TEST(DuringARun, NothingButCancelTakesEffect) {
+    for (const State state :
+         {State::FirstSearch, State::SecondSearch, State::Deletion, State::QuestionOpen}) {
+        for (const Command& command : Commands()) {
+            SCOPED_TRACE(std::string(command.name) + " " + NameOf(state));
+            WindowFixture f;
+            for (int d = 0; d < 3; ++d)
+                for (int i = 0; i < 10; ++i)
+                    f.home.file("start/d" + std::to_string(d) + "/f" + std::to_string(i) + ".bak");
+            f.home.dir("start/other");
+            MainWindow& w = f.create();
+            w.show();
+            ui(w).FileMask1->setCurrentIndex(kBak);
+            w.applyFileType();
+            ui(w).chkConfirm->setChecked(state == State::QuestionOpen);
+            const std::string root = f.home.path("start");
+            if (state != State::FirstSearch) {
+                w.buildList();
+                ASSERT_TRUE(waitIdle(w));
+                ASSERT_EQ(ui(w).ListBox1->count(), 30);
+            }
+            const Inputs before = InputsOf(w);
+            bool acted = false;
+            std::set<std::string> disk;
+            int listed = 0;
+            const auto act = [&] {
+                disk = DiskState(root);
+                listed = ui(w).ListBox1->count();
+                f.boxes.shown.clear();
+                command.run(w);
+                QCoreApplication::processEvents();
+                acted = true;
+                EXPECT_TRUE(f.boxes.shown.empty()) << f.boxes.texts().join("|").toStdString();
+                EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+                EXPECT_TRUE(InputsOf(w) == before);
+                EXPECT_EQ(DiskState(root), disk);
+                EXPECT_EQ(ui(w).ListBox1->count(), listed);
+                EXPECT_TRUE(w.session().isBusy());
+            };
+            if (state == State::QuestionOpen) {
+                // The first per-file question is open: the commands come
+                // from inside it; then Escape answers it (Cancel).
+                f.boxes.whileShown = [&](const testsupport::ShownBox&) {
+                    if (acted)
+                        return;
+                    act();
+                    f.boxes.shown.clear();
+                };
+                w.deleteAll();
+                ASSERT_TRUE(waitIdle(w));
+                EXPECT_TRUE(acted);
+                EXPECT_EQ(ui(w).ListBox1->count(), 30) << "the question was cancelled";
+                continue;
+            }
+            const bool deleting = state == State::Deletion;
+            RunGate gate(w.session(), [&] {
+                return deleting ? w.session().deletedSoFar() >= 1 : w.session().filesFound() >= 10;
+            });
+            f.boxes.script = {ModalResult::Yes};
+            if (deleting)
+                w.deleteAll();
+            else
+                w.buildList();
+            ASSERT_TRUE(gate.waitPaused());
+            // The run's progress comes in at its pace: let it show first.
+            QTest::qWait(2 * CleanupSession::kRefreshMs);
+            act();
+            gate.release();
+            ASSERT_TRUE(waitIdle(w));
+            EXPECT_EQ(ui(w).ListBox1->count(), deleting ? 0 : 30);
+            EXPECT_TRUE(ui(w).btnBuildList->isEnabled());
+            EXPECT_EQ(ui(w).btnBuildList->text(), "&Build List");
+        }
+    }
+}
+
+// While a search runs, the rows in view show the entries found so far and
+// the list can be scrolled, as the user sees it on screen.
+TEST(DuringARun, TheListFillsAsEntriesAreFound) {
+    WindowFixture f;
+    for (int d = 0; d < 100; ++d)
+        for (int i = 0; i < 250; ++i)
+            f.home.file("start/d" + std::to_string(d) + "/f" + std::to_string(i) + ".bak", "");
+    MainWindow& w = f.create();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ui(w).FileMask1->setCurrentIndex(kBak);
+    w.applyFileType();
+    // The search keeps finding while the screen is looked at: each step
+    // takes a little longer than on a fast disk.
+    std::atomic<bool> slow{true};
+    w.session().setStepHook([&] {
+        if (slow)
+            std::this_thread::sleep_for(std::chrono::microseconds(40));
+    });
+    w.buildList();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ui(w).ListBox1->count() >= 20000; }, 20000));
+    // One refresh later, the view shows what was found.
+    QTest::qWait(2 * CleanupSession::kRefreshMs);
+    ASSERT_TRUE(w.session().isSearching()) << "the search still runs";
+    const QImage shot = ui(w).ListBox1->viewport()->grab().toImage();
+    std::set<QRgb> colours;
+    for (int y = 0; y < shot.height(); y += 2)
+        for (int x = 0; x < shot.width(); x += 2)
+            colours.insert(shot.pixel(x, y));
+    EXPECT_GT(colours.size(), 1u) << "the list's viewport is not blank";
+    EXPECT_GT(ui(w).ListBox1->verticalScrollBar()->maximum(), 0) << "the scroll bar grew";
+    EXPECT_TRUE(ui(w).ListBox1->isEnabled()) << "the partial list can be scrolled";
+    EXPECT_TRUE(ui(w).grpResults->title().contains(", searching"));
+    slow = false;
+    ASSERT_TRUE(waitIdle(w));
+    w.session().setStepHook(nullptr);
+    EXPECT_EQ(ui(w).ListBox1->count(), 25000);
+}
+
+// After the directory or the file type changed, the list stays as it was
+// built, and Delete All says what it deletes.
+TEST(AStaleList, DeleteAllSaysWhereAndWithWhatItWasBuilt) {
+    WindowFixture f;
+    f.home.file("start/a.bak");
+    f.home.file("start/b.bak");
+    f.home.dir("other");
+    const QString start = QString::fromStdString(f.home.path("start"));
+    const QString question = "Are you sure you want to delete files in the list permanently?\n"
+                             "2 files, 2 bytes, found in " +
+                             start + " (DOS backup files (*.bak))";
+    const QString otherFolder =
+        "This list was built in " + start + ", not in the folder shown now.\n";
+    const QString otherType =
+        "This list was built for DOS backup files (*.bak), not for the file type shown now.\n";
+    const struct {
+        const char* name;
+        std::function<void(MainWindow&, WindowFixture&)> change;
+        QString text;
+    } rows[] = {
+        {"nothing changed", [](MainWindow&, WindowFixture&) {}, question},
+        {"another folder chosen",
+         [](MainWindow& w, WindowFixture& f) {
+             ui(w).DirectoryListBox1->setDirectory(QByteArray::fromStdString(f.home.path("other")));
+         },
+         otherFolder + question},
+        {"a folder handed over",
+         [](MainWindow& w, WindowFixture& f) {
+             ASSERT_TRUE(w.openDirectory(QByteArray::fromStdString(f.home.path("other"))));
+         },
+         otherFolder + question},
+        {"another file type",
+         [](MainWindow& w, WindowFixture&) {
+             ui(w).FileMask1->setCurrentIndex(kUnits);
+             w.applyFileType();
+         },
+         otherType + question},
+        {"both",
+         [](MainWindow& w, WindowFixture& f) {
+             ui(w).DirectoryListBox1->setDirectory(QByteArray::fromStdString(f.home.path("other")));
+             ui(w).FileMask1->setCurrentIndex(kUnits);
+             w.applyFileType();
+         },
+         otherFolder + otherType + question},
+        {"Include Subdirs changed",
+         [](MainWindow& w, WindowFixture&) { ui(w).chkIncludeSubdirs->setChecked(false); },
+         question},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        MainWindow& w = f.window ? *f.window : f.create();
+        ui(w).FileMask1->setCurrentIndex(kBak);
+        w.applyFileType();
+        ui(w).chkIncludeSubdirs->setChecked(true);
+        ui(w).DirectoryListBox1->setDirectory(QByteArray::fromStdString(f.home.path("start")));
+        w.buildList();
+        ASSERT_TRUE(waitIdle(w));
+        const QString caption = ui(w).grpResults->toolTip();
+        EXPECT_EQ(caption, "Results: 2 files in " + start + " (DOS backup files (*.bak))");
+        row.change(w, f);
+        EXPECT_EQ(ui(w).grpResults->toolTip(), caption) << "the list stays what it was";
+        EXPECT_EQ(ui(w).ListBox1->count(), 2);
+        ui(w).chkConfirm->setChecked(false);
+        f.boxes.shown.clear();
+        f.boxes.script = {ModalResult::No};
+        w.deleteAll();
+        ASSERT_TRUE(waitIdle(w));
+        EXPECT_EQ(f.boxes.texts(), QStringList{row.text});
+
+        // Confirming each file, the first lines come first, in a box of
+        // their own.
+        ui(w).chkConfirm->setChecked(true);
+        f.boxes.shown.clear();
+        f.boxes.script = {ModalResult::OK, ModalResult::Cancel};
+        w.deleteAll();
+        ASSERT_TRUE(waitIdle(w));
+        const QString notice = row.text.left(row.text.size() - question.size()).chopped(0);
+        if (notice.isEmpty()) {
+            ASSERT_EQ(f.boxes.shown.size(), 1u);
+            EXPECT_EQ(f.boxes.shown[0].type, DialogType::Confirmation);
+        } else {
+            ASSERT_EQ(f.boxes.shown.size(), 2u);
+            EXPECT_EQ(f.boxes.shown[0].type, DialogType::Information);
+            EXPECT_EQ(f.boxes.shown[0].text + "\n", notice);
+        }
+        EXPECT_TRUE(QFileInfo::exists(start + "/a.bak"));
+    }
+}
+
+TEST(AStaleList, ACancelledSearchSaysItsListIsIncomplete) {
+    WindowFixture f;
+    for (int i = 0; i < 20; ++i)
+        f.home.file("start/f" + std::to_string(i) + ".bak");
+    MainWindow& w = f.create();
+    ui(w).FileMask1->setCurrentIndex(kBak);
+    w.applyFileType();
+    {
+        RunGate gate(w.session(), [&] { return w.session().filesFound() >= 5; });
+        w.buildList();
+        ASSERT_TRUE(gate.waitPaused());
+        w.buildList(); // Cancel
+        gate.release();
+        ASSERT_TRUE(waitIdle(w));
+    }
+    ASSERT_EQ(ui(w).ListBox1->count(), 5);
+    EXPECT_EQ(ui(w).grpResults->toolTip(), "Results: 5 files in " +
+                                               QString::fromStdString(f.home.path("start")) +
+                                               " (DOS backup files (*.bak)), incomplete");
+    EXPECT_TRUE(ui(w).grpResults->title().endsWith(", incomplete"));
+    ui(w).chkConfirm->setChecked(false);
+    f.boxes.script = {ModalResult::No};
+    w.deleteAll();
+    ASSERT_TRUE(waitIdle(w));
+    ASSERT_EQ(f.boxes.shown.size(), 1u);
+    EXPECT_TRUE(
+        f.boxes.shown[0].text.endsWith(" (the search was cancelled: the list is incomplete)"));
+}
+
+// A long directory is shortened in the caption's middle; the words stay.
+TEST(AStaleList, TheCaptionFitsItsGroup) {
+    WindowFixture f;
+    const std::string deep = "start/" + std::string(60, 'a') + "/" + std::string(60, 'b') + "/c";
+    f.home.file(deep + "/x.bak");
+    MainWindow& w = f.create(f.home.path(deep));
+    w.show();
+    ui(w).FileMask1->setCurrentIndex(kBak);
+    w.applyFileType();
+    w.buildList();
+    ASSERT_TRUE(waitIdle(w));
+    const QString title = ui(w).grpResults->title();
+    EXPECT_TRUE(title.startsWith("Results: 1 file in ")) << title.toStdString();
+    EXPECT_TRUE(title.contains("...")) << title.toStdString();
+    EXPECT_TRUE(title.endsWith("/c (DOS backup files (*.bak))")) << title.toStdString();
+    EXPECT_LE(ui(w).grpResults->fontMetrics().horizontalAdvance(title),
+              ui(w).grpResults->width());
+}
+
+// Forty read-only files cost one box: Skip All counts the rest, which one
+// information box lists at the end; the line under the list says what the
+// run did.
+TEST(DeleteAllEnds, WithOneLineAndTheSkippedFailures) {
+    WindowFixture f;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "start/ro" + std::to_string(100 + i) + ".bak";
+        f.home.file(name);
+        f.home.setMode(name, 0444);
+    }
+    f.home.file("start/a.bak");
+    f.home.file("start/z.bak");
+    MainWindow& w = f.create();
+    ui(w).FileMask1->setCurrentIndex(kBak);
+    w.applyFileType();
+    w.buildList();
+    ASSERT_TRUE(waitIdle(w));
+    ui(w).chkConfirm->setChecked(false);
+    f.boxes.script = {ModalResult::Yes, ModalResult::SkipAll};
+    w.deleteAll();
+    ASSERT_TRUE(waitIdle(w));
+    ASSERT_EQ(f.boxes.shown.size(), 3u);
+    EXPECT_EQ(f.boxes.shown[1].buttons, mbOK | mbCancel | mbSkipAll);
+    EXPECT_EQ(f.boxes.shown[2].type, DialogType::Information);
+    EXPECT_TRUE(f.boxes.shown[2].text.startsWith("These files could not be deleted:\n"));
+    EXPECT_EQ(f.boxes.shown[2].text.count('\n'), 39);
+    EXPECT_EQ(ui(w).lblOutcome->text(), "2 deleted, 0 kept (no .pas), 40 failed, 2 bytes freed");
+    EXPECT_EQ(ui(w).ListBox1->count(), 40);
+    EXPECT_FALSE(ui(w).LabelFilesFound->isHidden());
+    EXPECT_TRUE(ui(w).lblProgress->isHidden());
+
+    w.buildList();
+    ASSERT_TRUE(waitIdle(w));
+    EXPECT_EQ(ui(w).lblOutcome->text(), "") << "a new list has no outcome yet";
+}
+
+} // namespace
