@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 
 #include <cstdio>
 #include <malloc.h>
@@ -77,6 +79,35 @@ struct BuildResult {
     long peakHeapBytes;
 };
 
+// Handles events until the window's run has ended.
+void WaitIdle(Varnolt::MainWindow& w) {
+    while (w.session().isBusy())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
+// The longest the window's thread went without handling events: a timer
+// due every millisecond measures the gaps between its ticks.
+class FrameGaps {
+public:
+    FrameGaps() {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const double now = bench::NowSeconds();
+            if (m_last > 0)
+                m_worst = std::max(m_worst, now - m_last);
+            m_last = now;
+            if (onTick)
+                onTick();
+        });
+        m_timer.start(1);
+    }
+    double worstMs() const { return m_worst * 1000; }
+    std::function<void()> onTick;
+
+private:
+    QTimer m_timer;
+    double m_last = 0, m_worst = 0;
+};
+
 BuildResult BuildList(Varnolt::MainWindow& w, const std::string& dir) {
     control<Varnolt::DirectoryListBox>(w, "DirectoryListBox1")
         ->setDirectory(QByteArray::fromStdString(dir));
@@ -86,13 +117,14 @@ BuildResult BuildList(Varnolt::MainWindow& w, const std::string& dir) {
     // Start from an empty list so that memory is measured for this list only.
     w.session().results().clear();
     const long before = HeapInUse();
-    // Samples the heap whenever the search lets events in.
+    // Samples the heap whenever the window handles events.
     long peak = before;
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout, [&] { peak = std::max(peak, HeapInUse()); });
     sampler.start(0);
     const double t0 = bench::NowSeconds();
     w.buildList();
+    WaitIdle(w);
     const double t = bench::NowSeconds() - t0;
     sampler.stop();
     // What the list holds once the window has been idle a moment.
@@ -169,48 +201,45 @@ int main(int argc, char** argv) {
         control<QComboBox>(w, "FileMask1")->setCurrentIndex(3); // "DOS backup files (*.bak)"
         w.applyFileType();
         w.session().results().clear();
-        double last = 0, worstGap = 0, pressedAt = 0, idleAt = 0;
+        double pressedAt = 0, gapBeforePress = 0;
         int foundAtPress = 0;
-        QTimer probe;
-        QObject::connect(&probe, &QTimer::timeout, [&] {
-            const double now = bench::NowSeconds();
-            if (last > 0 && pressedAt == 0)
-                worstGap = std::max(worstGap, now - last);
-            last = now;
-            if (pressedAt == 0 && w.session().filesFound() >= 1000000) {
-                foundAtPress = w.session().filesFound();
-                pressedAt = bench::NowSeconds();
-                QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5),
-                                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-                QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5),
-                                    Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-                QApplication::sendEvent(control<QPushButton>(w, "btnBuildList"), &press);
-                QApplication::sendEvent(control<QPushButton>(w, "btnBuildList"), &release);
-            }
-        });
-        // Idle again: the button reads Build List and can be pressed.
-        QMetaObject::Connection idle =
-            QObject::connect(control<QAction>(w, "mnuBuildList"), &QAction::changed, [&] {
-                if (pressedAt > 0 && idleAt == 0 &&
-                    control<QAction>(w, "mnuBuildList")->isEnabled())
-                    idleAt = bench::NowSeconds();
-            });
-        probe.start(0);
+        FrameGaps gaps;
+        gaps.onTick = [&] {
+            if (pressedAt > 0 || w.session().filesFound() < 1000000)
+                return;
+            gapBeforePress = gaps.worstMs();
+            foundAtPress = w.session().filesFound();
+            pressedAt = bench::NowSeconds();
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5),
+                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5),
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(control<QPushButton>(w, "btnBuildList"), &press);
+            QApplication::sendEvent(control<QPushButton>(w, "btnBuildList"), &release);
+        };
         const double t0 = bench::NowSeconds();
         w.buildList();
-        const double done = bench::NowSeconds();
-        probe.stop();
-        QObject::disconnect(idle);
-        if (idleAt == 0)
-            idleAt = done;
+        WaitIdle(w);
+        const double idleAt = bench::NowSeconds();
         std::printf("cancel1m: %d files found when Cancel was pressed, %d listed; search %.2f s\n",
-                    foundAtPress, w.session().filesListed(), done - t0);
+                    foundAtPress, w.session().filesListed(), idleAt - t0);
         const double stop = pressedAt > 0 ? idleAt - pressedAt : 0;
-        std::printf("cancel1m: worst wait for input during the search %.0f ms; from the press "
-                    "to an idle window %.0f ms\n",
-                    worstGap * 1000, stop * 1000);
-        // A press waits at most the worst wait for input, then takes the rest.
-        std::printf("CANCEL-LATENCY-MS %.0f\n", (worstGap + stop) * 1000);
+        std::printf("cancel1m: longest frame gap during the search %.0f ms; from the press to an "
+                    "idle window %.0f ms\n",
+                    gapBeforePress, stop * 1000);
+        std::printf("FRAME-GAP-MS %.0f\n", gapBeforePress);
+        std::printf("CANCEL-LATENCY-MS %.0f\n", stop * 1000);
+        w.session().results().clear();
+
+        // The whole million, from the press to an idle window.
+        FrameGaps fullGaps;
+        const BuildResult full = BuildList(w, tree1m);
+        std::printf("build1m: %d entries in %.2f s from the press to an idle window; longest "
+                    "frame gap %.0f ms; list memory %.0f bytes per entry when built, %.0f at the "
+                    "peak\n",
+                    full.entries, full.seconds, fullGaps.worstMs(),
+                    double(full.heapBytes) / std::max(1, full.entries),
+                    double(full.peakHeapBytes) / std::max(1, full.entries));
         w.session().results().clear();
     }
 
@@ -234,6 +263,7 @@ int main(int argc, char** argv) {
         boxes.asked = 0;
         const double t0 = bench::NowSeconds();
         w.deleteAll();
+        WaitIdle(w);
         tOurs.push_back(bench::NowSeconds() - t0);
         // The sizes the question shows are read before it is asked.
         tSizes.push_back(boxes.firstAskedAt - t0);

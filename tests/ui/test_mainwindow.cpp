@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/settings.h"
 #include "support/unprivileged.h"
+#include "support/modal.h"
 #include "support/windowfixture.h"
 #include "ui/aboutdialog.h"
 #include "ui/directorywidgets.h"
@@ -422,23 +423,36 @@ TEST(AboutBox, ShowsTheMainWindowsTextsAndLeavesNothingBehind) {
     MainWindow& w = f.create();
     for (int round = 0; round < 3; ++round) {
         QPointer<QWidget> shown;
-        QTimer::singleShot(0, [&] {
-            auto* about = qobject_cast<AboutDialog*>(QApplication::activeModalWidget());
+        struct {
+            bool modal = false;
+            QString title, appName, version, copyright, credit;
+            QSize size;
+        } seen;
+        testsupport::whenModalShown<AboutDialog>([&](AboutDialog* about) {
             shown = about;
-            ASSERT_TRUE(about);
+            if (!about)
+                return;
             const auto label = [about](const char* Name) {
                 return about->findChild<QLabel*>(QString::fromLatin1(Name))->text();
             };
-            EXPECT_TRUE(about->isModal());
-            EXPECT_EQ(about->windowTitle(), "About");
-            EXPECT_EQ(label("lblAppName"), ui(w).lblAppName->text());
-            EXPECT_EQ(label("lblVersion"), ui(w).lblVersion->text());
-            EXPECT_EQ(label("lblCopyright"), ui(w).lblCopyright->text());
-            EXPECT_FALSE(label("lblCredit1").isEmpty());
-            EXPECT_EQ(about->size(), QSize(450, 327));
+            seen.modal = about->isModal();
+            seen.title = about->windowTitle();
+            seen.appName = label("lblAppName");
+            seen.version = label("lblVersion");
+            seen.copyright = label("lblCopyright");
+            seen.credit = label("lblCredit1");
+            seen.size = about->size();
             about->findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
         });
         w.showAbout();
+        ASSERT_FALSE(seen.title.isEmpty()) << "the About box was shown";
+        EXPECT_TRUE(seen.modal);
+        EXPECT_EQ(seen.title, "About");
+        EXPECT_EQ(seen.appName, ui(w).lblAppName->text());
+        EXPECT_EQ(seen.version, ui(w).lblVersion->text());
+        EXPECT_EQ(seen.copyright, ui(w).lblCopyright->text());
+        EXPECT_FALSE(seen.credit.isEmpty());
+        EXPECT_EQ(seen.size, QSize(450, 327));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(shown.isNull()) << "the box freed itself";
     }

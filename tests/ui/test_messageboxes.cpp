@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "support/modal.h"
+
 #include <gtest/gtest.h>
 
 #include "support/qtprint.h"
@@ -27,9 +29,9 @@ struct SeenBox {
 // Shows Text in a real box and records what it looked like.
 SeenBox Show(const QString& Text) {
     SeenBox seen;
-    QTimer::singleShot(0, [&seen] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
+    testsupport::whenModalShown<QMessageBox>([&seen](QMessageBox* box) {
+        if (!box)
+            return;
         seen.size = box->size();
         seen.text = box->text();
         seen.details = box->detailedText();
@@ -37,6 +39,7 @@ SeenBox Show(const QString& Text) {
         box->done(0);
     });
     messageBoxes().ask(Text, DialogType::Error, mbOK | mbCancel, mbOK, ModalResult::Cancel);
+    EXPECT_TRUE(seen.size.isValid()) << "the box was shown";
     return seen;
 }
 

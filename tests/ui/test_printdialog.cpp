@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/modal.h"
 #include "support/qtprint.h"
 
 #include <fstream>
@@ -793,15 +794,19 @@ TEST(PrintList, PrintsTheMainWindowsListWhateverIsSelected) {
     ui(w).ListBox1->selectionModel()->select(ui(w).ListBox1->model()->index(1, 0),
                                              QItemSelectionModel::Select);
     QPointer<PrintDialog> shown;
-    QTimer::singleShot(0, [&shown] {
-        PrintDialog* frmPrintDialog = openPrintDialog();
+    QString title;
+    bool okIsDefault = false;
+    testsupport::whenModalShown<PrintDialog>([&](PrintDialog* frmPrintDialog) {
         shown = frmPrintDialog;
-        ASSERT_TRUE(frmPrintDialog);
-        EXPECT_EQ(frmPrintDialog->windowTitle(), "Print List of Files");
-        EXPECT_TRUE(control(frmPrintDialog, "btnOK")->isDefault());
+        if (!frmPrintDialog)
+            return;
+        title = frmPrintDialog->windowTitle();
+        okIsDefault = control(frmPrintDialog, "btnOK")->isDefault();
         control(frmPrintDialog, "btnOK")->click();
     });
     w.printList();
+    EXPECT_EQ(title, "Print List of Files");
+    EXPECT_TRUE(okIsDefault);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(shown.isNull()) << "the dialog released itself";
     const QString start = QString::fromStdString(f.home.path("start"));
