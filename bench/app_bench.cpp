@@ -81,8 +81,11 @@ struct BuildResult {
 
 // Handles events until the window's run has ended.
 void WaitIdle(Varnolt::MainWindow& w) {
-    while (w.session().isBusy())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QEventLoop loop;
+    QObject::connect(&w.session(), &Varnolt::CleanupSession::finished, &loop, &QEventLoop::quit,
+                     Qt::QueuedConnection);
+    if (w.session().isBusy())
+        loop.exec();
 }
 
 // The longest the window's thread went without handling events: a timer
@@ -121,7 +124,7 @@ BuildResult BuildList(Varnolt::MainWindow& w, const std::string& dir) {
     long peak = before;
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout, [&] { peak = std::max(peak, HeapInUse()); });
-    sampler.start(0);
+    sampler.start(50); // mallinfo locks the heap and walks it: not too often
     const double t0 = bench::NowSeconds();
     w.buildList();
     WaitIdle(w);
@@ -141,9 +144,9 @@ int main(int argc, char** argv) {
     const std::string data = Absolute(argc > 1 ? argv[1] : "bench-data");
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
     // A third argument runs one part only (for profiling): "build" times
-    // Build List, "cancel" the Cancel at a million files.
+    // Build List, "cancel" the Cancel at a million files, "delete" Delete
+    // All.
     const std::string only = argc > 3 ? argv[3] : "";
-    const bool buildOnly = only == "build";
     bench::MkDirs(data);
 
     bench::TreeShape few; // 20,000 backups in 200,000 files
@@ -165,7 +168,7 @@ int main(int argc, char** argv) {
         std::string Tree;
     } builds[] = {{"build20k/find", tree20k}, {"build100k/find", tree100k}};
     for (const auto& b : builds) {
-        if (only == "cancel")
+        if (only == "cancel" || only == "delete")
             break;
         const std::string findCmd = "find " + bench::ShellQuote(b.Tree) + " -iname '*.bak'";
         bench::TimeCommand(findCmd);
@@ -188,7 +191,7 @@ int main(int argc, char** argv) {
 
     // Cancel at a million found files: the worst wait for input while the
     // search runs, and how long a press on Cancel takes to end it.
-    if (!buildOnly) {
+    if (only.empty() || only == "cancel") {
         bench::TreeShape huge;
         huge.top = 25;
         huge.mid = 42;
@@ -243,7 +246,7 @@ int main(int argc, char** argv) {
         w.session().results().clear();
     }
 
-    if (!only.empty()) {
+    if (!only.empty() && only != "delete") {
         Varnolt::setMessageBoxes(nullptr);
         return 0;
     }

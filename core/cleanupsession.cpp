@@ -399,6 +399,10 @@ std::vector<Result> forEachInParallel(int Count, const Work& Work_) {
         w.join();
     return out;
 }
+
+// The size question's list is read in this many parts, shared out between
+// the threads.
+constexpr int kSizeParts = 64;
 } // namespace
 
 CleanupSession::DeletionRun* CleanupSession::prepareDeletion(const DeleteOptions& Options) {
@@ -466,28 +470,38 @@ DeleteSummary CleanupSession::runDeletion(DeletionRun& Run, DeletionQuestions& Q
     }
     // Sizes as the files stand when a question is asked, read inside the
     // tree without following links; a file that has gone counts nothing.
-    DirCursor sizes(root.fd(), O_PATH, DirCursor::KeepOpen);
-    const auto fileSize = [&](const QByteArray& Path) -> std::int64_t {
+    const auto sizeOf = [&root](DirCursor& Cursor, const QByteArray& Path) -> std::int64_t {
         const std::string& top = root.path();
-        const std::string path = Path.toStdString();
+        const std::string_view path(Path.constData(), static_cast<size_t>(Path.size()));
         const size_t slash = path.rfind('/');
         if (path.compare(0, top.size(), top) != 0 || slash + 1 < top.size())
             return 0;
         std::error_code ignored;
-        const int dir = sizes.open(
-            std::string_view(path).substr(top.size(), std::max(slash, top.size()) - top.size()),
-            ignored);
+        const int dir =
+            Cursor.open(path.substr(top.size(), std::max(slash, top.size()) - top.size()), ignored);
         struct stat st;
-        if (dir < 0 || fstatat(dir, path.c_str() + slash + 1, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        if (dir < 0 || fstatat(dir, Path.constData() + slash + 1, &st, AT_SYMLINK_NOFOLLOW) != 0)
             return 0;
         return static_cast<std::int64_t>(st.st_size);
     };
+    DirCursor sizes(root.fd(), O_PATH, DirCursor::KeepOpen);
+    const auto fileSize = [&](const QByteArray& Path) { return sizeOf(sizes, Path); };
     bool stop = false;
     if (!options.confirmEach) {
         std::int64_t bytes = 0;
+        // A long list is read on every core: the user waits for this.
         if (Questions.showsSizes())
-            for (int k = 0; k < list.count() && !m_stop; ++k)
-                bytes += fileSize(list.path(k));
+            for (const std::int64_t part : forEachInParallel<std::int64_t>(
+                     kSizeParts, [&](std::vector<std::int64_t>& Out, int From, int To) {
+                         DirCursor own(root.fd(), O_PATH, DirCursor::KeepOpen);
+                         for (int part = From; part < To; ++part)
+                             for (int k = int(std::int64_t(list.count()) * part / kSizeParts);
+                                  k < int(std::int64_t(list.count()) * (part + 1) / kSizeParts) &&
+                                  !m_stop;
+                                  ++k)
+                                 Out[static_cast<size_t>(part)] += sizeOf(own, list.path(k));
+                     }))
+                bytes += part;
         stop = m_stop || !Questions.confirmAll(confirmAllText(options.toTrash, list.count(), bytes,
                                                               Run.facts, Run.notices));
     } else if (!Run.notices.isEmpty() || !Run.facts.complete) {

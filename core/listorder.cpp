@@ -20,7 +20,7 @@ ListOrder::Key ListOrder::sortKey(const QString& Text) const {
     if (m_foldCase)
         key.m_folded = Text.toCaseFolded().toUtf8();
     else
-        key.m_collated = m_collator.sortKey(Text);
+        key.m_collated = std::make_unique<QCollatorSortKey>(m_collator.sortKey(Text));
     return key;
 }
 

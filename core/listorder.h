@@ -13,7 +13,7 @@
 #include <QList>
 #include <QString>
 
-#include <optional>
+#include <memory>
 
 namespace Varnolt {
 
@@ -27,6 +27,9 @@ public:
     class Key {
     public:
         Key() = default;
+        // Lists of a million keys grow and merge: moving must never copy.
+        Key(Key&&) noexcept = default;
+        Key& operator=(Key&&) noexcept = default;
         int compare(const Key& Other) const {
             return m_collated ? m_collated->compare(*Other.m_collated)
                               : m_folded.compare(Other.m_folded);
@@ -37,7 +40,7 @@ public:
         // Without a collation, the case-folded text's UTF-8 bytes, which
         // compare as its code points do.
         QByteArray m_folded;
-        std::optional<QCollatorSortKey> m_collated;
+        std::unique_ptr<QCollatorSortKey> m_collated;
     };
 
     Key sortKey(const QString& Text) const;

@@ -88,7 +88,11 @@ void FoundCollector::add(std::string_view Path) {
                                   static_cast<std::uint32_t>(rest.size()) |
                                       (prefixed ? kPrefixed : 0u)});
         m_open.store.insert(m_open.store.end(), rest.begin(), rest.end());
-        m_open.keys.push_back(std::move(key));
+        if (m_open.keys.empty()) {
+        m_open.entries.reserve(kRun);
+        m_open.keys.reserve(kRun);
+    }
+    m_open.keys.push_back(std::move(key));
         if (m_open.entries.size() < kRun)
             return;
         full = std::move(m_open);
@@ -198,6 +202,11 @@ void ResultListModel::flush() {
     std::vector<Entry> batch;
     std::vector<ListOrder::Key> keys;
     std::vector<size_t> bounds{0};
+    size_t total = 0;
+    for (const Run& run : runs)
+        total += run.entries.size();
+    batch.reserve(total);
+    keys.reserve(total);
     for (Run& run : runs) {
         sortRun(run);
         const size_t base = m_store.size();

@@ -1,23 +1,33 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/resultlistview.h"
 
+#include <QHeaderView>
 #include <QItemSelectionModel>
 
 namespace Varnolt {
 
-ResultListView::ResultListView(QWidget* Parent) : QListView(Parent) {
-    setUniformItemSizes(true);
+ResultListView::ResultListView(QWidget* Parent) : QTableView(Parent) {
     setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
     setTextElideMode(Qt::ElideNone);
+    setWordWrap(false);
+    setShowGrid(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setLayoutMode(QListView::SinglePass);
+    // Tab leaves the list, as it leaves every other control.
+    setTabKeyNavigation(false);
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 2);
+    verticalHeader()->setMinimumSectionSize(1);
 }
 
 void ResultListView::setResults(ResultListModel* Results) {
     m_results = Results;
     setModel(Results);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 }
 
 QString ResultListView::text(int Index) const {
@@ -45,7 +55,7 @@ void ResultListView::setCurrentRow(int Index) {
 
 void ResultListView::setScrollWidth(int Width) {
     m_results->setRowWidth(Width);
-    doItemsLayout();
+    horizontalHeader()->resizeSection(0, Width);
 }
 
 } // namespace Varnolt

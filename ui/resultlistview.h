@@ -2,16 +2,18 @@
 #pragma once
 
 // The result list as the window shows it: a sorted, multiple-selection list
-// with a current entry over the ResultListModel.
+// with a current entry over the ResultListModel. A table of uniform rows:
+// it lays out only the rows in view, so a list that grows by thousands of
+// rows at each refresh costs the window nothing per row.
 
 #include "core/resultlistmodel.h"
 
-#include <QListView>
+#include <QTableView>
 
 namespace Varnolt {
 
 // ListBox1: a sorted, multiple-selection list with a current entry.
-class ResultListView : public QListView {
+class ResultListView : public QTableView {
     Q_OBJECT
 public:
     explicit ResultListView(QWidget* Parent = nullptr);

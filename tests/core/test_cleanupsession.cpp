@@ -9,6 +9,7 @@
 #include "support/temptree.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -29,6 +30,15 @@ using testsupport::ScriptedQuestions;
 using testsupport::search;
 
 namespace {
+
+// Runs the event loop until the session's run on its own thread has ended.
+void WaitIdle(CleanupSession& S) {
+    QEventLoop loop;
+    QObject::connect(&S, &CleanupSession::finished, &loop, &QEventLoop::quit,
+                     Qt::QueuedConnection);
+    if (S.isBusy())
+        loop.exec();
+}
 
 QStringList Listed(const CleanupSession& S) {
     QStringList out;
@@ -230,8 +240,7 @@ TEST(CleanupSession, DeleteAllDeletesOnlyWhatItsQuestionCounted) {
         ScriptedQuestions questions;
         if (ownThread) {
             session.startDeleteAll(deleteOptions(false), questions);
-            while (session.isBusy())
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            WaitIdle(session);
         } else {
             session.deleteAll(deleteOptions(false), questions);
         }
@@ -267,8 +276,7 @@ TEST(CleanupSession, QuestionsOfARunOnItsOwnThreadComeToTheSessionsThread) {
     questions.each = ScriptedQuestions::Answer::Yes;
     session.startDeleteAll(deleteOptions(true), questions);
     ASSERT_TRUE(session.isDeleting());
-    while (session.isBusy())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    WaitIdle(session);
     EXPECT_TRUE(sameThread);
     EXPECT_EQ(listedWhenAsked, (std::vector<int>{5, 4, 3, 2, 1}));
     EXPECT_EQ(session.lastSummary().deleted, 4);

@@ -71,14 +71,6 @@ template <typename T = QPushButton> T* control(QWidget* Dialog, const char* Name
     return c;
 }
 
-// The print dialog that is open now, if any.
-PrintDialog* openPrintDialog() {
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<PrintDialog*>(top); d && d->isVisible())
-            return d;
-    return nullptr;
-}
-
 class FakeLines : public LineSource {
 public:
     QStringList lines;
