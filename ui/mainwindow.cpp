@@ -229,7 +229,8 @@ void MainWindow::updateCaption() {
                                                           files, Shown, facts, searching)) <= room;
                                            }),
                                            facts, searching);
-    m_ui.results->setTitle(caption);
+    // Too long even then: its start and its end (", incomplete") stay.
+    m_ui.results->setTitle(metrics.elidedText(caption, Qt::ElideMiddle, room));
     m_ui.results->setToolTip(resultsCaption(files, dir, facts, searching));
 }
 

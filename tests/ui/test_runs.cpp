@@ -395,8 +395,12 @@ TEST(AStaleList, TheCaptionFitsItsGroup) {
     ASSERT_TRUE(waitIdle(w));
     const QString title = ui(w).grpResults->title();
     EXPECT_TRUE(title.startsWith("Results: 1 file in ")) << title.toStdString();
-    EXPECT_TRUE(title.contains("...")) << title.toStdString();
-    EXPECT_TRUE(title.endsWith("/c (DOS backup files (*.bak))")) << title.toStdString();
+    EXPECT_TRUE(title.contains("...") || title.contains(QChar(0x2026))) << title.toStdString();
+    EXPECT_TRUE(title.endsWith("(*.bak))")) << title.toStdString();
+    EXPECT_EQ(ui(w).grpResults->toolTip(),
+              "Results: 1 file in " + QString::fromStdString(f.home.path(deep)) +
+                  " (DOS backup files (*.bak))")
+        << "the whole caption is one hover away";
     EXPECT_LE(ui(w).grpResults->fontMetrics().horizontalAdvance(title),
               ui(w).grpResults->width());
 }
