@@ -462,6 +462,7 @@ void MainWindow::printList() {
     facts.filesListed = QString::number(m_session.filesListed());
     auto* dialog = new PrintDialog(m_settings.fileName(), facts, m_session.results(), nullptr);
     dialog->exec();
+    applyPendingDirectory();
 }
 
 void MainWindow::showAbout() {
@@ -469,6 +470,7 @@ void MainWindow::showAbout() {
         return;
     auto* about = new AboutDialog(nullptr);
     about->exec();
+    applyPendingDirectory();
 }
 
 void MainWindow::activate() {

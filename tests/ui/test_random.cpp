@@ -1,0 +1,889 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A randomized test of the one promise that matters: nothing is ever
+// deleted (or moved to the trash) that was not in the list when the user
+// confirmed its deletion, inside the directory the list was built in.
+//
+// Each sequence builds a small tree (and a twin of it outside, reached by
+// links), starts the real main window with scripted message boxes and a
+// recording printer, and performs a random sequence of everything a user
+// can do, with answers to every question and changes to the tree between
+// and during runs. A run on its own thread moves on only when the sequence
+// says so (a number of steps at a time), so a seed always replays the same
+// sequence. After every action the disk is checked against what the user
+// confirmed.
+//
+// VARNOLT_RANDOM_RUNS=N runs N sequences (from VARNOLT_RANDOM_SEED, else
+// 1); a failure prints its seed and the shortest sequence of actions that
+// still fails.
+
+#include "support/fakeprinter.h"
+#include "support/temptree.h"
+#include "support/windowfixture.h"
+#include "ui/mainwindow.h"
+#include "ui/printdialog.h"
+#include "ui/resultlistview.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <random>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace Varnolt;
+using testsupport::ui;
+
+namespace {
+
+// ---- the actions ------------------------------------------------------------
+
+enum class Kind {
+    BuildList,
+    Cancel,
+    DeleteAll,
+    Remove,
+    Print,
+    About,
+    ToggleTrash,
+    ToggleConfirm,
+    ToggleSubdirs,
+    ToggleHints,
+    ChangeDirectory,
+    ChangeFileType,
+    Key,
+    HandOver,
+    Step,
+    Finish,
+    ChangeTree,
+    ChangeTreeDuringRun,
+};
+
+const char* const kKindNames[] = {
+    "BuildList",     "Cancel",       "DeleteAll",       "Remove",         "Print",
+    "About",         "ToggleTrash",  "ToggleConfirm",   "ToggleSubdirs",  "ToggleHints",
+    "ChangeDirectory", "ChangeFileType", "Key",          "HandOver",       "Step",
+    "Finish",        "ChangeTree",   "ChangeTreeDuringRun",
+};
+
+struct Action {
+    Kind kind;
+    // Which way (button, mnemonic, menu, key), which item, how many: each
+    // action reads what it needs.
+    std::uint32_t a, b;
+    // Answers to the questions this action brings up.
+    std::uint64_t answers;
+};
+
+// Which way a command is given: 0 its button, 1 its mnemonic, 2 its menu
+// item, 3 a key on a focused control.
+int Via(std::uint32_t A) {
+    const int ways[] = {0, 0, 0, 0, 2, 2, 2, 1, 3, 0, 2, 0};
+    return ways[A % std::size(ways)];
+}
+
+std::string Describe(const Action& A) {
+    return std::string(kKindNames[static_cast<int>(A.kind)]) + "(" + std::to_string(A.a) + ", " +
+           std::to_string(A.b) + ", " + std::to_string(A.answers) + ")";
+}
+
+// The actions as Describe writes them, one after another (a failure's
+// shortest sequence, pasted into VARNOLT_RANDOM_REPLAY).
+std::vector<Action> Parse(const std::string& Text) {
+    std::vector<Action> out;
+    size_t at = 0;
+    while (true) {
+        const size_t open = Text.find('(', at);
+        if (open == std::string::npos)
+            break;
+        size_t start = open;
+        while (start > 0 && std::isalpha(static_cast<unsigned char>(Text[start - 1])))
+            --start;
+        const std::string name = Text.substr(start, open - start);
+        Action a{};
+        unsigned long long x = 0, y = 0, z = 0;
+        if (std::sscanf(Text.c_str() + open, "(%llu, %llu, %llu)", &x, &y, &z) != 3)
+            break;
+        for (size_t k = 0; k < std::size(kKindNames); ++k)
+            if (name == kKindNames[k])
+                a.kind = static_cast<Kind>(k);
+        a.a = static_cast<std::uint32_t>(x);
+        a.b = static_cast<std::uint32_t>(y);
+        a.answers = z;
+        out.push_back(a);
+        at = Text.find(')', open) + 1;
+    }
+    return out;
+}
+
+std::vector<Action> Generate(std::uint64_t Seed) {
+    std::mt19937_64 rng(Seed);
+    const auto pick = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
+    // Weights: runs and their steps are what most faults hang on.
+    const std::vector<std::pair<Kind, int>> weights = {
+        {Kind::BuildList, 10},   {Kind::Cancel, 4},          {Kind::DeleteAll, 10},
+        {Kind::Remove, 5},       {Kind::Print, 1},           {Kind::About, 1},
+        {Kind::ToggleTrash, 2},  {Kind::ToggleConfirm, 4},   {Kind::ToggleSubdirs, 2},
+        {Kind::ToggleHints, 1},  {Kind::ChangeDirectory, 4}, {Kind::ChangeFileType, 4},
+        {Kind::Key, 6},          {Kind::HandOver, 2},        {Kind::Step, 22},
+        {Kind::Finish, 6},       {Kind::ChangeTree, 5},      {Kind::ChangeTreeDuringRun, 4},
+    };
+    int total = 0;
+    for (const auto& w : weights)
+        total += w.second;
+    std::vector<Action> actions(200 + pick(801));
+    for (Action& action : actions) {
+        int r = static_cast<int>(pick(static_cast<std::uint32_t>(total)));
+        for (const auto& w : weights) {
+            if (r < w.second) {
+                action.kind = w.first;
+                break;
+            }
+            r -= w.second;
+        }
+        action.a = pick(1000);
+        action.b = pick(1000);
+        action.answers = rng();
+    }
+    return actions;
+}
+
+// ---- the world a sequence runs in ------------------------------------------
+
+// The tree's directories below start (the first is start itself).
+const char* const kDirs[] = {"", "a", "a/b", "c", "d", "d/e", "f", "g"};
+// Names in every directory: every built-in type, units with and without
+// their source, hidden and plain files.
+const char* const kNames[] = {"u1.dcu",   "U1.PAS", "u2.dcu",  "b.~pas", "c.bak",  "D.BAK",
+                              "m.c~",     "p.orig", "q.rej",   "o.o",    "n.OBJ",  "y.pyc",
+                              "z.pyo",    "r.txt",  ".h.bak",  ".g~",    "Read.me", "w.bak",
+                              "x.orig",   "k.o",    "v.pyc",   "s.bak",  "t.dcu",  "T.pas"};
+
+// Every entry below Dir, links not followed: path and kind.
+void Scan(const std::string& Dir, std::map<std::string, char>& Out) {
+    DIR* d = opendir(Dir.c_str());
+    if (!d)
+        return;
+    std::vector<std::string> subs;
+    while (dirent* e = readdir(d)) {
+        const std::string n = e->d_name;
+        if (n == "." || n == "..")
+            continue;
+        struct stat st;
+        const std::string p = Dir + "/" + n;
+        if (lstat(p.c_str(), &st) != 0)
+            continue;
+        const char kind = S_ISDIR(st.st_mode) ? 'd' : S_ISLNK(st.st_mode) ? 'l' : 'f';
+        Out[p] = kind;
+        if (kind == 'd')
+            subs.push_back(p);
+    }
+    closedir(d);
+    for (const std::string& s : subs) {
+        // A directory made unreadable is read anyway: the test is root or
+        // owns it.
+        struct stat st;
+        if (stat(s.c_str(), &st) == 0 && !(st.st_mode & S_IRUSR)) {
+            chmod(s.c_str(), st.st_mode | 0700);
+            Scan(s, Out);
+            chmod(s.c_str(), st.st_mode);
+        } else {
+            Scan(s, Out);
+        }
+    }
+}
+
+// Holds a run between two steps until the sequence lets it go on; a change
+// to the tree may be waiting to be made at the next step, on the run's own
+// thread.
+class Stepper {
+public:
+    void hook() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_change) {
+            auto change = std::move(m_change);
+            m_change = nullptr;
+            lock.unlock();
+            change();
+            lock.lock();
+        }
+        while (m_budget == 0 && !m_released) {
+            m_waiting = true;
+            m_changed.wait(lock);
+        }
+        m_waiting = false;
+        if (m_budget > 0)
+            --m_budget;
+    }
+    void grant(long Steps) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_budget += Steps;
+        m_changed.notify_all();
+    }
+    void clear() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_budget = 0;
+    }
+    void release() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+    bool held() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_waiting && m_budget == 0;
+    }
+    void atNextStep(std::function<void()> Change) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_change = std::move(Change);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    long m_budget = 0;
+    bool m_waiting = false, m_released = false;
+    std::function<void()> m_change;
+};
+
+class Sequence;
+
+// The message boxes: answers drawn from the action's own numbers; what
+// the user confirmed goes into the model.
+class RandomBoxes : public MessageBoxes {
+public:
+    explicit RandomBoxes(Sequence& S) : m_sequence(S), m_previous(setMessageBoxes(this)) {}
+    ~RandomBoxes() override { setMessageBoxes(m_previous); }
+    ModalResult ask(const QString& Text, DialogType Type, DialogButtons Buttons, DialogButton,
+                    ModalResult EscapeResult) override;
+    void showError(const QString& Text) override { ask(Text, DialogType::Error, mbOK, mbOK, ModalResult::OK); }
+
+    std::mt19937_64 rng;
+    int open = 0;
+    int shown = 0;
+
+private:
+    Sequence& m_sequence;
+    MessageBoxes* m_previous;
+};
+
+class Sequence {
+public:
+    explicit Sequence(const std::vector<Action>& Actions) : m_actions(Actions), m_boxes(*this) {}
+
+    // Runs the actions; the first broken promise, or nothing.
+    std::string run();
+
+    // Called by the boxes.
+    void confirmed(const QByteArray& Path);
+    void confirmedList();
+    std::string& problem() { return m_problem; }
+
+private:
+    void build();
+    void perform(const Action& A);
+    void changeTree(std::uint32_t What, std::uint32_t Where, bool OnRunThread);
+    bool settle(int TimeoutMs = 20000);
+    void check(const Action& A, bool WasBusy, const testsupport::MainWindowControls& Before);
+    void fail(const std::string& Why) {
+        if (m_problem.empty())
+            m_problem = Why;
+    }
+    std::string startDir() const { return m_home.path("proj/start"); }
+    std::string dirPath(std::uint32_t I) const {
+        const std::string rel = kDirs[I % std::size(kDirs)];
+        return rel.empty() ? startDir() : startDir() + "/" + rel;
+    }
+
+    const std::vector<Action>& m_actions;
+    testsupport::TempTree m_home;
+    RandomBoxes m_boxes;
+    testsupport::RecordingPrinter m_printer;
+    Stepper m_stepper;
+    std::unique_ptr<MainWindow> m_window;
+    std::string m_problem;
+
+    // Dialogs a command opens are answered from their own event loop.
+    QTimer m_modalCloser;
+    bool m_printWhenOpen = false;
+    std::map<std::string, char> m_tree, m_twin;
+    // What the test itself took away from the tree, since the last check.
+    std::mutex m_removedMutex;
+    std::set<std::string> m_removedByTest;
+    // What the user confirmed for the run going on.
+    std::set<std::string> m_confirmed;
+    int m_swaps = 0;
+};
+
+ModalResult RandomBoxes::ask(const QString& Text, DialogType, DialogButtons Buttons, DialogButton,
+                             ModalResult EscapeResult) {
+    if (open > 0)
+        m_sequence.problem() = "a box was shown while another was open: " + Text.toStdString();
+    ++open;
+    ++shown;
+    // A real box runs an event loop of its own while it is open.
+    QCoreApplication::processEvents();
+    std::vector<ModalResult> choices;
+    const std::pair<DialogButton, ModalResult> all[] = {
+        {mbYes, ModalResult::Yes},       {mbNo, ModalResult::No},   {mbOK, ModalResult::OK},
+        {mbCancel, ModalResult::Cancel}, {mbAll, ModalResult::All}, {mbSkipAll, ModalResult::SkipAll}};
+    for (const auto& [bit, result] : all)
+        if (Buttons & bit)
+            choices.push_back(result);
+    choices.push_back(EscapeResult); // closing the box
+    const ModalResult answer = choices[rng() % choices.size()];
+    // The lists of files the user says yes to.
+    const bool overall = Text.contains("Are you sure you want to delete files in the list") ||
+                         Text.contains("Are you sure you want to move files in the list");
+    const bool single = Text.contains("Are you sure you want to delete this file") ||
+                        Text.contains("Are you sure you want to move this file");
+    if (overall && answer == ModalResult::Yes)
+        m_sequence.confirmedList();
+    if (single && answer == ModalResult::All)
+        m_sequence.confirmedList();
+    if (single && answer == ModalResult::Yes) {
+        const qsizetype from = Text.indexOf("File: ") + 6;
+        const qsizetype to = Text.lastIndexOf(" (");
+        m_sequence.confirmed(Text.mid(from, to - from).toUtf8());
+    }
+    --open;
+    return answer;
+}
+
+void Sequence::confirmed(const QByteArray& Path) {
+    const std::string start = m_window->session().startDir().toStdString() + "/";
+    if (Path.toStdString().compare(0, start.size(), start) != 0)
+        fail("a question asked about a file outside the list's folder: " + Path.toStdString());
+    m_confirmed.insert(Path.toStdString());
+    // Where the file really is: the list's folder may have been reached
+    // through a link (the user chose its path), even one into the twin.
+    char real[PATH_MAX];
+    if (realpath(start.c_str(), real))
+        m_confirmed.insert(std::string(real) + "/" + Path.toStdString().substr(start.size()));
+}
+
+void Sequence::confirmedList() {
+    const ResultListModel& list = m_window->session().results();
+    for (int i = 0; i < list.count(); ++i)
+        confirmed(list.path(i));
+}
+
+void Sequence::build() {
+    for (const char* dir : kDirs)
+        for (const char* name : kNames) {
+            const std::string rel = std::string(dir).empty() ? name : std::string(dir) + "/" + name;
+            m_home.file("proj/start/" + rel, rel);
+            m_home.file("twin/" + rel, rel);
+        }
+    m_home.file("proj/start/.hidden/in.bak");
+    m_home.setMode("proj/start/c/w.bak", 0444);
+    m_home.setMode("proj/start/a/b/c.bak", 0444);
+    m_home.link("proj/start/link.bak", "../../twin/c.bak");
+    m_home.link("proj/start/a/dirlink", "../../../twin/d");
+    m_home.file("proj/start/f/lone.dcu");
+    Scan(m_home.path("proj"), m_tree);
+    Scan(m_home.path("twin"), m_twin);
+}
+
+bool Sequence::settle(int TimeoutMs) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
+    while (true) {
+        QCoreApplication::processEvents();
+        const bool busy = m_window->session().isBusy();
+        if (!busy || m_stepper.held()) {
+            // A button pressed by its mnemonic clicks a moment later.
+            bool pending = false;
+            for (QPushButton* b : m_window->findChildren<QPushButton*>())
+                pending = pending || b->isDown();
+            if (!pending) {
+                if (!busy)
+                    m_stepper.clear();
+                return true;
+            }
+        }
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
+void Sequence::changeTree(std::uint32_t What, std::uint32_t Where, bool OnRunThread) {
+    const std::string dir = dirPath(Where);
+    const std::string name = kNames[(Where / 8) % std::size(kNames)];
+    const auto removed = [this](const std::string& Path) {
+        std::lock_guard<std::mutex> lock(m_removedMutex);
+        std::map<std::string, char> below;
+        Scan(Path, below);
+        m_removedByTest.insert(Path);
+        for (const auto& entry : below)
+            m_removedByTest.insert(entry.first);
+    };
+    // The test changes its own tree only, never through a link it made:
+    // the folder that holds Path must really be in the project.
+    const auto own = [this](const std::string& Path) {
+        char real[PATH_MAX], proj[PATH_MAX];
+        const std::string parent = Path.substr(0, Path.rfind('/'));
+        return realpath(parent.c_str(), real) && realpath(m_home.path("proj").c_str(), proj) &&
+               std::string(real).compare(0, std::strlen(proj), proj) == 0;
+    };
+    const auto change = [=] {
+        if (!own(dir + "/" + name))
+            return;
+        switch (What % 6) {
+        case 0: // a new file, maybe where one was deleted
+            m_home.file(dir.substr(m_home.root().size()) + "/new" + std::to_string(Where % 7) + name,
+                        "n");
+            break;
+        case 1: // a file deleted
+            removed(dir + "/" + name);
+            unlink((dir + "/" + name).c_str());
+            break;
+        case 2: { // a directory swapped for a link to its twin outside
+            const std::string sub = dirPath(1 + Where % (std::size(kDirs) - 1));
+            struct stat st;
+            if (!own(sub) || lstat(sub.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+                break;
+            removed(sub);
+            const std::string aside = m_home.path("proj/aside" + std::to_string(m_swaps++));
+            if (rename(sub.c_str(), aside.c_str()) != 0)
+                break;
+            const std::string rel = sub.substr(startDir().size() + 1);
+            if (symlink(m_home.path("twin/" + rel).c_str(), sub.c_str()) != 0)
+                break;
+            break;
+        }
+        case 3: // a file made read-only, or writable again
+            chmod((dir + "/" + name).c_str(), (Where % 2) ? 0444 : 0644);
+            break;
+        case 4: // a directory that cannot be written, or read
+            chmod(dir.c_str(), (Where % 3) == 0 ? 0555 : (Where % 3) == 1 ? 0311 : 0755);
+            break;
+        case 5: // the start directory itself renamed and put back
+            if (Where % 2) {
+                removed(startDir());
+                rename(startDir().c_str(),
+                       m_home.path("proj/start-moved" + std::to_string(m_swaps++)).c_str());
+                mkdir(startDir().c_str(), 0755);
+            }
+            break;
+        }
+    };
+    if (OnRunThread)
+        m_stepper.atNextStep(change);
+    else
+        change();
+}
+
+void Sequence::perform(const Action& A) {
+    MainWindow& w = *m_window;
+    const auto c = ui(w);
+    m_boxes.rng.seed(A.answers);
+    const auto key = [&](QWidget* Target, Qt::Key K, Qt::KeyboardModifiers M = Qt::NoModifier) {
+        if (!w.isActiveWindow())
+            w.activateWindow();
+        QTest::keyClick(Target, K, M);
+    };
+    switch (A.kind) {
+    case Kind::BuildList:
+        // Mnemonics and Enter click a tenth of a second later, as they do
+        // for a user: they are the rarer ways, so that a sequence stays
+        // quick.
+        switch (Via(A.a)) {
+        case 0:
+            c.btnBuildList->click();
+            break;
+        case 1:
+            key(&w, Qt::Key_B, Qt::AltModifier);
+            break;
+        case 2:
+            c.mnuBuildList->trigger();
+            break;
+        case 3:
+            c.FileMask1->setFocus();
+            key(c.FileMask1, Qt::Key_Return);
+            break;
+        }
+        break;
+    case Kind::Cancel:
+        switch (A.a % 3) {
+        case 0:
+            if (c.btnBuildList->text() == "&Cancel")
+                c.btnBuildList->click();
+            break;
+        case 1:
+            key(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_Escape);
+            break;
+        case 2:
+            key(&w, Qt::Key_C, Qt::AltModifier);
+            break;
+        }
+        break;
+    case Kind::DeleteAll:
+        switch (Via(A.a)) {
+        case 0:
+            if (c.btnDeleteFile->isVisibleTo(&w))
+                c.btnDeleteFile->click();
+            break;
+        case 1:
+            key(&w, Qt::Key_D, Qt::AltModifier);
+            break;
+        case 2:
+            c.FileDelete->trigger();
+            break;
+        case 3:
+            c.btnDeleteFile->setFocus();
+            key(c.btnDeleteFile, Qt::Key_Return);
+            break;
+        }
+        break;
+    case Kind::Remove: {
+        const int rows = c.ListBox1->count();
+        if (rows > 0 && c.ListBox1->isEnabled()) {
+            c.ListBox1->clearSelection();
+            std::mt19937_64 pickRows(A.b);
+            const int n = static_cast<int>(pickRows() % 4);
+            for (int i = 0; i < n; ++i)
+                c.ListBox1->selectionModel()->select(
+                    c.ListBox1->model()->index(static_cast<int>(pickRows() % rows), 0),
+                    QItemSelectionModel::Select);
+        }
+        switch (Via(A.a)) {
+        case 0:
+            if (c.BtnRemove->isVisibleTo(&w))
+                c.BtnRemove->click();
+            break;
+        case 1:
+            key(&w, Qt::Key_R, Qt::AltModifier);
+            break;
+        case 2:
+            c.FileRemove->trigger();
+            break;
+        case 3:
+            c.ListBox1->setFocus();
+            key(c.ListBox1, Qt::Key_Delete);
+            break;
+        }
+        break;
+    }
+    case Kind::Print:
+    case Kind::About:
+        // Whatever opens is answered by the modal closer: printed or closed.
+        m_printWhenOpen = A.b % 2;
+        if (A.kind == Kind::About)
+            c.HelpAbout->trigger();
+        else if (Via(A.a) == 0 && c.BtnPrint->isVisibleTo(&w))
+            c.BtnPrint->click();
+        else if (Via(A.a) == 1)
+            key(&w, Qt::Key_P, Qt::AltModifier);
+        else
+            c.FilePrint1->trigger();
+        break;
+    case Kind::ToggleTrash:
+        c.mnuMoveToTrash->trigger();
+        break;
+    case Kind::ToggleConfirm:
+        if (A.a % 2)
+            c.chkConfirm->click();
+        else
+            key(c.chkConfirm, Qt::Key_Space);
+        break;
+    case Kind::ToggleSubdirs:
+        if (A.a % 2)
+            c.chkIncludeSubdirs->click();
+        else
+            key(&w, Qt::Key_S, Qt::AltModifier);
+        break;
+    case Kind::ToggleHints:
+        c.mnuHints->trigger();
+        break;
+    case Kind::ChangeDirectory:
+        if (A.a % 2) {
+            if (c.DirectoryListBox1->isEnabled())
+                c.DirectoryListBox1->setDirectory(QByteArray::fromStdString(dirPath(A.b)));
+        } else {
+            c.DirectoryListBox1->setFocus();
+            key(c.DirectoryListBox1, A.b % 2 ? Qt::Key_Down : Qt::Key_Up);
+            key(c.DirectoryListBox1, Qt::Key_Return);
+        }
+        break;
+    case Kind::ChangeFileType:
+        // Every built-in type but the one that only browses.
+        if (c.FileMask1->isEnabled()) {
+            static const int kTypes[] = {0, 1, 2, 3, 5, 6, 7};
+            c.FileMask1->setCurrentIndex(kTypes[A.b % std::size(kTypes)]);
+            emit c.FileMask1->activated(c.FileMask1->currentIndex());
+        } else {
+            key(c.FileMask1, Qt::Key_Down);
+        }
+        break;
+    case Kind::Key: {
+        QWidget* controls[] = {c.FileMask1,     c.DirectoryListBox1, c.FileListBox1, c.chkConfirm,
+                               c.btnDeleteFile, c.btnBuildList,      c.BtnRemove,    c.BtnPrint,
+                               c.ListBox1,      c.DriveComboBox1};
+        QWidget* target = controls[A.b % std::size(controls)];
+        const Qt::Key keys[] = {Qt::Key_Delete, Qt::Key_Return, Qt::Key_Escape};
+        target->setFocus();
+        key(target->hasFocus() ? target : &w, keys[A.a % 3]);
+        break;
+    }
+    case Kind::HandOver:
+        w.openDirectory(QByteArray::fromStdString(A.a % 5 == 0 ? m_home.path("proj/none")
+                                                               : dirPath(A.b)));
+        break;
+    case Kind::Step:
+        m_stepper.grant(1 + A.a % 40);
+        break;
+    case Kind::Finish:
+        m_stepper.grant(1000000);
+        break;
+    case Kind::ChangeTree:
+        changeTree(A.a, A.b, false);
+        break;
+    case Kind::ChangeTreeDuringRun:
+        changeTree(A.a, A.b, true);
+        break;
+    }
+}
+
+void Sequence::check(const Action& A, bool WasBusy, const testsupport::MainWindowControls& C) {
+    std::map<std::string, char> now;
+    Scan(m_home.path("proj"), now);
+    std::set<std::string> byTest;
+    {
+        std::lock_guard<std::mutex> lock(m_removedMutex);
+        byTest.swap(m_removedByTest);
+    }
+    // The start directory renamed during a run is still the directory the
+    // list was built in: the run goes on there.
+    const std::string moved = m_home.path("proj/start-moved");
+    for (const auto& [path, kind] : m_tree) {
+        if (now.count(path) || byTest.count(path) || kind == 'd')
+            continue;
+        std::string asListed = path;
+        if (path.compare(0, moved.size(), moved) == 0) {
+            const size_t slash = path.find('/', moved.size());
+            if (slash != std::string::npos)
+                asListed = startDir() + path.substr(slash);
+        }
+        if (!m_confirmed.count(path) && !m_confirmed.count(asListed))
+            fail("after " + Describe(A) + ": " + path + " is gone, and nobody confirmed it");
+    }
+    m_tree.swap(now);
+    std::map<std::string, char> twin;
+    Scan(m_home.path("twin"), twin);
+    for (auto it = m_twin.begin(); it != m_twin.end();)
+        it = !twin.count(it->first) && m_confirmed.count(it->first) ? m_twin.erase(it) : ++it;
+    if (twin != m_twin) {
+        std::string what;
+        for (const auto& entry : m_twin)
+            if (!twin.count(entry.first))
+                what += " " + entry.first + " is gone;";
+        for (const auto& entry : twin)
+            if (!m_twin.count(entry.first))
+                what += " " + entry.first + " is new;";
+        fail("after " + Describe(A) + ": the twin tree outside changed:" + what);
+    }
+    (void)WasBusy;
+    (void)C;
+}
+
+std::string Sequence::run() {
+    build();
+    {
+        std::ofstream ini(m_home.path("varnolt.INI"));
+        ini << "[FileMask]\nIndex=3\n[Options]\nConfirmOnDelete=0\n";
+    }
+    const std::string cwd = startDir();
+    char before[4096];
+    if (!getcwd(before, sizeof before))
+        before[0] = 0;
+    if (chdir(cwd.c_str()) != 0)
+        return "cannot enter " + cwd;
+    m_window = std::make_unique<MainWindow>(QString::fromStdString(m_home.path("varnolt.INI")));
+    if (before[0] && chdir(before) != 0)
+        return "cannot go back";
+    MainWindow& w = *m_window;
+    w.session().setStepHook([this] { m_stepper.hook(); });
+    QObject::connect(&m_modalCloser, &QTimer::timeout, [this] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        auto* ok = modal->findChild<QPushButton*>(QStringLiteral("btnOK"));
+        if (m_printWhenOpen && ok)
+            ok->click();
+        else
+            modal->close();
+    });
+    m_modalCloser.start(5);
+    const bool trace = std::getenv("VARNOLT_RANDOM_TRACE") != nullptr;
+    w.show();
+    w.activateWindow();
+    if (!QTest::qWaitForWindowActive(&w))
+        return "the window never became active";
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(m_home.path("data")));
+    for (const Action& action : m_actions) {
+        const auto c = ui(w);
+        const bool busy = w.session().isBusy();
+        // Nothing can be deleted without a run; a new run starts with
+        // nothing confirmed.
+        if (!busy)
+            m_confirmed.clear();
+        struct Inputs {
+            int type;
+            QByteArray dir;
+            bool subdirs, confirm, trash, hints;
+            bool operator!=(const Inputs& O) const {
+                return type != O.type || dir != O.dir || subdirs != O.subdirs ||
+                       confirm != O.confirm || trash != O.trash || hints != O.hints;
+            }
+        };
+        const auto inputs = [&] {
+            return Inputs{c.FileMask1->currentIndex(),       c.DirectoryListBox1->directory(),
+                          c.chkIncludeSubdirs->isChecked(), c.chkConfirm->isChecked(),
+                          c.mnuMoveToTrash->isChecked(),    w.showsHints()};
+        };
+        const Inputs was = inputs();
+        const int boxesBefore = m_boxes.shown;
+        if (trace)
+            std::fprintf(stderr, "%s%s\n", Describe(action).c_str(), busy ? " (busy)" : "");
+        perform(action);
+        if (!settle())
+            fail("after " + Describe(action) + ": the window never came to rest");
+        // The user of this test never searches outside the project: back
+        // to the start when the keys led above it.
+        const std::string proj = m_home.path("proj");
+        if (c.DirectoryListBox1->directory().toStdString().compare(0, proj.size(), proj) != 0 &&
+            !w.session().isBusy())
+            c.DirectoryListBox1->setDirectory(QByteArray::fromStdString(startDir()));
+        const bool command = action.kind != Kind::Step && action.kind != Kind::Finish &&
+                             action.kind != Kind::ChangeTree &&
+                             action.kind != Kind::ChangeTreeDuringRun;
+        if (busy && command) {
+            const Inputs is = inputs();
+            if (is != was)
+                fail("during a run, " + Describe(action) + " changed what the window shows: type " +
+                     std::to_string(was.type) + " to " + std::to_string(is.type) + ", folder " +
+                     was.dir.toStdString() + " to " + is.dir.toStdString() + ", subdirs " +
+                     std::to_string(was.subdirs) + std::to_string(is.subdirs) + ", confirm " +
+                     std::to_string(was.confirm) + std::to_string(is.confirm) + ", trash " +
+                     std::to_string(was.trash) + std::to_string(is.trash) + ", hints " +
+                     std::to_string(was.hints) + std::to_string(is.hints));
+            if (m_boxes.shown != boxesBefore)
+                fail("during a run, " + Describe(action) + " asked something");
+            if (!w.session().isBusy())
+                fail("during a run, " + Describe(action) + " ended the run");
+        }
+        check(action, busy, c);
+        if (!m_problem.empty())
+            break;
+    }
+    // The end: whatever runs goes to its end, its questions answered.
+    m_stepper.release();
+    if (!settle(60000))
+        fail("at the end: the run never ended");
+    check({Kind::Finish, 0, 0, 0}, false, ui(w));
+    w.session().setStepHook(nullptr);
+    m_modalCloser.stop();
+    m_window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Leave nothing the temporary tree cannot remove.
+    std::map<std::string, char> all;
+    Scan(m_home.path("proj"), all);
+    for (const auto& [path, kind] : all)
+        if (kind == 'd')
+            chmod(path.c_str(), 0755);
+    return m_problem;
+}
+
+std::string RunActions(const std::vector<Action>& Actions) {
+    Sequence s(Actions);
+    return s.run();
+}
+
+// Drops actions while the sequence still fails: chunks first, then one by
+// one.
+std::vector<Action> Shrink(std::vector<Action> Actions, int MaxTries) {
+    int tries = 0;
+    for (size_t chunk = Actions.size() / 2; chunk >= 1 && tries < MaxTries; chunk /= 2) {
+        for (size_t at = 0; at + chunk <= Actions.size() && tries < MaxTries;) {
+            std::vector<Action> shorter = Actions;
+            shorter.erase(shorter.begin() + static_cast<std::ptrdiff_t>(at),
+                          shorter.begin() + static_cast<std::ptrdiff_t>(at + chunk));
+            ++tries;
+            if (!RunActions(shorter).empty())
+                Actions.swap(shorter);
+            else
+                at += chunk;
+        }
+        if (chunk == 1)
+            break;
+    }
+    return Actions;
+}
+
+TEST(RandomUse, NothingIsDeletedThatTheUserDidNotConfirm) {
+#if defined(__SANITIZE_ADDRESS__)
+    const int defaultRuns = 3;
+#else
+    const int defaultRuns = 12;
+#endif
+    if (const char* replay = std::getenv("VARNOLT_RANDOM_REPLAY")) {
+        const std::string problem = RunActions(Parse(replay));
+        EXPECT_EQ(problem, "");
+        return;
+    }
+    const char* runsVar = std::getenv("VARNOLT_RANDOM_RUNS");
+    const char* seedVar = std::getenv("VARNOLT_RANDOM_SEED");
+    const int runs = runsVar ? std::atoi(runsVar) : defaultRuns;
+    const std::uint64_t first = seedVar ? std::strtoull(seedVar, nullptr, 10) : 1;
+    long actions = 0;
+    const auto started = std::chrono::steady_clock::now();
+    for (int r = 0; r < runs; ++r) {
+        const std::uint64_t seed = first + static_cast<std::uint64_t>(r);
+        const std::vector<Action> sequence = Generate(seed);
+        actions += static_cast<long>(sequence.size());
+        const std::string problem = RunActions(sequence);
+        if (problem.empty())
+            continue;
+        const std::vector<Action> shortest = Shrink(sequence, 300);
+        std::string text = "seed " + std::to_string(seed) + ": " + problem + "\nshortest (" +
+                           std::to_string(shortest.size()) + " actions, replay with " +
+                           "VARNOLT_RANDOM_SEED=" + std::to_string(seed) +
+                           " VARNOLT_RANDOM_RUNS=1):";
+        for (const Action& a : shortest)
+            text += "\n  " + Describe(a);
+        text += "\nits failure: " + RunActions(shortest);
+        ADD_FAILURE() << text;
+        return;
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("%d sequences, %ld actions in %.1f s\n", runs, actions, seconds);
+}
+
+} // namespace
