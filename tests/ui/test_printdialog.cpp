@@ -814,3 +814,45 @@ TEST(PrintList, PrintsTheMainWindowsListWhateverIsSelected) {
 }
 
 } // namespace
+
+namespace {
+
+// A printer that counts the characters it is asked to measure.
+class CountingPrinter : public RecordingPrinter {
+public:
+    int textWidth(const QString& Text) override {
+        measured += Text.size();
+        return RecordingPrinter::textWidth(Text);
+    }
+    long long measured = 0;
+};
+
+// A line far longer than the page is wide (the path of a file deep in a
+// tree) is printed piece by piece at a cost that follows its length, not
+// its square: the window lets input in between pages however long the
+// line, and the pieces together are the line.
+TEST(PrintLayoutCost, ALongLineCostsInProportionToItsLength) {
+    for (const int length : {2000, 20000}) {
+        SCOPED_TRACE(length);
+        CountingPrinter printer;
+        printer.width = 600; // 40 characters a line
+        printer.height = 30000; // one page
+        FakeLines lines;
+        QString path = QStringLiteral("/deep");
+        while (path.size() < length)
+            path += QStringLiteral("/d") + QString::number(path.size());
+        lines.lines << path;
+        PrintLayout layout(printer, PageLayout{false, false, 100, 100, 100, 50});
+        ASSERT_FALSE(layout.print({"/w", false, "1", "1", "1"}, lines, QDateTime(), nullptr));
+        QStringList body = printer.body();
+        const QStringList summary = Summary(1);
+        ASSERT_GT(body.size(), 2 + summary.size());
+        body = body.mid(2, body.size() - 2 - summary.size());
+        EXPECT_EQ(body.join(QString()), path);
+        for (const QString& piece : body)
+            EXPECT_LE(piece.size(), 40);
+        EXPECT_LT(printer.measured, 20LL * length) << "characters measured";
+    }
+}
+
+} // namespace
