@@ -267,7 +267,8 @@ int listOrDelete(const Options& O, bool OutputClosed) {
         return badUse("cannot search " + O.dir->toStdString() + ": " + walk.message());
     // A reader that leaves is told by a write that fails, never by a signal
     // that would end the program without a word: deleting needs to know.
-    if (O.remove)
+    const bool deleting = O.remove && O.yes;
+    if (deleting)
         std::signal(SIGPIPE, SIG_IGN);
     int writeError = OutputClosed ? EBADF : 0;
     for (int i = 0; i < session.results().count() && !writeError; ++i)
@@ -277,7 +278,7 @@ int listOrDelete(const Options& O, bool OutputClosed) {
         writeError = errno ? errno : EIO;
     // A list that did not reach its reader is a failure, and nobody saw
     // what a deletion would remove.
-    if (!writeError && O.remove)
+    if (!writeError && deleting)
         writeError = waitForReader();
     if (writeError) {
         std::fprintf(stderr, "varnolt: could not write the list: %s%s\n", std::strerror(writeError),
