@@ -96,9 +96,9 @@ int main(int argc, char** argv) {
         MakeFiles(work + "/numbered", false);
         bench::RemoveTree(work + "/numbered-to");
         bench::MkDirs(work + "/numbered-to");
-        tNumbered.push_back(bench::TimeCommand(
-            "cd " + bench::ShellQuote(work + "/numbered") +
-            " && mv --backup=numbered -t ../numbered-to d*/" + bench::ShellQuote(kName)));
+        tNumbered.push_back(bench::TimeCommand("cd " + bench::ShellQuote(work + "/numbered") +
+                                               " && mv --backup=numbered -t ../numbered-to d*/" +
+                                               bench::ShellQuote(kName)));
 
         MakeFiles(work + "/renamed", true);
         bench::RemoveTree(work + "/renamed-to");

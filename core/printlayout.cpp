@@ -147,11 +147,10 @@ std::error_code PrintLayout::printLines(const LineSource& Lines) {
         // Most lines fit, and a short one is measured whole at once; a long
         // one never is, so that what it costs follows what is printed of it.
         qsizetype n = -1;
-        const bool fits =
-            rest.size() <= kMeasuredWhole
-                ? m_printer.textWidth(rest.toString()) < m_printWidth
-                : (n = fitLength(rest, m_printWidth)) == rest.size() &&
-                      m_printer.textWidth(rest.toString()) < m_printWidth;
+        const bool fits = rest.size() <= kMeasuredWhole
+                              ? m_printer.textWidth(rest.toString()) < m_printWidth
+                              : (n = fitLength(rest, m_printWidth)) == rest.size() &&
+                                    m_printer.textWidth(rest.toString()) < m_printWidth;
         if (fits) {
             m_printer.drawText(m_layout.leftMargin, m_currentY, rest.toString());
             takeNext = true;

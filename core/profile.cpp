@@ -158,8 +158,7 @@ bool IsNumberOutside(const QByteArray& Text, double Min, double Max) {
         if (i != t.size())
             return false;
         const std::string number = t.mid(from).toStdString();
-        const auto read =
-            std::from_chars(number.data(), number.data() + number.size(), magnitude);
+        const auto read = std::from_chars(number.data(), number.data() + number.size(), magnitude);
         if (read.ec == std::errc::result_out_of_range && magnitude == 0)
             magnitude = std::numeric_limits<double>::infinity(); // beyond any double
         else if (read.ec != std::errc() && read.ec != std::errc::result_out_of_range)

@@ -61,9 +61,8 @@ std::string cutName(const std::string& Name, size_t Size) {
     if (Name.size() <= Size)
         return Name;
     size_t end = Size;
-    for (int back = 0; back < 3 && end > 0 &&
-                       (static_cast<unsigned char>(Name[end]) & 0xC0) == 0x80;
-         ++back)
+    for (int back = 0;
+         back < 3 && end > 0 && (static_cast<unsigned char>(Name[end]) & 0xC0) == 0x80; ++back)
         --end;
     return Name.substr(0, end > 0 ? end : Size);
 }
@@ -152,8 +151,11 @@ std::error_code Trash::openPlace(int At, const std::string& TrashDir, dev_t Devi
     if (!files.isValid() || !info.isValid())
         return error;
     const long nameMax = fpathconf(info.get(), _PC_NAME_MAX);
-    m_places.push_back({Device, std::move(files), std::move(info),
-                        nameMax > 0 ? static_cast<size_t>(nameMax) : 255, {}});
+    m_places.push_back({Device,
+                        std::move(files),
+                        std::move(info),
+                        nameMax > 0 ? static_cast<size_t>(nameMax) : 255,
+                        {}});
     Out = &m_places.back();
     return {};
 }

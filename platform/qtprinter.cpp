@@ -64,7 +64,10 @@ UniqueFd openFolder(const QByteArray& Path, std::error_code& Error) {
             QByteArray target(PATH_MAX, '\0');
             const ssize_t n = ::readlinkat(at.get(), part.constData(), target.data(), PATH_MAX);
             if (n <= 0 || n >= PATH_MAX || ++links > 40) {
-                Error = SystemError(n <= 0 ? errno : ELOOP);
+                Error = SystemError(n < 0           ? errno
+                                    : n == 0        ? ENOENT
+                                    : n >= PATH_MAX ? ENAMETOOLONG
+                                                    : ELOOP);
                 return UniqueFd();
             }
             target.truncate(n);
@@ -101,9 +104,9 @@ public:
         // A replaced file keeps its permissions; a new one, or one that
         // replaces a link, gets what the user's umask gives any new file.
         struct stat earlier {};
-        const bool keepMode = ::fstatat(m_folder.get(), m_name.constData(), &earlier,
-                                        AT_SYMLINK_NOFOLLOW) == 0 &&
-                              S_ISREG(earlier.st_mode);
+        const bool keepMode =
+            ::fstatat(m_folder.get(), m_name.constData(), &earlier, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(earlier.st_mode);
         for (int attempt = 0; attempt < 100; ++attempt) {
             const QByteArray name =
                 "." + m_name + "." +

@@ -531,8 +531,8 @@ TEST_F(CommandLine, APipeWhoseReaderLeavesEarlyDeletesNothing) {
         bool deleted;
     } cases[] = {
         {"a reader that reads it all", "cat >/dev/null", 20, true},
-        {"a reader that takes one byte and leaves", "dd bs=1 count=1 of=/dev/null 2>/dev/null",
-         20, false},
+        {"a reader that takes one byte and leaves", "dd bs=1 count=1 of=/dev/null 2>/dev/null", 20,
+         false},
         {"a reader that reads nothing", "true", 20, false},
         {"a list longer than the pipe holds, one byte read",
          "dd bs=1 count=1 of=/dev/null 2>/dev/null", 1000, false},
@@ -546,13 +546,12 @@ TEST_F(CommandLine, APipeWhoseReaderLeavesEarlyDeletesNothing) {
         p.setProcessEnvironment(Env);
         // The program's status and standard error go to files: the pipe's
         // status is the reader's.
-        p.start("/bin/sh",
-                {"-c",
-                 "{ \"$0\" --delete --yes --mask '*.bak' \"$1\" 2>\"$2/err\"; echo $? "
-                 ">\"$2/status\"; } | " +
-                     QString::fromLatin1(c.reader),
-                 Exe, QString::fromStdString(tree.path("tree")),
-                 QString::fromStdString(tree.path(""))});
+        p.start("/bin/sh", {"-c",
+                            "{ \"$0\" --delete --yes --mask '*.bak' \"$1\" 2>\"$2/err\"; echo $? "
+                            ">\"$2/status\"; } | " +
+                                QString::fromLatin1(c.reader),
+                            Exe, QString::fromStdString(tree.path("tree")),
+                            QString::fromStdString(tree.path(""))});
         ASSERT_TRUE(p.waitForFinished(30000));
         QFile status(QString::fromStdString(tree.path("status")));
         QFile err(QString::fromStdString(tree.path("err")));

@@ -234,12 +234,14 @@ TEST(Trash, NamesTooLongForTheirInfoFile) {
         {"245 bytes", std::string(241, 'a') + ".pyc", true},
         {"246 bytes", std::string(242, 'b') + ".pyc", false},
         {"255 bytes", std::string(251, 'c') + ".pyc", false},
-        {"255 bytes of two-byte letters", [] {
+        {"255 bytes of two-byte letters",
+         [] {
              std::string s;
              for (int i = 0; i < 126; ++i)
                  s += "\xc3\xa9";
              return s + ".py";
-         }(), false},
+         }(),
+         false},
         {"255 bytes that are not UTF-8", std::string(251, '\xff') + ".bak", false},
     };
     for (const auto& c : cases) {

@@ -47,8 +47,8 @@ inline int runOnOwnFileSystem(const std::string& MountPoint, const std::function
             // The same user inside, so that files keep their owner.
             if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 ||
                 !detail::writeText("/proc/self/setgroups", "deny") ||
-                !detail::writeText("/proc/self/uid_map", std::to_string(uid) + " " +
-                                                             std::to_string(uid) + " 1") ||
+                !detail::writeText("/proc/self/uid_map",
+                                   std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
                 !detail::writeText("/proc/self/gid_map",
                                    std::to_string(gid) + " " + std::to_string(gid) + " 1"))
                 _exit(kNoOwnFileSystem);

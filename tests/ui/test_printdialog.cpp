@@ -899,7 +899,7 @@ TEST(PrintLayoutCost, ALongLineCostsInProportionToItsLength) {
     for (const int length : {2000, 20000}) {
         SCOPED_TRACE(length);
         CountingPrinter printer;
-        printer.width = 600; // 40 characters a line
+        printer.width = 600;    // 40 characters a line
         printer.height = 30000; // one page
         FakeLines lines;
         QString path = QStringLiteral("/deep");
