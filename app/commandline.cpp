@@ -13,10 +13,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <string>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Varnolt {
@@ -137,9 +141,34 @@ bool holdStandardDescriptors() {
     return outputClosed;
 }
 
-void writePath(const QByteArray& Path, bool Null) {
-    std::fwrite(Path.constData(), 1, static_cast<size_t>(Path.size()), stdout);
-    std::fputc(Null ? '\0' : '\n', stdout);
+// Writes one path; false (errno set) when the output refused it.
+bool writePath(const QByteArray& Path, bool Null) {
+    return std::fwrite(Path.constData(), 1, static_cast<size_t>(Path.size()), stdout) ==
+               static_cast<size_t>(Path.size()) &&
+           std::fputc(Null ? '\0' : '\n', stdout) != EOF;
+}
+
+// Waits until the reader of a pipe on standard output has read all of it,
+// or has gone: a list that waits in the pipe unread must not count as seen
+// (a reader that took the first line and left leaves the rest there). A
+// reader that is gone gives EPIPE. Other outputs (files, terminals) hold
+// what was written once the write succeeded; a socket is only checked for a
+// peer that left.
+int waitForReader() {
+    struct stat st;
+    if (fstat(STDOUT_FILENO, &st) != 0 || !(S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)))
+        return 0;
+    for (int pause = 1;; pause = std::min(pause * 2, 50)) {
+        pollfd out{STDOUT_FILENO, POLLOUT, 0};
+        if (poll(&out, 1, 0) < 0 && errno != EINTR)
+            return errno;
+        if (out.revents & (POLLERR | POLLHUP))
+            return EPIPE;
+        int unread = 0;
+        if (!S_ISFIFO(st.st_mode) || ioctl(STDOUT_FILENO, FIONREAD, &unread) != 0 || unread == 0)
+            return 0;
+        poll(nullptr, 0, pause);
+    }
 }
 
 // Delete All's questions, answered for a script: the one question is
@@ -243,11 +272,21 @@ int listOrDelete(const Options& O, bool OutputClosed) {
     request.fileType = typeName;
     if (const std::error_code walk = session.buildList(request))
         return badUse("cannot search " + O.dir->toStdString() + ": " + walk.message());
-    for (int i = 0; i < session.results().count(); ++i)
-        writePath(session.results().path(i), O.null);
+    // A reader that leaves is told by a write that fails, never by a signal
+    // that would end the program without a word: deleting needs to know.
+    const bool deleting = O.remove && O.yes;
+    if (deleting)
+        std::signal(SIGPIPE, SIG_IGN);
+    int writeError = OutputClosed ? EBADF : 0;
+    for (int i = 0; i < session.results().count() && !writeError; ++i)
+        if (!writePath(session.results().path(i), O.null))
+            writeError = errno ? errno : EIO;
+    if (!writeError && std::fflush(stdout) != 0)
+        writeError = errno ? errno : EIO;
     // A list that did not reach its reader is a failure, and nobody saw
     // what a deletion would remove.
-    const int writeError = OutputClosed ? EBADF : std::fflush(stdout) != 0 ? errno : 0;
+    if (!writeError && deleting)
+        writeError = waitForReader();
     if (writeError) {
         std::fprintf(stderr, "varnolt: could not write the list: %s%s\n", std::strerror(writeError),
                      O.list ? "" : "; nothing was deleted");

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/commandline.h"
+#include "app/stopping.h"
 #include "core/programinfo.h"
 #include "platform/singleinstance.h"
 #include "platform/stopsignals.h"
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
     bool stopping = false;
     QObject::connect(&stop, &Varnolt::StopSignals::received, &app, [&stopping] {
         stopping = true;
-        QApplication::closeAllWindows();
+        Varnolt::closeWindowsForStop();
     });
     int code = 0;
     {

@@ -33,6 +33,9 @@ public:
             return "the printer refused the job";
         case Errc::NoTrash:
             return "no trash can take it";
+        case Errc::UntrustedLink:
+            return "a folder on its way is reached through a symbolic link that belongs to "
+                   "another user";
         }
         return "unknown";
     }

@@ -25,6 +25,7 @@ enum class Errc {
     OutsideFolder,        // a path that is not below the folder it must be in
     PrinterRefused,       // the printer would not take or finish a job
     NoTrash,              // no trash can take a file
+    UntrustedLink,        // a link of another user on the way to a folder
 };
 
 const std::error_category& programCategory();

@@ -135,17 +135,30 @@ std::error_code PrintLayout::printLines(const LineSource& Lines) {
     int index = 0;
     bool takeNext = true;
     QString line;
+    // Where the rest of a wrapped line begins: a long line is printed piece
+    // by piece without being copied or measured whole for each piece.
+    qsizetype offset = 0;
     while (index < Lines.count() && !m_cancelled()) {
-        if (takeNext)
+        if (takeNext) {
             line = Lines.text(index);
-        if (m_printer.textWidth(line) < m_printWidth) {
-            m_printer.drawText(m_layout.leftMargin, m_currentY, line);
+            offset = 0;
+        }
+        const QStringView rest = QStringView(line).mid(offset);
+        // Most lines fit, and a short one is measured whole at once; a long
+        // one never is, so that what it costs follows what is printed of it.
+        qsizetype n = -1;
+        const bool fits = rest.size() <= kMeasuredWhole
+                              ? m_printer.textWidth(rest.toString()) < m_printWidth
+                              : (n = fitLength(rest, m_printWidth)) == rest.size() &&
+                                    m_printer.textWidth(rest.toString()) < m_printWidth;
+        if (fits) {
+            m_printer.drawText(m_layout.leftMargin, m_currentY, rest.toString());
             takeNext = true;
         } else {
-            const int n = charsToFit(line, m_printWidth);
-            const QString piece = line.left(n);
-            line = line.mid(n);
-            m_printer.drawText(m_layout.leftMargin, m_currentY, piece);
+            if (n < 0)
+                n = fitLength(rest, m_printWidth);
+            m_printer.drawText(m_layout.leftMargin, m_currentY, rest.left(n).toString());
+            offset += n;
             takeNext = false;
         }
         // The advance itself is not range-checked; the limit below is.
@@ -167,25 +180,47 @@ std::error_code PrintLayout::printLines(const LineSource& Lines) {
 }
 
 std::int16_t PrintLayout::charsToFit(const QString& Text, std::int16_t Width) {
+    return toI16(static_cast<int>(fitLength(Text, Width)));
+}
+
+qsizetype PrintLayout::fitLength(QStringView Text, int Width) {
     if (Width <= 0)
         return 0;
-    // Cut only between whole characters, never inside a surrogate pair.
-    std::vector<int> ends;
-    for (int i = 0; i < Text.size();) {
-        i += (Text.at(i).isHighSurrogate() && i + 1 < Text.size()) ? 2 : 1;
-        ends.push_back(i);
+    // The ends of the characters read so far: cuts only between whole
+    // characters, never inside a surrogate pair.
+    std::vector<qsizetype> ends;
+    qsizetype next = 0;
+    const auto readTo = [&](size_t Count) {
+        while (ends.size() < Count && next < Text.size()) {
+            next += (Text.at(next).isHighSurrogate() && next + 1 < Text.size()) ? 2 : 1;
+            ends.push_back(next);
+        }
+        return ends.size() >= Count;
+    };
+    const auto reaches = [&](size_t Chars) {
+        return m_printer.textWidth(Text.left(ends[Chars - 1]).toString()) >= Width;
+    };
+    // Prefix widths only grow. Doubling finds a prefix that reaches Width
+    // (or the whole text), so no more of a long line is measured than about
+    // twice what fits; a binary search below it then finds the shortest.
+    size_t lo = 1, hi = 1;
+    while (readTo(hi) && !reaches(hi)) {
+        lo = hi + 1;
+        hi *= 2;
     }
-    // Prefix widths only grow: find the shortest prefix at least Width wide.
-    size_t lo = 0, hi = ends.size();
+    if (hi > ends.size()) {
+        if (ends.empty() || !reaches(ends.size()))
+            return Text.size();
+        hi = ends.size();
+    }
     while (lo < hi) {
         const size_t mid = lo + (hi - lo) / 2;
-        if (m_printer.textWidth(Text.left(ends[mid])) >= Width)
+        if (reaches(mid))
             hi = mid;
         else
             lo = mid + 1;
     }
-    const int count = lo < ends.size() ? ends[lo] : static_cast<int>(Text.size());
-    return toI16(count);
+    return ends[hi - 1];
 }
 
 void PrintLayout::printHeading() {

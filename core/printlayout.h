@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 #include <functional>
@@ -76,6 +77,12 @@ public:
     std::int16_t charsToFit(const QString& Text, std::int16_t Width);
 
 private:
+    // The longest rest of a line (in UTF-16 units) that is measured whole
+    // before it is cut to fit.
+    static constexpr qsizetype kMeasuredWhole = 1024;
+    // charsToFit for text of any length; measures no more of Text than
+    // about twice the prefix it returns.
+    qsizetype fitLength(QStringView Text, int Width);
     bool marginsFit();
     void setBodyFont();
     std::error_code printLines(const LineSource& Lines);

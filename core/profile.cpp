@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -107,6 +108,64 @@ QList<QByteArray> ReadLines(const QString& fileName, bool* Bom = nullptr) {
     if (all.isEmpty())
         return {};
     return all.split('\n');
+}
+
+// Whether Text is a number that lies outside Min to Max: an integer as
+// parseProfileInteger reads it but of any length, or a decimal number with a
+// fraction or an exponent ("1e9"). Such a value is out of range, however
+// far out, rather than no number at all.
+bool IsNumberOutside(const QByteArray& Text, double Min, double Max) {
+    QByteArray t = Text;
+    if (t.size() >= 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X'))
+        t = "$" + t.mid(2);
+    qsizetype i = 0;
+    while (i < t.size() && IsBlank(t[i]))
+        ++i;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+        negative = t[i++] == '-';
+    const auto isDigit = [&t](qsizetype At) {
+        return At < t.size() && t[At] >= '0' && t[At] <= '9';
+    };
+    double magnitude = 0;
+    if (i < t.size() && t[i] == '$') {
+        const qsizetype from = ++i;
+        for (; i < t.size() && std::isxdigit(static_cast<unsigned char>(t[i])); ++i) {
+            const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(t[i])));
+            magnitude = magnitude * 16 + (c <= '9' ? c - '0' : c - 'a' + 10);
+        }
+        if (i == from || i != t.size())
+            return false;
+    } else {
+        const qsizetype from = i;
+        qsizetype digits = 0;
+        for (; isDigit(i); ++i)
+            ++digits;
+        if (i < t.size() && t[i] == '.')
+            for (++i; isDigit(i); ++i)
+                ++digits;
+        if (digits == 0)
+            return false;
+        if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+            ++i;
+            if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+                ++i;
+            if (!isDigit(i))
+                return false;
+            while (isDigit(i))
+                ++i;
+        }
+        if (i != t.size())
+            return false;
+        const std::string number = t.mid(from).toStdString();
+        const auto read = std::from_chars(number.data(), number.data() + number.size(), magnitude);
+        if (read.ec == std::errc::result_out_of_range && magnitude == 0)
+            magnitude = std::numeric_limits<double>::infinity(); // beyond any double
+        else if (read.ec != std::errc() && read.ec != std::errc::result_out_of_range)
+            return false;
+    }
+    const double value = negative ? -magnitude : magnitude;
+    return value < Min || value > Max;
 }
 
 std::error_code SystemError(int Code) {
@@ -284,13 +343,15 @@ std::int32_t IniFile::readInteger(const QByteArray& Section, const QByteArray& K
 std::int16_t IniFile::readInteger16(const QByteArray& Section, const QByteArray& Key,
                                     std::int16_t Default, std::error_code& Error) const {
     Error.clear();
-    const std::int32_t value = readInteger(Section, Key, Default);
-    if (value < std::numeric_limits<std::int16_t>::min() ||
-        value > std::numeric_limits<std::int16_t>::max()) {
+    constexpr auto min = std::numeric_limits<std::int16_t>::min();
+    constexpr auto max = std::numeric_limits<std::int16_t>::max();
+    const QByteArray text = readString(Section, Key, QByteArray());
+    if (const std::optional<std::int32_t> value = parseProfileInteger(text);
+        value && *value >= min && *value <= max)
+        return static_cast<std::int16_t>(*value);
+    if (parseProfileInteger(text) || IsNumberOutside(text, min, max))
         Error = std::make_error_code(std::errc::result_out_of_range);
-        return Default;
-    }
-    return static_cast<std::int16_t>(value);
+    return Default;
 }
 
 bool IniFile::readBool(const QByteArray& Section, const QByteArray& Key, bool Default) const {

@@ -53,7 +53,10 @@ public:
     std::int32_t readInteger(const QByteArray& Section, const QByteArray& Key,
                              std::int32_t Default) const;
     // A 16-bit number. A stored number outside -32768 to 32767 gives
-    // Default and sets Error (result_out_of_range), for the caller to report.
+    // Default and sets Error (result_out_of_range), for the caller to report,
+    // however far out it is: digits beyond 32 bits, or a decimal number with
+    // a fraction or an exponent ("1e9"), are out of range too. Such a number
+    // within the range is no whole number: Default, without an error.
     std::int16_t readInteger16(const QByteArray& Section, const QByteArray& Key,
                                std::int16_t Default, std::error_code& Error) const;
     bool readBool(const QByteArray& Section, const QByteArray& Key, bool Default) const;

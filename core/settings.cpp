@@ -56,7 +56,8 @@ std::vector<FileType> Settings::readFileTypes(QStringList& Skipped) const {
         const QByteArray value = m_file.readString("FileTypes", key, none);
         if (value == none)
             break;
-        const qsizetype bar = value.indexOf('|');
+        // A description may hold "|"; masks never do.
+        const qsizetype bar = value.lastIndexOf('|');
         QString why;
         if (!isValidProfileValue(value))
             why = QStringLiteral("it holds a NUL or a control character");

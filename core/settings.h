@@ -60,7 +60,8 @@ public:
     MainSettings readMain(QStringList& Problems) const;
     // The user's own file types: [FileTypes] Type1, Type2, ... (read in
     // order until the first missing number, at most 100), each
-    // "Description|mask;mask;...". The program never writes them. A value
+    // "Description|mask;mask;...", split at the last "|" (a description may
+    // hold one, a mask never does). The program never writes them. A value
     // that cannot be one is skipped, and Skipped gets "TypeN: why".
     std::vector<FileType> readFileTypes(QStringList& Skipped) const;
     // The catalogue the user picks from: the built-in entries, then the

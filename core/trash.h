@@ -11,8 +11,10 @@
 
 #include "core/uniquefd.h"
 
+#include <cstdint>
 #include <string>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 #include <sys/types.h>
@@ -30,7 +32,17 @@ public:
     // descriptor: a link is moved as a link, and nothing is copied. A file
     // that cannot be moved within its file system stays where it is
     // (std::errc::cross_device_link), as it does when no trash can be used
-    // (Errc::NoTrash).
+    // (Errc::NoTrash). Paths of any length work: the trash is reached from
+    // DirFd, never by DirPath.
+    //
+    // The file keeps its name in the trash where that name is free. Another
+    // copy of the name gets NAME.N, N counted for this run, and once such a
+    // name is taken too (by an earlier run) NAME.XXXXXXXX, eight random
+    // letters and digits: each file costs a try or two however many copies
+    // the trash holds. A name too long to take ".trashinfo" is cut, between
+    // whole characters, to one that can; the info file keeps the whole
+    // path. Nothing in the trash is ever replaced: the info file is created
+    // exclusively and the file renamed only to a name that is free.
     std::error_code moveToTrash(int DirFd, const std::string& DirPath, const std::string& Name);
 
     // The data directory of the environment: $XDG_DATA_HOME, else
@@ -38,14 +50,23 @@ public:
     static std::string defaultHomeData();
 
 private:
+    // How the copies of one name are named after the first clash.
+    struct Copies {
+        std::uint64_t next = 2; // the N of NAME.N to try next
+        bool counted = false;   // NAME.N clashed: random names from now on
+    };
     struct Place {
         dev_t device;
         UniqueFd files;
         UniqueFd info;
+        size_t nameMax; // the longest name its file system takes
+        // By the name a file is trashed under before any suffix; only
+        // names that clashed are here.
+        std::unordered_map<std::string, Copies> copies;
     };
-    // The trash that takes files of Device, found for the directory DirPath.
-    std::error_code placeFor(dev_t Device, const std::string& DirPath, Place*& Out);
-    std::error_code openPlace(const std::string& TrashDir, dev_t Device, Place*& Out);
+    // The trash that takes files of Device, found from the directory DirFd.
+    std::error_code placeFor(dev_t Device, int DirFd, Place*& Out);
+    std::error_code openPlace(int At, const std::string& TrashDir, dev_t Device, Place*& Out);
 
     std::string m_homeData;
     std::vector<Place> m_places;
@@ -54,5 +75,10 @@ private:
 // A path as a trash info file stores it: its raw bytes, with every byte but
 // letters, digits, "-", "_", ".", "~" and "/" written as %XX.
 std::string percentEncoded(const std::string& Path);
+
+// The top directory of the file system of the directory open on DirFd: the
+// highest directory on the way up through ".." that is still on that file
+// system. Reached by descriptors only, so the depth does not matter.
+UniqueFd openTopDirectory(int DirFd, std::error_code& Error);
 
 } // namespace Varnolt

@@ -2,6 +2,7 @@
 #include "platform/qtprinter.h"
 
 #include "core/errors.h"
+#include "core/uniquefd.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -16,7 +17,9 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <deque>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -26,61 +29,123 @@
 namespace Varnolt {
 namespace {
 
+std::error_code SystemError(int Code) {
+    return {Code, std::generic_category()};
+}
+
+// Opens the directory at the absolute path Path, making what is missing of
+// it. A symbolic link on the way is followed only when it belongs to the
+// user or to root: the user's own link (a documents folder kept on another
+// disk) leads where the user chose, another user's may lead anywhere its
+// owner wants (Errc::UntrustedLink).
+UniqueFd openFolder(const QByteArray& Path, std::error_code& Error) {
+    const int flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    UniqueFd at(::open("/", flags));
+    std::deque<QByteArray> pending;
+    for (const QByteArray& part : Path.split('/'))
+        pending.push_back(part);
+    int links = 0;
+    while (at.isValid() && !pending.empty()) {
+        const QByteArray part = pending.front();
+        pending.pop_front();
+        if (part.isEmpty() || part == ".")
+            continue;
+        struct stat st;
+        if (::fstatat(at.get(), part.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT || ::mkdirat(at.get(), part.constData(), 0777) != 0) {
+                Error = SystemError(errno);
+                return UniqueFd();
+            }
+        } else if (S_ISLNK(st.st_mode)) {
+            if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+                Error = Errc::UntrustedLink;
+                return UniqueFd();
+            }
+            QByteArray target(PATH_MAX, '\0');
+            const ssize_t n = ::readlinkat(at.get(), part.constData(), target.data(), PATH_MAX);
+            if (n <= 0 || n >= PATH_MAX || ++links > 40) {
+                Error = SystemError(n < 0           ? errno
+                                    : n == 0        ? ENOENT
+                                    : n >= PATH_MAX ? ENAMETOOLONG
+                                                    : ELOOP);
+                return UniqueFd();
+            }
+            target.truncate(n);
+            const QList<QByteArray> parts = target.split('/');
+            pending.insert(pending.begin(), parts.begin(), parts.end());
+            if (target.startsWith('/'))
+                at = UniqueFd(::open("/", flags));
+            continue;
+        }
+        at = UniqueFd(::openat(at.get(), part.constData(), flags));
+    }
+    if (!at.isValid())
+        Error = SystemError(errno);
+    return at;
+}
+
 // A file that takes the place of an earlier one only once it is complete: it
-// is written under a temporary name in the same directory and renamed over
-// the earlier file, so a job that fails leaves that file as it was.
+// is written under a temporary name in the same folder and renamed over the
+// earlier file, so a job that fails leaves that file as it was. A symbolic
+// link at the file's name is replaced like a file, never written through:
+// whatever it pointed to stays as it was.
 class StagedFile {
 public:
-    // Creates the empty temporary file for Target; false when the directory
-    // refuses it. A Target that is a symbolic link is written through.
-    bool create(const QString& Target) {
+    // Creates the empty temporary file for Target; the reason when the
+    // folder refuses it.
+    std::error_code create(const QString& Target) {
+        discard();
         const QFileInfo info(Target);
-        m_target = Target;
-        if (info.isSymLink()) {
-            const QString canonical = info.canonicalFilePath();
-            m_target = canonical.isEmpty() ? info.symLinkTarget() : canonical;
-        }
-        // A replaced file keeps its permissions; a new one gets what the
-        // user's umask gives any new file.
+        m_name = QFile::encodeName(info.fileName());
+        std::error_code error;
+        m_folder = openFolder(QFile::encodeName(info.absolutePath()), error);
+        if (!m_folder.isValid())
+            return error;
+        // A replaced file keeps its permissions; a new one, or one that
+        // replaces a link, gets what the user's umask gives any new file.
         struct stat earlier {};
-        const bool keepMode = ::stat(QFile::encodeName(m_target).constData(), &earlier) == 0 &&
-                              S_ISREG(earlier.st_mode);
-        const QFileInfo target(m_target);
-        const QString stem =
-            target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.');
+        const bool keepMode =
+            ::fstatat(m_folder.get(), m_name.constData(), &earlier, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(earlier.st_mode);
         for (int attempt = 0; attempt < 100; ++attempt) {
-            const QString name =
-                stem + QString::number(QRandomGenerator::global()->generate64(), 36);
-            const int fd = ::open(QFile::encodeName(name).constData(),
-                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd < 0) {
+            const QByteArray name =
+                "." + m_name + "." +
+                QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+            UniqueFd fd(::openat(m_folder.get(), name.constData(),
+                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+            if (!fd.isValid()) {
                 if (errno == EEXIST)
                     continue;
-                break;
+                return SystemError(errno);
             }
-            const bool ready = !keepMode || ::fchmod(fd, earlier.st_mode & 07777) == 0;
-            ::close(fd);
+            if (keepMode && ::fchmod(fd.get(), earlier.st_mode & 07777) != 0) {
+                const int why = errno;
+                ::unlinkat(m_folder.get(), name.constData(), 0);
+                return SystemError(why);
+            }
             m_temp = name;
-            if (ready)
-                return true;
-            discard();
-            break;
+            m_file = std::move(fd);
+            return {};
         }
-        return false;
+        return SystemError(EEXIST);
     }
 
-    const QString& TempPath() const { return m_temp; }
+    // The name the printer writes under: the very file created above,
+    // whatever happens to the folder's path meanwhile.
+    QString writePath() const {
+        const QString own = QStringLiteral("/proc/self/fd/") + QString::number(m_file.get());
+        return QFileInfo::exists(own) ? own : QString();
+    }
 
     // Puts the complete file in place of the earlier one; false (and the
     // temporary file gone) when it cannot.
     bool commit() {
-        const QByteArray temp = QFile::encodeName(m_temp);
-        const int fd = ::open(temp.constData(), O_RDONLY | O_CLOEXEC);
-        const bool synced = fd >= 0 && ::fsync(fd) == 0;
-        if (fd >= 0)
-            ::close(fd);
-        if (synced && std::rename(temp.constData(), QFile::encodeName(m_target).constData()) == 0) {
+        const bool synced = m_file.isValid() && ::fsync(m_file.get()) == 0;
+        m_file.reset();
+        if (synced && ::renameat(m_folder.get(), m_temp.constData(), m_folder.get(),
+                                 m_name.constData()) == 0) {
             m_temp.clear();
+            m_folder.reset();
             return true;
         }
         discard();
@@ -89,13 +154,16 @@ public:
 
     // Throws the temporary file away.
     void discard() {
-        if (!m_temp.isEmpty())
-            ::unlink(QFile::encodeName(m_temp).constData());
+        m_file.reset();
+        if (m_folder.isValid() && !m_temp.isEmpty())
+            ::unlinkat(m_folder.get(), m_temp.constData(), 0);
         m_temp.clear();
+        m_folder.reset();
     }
 
 private:
-    QString m_target, m_temp;
+    UniqueFd m_folder, m_file;
+    QByteArray m_name, m_temp;
 };
 
 class QtPrinter final : public Printer {
@@ -119,11 +187,15 @@ public:
     std::error_code beginDoc() override {
         if (m_printer.outputFormat() == QPrinter::PdfFormat) {
             const QString file = m_printer.outputFileName();
-            QDir().mkpath(QFileInfo(file).absolutePath());
-            if (!m_staged.create(file))
+            if (const std::error_code refused = m_staged.create(file))
+                return refused == Errc::UntrustedLink ? refused : Errc::PrinterRefused;
+            const QString written = m_staged.writePath();
+            if (written.isEmpty()) {
+                m_staged.discard();
                 return Errc::PrinterRefused;
+            }
             m_jobFile = file;
-            m_printer.setOutputFileName(m_staged.TempPath());
+            m_printer.setOutputFileName(written);
         }
         m_printer.setDocName(QString());
         m_printer.setResolution(kPrinterDpi);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/printdialog.h"
 
+#include "core/errors.h"
+
 #include "platform/guard.h"
 #include "platform/messageboxes.h"
 #include "platform/qtprinter.h"
@@ -110,10 +112,14 @@ void PrintDialog::print() {
         // open and usable, so the user can read why, change the printer or
         // the settings, and try again.
         setReady(true);
+        // A refusal the user can act on says why.
+        const QString why = error == Errc::UntrustedLink
+                                ? QStringLiteral(": ") + QString::fromStdString(error.message())
+                                : QString();
         messageBoxes().showError(error == std::errc::invalid_argument
                                      ? noRoomText(layout, m_settings.fileName())
                                      : QStringLiteral("Unable to print to ") +
-                                           printer().description());
+                                           printer().description() + why);
         return;
     }
     close();

@@ -519,3 +519,57 @@ TEST_F(CommandLine, AClosedOutputDeletesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// --delete through a pipe: nothing is deleted before the reader has taken
+// the whole list, and a reader that leaves before that (having read part of
+// it, or nothing) stops the run with a message and status 1, whether the
+// list fits the pipe's buffer or not.
+TEST_F(CommandLine, APipeWhoseReaderLeavesEarlyDeletesNothing) {
+    const struct {
+        const char* name;
+        const char* reader; // reads the program's standard output
+        int files;          // *.bak files, each name of 100 bytes
+        bool deleted;
+    } cases[] = {
+        {"a reader that reads it all", "cat >/dev/null", 20, true},
+        {"a reader that takes one byte and leaves", "dd bs=1 count=1 of=/dev/null 2>/dev/null", 20,
+         false},
+        {"a reader that reads nothing", "true", 20, false},
+        {"a list longer than the pipe holds, one byte read",
+         "dd bs=1 count=1 of=/dev/null 2>/dev/null", 1000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTree tree;
+        for (int i = 0; i < c.files; ++i)
+            tree.file("tree/" + std::string(92, 'x') + std::to_string(1000 + i) + ".bak");
+        QProcess p;
+        p.setProcessEnvironment(Env);
+        // The program's status and standard error go to files: the pipe's
+        // status is the reader's.
+        p.start("/bin/sh", {"-c",
+                            "{ \"$0\" --delete --yes --mask '*.bak' \"$1\" 2>\"$2/err\"; echo $? "
+                            ">\"$2/status\"; } | " +
+                                QString::fromLatin1(c.reader),
+                            Exe, QString::fromStdString(tree.path("tree")),
+                            QString::fromStdString(tree.path(""))});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        QFile status(QString::fromStdString(tree.path("status")));
+        QFile err(QString::fromStdString(tree.path("err")));
+        ASSERT_TRUE(status.open(QIODevice::ReadOnly) && err.open(QIODevice::ReadOnly));
+        const size_t left = Remaining(tree.path("tree")).size();
+        if (c.deleted) {
+            EXPECT_EQ(status.readAll(), "0\n");
+            EXPECT_EQ(left, 0u);
+        } else {
+            EXPECT_EQ(status.readAll(), "1\n");
+            EXPECT_EQ(err.readAll(),
+                      "varnolt: could not write the list: Broken pipe; nothing was deleted\n");
+            EXPECT_EQ(left, size_t(c.files));
+        }
+    }
+}
+
+} // namespace

@@ -148,9 +148,13 @@ TEST(ProfileValues, ControlCharactersMakeAValueInvalid) {
     }
 }
 
+// However far out of the range a stored number is, and however it is
+// written, it gets the same message, for a margin and for the file type
+// Index alike; what is no number at all gives the default silently.
 TEST(ProfileValues, SixteenBitNumbersOutOfRangeNameTheKeyAndTheFile) {
+    const std::string manyDigits(400, '9');
     const struct {
-        const char* text;
+        std::string text;
         std::optional<std::int16_t> Value; // none: out of range
     } cases[] = {
         {"32767", 32767},
@@ -159,18 +163,34 @@ TEST(ProfileValues, SixteenBitNumbersOutOfRangeNameTheKeyAndTheFile) {
         {"$FFFFFFFF", -1},
         {"0x64", 100},
         {"12abc", 5},
-        {"99999999999", 5},
+        {"1e", 5},
+        {"2.5", 5},
+        {"1e2", 5},
+        {"-", 5},
+        {"1e9x", 5},
         {"40000", std::nullopt},
         {"$FFFF", std::nullopt},
         {"32768", std::nullopt},
         {"-32769", std::nullopt},
+        {"-40000", std::nullopt},
         {"99999", std::nullopt},
+        {"99999999999", std::nullopt},
+        {"-99999999999", std::nullopt},
+        {manyDigits, std::nullopt},
+        {"-" + manyDigits, std::nullopt},
+        {"$100000000", std::nullopt},
+        {"0x" + std::string(40, 'F'), std::nullopt},
+        {"1e9", std::nullopt},
+        {"-1E9", std::nullopt},
+        {"32767.5", std::nullopt},
+        {"1e+999", std::nullopt},
+        {manyDigits + "." + manyDigits + "e" + manyDigits, std::nullopt},
     };
     TempTree t;
     const std::string path = t.path("s.INI");
     const IniFile ini(QString::fromStdString(path));
     for (const auto& c : cases) {
-        WriteAll(path, "[Print]\nleftmargin=" + std::string(c.text) + "\n");
+        WriteAll(path, "[Print]\nleftmargin=" + c.text + "\n[FileMask]\nIndex=" + c.text + "\n");
         std::error_code error;
         EXPECT_EQ(ini.readInteger16("Print", "LeftMargin", 5, error), c.Value.value_or(5))
             << c.text;
@@ -178,9 +198,46 @@ TEST(ProfileValues, SixteenBitNumbersOutOfRangeNameTheKeyAndTheFile) {
         // The settings name the key and the file in their message.
         QStringList problems;
         Varnolt::Settings(QString::fromStdString(path)).readPrint(problems);
-        const QString expected = QString::fromStdString("The setting LeftMargin in " + path +
-                                                        " is out of range; the default is used");
-        EXPECT_EQ(problems, c.Value ? QStringList() : QStringList{expected}) << c.text;
+        Varnolt::Settings(QString::fromStdString(path)).readMain(problems);
+        QStringList expected;
+        for (const char* key : {"LeftMargin", "Index"})
+            expected << QString::fromStdString("The setting " + std::string(key) + " in " + path +
+                                               " is out of range; the default is used");
+        EXPECT_EQ(problems, c.Value ? QStringList() : expected) << c.text;
+    }
+}
+
+// A description may hold "|"; masks never do, so a file type is split at its
+// last "|".
+TEST(ProfileValues, OwnFileTypesSplitAtTheLastBar) {
+    const struct {
+        const char* value;
+        const char* description; // null: skipped
+        const char* masks;       // or why it was skipped
+    } cases[] = {
+        {"Patches|*.diff;*.patch", "Patches", "*.diff;*.patch"},
+        {"Diff | patch (*.diff|*.patch)|*.diff;*.patch", "Diff | patch (*.diff|*.patch)",
+         "*.diff;*.patch"},
+        {"||*.x", "|", "*.x"},
+        {"Ends in a bar|*.a|", nullptr, "a mask is empty"},
+        {"|*.x", nullptr, "the description is empty"},
+        {"No bar", nullptr, "there is no \"|\" between the description and the masks"},
+    };
+    for (const auto& c : cases) {
+        TempTree t;
+        WriteAll(t.path("s.INI"), std::string("[FileTypes]\nType1=") + c.value + "\n");
+        QStringList skipped;
+        const std::vector<Varnolt::FileType> types =
+            Varnolt::Settings(QString::fromStdString(t.path("s.INI"))).readFileTypes(skipped);
+        if (c.description) {
+            ASSERT_EQ(types.size(), 1u) << c.value;
+            EXPECT_EQ(types[0].description.toStdString(), c.description);
+            EXPECT_EQ(types[0].masks.toStdString(), c.masks);
+            EXPECT_TRUE(skipped.isEmpty()) << c.value;
+        } else {
+            EXPECT_TRUE(types.empty()) << c.value;
+            EXPECT_EQ(skipped, QStringList{QStringLiteral("Type1: ") + c.masks}) << c.value;
+        }
     }
 }
 

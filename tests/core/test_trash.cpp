@@ -6,6 +6,7 @@
 #include "core/errors.h"
 #include "core/filedeleter.h"
 #include "core/trash.h"
+#include "support/ownfilesystem.h"
 #include "support/qtprint.h"
 #include "support/scriptedquestions.h"
 #include "support/temptree.h"
@@ -15,8 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,14 +58,15 @@ std::string InfoPath(const std::string& Info) {
     return std::regex_search(Info, m, path) ? PercentDecoded(m[1]) : std::string();
 }
 
-// Deletes Rel below Tree's "start" to the trash in Data; the error, if any.
-std::error_code ToTrash(TempTree& Tree, const std::string& Rel, const std::string& Data) {
+// Deletes Rel below Tree's Start to the trash in Data; the error, if any.
+std::error_code ToTrash(TempTree& Tree, const std::string& Rel, const std::string& Data,
+                        const std::string& Start = "start") {
     std::error_code error;
-    const RootDir root = RootDir::open(Tree.path("start"), RootDir::ForChanging, error);
+    const RootDir root = RootDir::open(Tree.path(Start), RootDir::ForChanging, error);
     EXPECT_FALSE(error);
     Trash trash(Data);
     FileDeleter deleter(root, &trash);
-    return deleter.remove(Tree.path("start/" + Rel));
+    return deleter.remove(Tree.path(Start + "/" + Rel));
 }
 
 TEST(Trash, AFileLandsInFilesWithItsInfo) {
@@ -124,38 +129,153 @@ TEST(Trash, WhatIsNeverMoved) {
     EXPECT_EQ(deleteFailureReason(Errc::NoTrash), "There is no trash it could be moved to.");
 }
 
-// A file on another file system goes to that file system's own trash.
-TEST(Trash, AnotherFileSystemHasItsOwnTrash) {
-    struct stat shm, tmp;
-    if (stat("/dev/shm", &shm) != 0 || stat("/tmp", &tmp) != 0 || shm.st_dev == tmp.st_dev)
-        GTEST_SKIP() << "no second file system to try";
-    const char* before = std::getenv("TMPDIR");
-    setenv("TMPDIR", "/dev/shm", 1);
-    TempTree t;
-    if (before)
-        setenv("TMPDIR", before, 1);
-    else
-        unsetenv("TMPDIR");
-    t.file("start/x.bak", "on shm");
-    TempTree home;
-    const std::string trash = "/dev/shm/.Trash-" + std::to_string(geteuid());
-    const bool existed = exists(trash);
-    ASSERT_FALSE(ToTrash(t, "x.bak", home.path("data")));
-    EXPECT_FALSE(exists(home.path("data/Trash/files/x.bak")));
-    // Names in a shared trash may clash with earlier runs: find ours.
-    bool found = false;
-    for (int n = 1; n < 100 && !found; ++n) {
-        const std::string name = n == 1 ? "x.bak" : "x.bak." + std::to_string(n);
-        if (InfoPath(ReadAll(trash + "/info/" + name + ".trashinfo")) == t.path("start/x.bak")) {
-            found = true;
-            EXPECT_EQ(ReadAll(trash + "/files/" + name), "on shm");
-            unlink((trash + "/files/" + name).c_str());
-            unlink((trash + "/info/" + name + ".trashinfo").c_str());
+// A file on another file system goes to that file system's own trash, found
+// from the file's directory however deep it lies: a path longer than the
+// system takes in one piece included, with no shallower file of that file
+// system trashed before it. The file system is one of the test's own.
+TEST(Trash, AnotherFileSystemHasItsOwnTrashAtAnyDepth) {
+    const struct {
+        const char* name;
+        int levels; // directories below "start", each of a 200-byte name
+    } cases[] = {{"a file at the top", 0}, {"a file below a path of 8,000 bytes", 40}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTree t;
+        t.dir("mnt");
+        const int result = testsupport::runOnOwnFileSystem(t.path("mnt"), [&] {
+            std::string dir = t.path("mnt/start");
+            if (c.levels > 0)
+                dir = t.deep("mnt/start", c.levels, std::string(200, 'd'), {c.levels}, "x.bak");
+            else
+                t.file("mnt/start/x.bak", "on its own file system");
+            const std::string trash = t.path("mnt/.Trash-") + std::to_string(geteuid());
+            const std::string rel =
+                c.levels ? dir.substr(t.path("mnt/start/").size()) + "/x.bak" : "x.bak";
+            const std::error_code error = ToTrash(t, rel, t.path("data"), "mnt/start");
+            const std::string info = ReadAll(trash + "/info/x.bak.trashinfo");
+            const bool landed = !error && exists(trash + "/files/x.bak") &&
+                                InfoPath(info) == dir + "/x.bak" &&
+                                !exists(t.path("data/Trash/files/x.bak"));
+            if (!landed)
+                std::fprintf(stderr, "error \"%s\", info \"%s\"\n", error.message().c_str(),
+                             info.substr(0, 200).c_str());
+            return landed ? 0 : 1;
+        });
+        if (result == testsupport::kNoOwnFileSystem)
+            GTEST_SKIP() << "no mount namespace for a file system of the test's own";
+        EXPECT_EQ(result, 0);
+    }
+}
+
+// The names in directory Dir.
+std::vector<std::string> Names(const std::string& Dir) {
+    std::vector<std::string> out;
+    if (DIR* d = opendir(Dir.c_str())) {
+        while (const dirent* e = readdir(d))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, ".."))
+                out.push_back(e->d_name);
+        closedir(d);
+    }
+    return out;
+}
+
+// Trashes Count files named start/Name, one after another, each holding its
+// number from First on; false at the first that fails.
+bool TrashCopies(TempTree& Tree, const std::string& Name, int First, int Count) {
+    Tree.dir("start");
+    std::error_code error;
+    const RootDir root = RootDir::open(Tree.path("start"), RootDir::ForChanging, error);
+    Trash trash(Tree.path("data"));
+    FileDeleter deleter(root, &trash);
+    for (int i = First; i < First + Count; ++i) {
+        Tree.file("start/" + Name, std::to_string(i));
+        if (const std::error_code failed = deleter.remove(Tree.path("start/" + Name))) {
+            ADD_FAILURE() << "copy " << i << ": " << failed.message();
+            return false;
         }
     }
-    EXPECT_TRUE(found);
-    if (!existed)
-        std::system(("rm -rf '" + trash + "'").c_str());
+    return true;
+}
+
+// However many copies of one name the trash already holds, from this run or
+// an earlier one, each new copy gets a place of its own, and no file takes
+// the place of another (a file without its info file included).
+TEST(Trash, EveryCopyOfOneNameGetsItsOwnPlace) {
+    TempTree t;
+    t.file("data/Trash/files/same.pyc.2", "left without its info file");
+    ASSERT_TRUE(TrashCopies(t, "same.pyc", 0, 12000));
+    ASSERT_TRUE(TrashCopies(t, "same.pyc", 12000, 300)) << "a later run, with new names";
+    const std::string files = t.path("data/Trash/files/");
+    const std::string info = t.path("data/Trash/info/");
+    std::vector<std::string> names = Names(files);
+    EXPECT_EQ(names.size(), 12301u);
+    EXPECT_EQ(ReadAll(files + "same.pyc.2"), "left without its info file");
+    EXPECT_FALSE(exists(info + "same.pyc.2.trashinfo"));
+    std::vector<bool> seen(12300, false);
+    for (const std::string& name : names) {
+        if (name == "same.pyc.2")
+            continue;
+        EXPECT_EQ(InfoPath(ReadAll(info + name + ".trashinfo")), t.path("start/same.pyc")) << name;
+        const int number = std::stoi(ReadAll(files + name));
+        ASSERT_TRUE(number >= 0 && number < 12300 && !seen[size_t(number)]) << name;
+        seen[size_t(number)] = true;
+    }
+    EXPECT_EQ(Names(info).size(), 12300u);
+}
+
+// A name too long to take ".trashinfo" within the 255 bytes a name may have
+// is trashed under a shorter name, cut between whole characters; its info
+// file keeps the whole path, so a restore gives the file its name back.
+TEST(Trash, NamesTooLongForTheirInfoFile) {
+    const struct {
+        const char* what;
+        std::string name;
+        bool keepsItsName;
+    } cases[] = {
+        {"245 bytes", std::string(241, 'a') + ".pyc", true},
+        {"246 bytes", std::string(242, 'b') + ".pyc", false},
+        {"255 bytes", std::string(251, 'c') + ".pyc", false},
+        {"255 bytes of two-byte letters",
+         [] {
+             std::string s;
+             for (int i = 0; i < 126; ++i)
+                 s += "\xc3\xa9";
+             return s + ".py";
+         }(),
+         false},
+        {"255 bytes that are not UTF-8", std::string(251, '\xff') + ".bak", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LE(c.name.size(), 255u);
+        TempTree t;
+        for (int copy = 0; copy < 2; ++copy) {
+            t.file("start/" + c.name, "copy " + std::to_string(copy));
+            ASSERT_FALSE(ToTrash(t, c.name, t.path("data")));
+        }
+        const std::string files = t.path("data/Trash/files/");
+        const std::vector<std::string> names = Names(files);
+        ASSERT_EQ(names.size(), 2u);
+        std::set<std::string> contents;
+        for (const std::string& name : names) {
+            EXPECT_LE(name.size() + std::strlen(".trashinfo"), 255u);
+            if (name.size() == c.name.size()) {
+                EXPECT_TRUE(c.keepsItsName);
+            }
+            EXPECT_EQ(InfoPath(ReadAll(t.path("data/Trash/info/") + name + ".trashinfo")),
+                      t.path("start/" + c.name));
+            if (static_cast<unsigned char>(c.name[0]) >= 0x80 &&
+                static_cast<unsigned char>(c.name[0]) < 0xff) {
+                EXPECT_TRUE(QString::fromUtf8(name.c_str()).toUtf8() == name.c_str())
+                    << "cut between whole characters";
+            }
+            contents.insert(ReadAll(files + name));
+        }
+        EXPECT_EQ(contents, (std::set<std::string>{"copy 0", "copy 1"}));
+        if (c.keepsItsName) {
+            EXPECT_EQ(ReadAll(files + c.name), "copy 0");
+        }
+    }
 }
 
 // After the list was built a directory on a listed path becomes a link to a

@@ -744,27 +744,91 @@ TEST(RealPrinter, OnlyACompleteJobReplacesThePdf) {
     }
 }
 
-// A PDF path that is a symbolic link is printed through: the linked file
-// gets the new list and the link stays.
-TEST(RealPrinter, PrintsThroughALinkedPdf) {
+// The PDF file is replaced, never written through: a link at its name is
+// replaced by the new file and whatever it pointed to stays as it was, and
+// a link of the user's own on the way to its folder is followed.
+TEST(RealPrinter, ALinkAtThePdfIsReplacedNotWrittenThrough) {
     const QString pdf = Varnolt::printer().description();
     if (!pdf.endsWith(".pdf"))
         GTEST_SKIP() << "a real printer is installed: " << pdf.toStdString();
+    const QString docs = QFileInfo(pdf).absolutePath();
+    const QByteArray earlier = "%PDF-1.4\n% the list printed before\n";
+    const struct {
+        const char* name;
+        bool LinkPdf;    // the PDF's name is a link to a file elsewhere
+        bool Dangling;   // to one that does not exist
+        bool LinkFolder; // the documents folder is the user's link to a folder
+    } cases[] = {
+        {"a link to a file", true, false, false},
+        {"a link to nothing", true, true, false},
+        {"a folder that is the user's own link", false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempTree tree;
+        tree.file("kept/list.pdf", earlier.toStdString());
+        const QString elsewhere = QString::fromStdString(tree.path("kept/list.pdf"));
+        const QString missing = QString::fromStdString(tree.path("kept/none.pdf"));
+        ASSERT_TRUE(QDir(docs).removeRecursively());
+        if (c.LinkFolder) {
+            tree.dir("documents");
+            ASSERT_TRUE(QFile::link(QString::fromStdString(tree.path("documents")), docs));
+        } else {
+            ASSERT_TRUE(QDir().mkpath(docs));
+        }
+        if (c.LinkPdf) {
+            ASSERT_TRUE(QFile::link(c.Dangling ? missing : elsewhere, pdf));
+        }
+        FakeLines lines;
+        lines.lines << "/home/ann/work/a.bak";
+        EXPECT_TRUE(PrintOnTheRealPrinter("", lines).isEmpty());
+        EXPECT_FALSE(QFileInfo(pdf).isSymLink()) << "the link was replaced";
+        EXPECT_TRUE(ReadAll(pdf).startsWith("%PDF-")) << ReadAll(pdf).left(40).toStdString();
+        EXPECT_GT(ReadAll(pdf).size(), earlier.size());
+        EXPECT_TRUE(ReadAll(elsewhere) == earlier) << "the linked file stays as it was";
+        EXPECT_FALSE(QFileInfo::exists(missing));
+        if (c.LinkFolder) {
+            EXPECT_TRUE(QFileInfo(docs).isSymLink());
+            EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(tree.path("documents/")) +
+                                          QFileInfo(pdf).fileName()));
+        }
+        EXPECT_EQ(QDir(docs).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                       QDir::NoDotAndDotDot),
+                  QStringList{QFileInfo(pdf).fileName()})
+            << "no temporary file is left behind";
+        QFile::remove(docs); // the link, if it is one
+        QDir(docs).removeRecursively();
+    }
+    ASSERT_TRUE(QDir().mkpath(docs));
+}
+
+// A symbolic link on the way to the PDF's folder that belongs to neither
+// the user nor root may lead anywhere its owner wants: nothing is written,
+// and the message says why.
+TEST(RealPrinter, AFolderReachedThroughAnotherUsersLinkIsRefused) {
+    const QString pdf = Varnolt::printer().description();
+    if (!pdf.endsWith(".pdf"))
+        GTEST_SKIP() << "a real printer is installed: " << pdf.toStdString();
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a link to another user";
+    const QString docs = QFileInfo(pdf).absolutePath();
     testsupport::TempTree tree;
-    tree.file("kept/list.pdf", "%PDF-1.4\n% the list printed before\n");
-    const QString linked = QString::fromStdString(tree.path("kept/list.pdf"));
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(pdf).absolutePath()));
-    QFile::remove(pdf);
-    ASSERT_TRUE(QFile::link(linked, pdf));
+    tree.dir("theirs");
+    ASSERT_TRUE(QDir(docs).removeRecursively());
+    ASSERT_TRUE(QFile::link(QString::fromStdString(tree.path("theirs")), docs));
+    ASSERT_EQ(lchown(QFile::encodeName(docs).constData(), 65534, 65534), 0);
     FakeLines lines;
     lines.lines << "/home/ann/work/a.bak";
-    EXPECT_TRUE(PrintOnTheRealPrinter("", lines).isEmpty());
-    EXPECT_TRUE(QFileInfo(pdf).isSymLink());
-    EXPECT_GT(ReadAll(linked).size(), 100);
-    EXPECT_TRUE(ReadAll(linked).startsWith("%PDF-"));
-    EXPECT_EQ(QDir(QFileInfo(linked).absolutePath()).entryList(QDir::Files | QDir::Hidden),
-              QStringList{"list.pdf"});
-    QFile::remove(pdf);
+    EXPECT_EQ(PrintOnTheRealPrinter("", lines),
+              QStringList{"Unable to print to " + pdf +
+                          ": a folder on its way is reached through a symbolic link that "
+                          "belongs to another user"});
+    EXPECT_TRUE(QDir(QString::fromStdString(tree.path("theirs")))
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                    .isEmpty())
+        << "nothing was written there";
+    QFile::remove(docs);
+    ASSERT_TRUE(QDir().mkpath(docs));
 }
 
 } // namespace
@@ -809,6 +873,48 @@ TEST(PrintList, PrintsTheMainWindowsListWhateverIsSelected) {
     EXPECT_EQ(ui(w).ListBox1->count(), 2) << "printing leaves the list alone";
     f.destroy();
     EXPECT_NE(f.readIni().find("[Print]\nLeftMargin=100\n"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// A printer that counts the characters it is asked to measure.
+class CountingPrinter : public RecordingPrinter {
+public:
+    int textWidth(const QString& Text) override {
+        measured += Text.size();
+        return RecordingPrinter::textWidth(Text);
+    }
+    long long measured = 0;
+};
+
+// A line far longer than the page is wide (the path of a file deep in a
+// tree) is printed piece by piece at a cost that follows its length, not
+// its square: the window lets input in between pages however long the
+// line, and the pieces together are the line.
+TEST(PrintLayoutCost, ALongLineCostsInProportionToItsLength) {
+    for (const int length : {2000, 20000}) {
+        SCOPED_TRACE(length);
+        CountingPrinter printer;
+        printer.width = 600;    // 40 characters a line
+        printer.height = 30000; // one page
+        FakeLines lines;
+        QString path = QStringLiteral("/deep");
+        while (path.size() < length)
+            path += QStringLiteral("/d") + QString::number(path.size());
+        lines.lines << path;
+        PrintLayout layout(printer, PageLayout{false, false, 100, 100, 100, 50});
+        ASSERT_FALSE(layout.print({"/w", false, "1", "1", "1"}, lines, QDateTime(), nullptr));
+        QStringList body = printer.body();
+        const QStringList summary = Summary(1);
+        ASSERT_GT(body.size(), 2 + summary.size());
+        body = body.mid(2, body.size() - 2 - summary.size());
+        EXPECT_EQ(body.join(QString()), path);
+        for (const QString& piece : body)
+            EXPECT_LE(piece.size(), 40);
+        EXPECT_LT(printer.measured, 20LL * length) << "characters measured";
+    }
 }
 
 } // namespace
