@@ -47,6 +47,7 @@ TEST(StopSignals, ASignalDuringPrintingCancelsTheJobAndTheWindowsClose) {
         ui(w).FileMask1->setCurrentIndex(3);
         w.applyFileType();
         w.buildList();
+        ASSERT_TRUE(testsupport::waitIdle(w));
         ASSERT_EQ(ui(w).ListBox1->count(), 30);
         w.show();
 
