@@ -167,6 +167,52 @@ TEST(Trash, AnotherFileSystemHasItsOwnTrashAtAnyDepth) {
     }
 }
 
+// The shared trash at a file system's top is used only where it is a real
+// directory with the sticky bit (so that users cannot take each other's
+// files out of it); otherwise each user's .Trash-UID is.
+TEST(Trash, TheSharedTrashOnlyWhereItIsStickyAndReal) {
+    const struct {
+        const char* name;
+        void (*make)(TempTree&);
+        bool shared;
+    } rows[] = {
+        {"sticky", [](TempTree& t) { t.dir("mnt/.Trash"); t.setMode("mnt/.Trash", 01777); }, true},
+        {"not sticky", [](TempTree& t) { t.dir("mnt/.Trash"); t.setMode("mnt/.Trash", 0777); },
+         false},
+        {"a link to a sticky directory",
+         [](TempTree& t) {
+             t.dir("mnt/elsewhere");
+             t.setMode("mnt/elsewhere", 01777);
+             t.link("mnt/.Trash", "elsewhere");
+         },
+         false},
+        {"a file", [](TempTree& t) { t.file("mnt/.Trash"); }, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempTree t;
+        t.dir("mnt");
+        const int result = testsupport::runOnOwnFileSystem(t.path("mnt"), [&] {
+            row.make(t);
+            t.file("mnt/start/x.bak", "shared or own");
+            const std::string uid = std::to_string(geteuid());
+            const std::error_code error = ToTrash(t, "x.bak", t.path("data"), "mnt/start");
+            const bool inShared = exists(t.path("mnt/.Trash/" + uid + "/files/x.bak")) ||
+                                  exists(t.path("mnt/elsewhere/" + uid + "/files/x.bak"));
+            const bool inOwn = exists(t.path("mnt/.Trash-" + uid + "/files/x.bak"));
+            if (error || inShared != row.shared || inOwn == row.shared) {
+                std::fprintf(stderr, "error \"%s\", shared %d, own %d\n", error.message().c_str(),
+                             inShared, inOwn);
+                return 1;
+            }
+            return 0;
+        });
+        if (result == testsupport::kNoOwnFileSystem)
+            GTEST_SKIP() << "no mount namespace for a file system of the test's own";
+        EXPECT_EQ(result, 0);
+    }
+}
+
 // The names in directory Dir.
 std::vector<std::string> Names(const std::string& Dir) {
     std::vector<std::string> out;
