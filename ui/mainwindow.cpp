@@ -15,6 +15,7 @@
 #include "ui/printdialog.h"
 #include "ui/resultlistview.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -284,12 +285,19 @@ void MainWindow::toggleHints() {
 }
 
 bool MainWindow::eventFilter(QObject* Watched, QEvent* Event) {
-    // The mnemonic of Cancel stops the run at once. The button's own
-    // handling would click a tenth of a second later, when the run may be
-    // over and the click would start a new search.
-    if (Watched == m_ui.buildButton && Event->type() == QEvent::Shortcut && m_session.isBusy()) {
-        cancelRun();
-        return true;
+    // A mnemonic presses its button or check box at once. The control's
+    // own handling would click a tenth of a second later, when a run may
+    // have started or ended meanwhile: Cancel would start a new search, and
+    // a check box would change under a run that has disabled it.
+    if (Event->type() == QEvent::Shortcut) {
+        auto* button = qobject_cast<QAbstractButton*>(Watched);
+        if (button && button->window() == this) {
+            if (button == m_ui.buildButton && m_session.isBusy())
+                cancelRun();
+            else if (button->isEnabled())
+                button->click();
+            return true;
+        }
     }
     if (Event->type() == QEvent::ToolTip && !m_showHints) {
         auto* w = qobject_cast<QWidget*>(Watched);
@@ -323,10 +331,11 @@ void MainWindow::keyPressEvent(QKeyEvent* Event) {
     // from inside it, nor while no control has the focus.
     if (!focus || focus == m_ui.list || m_ui.list->isAncestorOf(focus))
         return;
-    // Elsewhere Enter presses the default button, as in a dialog.
+    // Elsewhere Enter presses the default button, as in a dialog, at once
+    // (as a mnemonic does).
     if (m_ui.buildButton->isDefault() && m_ui.buildButton->isEnabled() &&
         m_ui.buildButton->isVisible())
-        m_ui.buildButton->animateClick();
+        m_ui.buildButton->click();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* Event) {

@@ -112,7 +112,7 @@ TEST(Keys, EachKeyRunsTheCommandOfTheFocusedControl) {
         focus->setFocus();
         ASSERT_EQ(QApplication::focusWidget(), focus);
         QTest::keyClick(focus, row.Key);
-        QTest::qWait(150); // an animated click lands after a tenth of a second
+        QCoreApplication::processEvents();
         ASSERT_TRUE(waitIdle(w));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -173,8 +173,35 @@ TEST(Keys, TheFocusComesBackAfterACommandAndEnterWithoutFocusRebuildsNothing) {
     QApplication::focusWidget()->clearFocus();
     ASSERT_EQ(QApplication::focusWidget(), nullptr);
     QTest::keyClick(&w, Qt::Key_Return);
-    QTest::qWait(150);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.session().isBusy());
     EXPECT_EQ(ui(w).ListBox1->count(), 2);
+}
+
+// A mnemonic presses its control at once: a check box ticked by Alt+S
+// just before a search starts is ticked before it starts, and never
+// changes under the running search (a click a tenth of a second later
+// would toggle the disabled box during the search).
+TEST(Keys, AMnemonicActsAtOnceNotUnderTheNextRun) {
+    WindowFixture f;
+    f.home.file("start/a.bak");
+    MainWindow& w = f.create();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ui(w).FileMask1->setCurrentIndex(3);
+    w.applyFileType();
+    const bool before = ui(w).chkIncludeSubdirs->isChecked();
+    testsupport::RunGate gate(w.session(), [] { return true; });
+    QTest::keyClick(&w, Qt::Key_S, Qt::AltModifier);
+    EXPECT_NE(ui(w).chkIncludeSubdirs->isChecked(), before) << "ticked at once";
+    QTest::keyClick(&w, Qt::Key_B, Qt::AltModifier);
+    ASSERT_TRUE(gate.waitPaused());
+    EXPECT_EQ(w.session().searchedSubdirs(), !before) << "the search uses the new tick";
+    QTest::qWait(150);
+    EXPECT_NE(ui(w).chkIncludeSubdirs->isChecked(), before) << "nothing changed under the search";
+    gate.release();
+    ASSERT_TRUE(waitIdle(w));
 }
 
 } // namespace

@@ -103,8 +103,7 @@ struct Action {
 // Which way a command is given: 0 its button, 1 its mnemonic, 2 its menu
 // item, 3 a key on a focused control.
 int Via(std::uint32_t A) {
-    const int ways[] = {0, 0, 0, 0, 2, 2, 2, 1, 3, 0, 2, 0};
-    return ways[A % std::size(ways)];
+    return static_cast<int>(A % 4);
 }
 
 std::string Describe(const Action& A) {
@@ -416,15 +415,9 @@ bool Sequence::settle(int TimeoutMs) {
         QCoreApplication::processEvents();
         const bool busy = m_window->session().isBusy();
         if (!busy || m_stepper.held()) {
-            // A button pressed by its mnemonic clicks a moment later.
-            bool pending = false;
-            for (QPushButton* b : m_window->findChildren<QPushButton*>())
-                pending = pending || b->isDown();
-            if (!pending) {
-                if (!busy)
-                    m_stepper.clear();
-                return true;
-            }
+            if (!busy)
+                m_stepper.clear();
+            return true;
         }
         if (std::chrono::steady_clock::now() > until)
             return false;
@@ -510,9 +503,6 @@ void Sequence::perform(const Action& A) {
     };
     switch (A.kind) {
     case Kind::BuildList:
-        // Mnemonics and Enter click a tenth of a second later, as they do
-        // for a user: they are the rarer ways, so that a sequence stays
-        // quick.
         switch (Via(A.a)) {
         case 0:
             c.btnBuildList->click();
