@@ -177,7 +177,6 @@ int waitForReader() {
 class ScriptAnswers final : public DeletionQuestions {
 public:
     explicit ScriptAnswers(bool ToTrash) : m_toTrash(ToTrash) {}
-    bool showsSizes() const override { return false; }
     bool confirmAll(const QString&) override { return true; }
     void inform(const QString&) override {}
     Answer confirmFile(const QByteArray&, const QString&) override { return Answer::Yes; }
@@ -270,8 +269,25 @@ int listOrDelete(const Options& O, bool OutputClosed) {
     request.masks = splitMasks(masks);
     request.includeSubdirs = O.subdirs.value_or(stored.includeSubdirs);
     request.fileType = typeName;
-    if (const std::error_code walk = session.buildList(request))
+    const std::error_code walk = session.buildList(request);
+    if (walk && !session.facts().root)
         return badUse("cannot search " + O.dir->toStdString() + ": " + walk.message());
+    // Folders that could not be read are named; the list is complete for
+    // what could be read, and the run ends with status 1.
+    for (const UnreadableFolder& f : session.unreadableFolders())
+        std::fprintf(stderr, "varnolt: cannot read %s: %s\n",
+                     displayName(f.path).toLocal8Bit().constData(),
+                     folderReadFailureReason(f.error).c_str());
+    // A search that could not go on lists what it found and deletes nothing.
+    if (walk) {
+        for (int i = 0; i < session.results().count(); ++i)
+            writePath(session.results().path(i), O.null);
+        std::fflush(stdout);
+        std::fprintf(stderr, "varnolt: %s%s\n", searchFailedText(walk).toLocal8Bit().constData(),
+                     O.list ? "" : " Nothing was deleted.");
+        return 1;
+    }
+    const bool unreadable = !session.unreadableFolders().empty();
     // A reader that leaves is told by a write that fails, never by a signal
     // that would end the program without a word: deleting needs to know.
     const bool deleting = O.remove && O.yes;
@@ -293,7 +309,7 @@ int listOrDelete(const Options& O, bool OutputClosed) {
         return 1;
     }
     if (O.list)
-        return 0;
+        return unreadable ? 1 : 0;
     const bool match = O.match.value_or(stored.matchUnits);
     if (!O.yes) {
         const int n = session.filesListed();
@@ -314,7 +330,7 @@ int listOrDelete(const Options& O, bool OutputClosed) {
     options.unattended = true;
     const DeleteSummary summary = session.deleteAll(options, answers);
     std::fprintf(stderr, "%s\n", deleteSummaryText(toTrash, summary).toLocal8Bit().constData());
-    return summary.failed > 0 || answers.changed ? 1 : 0;
+    return summary.failed > 0 || answers.changed || unreadable ? 1 : 0;
 }
 
 } // namespace

@@ -22,6 +22,13 @@ QStringList splitMasks(const QString& masks) {
     return masks.split(QLatin1Char(';'));
 }
 
+MaskSet maskSetOf(const QString& masks) {
+    std::vector<std::string> list;
+    for (const QString& m : splitMasks(masks))
+        list.push_back(m.toUtf8().toStdString());
+    return MaskSet(list);
+}
+
 QString maskListProblem(const QString& masks) {
     const QStringList list = splitMasks(masks);
     if (list.contains(QString()))

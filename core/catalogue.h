@@ -4,6 +4,8 @@
 // The fixed catalogue of file types the user picks from, and the pure rules
 // that hang on an entry.
 
+#include "core/filemask.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +24,9 @@ const std::vector<FileType>& fileTypeCatalogue();
 // Splits a mask list at every ";"; nothing is trimmed, an empty piece is an
 // empty mask, and at least one mask always comes back.
 QStringList splitMasks(const QString& masks);
+
+// The masks of a mask list, made ready for matching names (raw bytes).
+MaskSet maskSetOf(const QString& masks);
 
 // Why a mask list cannot be searched with (an empty mask, a mask with
 // "/"), or an empty text when it can.

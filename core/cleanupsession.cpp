@@ -6,6 +6,7 @@
 #include "core/errors.h"
 #include "core/filedeleter.h"
 #include "core/trash.h"
+#include "core/treewalker.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -13,7 +14,9 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstring>
 #include <condition_variable>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -116,6 +119,50 @@ QString skippedFailuresText(bool ToTrash, const std::vector<SkippedFailure>& Fai
     return text;
 }
 
+QString unreadableSummaryText(size_t Folders) {
+    return QLocale().toString(qulonglong(Folders)) +
+           (Folders == 1 ? QStringLiteral(" folder could not be read")
+                         : QStringLiteral(" folders could not be read"));
+}
+
+QString unreadableFoldersText(const std::vector<UnreadableFolder>& Folders) {
+    constexpr size_t kShown = 100;
+    QString text = QStringLiteral("These folders could not be read, so nothing in them is listed:");
+    for (size_t i = 0; i < Folders.size() && i < kShown; ++i)
+        text += QStringLiteral("\n") + displayName(Folders[i].path) + QStringLiteral(": ") +
+                QString::fromStdString(folderReadFailureReason(Folders[i].error));
+    if (Folders.size() > kShown)
+        text += QStringLiteral("\nand ") + QLocale().toString(qulonglong(Folders.size() - kShown)) +
+                QStringLiteral(" more");
+    return text;
+}
+
+std::string folderReadFailureReason(std::error_code Error) {
+    switch (Error.value()) {
+    case EACCES:
+    case EPERM:
+        return "You have no permission to read it.";
+    case ELOOP:
+    case ENOTDIR:
+    case EXDEV:
+        return "It was replaced (by a link or a file) during the search.";
+    case EIO:
+        return "The disk could not be read (input/output error).";
+    default: {
+        std::string text = std::strerror(Error.value());
+        if (!text.empty())
+            text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+        return text + ".";
+    }
+    }
+}
+
+QString searchFailedText(std::error_code Error) {
+    return QStringLiteral("The search could not go on: ") +
+           QString::fromStdString(folderReadFailureReason(Error)) +
+           QStringLiteral(" The list is incomplete.");
+}
+
 QString resultsCaption(int Files, const QString& Dir, const ListFacts& Facts, bool Searching) {
     if (Facts.startDir.isEmpty())
         return QStringLiteral("Results");
@@ -168,10 +215,8 @@ struct CleanupSession::DeletionRun {
 class CleanupSession::AskOnSessionThread final : public DeletionQuestions {
 public:
     AskOnSessionThread(CleanupSession& Session, DeletionQuestions& Target)
-        : m_session(Session), m_target(Target), m_abandoned(Session.m_abandoned),
-          m_showsSizes(Target.showsSizes()) {}
+        : m_session(Session), m_target(Target), m_abandoned(Session.m_abandoned) {}
 
-    bool showsSizes() const override { return m_showsSizes; }
     bool confirmAll(const QString& Text) override {
         return ask<bool>([=] { return m_target.confirmAll(Text); }, false);
     }
@@ -233,21 +278,37 @@ private:
     CleanupSession& m_session;
     DeletionQuestions& m_target;
     std::shared_ptr<std::atomic<bool>> m_abandoned;
-    bool m_showsSizes;
+};
+
+// What the walk finds goes into the list's collector, one lane per thread
+// of the walk, and into the counters.
+class CleanupSession::SearchSink final : public WalkSink {
+public:
+    SearchSink(CleanupSession& Session, const std::string& Root)
+        : m_session(Session), m_root(Root) {}
+    void entered(int, std::string_view) override {
+        m_session.m_totalDirs.fetch_add(1, std::memory_order_relaxed);
+    }
+    void found(int Lane, std::string_view Dir, std::string_view Name,
+               const FileFacts& Facts) override {
+        m_session.m_results.collector().add(Lane, Dir, Name, Facts);
+        m_session.m_filesFound.fetch_add(1, std::memory_order_relaxed);
+    }
+    void unreadable(int, std::string_view Dir, std::error_code Error) override {
+        const QByteArray path = QByteArray::fromStdString(
+            Dir.empty() ? m_root.substr(0, m_root.size() - 1) : m_root + std::string(Dir));
+        std::lock_guard<std::mutex> lock(m_session.m_unreadableMutex);
+        m_session.m_unreadable.push_back({path, Error});
+    }
+    void step() override { m_session.step(); }
+
+private:
+    CleanupSession& m_session;
+    const std::string& m_root;
 };
 
 CleanupSession::CleanupSession(QObject* Parent)
     : QObject(Parent), m_abandoned(std::make_shared<std::atomic<bool>>(false)) {
-    m_walker.setUseFileList(false);
-    m_walker.setUseDirList(false);
-    m_walker.setOnProcessDir([this](const std::string&) {
-        m_totalDirs.store(checkedAdd<std::int32_t>(m_totalDirs.load(), 1));
-    });
-    m_walker.setOnFoundFile([this](const std::string& FileName, const SearchRecord&) {
-        m_filesFound.store(checkedAdd<std::int32_t>(m_filesFound.load(), 1));
-        m_results.collector().add(FileName);
-    });
-    m_walker.setOnStep([this] { step(); });
     m_refreshTimer.setSingleShot(true);
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] {
         QElapsedTimer cost;
@@ -263,22 +324,18 @@ CleanupSession::CleanupSession(QObject* Parent)
 
 CleanupSession::~CleanupSession() {
     m_stop = true;
-    m_walker.setCancelSearch(true);
     m_abandoned->store(true);
     if (m_worker.joinable())
         m_worker.join();
 }
 
 void CleanupSession::step() {
-    if (m_stop)
-        m_walker.setCancelSearch(true);
     if (m_stepHook)
         m_stepHook();
 }
 
 void CleanupSession::cancel() {
     m_stop = true;
-    m_walker.setCancelSearch(true);
 }
 
 void CleanupSession::refresh() {
@@ -295,6 +352,17 @@ void CleanupSession::startWorker(std::function<void()> Work) {
 
 // ---- Build List -------------------------------------------------------------
 
+namespace {
+// A walk held at each step by a test runs on one thread, so that every
+// step comes in the same order.
+TreeWalker::Options walkOptions(const SearchRequest& Request, bool Stepped) {
+    TreeWalker::Options options;
+    options.includeSubdirs = Request.includeSubdirs;
+    options.threads = Stepped ? 1 : 0;
+    return options;
+}
+} // namespace
+
 bool CleanupSession::prepareSearch(const SearchRequest& Request) {
     if (isBusy())
         return false;
@@ -306,36 +374,39 @@ bool CleanupSession::prepareSearch(const SearchRequest& Request) {
     m_filesFound = 0;
     m_foundRoot.reset();
     m_lastError.clear();
+    m_unreadable.clear();
     // Entries all begin with the start directory; the list keeps it once.
     QByteArray prefix = QByteArray::fromStdString(expandFileName(Request.startDir.toStdString()));
     if (!prefix.endsWith('/'))
         prefix += '/';
-    m_results.clear(prefix);
-    m_walker.setIterateSubDirs(Request.includeSubdirs);
+    m_results.clear(prefix, TreeWalker::threadsFor(walkOptions(Request, bool(m_stepHook))));
     m_stop = false;
-    m_walker.setCancelSearch(false);
     m_state = State::Searching;
     return true;
 }
 
 std::error_code CleanupSession::search(const SearchRequest& Request) {
-    // Every mask walks the directory opened here, whatever happens to its
-    // path meanwhile; Delete All later checks that it is still there.
+    // The walk reads the directory opened here, whatever happens to its path
+    // meanwhile; Delete All later checks that it is still there.
     std::error_code error;
     const RootDir root = RootDir::open(Request.startDir.toStdString(), RootDir::ForReading, error);
     if (error)
         return error;
     m_foundRoot = root.identity();
-    for (const QString& mask : Request.masks) {
-        if (m_stop)
-            break;
-        m_walker.run(QFile::encodeName(mask).toStdString(), root);
-    }
-    return {};
+    std::vector<std::string> masks;
+    for (const QString& mask : Request.masks)
+        masks.push_back(mask.toUtf8().toStdString());
+    const MaskSet maskSet(masks);
+    TreeWalker walker(root, maskSet, walkOptions(Request, bool(m_stepHook)));
+    SearchSink sink(*this, root.path());
+    return walker.run(sink, m_stop);
 }
 
 void CleanupSession::endSearch(std::error_code Error) {
     m_refreshTimer.stop();
+    // Reported by path, whatever order the walk's threads met them in.
+    std::sort(m_unreadable.begin(), m_unreadable.end(),
+              [](const UnreadableFolder& A, const UnreadableFolder& B) { return A.path < B.path; });
     m_facts.root = m_foundRoot;
     m_facts.complete = !Error && !m_stop;
     m_lastError = Error;
@@ -400,9 +471,6 @@ std::vector<Result> forEachInParallel(int Count, const Work& Work_) {
     return out;
 }
 
-// The size question's list is read in this many parts, shared out between
-// the threads.
-constexpr int kSizeParts = 64;
 } // namespace
 
 CleanupSession::DeletionRun* CleanupSession::prepareDeletion(const DeleteOptions& Options) {
@@ -488,20 +556,8 @@ DeleteSummary CleanupSession::runDeletion(DeletionRun& Run, DeletionQuestions& Q
     const auto fileSize = [&](const QByteArray& Path) { return sizeOf(sizes, Path); };
     bool stop = false;
     if (!options.confirmEach) {
-        std::int64_t bytes = 0;
-        // A long list is read on every core: the user waits for this.
-        if (Questions.showsSizes())
-            for (const std::int64_t part : forEachInParallel<std::int64_t>(
-                     kSizeParts, [&](std::vector<std::int64_t>& Out, int From, int To) {
-                         DirCursor own(root.fd(), O_PATH, DirCursor::KeepOpen);
-                         for (int part = From; part < To; ++part)
-                             for (int k = int(std::int64_t(list.count()) * part / kSizeParts);
-                                  k < int(std::int64_t(list.count()) * (part + 1) / kSizeParts) &&
-                                  !m_stop;
-                                  ++k)
-                                 Out[static_cast<size_t>(part)] += sizeOf(own, list.path(k));
-                     }))
-                bytes += part;
+        // The sizes the search found, as the list shows them.
+        const std::int64_t bytes = list.totalSize();
         stop = m_stop || !Questions.confirmAll(confirmAllText(options.toTrash, list.count(), bytes,
                                                               Run.facts, Run.notices));
     } else if (!Run.notices.isEmpty() || !Run.facts.complete) {

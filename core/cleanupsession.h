@@ -11,7 +11,6 @@
 // progress and answers questions). Both run the same code; the session's
 // own thread is the only one that touches the result list.
 
-#include "core/fileiterator.h"
 #include "core/filesystem.h"
 #include "core/resultlistmodel.h"
 
@@ -41,9 +40,6 @@ public:
     enum class AfterFailure { GoOn, SkipAll, Stop };
     virtual ~DeletionQuestions() = default;
 
-    // Whether confirmAll shows the files' size; reading the sizes of a long
-    // list takes a while, so a script that never shows it says no.
-    virtual bool showsSizes() const { return true; }
     // Once, before anything is deleted, when files are not confirmed one by
     // one (confirmAllText): whether to go on.
     virtual bool confirmAll(const QString& Text) = 0;
@@ -93,6 +89,12 @@ struct SkippedFailure {
     std::error_code error;
 };
 
+// A folder the search could not read, and why.
+struct UnreadableFolder {
+    QByteArray path;
+    std::error_code error;
+};
+
 // "12,403 files, 1.2 GB"
 QString filesAndSize(int Files, std::int64_t Bytes);
 // The lines that come before a deletion's questions when the list was not
@@ -107,6 +109,14 @@ QString failureText(bool ToTrash, const QByteArray& Path, std::error_code Error)
 QString folderChangedText(const QByteArray& StartDir);
 // The failures a run skipped with Skip All: one line each, at most 100.
 QString skippedFailuresText(bool ToTrash, const std::vector<SkippedFailure>& Failures);
+// "3 folders could not be read", and each of them with why (at most 100
+// lines, then how many more).
+QString unreadableSummaryText(size_t Folders);
+QString unreadableFoldersText(const std::vector<UnreadableFolder>& Folders);
+// Why a folder could not be read, in plain words.
+std::string folderReadFailureReason(std::error_code Error);
+// A search that could not go on (out of file handles, out of memory).
+QString searchFailedText(std::error_code Error);
 // What a run did, in one line: "3 deleted, 1 kept (no .pas), 0 failed,
 // 2.0 kB freed" (moved to the trash: "3 moved to the trash, ..., 2.0 kB
 // moved").
@@ -195,8 +205,11 @@ public:
     std::int32_t filesFound() const { return m_filesFound; }
     int filesListed() const { return m_results.count(); }
 
-    // How the last run ended.
+    // How the last run ended: why the search failed (the start directory
+    // could not be entered, or the search could not go on).
     std::error_code lastError() const { return m_lastError; }
+    // The folders the last search could not read, by path.
+    const std::vector<UnreadableFolder>& unreadableFolders() const { return m_unreadable; }
     const DeleteSummary& lastSummary() const { return m_summary; }
     bool lastDeletionToTrash() const { return m_toTrash; }
     const std::vector<SkippedFailure>& skippedFailures() const { return m_skipped; }
@@ -226,6 +239,7 @@ public:
 
 private:
     class AskOnSessionThread;
+    class SearchSink;
     struct DeletionRun;
 
     bool prepareSearch(const SearchRequest& Request);
@@ -241,8 +255,9 @@ private:
     void step();
 
     ResultListModel m_results;
-    FileIterator m_walker;
     ListFacts m_facts;
+    std::mutex m_unreadableMutex;
+    std::vector<UnreadableFolder> m_unreadable;
     std::atomic<std::int32_t> m_totalDirs{0};
     std::atomic<std::int32_t> m_filesFound{0};
     std::atomic<int> m_deletedSoFar{0};

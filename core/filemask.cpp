@@ -125,6 +125,44 @@ bool matchFolded(std::basic_string_view<Ch> name, std::basic_string_view<Ch> pat
 
 } // namespace
 
+MaskSet::MaskSet(const std::vector<std::string>& Masks) {
+    for (const std::string& m : Masks) {
+        Mask mask{m, std::string()};
+        const std::string_view ext = std::string_view(m).substr(m.size() >= 2 ? 2 : m.size());
+        if (m.size() > 2 && m[0] == '*' && m[1] == '.' && isAscii(ext) &&
+            ext.find_first_of(".*?") == std::string_view::npos) {
+            mask.suffix = "." + std::string(ext);
+            for (char& c : mask.suffix)
+                if (c >= 'A' && c <= 'Z')
+                    c = static_cast<char>(c - 'A' + 'a');
+        }
+        m_masks.push_back(std::move(mask));
+    }
+}
+
+bool MaskSet::matches(std::string_view Name) const {
+    for (const Mask& m : m_masks) {
+        if (!m.suffix.empty() && isAscii(Name)) {
+            if (Name.size() < m.suffix.size())
+                continue;
+            const std::string_view tail = Name.substr(Name.size() - m.suffix.size());
+            bool same = true;
+            for (size_t i = 0; same && i < tail.size(); ++i) {
+                char c = tail[i];
+                if (c >= 'A' && c <= 'Z')
+                    c = static_cast<char>(c - 'A' + 'a');
+                same = c == m.suffix[i];
+            }
+            if (same)
+                return true;
+            continue;
+        }
+        if (matchesMask(Name, m.pattern))
+            return true;
+    }
+    return false;
+}
+
 bool matchesMask(std::string_view name, std::string_view pattern) {
     if (isAscii(name) && isAscii(pattern)) {
         std::string n(name), p(pattern);

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Varnolt {
 
@@ -18,6 +19,25 @@ namespace Varnolt {
 // character, so "*~" matches "main.c~" and "notes~" but not "a~b". Names are raw bytes; bytes that
 // are not UTF-8 only ever match themselves or "?"/"*".
 bool matchesMask(std::string_view name, std::string_view pattern);
+
+// A file type's masks, made ready once for the millions of names a walk
+// matches: a name matches the set when it matches any of them.
+class MaskSet {
+public:
+    MaskSet() = default;
+    explicit MaskSet(const std::vector<std::string>& Masks);
+    bool matches(std::string_view Name) const;
+    bool isEmpty() const { return m_masks.empty(); }
+
+private:
+    struct Mask {
+        std::string pattern;
+        // "*.ext" with a plain ASCII extension: a name matches exactly when
+        // it ends in ".ext" in any letter case, which is cheap to tell.
+        std::string suffix; // ".ext" in lower case, or empty
+    };
+    std::vector<Mask> m_masks;
+};
 
 } // namespace Varnolt
 

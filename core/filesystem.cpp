@@ -21,17 +21,6 @@
 
 namespace Varnolt {
 
-class FindState {
-public:
-    std::shared_ptr<DirListing> listing;
-    std::string pattern;
-    std::uint8_t attributes = 0;
-    size_t next = 0;
-
-    // Fills Rec with the next entry that passes; false when none is left.
-    bool advance(SearchRecord& Rec);
-};
-
 namespace {
 
 EntryKind KindOfMode(mode_t mode) {
@@ -45,66 +34,6 @@ EntryKind KindOfMode(mode_t mode) {
 }
 
 } // namespace
-
-bool FindState::advance(SearchRecord& Rec) {
-    const auto& entries = listing->entries();
-    while (next < entries.size()) {
-        const DirEntry& e = entries[next++];
-        const bool hidden = e.isHidden();
-        if (hidden && !(attributes & faHidden))
-            continue;
-        if (e.kind == EntryKind::Other && !(attributes & faSysFile))
-            continue;
-        if (e.kind == EntryKind::Directory && !(attributes & faDirectory))
-            continue;
-        if (!matchesMask(e.name, pattern))
-            continue;
-        std::uint8_t listed = hidden ? faHidden : 0;
-        if (e.kind == EntryKind::Directory)
-            listed |= faDirectory;
-        if (e.kind == EntryKind::Other)
-            listed |= faSysFile;
-        Rec.name = e.name;
-        Rec.m_dir = listing->dirPtr();
-        Rec.m_listedAttr = listed;
-        Rec.m_examined = false;
-        return true;
-    }
-    return false;
-}
-
-void SearchRecord::examine() const {
-    if (m_examined)
-        return;
-    m_examined = true;
-    m_attr = m_listedAttr;
-    m_time = m_size = 0;
-    if (m_listedAttr & faDirectory)
-        return;
-    const std::string path = (m_dir ? *m_dir : std::string()) + name;
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0)
-        return;
-    if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR))
-        m_attr |= faReadOnly;
-    m_size = static_cast<std::int64_t>(st.st_size);
-    m_time = static_cast<std::int64_t>(st.st_mtime);
-}
-
-std::uint8_t SearchRecord::attributes() const {
-    examine();
-    return m_attr;
-}
-
-std::int64_t SearchRecord::modificationTime() const {
-    examine();
-    return m_time;
-}
-
-std::int64_t SearchRecord::size() const {
-    examine();
-    return m_size;
-}
 
 std::shared_ptr<DirListing> DirListing::read(const std::string& Dir, bool FollowLink) {
     int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
@@ -132,16 +61,37 @@ std::shared_ptr<DirListing> DirListing::readFd(int Fd, const std::string& Dir) {
     return fromFd(Fd, std::error_code(EBADF, std::generic_category()), Dir);
 }
 
-namespace {
-// The raw linux_dirent64 records of getdents64.
-struct RawEntry {
-    std::uint64_t ino;
-    std::int64_t off;
-    unsigned short reclen;
-    unsigned char type;
-    char name[1];
-};
-} // namespace
+namespace detail {
+long readDirents(int Fd, char* Buffer, size_t Size) {
+    const long got = ::syscall(SYS_getdents64, Fd, Buffer, Size);
+    return got < 0 ? -errno : got;
+}
+
+bool kindOfEntry(int Fd, const char* Name, unsigned char Type, EntryKind& Kind) {
+    switch (Type) {
+    case DT_REG:
+        Kind = EntryKind::File;
+        return true;
+    case DT_DIR:
+        Kind = EntryKind::Directory;
+        return true;
+    case DT_LNK:
+        Kind = EntryKind::Symlink;
+        return true;
+    case DT_UNKNOWN: {
+        // Some file systems leave the type to be asked for.
+        struct stat st;
+        if (fstatat(Fd, Name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return false;
+        Kind = KindOfMode(st.st_mode);
+        return true;
+    }
+    default:
+        Kind = EntryKind::Other;
+        return true;
+    }
+}
+} // namespace detail
 
 std::shared_ptr<DirListing> DirListing::fromFd(int Fd, std::error_code Error,
                                                const std::string& Dir) {
@@ -151,52 +101,11 @@ std::shared_ptr<DirListing> DirListing::fromFd(int Fd, std::error_code Error,
     l->m_dir = std::make_shared<const std::string>(Dir);
     // The descriptor is read as it is, without a DIR stream of its own:
     // opendir's duplicate, checks and closing cost more system calls than
-    // reading a large directory does. A descriptor shared with a caller may
-    // have been read before, so reading starts from the beginning.
-    if (::lseek(Fd, 0, SEEK_SET) != 0) {
-        l->m_error = std::error_code(errno, std::generic_category());
-        return l;
-    }
-    alignas(8) static thread_local char buf[64 * 1024];
-    for (;;) {
-        const long got = ::syscall(SYS_getdents64, Fd, buf, sizeof buf);
-        if (got < 0) {
-            l->m_error = std::error_code(errno, std::generic_category());
-            break;
-        }
-        if (got == 0)
-            break;
-        for (long at = 0; at < got;) {
-            const auto* de = reinterpret_cast<const RawEntry*>(buf + at);
-            at += de->reclen;
-            const char* n = de->name;
-            if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
-                continue;
-            EntryKind kind;
-            switch (de->type) {
-            case DT_REG:
-                kind = EntryKind::File;
-                break;
-            case DT_DIR:
-                kind = EntryKind::Directory;
-                break;
-            case DT_LNK:
-                kind = EntryKind::Symlink;
-                break;
-            case DT_UNKNOWN: {
-                // Some file systems leave the type to be asked for.
-                struct stat st;
-                if (fstatat(Fd, n, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                    continue;
-                kind = KindOfMode(st.st_mode);
-                break;
-            }
-            default:
-                kind = EntryKind::Other;
-            }
-            l->m_entries.push_back(DirEntry{std::string(n), kind});
-        }
-    }
+    // reading a large directory does.
+    l->m_error = forEachEntry(Fd, [&](std::string_view Name, EntryKind Kind) {
+        l->m_entries.push_back(DirEntry{std::string(Name), Kind});
+        return true;
+    });
     return l;
 }
 
@@ -235,8 +144,8 @@ RootDir RootDir::open(const std::string& Path, Access Mode, std::error_code& Err
         Error = std::error_code(ENOENT, std::generic_category());
         return r;
     }
-    if (!isDirDelimiter(r.m_path.back()))
-        r.m_path += pathSeparator;
+    if (r.m_path.back() != '/')
+        r.m_path += '/';
     Error = checkEnterableDirectory(r.m_path);
     if (Error)
         return r;
@@ -350,40 +259,6 @@ int DirCursor::openFd(std::string_view rel) {
     m_last.reset(fd);
     m_lastRel.assign(rel);
     return fd;
-}
-
-bool findFirst(std::shared_ptr<DirListing> Listing, std::string_view Pattern, std::uint8_t Attr,
-               SearchRecord& Rec) {
-    auto state = std::make_shared<FindState>();
-    state->listing = std::move(Listing);
-    state->pattern = std::string(Pattern);
-    state->attributes = Attr;
-    Rec.state = state;
-    return !state->listing->error() && state->advance(Rec);
-}
-
-bool findNext(SearchRecord& Rec) {
-    return Rec.state && Rec.state->advance(Rec);
-}
-
-void findClose(SearchRecord& Rec) {
-    Rec.state.reset();
-}
-
-bool isDirDelimiter(char c) {
-#ifdef _WIN32
-    return c == '/' || c == '\\' || c == ':';
-#else
-    return c == '/';
-#endif
-}
-
-void splitPath(std::string_view Path, std::string& Dir, std::string& name) {
-    size_t i = Path.size();
-    while (i > 0 && !isDirDelimiter(Path[i - 1]))
-        --i;
-    Dir.assign(Path.substr(0, i));
-    name.assign(Path.substr(i));
 }
 
 std::error_code checkEnterableDirectory(const std::string& Path) {

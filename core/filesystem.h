@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// File-system services: directory listing with find first / find next,
-// paths and the current directory. Names and paths are raw bytes as the
-// system stores them (std::string); they are decoded only for display.
+// File-system services: directory listing, directories opened below a start
+// directory without following links, paths and the current directory.
+// Names and paths are raw bytes as the system stores them (std::string);
+// they are decoded only for display.
 
 #include "core/uniquefd.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,18 +16,9 @@
 #include <system_error>
 #include <vector>
 
-namespace Varnolt {
+#include <unistd.h>
 
-// Attribute bits of a search record.
-enum : std::uint8_t {
-    faReadOnly = 0x01,  // the owner may not write the entry
-    faHidden = 0x02,    // the name begins with "."
-    faSysFile = 0x04,   // neither regular file, directory nor symbolic link
-    faVolumeID = 0x08,  // never set on this platform
-    faDirectory = 0x10, // a real directory, never a link to one
-    faArchive = 0x20,   // never set: there is no archive bit
-    faAnyFile = 0x3F,
-};
+namespace Varnolt {
 
 enum class EntryKind : std::uint8_t { File, Symlink, Directory, Other };
 
@@ -40,6 +33,49 @@ struct DirEntry {
     // never a link to one, and not hidden.
     bool isWalkedDirectory() const { return kind == EntryKind::Directory && !isHidden(); }
 };
+
+namespace detail {
+// Raw getdents64 records of Fd into Buffer: the bytes read, 0 at the end,
+// or minus the errno code.
+long readDirents(int Fd, char* Buffer, size_t Size);
+// The kind of the entry Name of Fd from its record's type (asked for where
+// the file system leaves it open); false when it has gone.
+bool kindOfEntry(int Fd, const char* Name, unsigned char Type, EntryKind& Kind);
+} // namespace detail
+
+// Reads the directory open on Fd from its beginning, calling Each(Name,
+// Kind) for every entry but "." and ".." in the order the file system lists
+// them, without a copy of any name, until Each returns false. The error
+// that ended the reading, or nothing.
+template <typename F> std::error_code forEachEntry(int Fd, F&& Each) {
+    struct Record {
+        std::uint64_t ino;
+        std::int64_t off;
+        unsigned short reclen;
+        unsigned char type;
+        char name[1];
+    };
+    alignas(8) static thread_local char buffer[64 * 1024];
+    if (::lseek(Fd, 0, SEEK_SET) != 0)
+        return std::error_code(errno, std::generic_category());
+    for (;;) {
+        const long got = detail::readDirents(Fd, buffer, sizeof buffer);
+        if (got < 0)
+            return std::error_code(static_cast<int>(-got), std::generic_category());
+        if (got == 0)
+            return {};
+        for (long at = 0; at < got;) {
+            const auto* r = reinterpret_cast<const Record*>(buffer + at);
+            at += r->reclen;
+            const char* n = r->name;
+            if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
+                continue;
+            EntryKind kind;
+            if (detail::kindOfEntry(Fd, n, r->type, kind) && !Each(std::string_view(n), kind))
+                return {};
+        }
+    }
+}
 
 // One directory read in full, in the order the file system lists it.
 // "." and ".." are left out.
@@ -154,54 +190,6 @@ private:
     std::string m_lastRel;
     UniqueFd m_last;
 };
-
-class FindState;
-
-// The description of one directory entry, filled by findFirst / findNext.
-class SearchRecord {
-public:
-    std::shared_ptr<FindState> state; // the running search; callers leave it alone
-    std::string name;                 // the entry's real name, raw bytes
-
-    // The entry's attribute bits, modification time (seconds since the
-    // epoch) and size in bytes (0 for directories). The entry is examined
-    // when one of them is first asked for, so a walk that only wants names
-    // never examines its files; an entry gone by then keeps what the
-    // listing told (hidden, system, directory) and 0.
-    std::uint8_t attributes() const;
-    std::int64_t modificationTime() const;
-    std::int64_t size() const;
-
-private:
-    friend class FindState;
-    void examine() const;
-
-    std::shared_ptr<const std::string> m_dir;
-    std::uint8_t m_listedAttr = 0;
-    mutable bool m_examined = false;
-    mutable std::uint8_t m_attr = 0;
-    mutable std::int64_t m_time = 0;
-    mutable std::int64_t m_size = 0;
-};
-
-// Find first over a directory already read, with a bare name pattern.
-// Entries that are hidden, system or directories are returned only when Attr
-// includes that bit; read-only never excludes. A symbolic link is a file
-// here, whatever it points to. Fills Rec and returns true, or false when
-// nothing matches or the directory could not be read.
-bool findFirst(std::shared_ptr<DirListing> Listing, std::string_view Pattern, std::uint8_t Attr,
-               SearchRecord& Rec);
-bool findNext(SearchRecord& Rec);
-void findClose(SearchRecord& Rec);
-
-// Separator between path components, and whether a character ends a
-// directory part ("/" here; "\" and ":" too on Windows).
-constexpr char pathSeparator = '/';
-bool isDirDelimiter(char c);
-
-// Splits a path into its directory part, up to and including the last
-// separator, and its name part (the rest). Nothing is cut.
-void splitPath(std::string_view Path, std::string& Dir, std::string& name);
 
 // Why Path is not a directory (a link to one counts) that can be entered:
 // ENOENT for one that does not exist or holds a NUL, ENOTDIR, or the

@@ -61,67 +61,108 @@ void sortRun(Run& R) {
 
 // ---- collector --------------------------------------------------------------
 
-FoundCollector::FoundCollector() = default;
+struct FoundCollector::Lane {
+    std::mutex mutex;
+    ListOrder order;   // used by the lane's own thread only
+    Run open;          // the run being filled
+    std::vector<Run> ready; // filled runs, sorted
+};
 
-void FoundCollector::reset(const QByteArray& CommonPrefix) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_order = ListOrder(); // the locale of this search
+FoundCollector::FoundCollector() {
+    reset(QByteArray());
+}
+
+FoundCollector::~FoundCollector() = default;
+
+void FoundCollector::reset(const QByteArray& CommonPrefix, int Lanes) {
     m_prefix = CommonPrefix;
-    m_open = Run();
-    m_ready.clear();
+    m_lanes.clear();
+    for (int i = 0; i < std::max(1, Lanes); ++i)
+        m_lanes.push_back(std::make_unique<Lane>()); // the locale of this search
 }
 
 void FoundCollector::add(std::string_view Path) {
-    // The bytes and the sort key are made here, on the search's thread, and
-    // outside the lock: the list's thread only ever waits for a push.
     const std::string_view prefix(m_prefix.constData(), static_cast<size_t>(m_prefix.size()));
     const bool prefixed = !prefix.empty() && Path.compare(0, prefix.size(), prefix) == 0;
-    const std::string_view rest = prefixed ? Path.substr(prefix.size()) : Path;
+    push(*m_lanes[0], prefixed ? Path.substr(prefix.size()) : Path, prefixed, FileFacts());
+}
+
+void FoundCollector::add(int Lane, std::string_view Dir, std::string_view Name,
+                         const FileFacts& Facts) {
+    thread_local std::string rest;
+    rest.assign(Dir);
+    if (!rest.empty())
+        rest += '/';
+    rest.append(Name);
+    push(*m_lanes.at(static_cast<size_t>(Lane)), rest, !m_prefix.isEmpty(), Facts);
+}
+
+void FoundCollector::push(Lane& L, std::string_view Rest, bool Prefixed, const FileFacts& Facts) {
+    // The sort key is made here, on the adding thread, outside the lock:
+    // the list's thread only ever waits for a push.
     ListOrder::Key key =
-        m_order.sortKey(QByteArrayView(rest.data(), static_cast<qsizetype>(rest.size())));
+        L.order.sortKey(QByteArrayView(Rest.data(), static_cast<qsizetype>(Rest.size())));
+    const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(0, Facts.size));
     Run full;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_open.store.size() + rest.size() >= kPrefixed)
+        std::lock_guard<std::mutex> lock(L.mutex);
+        if (L.open.store.size() + Rest.size() >= kPrefixed)
             throw RangeError();
-        m_open.entries.push_back({static_cast<std::uint32_t>(m_open.store.size()),
-                                  static_cast<std::uint32_t>(rest.size()) |
-                                      (prefixed ? kPrefixed : 0u)});
-        m_open.store.insert(m_open.store.end(), rest.begin(), rest.end());
-        if (m_open.keys.empty()) {
-        m_open.entries.reserve(kRun);
-        m_open.keys.reserve(kRun);
-    }
-    m_open.keys.push_back(std::move(key));
-        if (m_open.entries.size() < kRun)
+        if (L.open.entries.empty()) {
+            L.open.entries.reserve(kRun);
+            L.open.keys.reserve(kRun);
+        }
+        L.open.entries.push_back({static_cast<std::uint32_t>(L.open.store.size()),
+                                  static_cast<std::uint32_t>(Rest.size()) |
+                                      (Prefixed ? kPrefixed : 0u),
+                                  static_cast<std::uint32_t>(std::max<std::int64_t>(0, Facts.modified)),
+                                  static_cast<std::uint32_t>(size), static_cast<std::uint32_t>(size >> 32)});
+        L.open.store.insert(L.open.store.end(), Rest.begin(), Rest.end());
+        L.open.keys.push_back(std::move(key));
+        if (L.open.entries.size() < kRun)
             return;
-        full = std::move(m_open);
-        m_open = Run();
+        full = std::move(L.open);
+        L.open = Run();
     }
     // Sorted on this thread too; until it is pushed, a take does not see it,
     // and the next take does.
     sortRun(full);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_ready.push_back(std::move(full));
+    std::lock_guard<std::mutex> lock(L.mutex);
+    L.ready.push_back(std::move(full));
 }
 
 std::vector<Run> FoundCollector::take() {
-    std::lock_guard<std::mutex> lock(m_mutex);
     std::vector<Run> out;
-    out.swap(m_ready);
-    if (!m_open.entries.empty()) {
-        out.push_back(std::move(m_open));
-        m_open = Run();
+    for (const auto& lane : m_lanes) {
+        std::lock_guard<std::mutex> lock(lane->mutex);
+        for (Run& r : lane->ready)
+            out.push_back(std::move(r));
+        lane->ready.clear();
+        if (!lane->open.entries.empty()) {
+            out.push_back(std::move(lane->open));
+            lane->open = Run();
+        }
     }
     return out;
 }
 
 bool FoundCollector::isEmpty() const {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_ready.empty() && m_open.entries.empty();
+    for (const auto& lane : m_lanes) {
+        std::lock_guard<std::mutex> lock(lane->mutex);
+        if (!lane->ready.empty() || !lane->open.entries.empty())
+            return false;
+    }
+    return true;
 }
 
 // ---- snapshot ---------------------------------------------------------------
+
+std::int64_t ListSnapshot::totalSize() const {
+    std::int64_t total = 0;
+    for (const Entry& e : m_entries)
+        total += listdetail::sizeOf(e);
+    return total;
+}
 
 QByteArray ListSnapshot::path(int Index) const {
     const Entry& e = m_entries.at(static_cast<size_t>(Index));
@@ -165,14 +206,14 @@ QByteArray ResultListModel::path(int Index) const {
     return (e.length & kPrefixed) ? m_prefix + rest(e) : rest(e);
 }
 
-void ResultListModel::clear(const QByteArray& CommonPrefix) {
+void ResultListModel::clear(const QByteArray& CommonPrefix, int Lanes) {
     beginResetModel();
     m_order = ListOrder(); // the locale of this run of adds
     m_prefix = CommonPrefix;
     release(m_store);
     release(m_entries);
     release(m_keys);
-    m_collector.reset(CommonPrefix);
+    m_collector.reset(CommonPrefix, Lanes);
     m_placeholder = false;
     endResetModel();
 }

@@ -14,6 +14,7 @@
 
 #include "core/listorder.h"
 #include "core/printlayout.h"
+#include "core/treewalker.h"
 
 #include <QAbstractListModel>
 #include <QBasicTimer>
@@ -28,15 +29,22 @@
 namespace Varnolt {
 
 namespace listdetail {
-// An entry's bytes in a store; the top bit of length says whether the
-// common prefix stands before them.
+// An entry's bytes in a store (the top bit of length says whether the
+// common prefix stands before them), its size and modification time. Five
+// words: a million entries are 20 MB of these.
 struct Entry {
     std::uint32_t offset;
     std::uint32_t length;
+    std::uint32_t modified; // seconds since the epoch, unsigned
+    std::uint32_t sizeLow;
+    std::uint32_t sizeHigh;
 };
 constexpr std::uint32_t kPrefixed = 0x80000000u;
 inline std::uint32_t lengthOf(const Entry& E) {
     return E.length & ~kPrefixed;
+}
+inline std::int64_t sizeOf(const Entry& E) {
+    return static_cast<std::int64_t>((std::uint64_t(E.sizeHigh) << 32) | E.sizeLow);
 }
 
 // Found entries with their own bytes and sort keys; sorted or not.
@@ -48,15 +56,21 @@ struct Run {
 };
 } // namespace listdetail
 
-// Entries found by a search, on their way into the list. One thread adds
-// while another takes; both may run at once.
+// Entries found by a search, on their way into the list. Each thread of the
+// search adds to a lane of its own while the list's thread takes what they
+// collected; all may run at once.
 class FoundCollector {
 public:
     FoundCollector();
-    // Forgets everything collected. Paths added later that begin with
-    // CommonPrefix keep only the rest. Nobody may be adding meanwhile.
-    void reset(const QByteArray& CommonPrefix);
+    ~FoundCollector();
+    // Forgets everything collected and makes Lanes lanes. Paths added later
+    // that begin with CommonPrefix keep only the rest. Nobody may be adding
+    // meanwhile.
+    void reset(const QByteArray& CommonPrefix, int Lanes = 1);
+    // A path, into the first lane.
     void add(std::string_view Path);
+    // A walk's find: Name in Dir, relative to the common prefix.
+    void add(int Lane, std::string_view Dir, std::string_view Name, const FileFacts& Facts);
     // Everything added since the last take; runs that filled up are sorted
     // already.
     std::vector<listdetail::Run> take();
@@ -64,11 +78,10 @@ public:
 
 private:
     static constexpr size_t kRun = 4096;
-    mutable std::mutex m_mutex;
-    ListOrder m_order; // used by the adding thread only
+    struct Lane;
+    void push(Lane& L, std::string_view Rest, bool Prefixed, const FileFacts& Facts);
     QByteArray m_prefix;
-    listdetail::Run m_open;               // the run being filled
-    std::vector<listdetail::Run> m_ready; // filled runs, sorted
+    std::vector<std::unique_ptr<Lane>> m_lanes;
 };
 
 // A copy of the list's paths as they were at one moment: Delete All works
@@ -77,6 +90,8 @@ class ListSnapshot {
 public:
     int count() const { return static_cast<int>(m_entries.size()); }
     QByteArray path(int Index) const;
+    // The sizes the search found, all together.
+    std::int64_t totalSize() const;
 
 private:
     friend class ResultListModel;
@@ -97,6 +112,7 @@ public:
     // Real entries; the placeholder does not count.
     int count() const override { return static_cast<int>(m_entries.size()); }
     QByteArray path(int Index) const;
+    std::int64_t size(int Index) const { return listdetail::sizeOf(m_entries.at(size_t(Index))); }
     // An entry's path as the user sees it.
     QString text(int Index) const override;
     bool hasPlaceholder() const { return m_placeholder; }
@@ -104,7 +120,7 @@ public:
     // Empties the list. Paths added later that begin with CommonPrefix (the
     // start directory of a search) keep only the rest, and they sort by the
     // rest, which orders them as their whole paths would.
-    void clear(const QByteArray& CommonPrefix = QByteArray());
+    void clear(const QByteArray& CommonPrefix = QByteArray(), int Lanes = 1);
     void setPlaceholder(bool On);
     // Where a search puts what it finds, from any thread.
     FoundCollector& collector() { return m_collector; }

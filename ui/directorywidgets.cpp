@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/directorywidgets.h"
 
+#include "core/catalogue.h"
 #include "core/displayname.h"
 #include "core/errors.h"
 #include "core/filesystem.h"
 #include "core/listorder.h"
+#include "core/treewalker.h"
 #include "core/volumes.h"
 #include "platform/guard.h"
 #include "platform/messageboxes.h"
@@ -207,21 +209,12 @@ void FileListBox::reread() {
     if (m_directory.isEmpty())
         return;
     const auto listing = Varnolt::DirListing::read(m_directory.toStdString(), true);
+    // The walk's own rules: what Build List would list from here.
+    const MaskSet masks = maskSetOf(m_mask);
     QList<QByteArray> names;
-    QSet<QByteArray> seen;
-    const QStringList masks = m_mask.split(QLatin1Char(';'));
-    for (const QString& mask : masks) {
-        Varnolt::SearchRecord sr;
-        const std::string pattern = QFile::encodeName(mask).toStdString();
-        for (bool found = Varnolt::findFirst(listing, pattern, Varnolt::faArchive, sr); found;
-             found = Varnolt::findNext(sr)) {
-            const QByteArray n = QByteArray::fromStdString(sr.name);
-            if (!seen.contains(n)) {
-                seen.insert(n);
-                names.append(n);
-            }
-        }
-    }
+    for (const DirEntry& e : listing->entries())
+        if (isListable(e.name, e.kind) && masks.matches(e.name))
+            names.append(QByteArray::fromStdString(e.name));
     sortByListOrder(names);
     for (const QByteArray& n : names)
         addItem(displayName(n));

@@ -112,6 +112,12 @@ void MainWindow::connectControls() {
             [this] { runGuarded([&] { runFinished(); }); });
     m_pendingTimer.setInterval(100);
     connect(&m_pendingTimer, &QTimer::timeout, this, [this] { applyPendingDirectory(); });
+    connect(m_ui.outcome, &QLabel::linkActivated, this, [this] {
+        runGuarded([&] {
+            messageBoxes().ask(unreadableFoldersText(m_session.unreadableFolders()),
+                               DialogType::Information, mbOK, mbOK, ModalResult::OK);
+        });
+    });
     qApp->installEventFilter(this);
 }
 
@@ -378,6 +384,7 @@ void MainWindow::buildList() {
     if (!m_session.isSearching())
         return;
     m_ui.outcome->clear();
+    m_ui.outcome->setToolTip(QString());
     setRunning(true);
     showCounts(0, 0);
     updateListState(true);
@@ -417,6 +424,8 @@ void MainWindow::runFinished() {
                                                           m_ui.filesFoundHeading, m_ui.filesFound})
             w->setVisible(true);
         const bool toTrash = m_session.lastDeletionToTrash();
+        m_ui.outcome->setTextFormat(Qt::PlainText);
+        m_ui.outcome->setToolTip(QString());
         m_ui.outcome->setText(deleteSummaryText(toTrash, m_session.lastSummary()));
         m_ui.list->setCurrentRow(0);
         updateListState(true);
@@ -427,10 +436,22 @@ void MainWindow::runFinished() {
     } else {
         showCounts(m_session.totalDirs(), m_session.filesFound());
         updateListState(true);
+        // Folders that could not be read are named under the list, a click
+        // (or Enter) away.
+        if (const size_t n = m_session.unreadableFolders().size()) {
+            m_ui.outcome->setTextFormat(Qt::RichText);
+            m_ui.outcome->setText(QStringLiteral("<a href=\"#\">") +
+                                  unreadableSummaryText(n).toHtmlEscaped() +
+                                  QStringLiteral("</a>"));
+            m_ui.outcome->setToolTip(unreadableFoldersText(m_session.unreadableFolders()));
+        }
         // A walk that fails is reported; the window is idle again with
         // whatever was found.
         if (m_session.lastError() && !m_closeWhenIdle)
-            messageBoxes().showError(QString::fromStdString(walkErrorText(m_session.lastError())));
+            messageBoxes().showError(
+                m_session.facts().root
+                    ? searchFailedText(m_session.lastError())
+                    : QString::fromStdString(walkErrorText(m_session.lastError())));
     }
     if (m_focusBefore && m_focusBefore->isEnabled() && m_focusBefore->isVisible())
         m_focusBefore->setFocus();

@@ -79,6 +79,7 @@ void MainWindowForm::setupUi(QMainWindow* Window, const std::vector<FileType>& T
     progress->setVisible(false);
     outcome = makeLabel(results, "lblOutcome", 6, 249, 276, 16);
     outcome->setTextFormat(Qt::PlainText);
+    outcome->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     for (QLabel* l : {totalDirsHeading, totalDirs})
         l->setToolTip(QStringLiteral("Number of directories searched"));
     for (QLabel* l : {filesFoundHeading, filesFound})

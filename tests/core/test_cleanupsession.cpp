@@ -55,7 +55,7 @@ TEST(CleanupSession, BuildsTheListAndCountsTheWalks) {
     t.file("start/readme.txt");
     CleanupSession session;
     EXPECT_FALSE(session.buildList(search(t.path("start"), {"*.dcu", "*.~*"})));
-    EXPECT_EQ(session.totalDirs(), 4) << "each mask walks the tree";
+    EXPECT_EQ(session.totalDirs(), 2) << "one walk for all masks: each directory once";
     EXPECT_EQ(session.filesFound(), 3);
     const QString start = QString::fromStdString(t.path("start"));
     EXPECT_EQ(Listed(session),

@@ -82,10 +82,13 @@ protected:
     WindowFixture F;
 };
 
-TEST_F(Commands, CountsFollowTheWalksNotTheFiles) {
+// Total Dirs counts each directory searched once, Files Found each file
+// once, however many masks of the file type match it.
+TEST_F(Commands, CountsAreDirectoriesSearchedAndFilesFound) {
     F.home.file("start/a.dcu");
     F.home.file("start/one/b.~pas");
     F.home.file("start/one/two/c.bak");
+    F.home.file("start/one/two/c.~bak.dcu");
     F.home.dir("start/three");
     const struct {
         Entry E;
@@ -94,8 +97,8 @@ TEST_F(Commands, CountsFollowTheWalksNotTheFiles) {
         const char* Files;
     } cases[] = {
         {Bak, true, "4", "1"},
-        {UnitsAndBackups, true, "8", "2"},
-        {UnitsAndBackups, false, "2", "1"},
+        {UnitsAndBackups, true, "4", "3"},
+        {UnitsAndBackups, false, "1", "1"},
         {Units, false, "1", "1"},
     };
     for (const auto& c : cases) {
@@ -379,7 +382,7 @@ TEST_F(Commands, FailuresAreReportedAndTheRunGoesOn) {
     EXPECT_EQ(
         F.boxes.texts(),
         (QStringList{"Are you sure you want to delete files in the list permanently?\n"
-                     "4 files, 3 bytes" + FoundIn(), // the file that has gone counts nothing
+                     "4 files, 4 bytes" + FoundIn(), // the sizes the search found
                      "Could not delete file: " + P("b-readonly.bak") +
                          "!\nMake sure it is not marked read-only.",
                      "Could not delete file: " + P("c-vanishes.bak") + "!\nIt no longer exists."}));

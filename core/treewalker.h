@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The tree walk of Build List: every directory below a start directory
+// read once, from its descriptor, with every name matched against all the
+// masks of a file type in the same pass. Directories are opened below the
+// start directory without following any link (a directory swapped for a
+// link is never entered), hidden ones are never entered, and names are
+// raw bytes. Directories are shared out between up to one thread per core
+// through a work queue; what is found and counted does not depend on how
+// many threads there are.
+
+#include "core/filemask.h"
+#include "core/filesystem.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string_view>
+#include <system_error>
+
+namespace Varnolt {
+
+// Whether an entry can be listed at all: a file or a link (a link is a
+// file here, whatever it points to), and not hidden. Directories are
+// entered, devices, pipes and sockets never listed.
+inline bool isListable(std::string_view Name, EntryKind Kind) {
+    return !Name.empty() && Name[0] != '.' &&
+           (Kind == EntryKind::File || Kind == EntryKind::Symlink);
+}
+
+// What the walk tells of a matching file: its size and modification time
+// (of the entry itself, never of what a link points to).
+struct FileFacts {
+    std::int64_t size = 0;
+    std::int64_t modified = 0; // seconds since the epoch
+};
+
+// Where the walk reports. Calls come from the walk's threads, several at a
+// time; Lane (0 to threads - 1) tells which thread calls, one call at a
+// time per lane. Dir is relative to the start directory ("" for itself,
+// no leading or trailing "/").
+class WalkSink {
+public:
+    virtual ~WalkSink() = default;
+    // A directory is about to be searched (counted even when it then
+    // cannot be read).
+    virtual void entered(int Lane, std::string_view Dir) = 0;
+    // A file (or a link: a link is a file here, whatever it points to)
+    // whose name matches.
+    virtual void found(int Lane, std::string_view Dir, std::string_view Name,
+                       const FileFacts& Facts) = 0;
+    // A directory that could not be opened or read, with why. A directory
+    // that vanished during the walk is not reported.
+    virtual void unreadable(int Lane, std::string_view Dir, std::error_code Error) = 0;
+    // Between two steps of the walk: after each directory and each file.
+    virtual void step() {}
+};
+
+class TreeWalker {
+public:
+    struct Options {
+        bool includeSubdirs = true;
+        // 0: one per core, at most kMaxThreads.
+        int threads = 0;
+    };
+    static constexpr int kMaxThreads = 8;
+
+    // Root and Masks must outlive the walker.
+    TreeWalker(const RootDir& Root, const MaskSet& Masks, Options Options);
+
+    // How many threads a walk with Options uses (the lanes of the sink).
+    static int threadsFor(const Options& Options);
+    int threads() const { return m_threads; }
+
+    // Walks the tree. Cancel stops it after the current directory or file.
+    // The walk fails, with what is found so far reported, when the system
+    // runs out of descriptors or memory (EMFILE, ENFILE, ENOMEM).
+    std::error_code run(WalkSink& Sink, const std::atomic<bool>& Cancel);
+
+private:
+    const RootDir& m_root;
+    const MaskSet& m_masks;
+    Options m_options;
+    int m_threads;
+};
+
+} // namespace Varnolt

@@ -1,0 +1,454 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The tree walk: what it reports against an independent reference walk,
+// what it never enters, what it names as unreadable, and that one thread
+// and several find the same.
+
+#include "core/errors.h"
+#include "core/treewalker.h"
+#include "support/temptree.h"
+#include "support/unprivileged.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using testsupport::TempTree;
+using namespace Varnolt;
+
+namespace {
+
+// Records a walk as "D <dir>" and "F <dir>/<name>" lines (dir relative to
+// the start directory), with each file's facts, from any number of lanes.
+class Recorder : public WalkSink {
+public:
+    void entered(int, std::string_view Dir) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        events.push_back("D " + std::string(Dir));
+        if (onEnter)
+            onEnter(std::string(Dir));
+    }
+    void found(int, std::string_view Dir, std::string_view Name,
+               const FileFacts& Facts) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        const std::string path = Dir.empty() ? std::string(Name)
+                                             : std::string(Dir) + "/" + std::string(Name);
+        events.push_back("F " + path);
+        facts[path] = Facts;
+        if (onFile)
+            onFile(path);
+    }
+    void unreadable(int, std::string_view Dir, std::error_code Error) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        failed[std::string(Dir)] = Error;
+    }
+    void step() override { ++steps; }
+
+    std::vector<std::string> sorted() const {
+        std::vector<std::string> out = events;
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    std::mutex mutex;
+    std::vector<std::string> events;
+    std::map<std::string, FileFacts> facts;
+    std::map<std::string, std::error_code> failed;
+    std::function<void(const std::string&)> onEnter, onFile;
+    std::atomic<int> steps{0};
+};
+
+// What a walk must report, worked out independently: a recursive pre-order
+// walk over readdir's own order, skipping hidden names, links to
+// directories and anything but files and links, with files ending in one
+// of Suffixes (in any letter case).
+void ReferenceWalk(const std::string& Root, const std::string& Rel,
+                   const std::vector<std::string>& Suffixes, bool Subdirs,
+                   std::vector<std::string>& Out) {
+    Out.push_back("D " + Rel);
+    const std::string dir = Rel.empty() ? Root : Root + "/" + Rel;
+    std::vector<std::string> subs;
+    DIR* d = opendir(dir.c_str());
+    ASSERT_NE(d, nullptr) << dir;
+    while (dirent* e = readdir(d)) {
+        const std::string n = e->d_name;
+        if (n[0] == '.')
+            continue;
+        struct stat st;
+        ASSERT_EQ(lstat((dir + "/" + n).c_str(), &st), 0);
+        const std::string rel = Rel.empty() ? n : Rel + "/" + n;
+        if (S_ISDIR(st.st_mode)) {
+            subs.push_back(rel);
+            continue;
+        }
+        if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+            continue;
+        std::string lower = n;
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (const std::string& s : Suffixes)
+            if (lower.size() >= s.size() && lower.compare(lower.size() - s.size(), s.size(), s) == 0) {
+                Out.push_back("F " + rel);
+                break;
+            }
+    }
+    closedir(d);
+    if (Subdirs)
+        for (const auto& s : subs)
+            ReferenceWalk(Root, s, Suffixes, Subdirs, Out);
+}
+
+std::vector<std::string> Reference(const std::string& Root,
+                                   const std::vector<std::string>& Suffixes = {".bak"},
+                                   bool Subdirs = true) {
+    std::vector<std::string> out;
+    std::string root = Root;
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
+    ReferenceWalk(root, "", Suffixes, Subdirs, out);
+    return out;
+}
+
+// Walks Root with Masks on Threads threads into a fresh recorder.
+std::error_code Walk(const std::string& Root, Recorder& Rec,
+                     const std::vector<std::string>& Masks = {"*.bak"}, int Threads = 1,
+                     bool Subdirs = true, const std::atomic<bool>* Cancel = nullptr) {
+    std::error_code error;
+    const RootDir root = RootDir::open(Root, RootDir::ForReading, error);
+    if (error)
+        return error;
+    const MaskSet masks(Masks);
+    TreeWalker::Options options;
+    options.includeSubdirs = Subdirs;
+    options.threads = Threads;
+    TreeWalker walker(root, masks, options);
+    static const std::atomic<bool> never{false};
+    return walker.run(Rec, Cancel ? *Cancel : never);
+}
+
+TEST(TreeWalker, OneThreadWalksDepthFirstInListingOrder) {
+    TempTree t;
+    t.file("S/s.bak");
+    t.file("S/A/a.bak");
+    t.file("S/A/A1/a1.bak");
+    t.file("S/A/A1/other.txt");
+    t.file("S/B/b.bak");
+    Recorder rec;
+    ASSERT_FALSE(Walk(t.path("S"), rec));
+    EXPECT_EQ(rec.events, Reference(t.path("S")));
+    EXPECT_EQ(rec.steps, 8) << "a step after each directory and each reported file";
+}
+
+TEST(TreeWalker, ReportsRealNamesWithTheirSizeAndTime) {
+    TempTree t;
+    t.file("Old.BAK", "12345");
+    t.file("ro.bak");
+    t.setMode("ro.bak", 0444);
+    t.link("link.bak", "Old.BAK");
+    Recorder rec;
+    ASSERT_FALSE(Walk(t.root(), rec));
+    EXPECT_EQ(rec.sorted(),
+              (std::vector<std::string>{"D ", "F Old.BAK", "F link.bak", "F ro.bak"}));
+    EXPECT_EQ(rec.facts["Old.BAK"].size, 5);
+    EXPECT_GT(rec.facts["Old.BAK"].modified, 1600000000);
+    EXPECT_EQ(rec.facts["link.bak"].size, 7) << "the link itself, never what it points to";
+}
+
+TEST(TreeWalker, NeverEntersHiddenOrLinkedDirectoriesNorListsWhatIsNoFile) {
+    TempTree outside;
+    outside.file("target.bak");
+    outside.file("sub/deep.bak");
+    TempTree t;
+    t.file("keep.bak");
+    t.file(".hidden.bak");
+    t.file(".hiddendir/inside.bak");
+    t.fifo("pipe.bak");
+    t.link("loop", ".");
+    t.link("up", "..");
+    t.link("out", outside.path("sub"));
+    t.link("link.bak", outside.path("target.bak"));
+    t.link("dangling.bak", outside.path("missing"));
+    t.file("-1/minus.bak");
+    Recorder rec;
+    ASSERT_FALSE(Walk(t.root(), rec));
+    EXPECT_EQ(rec.sorted(), (std::vector<std::string>{"D ", "D -1", "F -1/minus.bak",
+                                                      "F dangling.bak", "F keep.bak",
+                                                      "F link.bak"}));
+    EXPECT_TRUE(rec.failed.empty());
+}
+
+TEST(TreeWalker, NamesThatAreNotUtf8KeepTheirBytes) {
+    TempTree t;
+    const std::string dir = "dir\xfe\xff";
+    const std::string file = "bad\xff\xc3.bak";
+    t.file(dir + "/" + file);
+    t.file(file);
+    Recorder rec;
+    ASSERT_FALSE(Walk(t.root(), rec));
+    EXPECT_EQ(rec.events, Reference(t.root()));
+    EXPECT_EQ(rec.facts.count(dir + "/" + file), 1u);
+}
+
+// Every directory once and every file once, however many masks match it:
+// one walk for all masks of a file type.
+TEST(TreeWalker, OneWalkForAllMasks) {
+    TempTree t;
+    t.file("b.bak");
+    t.file("c.BAK");
+    t.file("x.~pas");
+    t.file("sub/b.bak");
+    t.file("sub/keep.txt");
+    t.dir("empty");
+    Recorder rec;
+    ASSERT_FALSE(Walk(t.root(), rec, {"*.bak", "b*", "*.BAK", "*.~*"}));
+    EXPECT_EQ(rec.sorted(), (std::vector<std::string>{"D ", "D empty", "D sub", "F b.bak",
+                                                      "F c.BAK", "F sub/b.bak", "F x.~pas"}));
+}
+
+TEST(TreeWalker, CancelStopsAfterTheFileItIsAt) {
+    TempTree t;
+    for (int i = 0; i < 5; ++i)
+        t.file("f" + std::to_string(i) + ".bak");
+    t.file("sub/x.bak");
+    std::atomic<bool> cancel{false};
+    Recorder rec;
+    rec.onFile = [&](const std::string&) { cancel = true; };
+    ASSERT_FALSE(Walk(t.root(), rec, {"*.bak"}, 1, true, &cancel));
+    ASSERT_EQ(rec.events.size(), 2u);
+    EXPECT_EQ(rec.events[0], "D ");
+    EXPECT_EQ(rec.events[1][0], 'F');
+}
+
+TEST(TreeWalker, WithoutSubdirsOnlyTheStartDirectory) {
+    TempTree t;
+    t.file("top.bak");
+    t.file("sub/below.bak");
+    Recorder rec;
+    ASSERT_FALSE(Walk(t.root(), rec, {"*.bak"}, 4, false));
+    EXPECT_EQ(rec.events, Reference(t.root(), {".bak"}, false));
+}
+
+TEST(TreeWalker, ADirectoryVanishingMidWalkIsNotAnError) {
+    TempTree t;
+    t.file("a/x.bak");
+    t.file("b/x.bak");
+    t.file("c/x.bak");
+    Recorder rec;
+    // Each subdirectory is removed as it is entered, before it is read.
+    rec.onEnter = [&](const std::string& Dir) {
+        if (Dir.empty())
+            return;
+        unlink(t.path(Dir + "/x.bak").c_str());
+        rmdir(t.path(Dir).c_str());
+    };
+    ASSERT_FALSE(Walk(t.root(), rec));
+    EXPECT_EQ(rec.sorted(), (std::vector<std::string>{"D ", "D a", "D b", "D c"}));
+    EXPECT_TRUE(rec.failed.empty());
+}
+
+// When A/B is about to be read, A itself becomes a link to a directory
+// outside, where a B stands too: nothing outside is listed, and the folder
+// is named as one that could not be read.
+TEST(TreeWalker, NeverEntersADirectorySwappedForALink) {
+    TempTree outside;
+    outside.file("B/secret.bak");
+    outside.file("B/C/deeper.bak");
+    TempTree t;
+    t.file("A/B/C/mine.bak");
+    Recorder rec;
+    rec.onEnter = [&](const std::string& Dir) {
+        if (Dir == "A/B") {
+            ASSERT_EQ(rename(t.path("A").c_str(), t.path("A.moved").c_str()), 0);
+            t.link("A", outside.root());
+        }
+    };
+    ASSERT_FALSE(Walk(t.root(), rec));
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"D ", "D A", "D A/B"}));
+    ASSERT_EQ(rec.failed.count("A/B"), 1u);
+    EXPECT_TRUE(rec.failed["A/B"] == std::errc::too_many_symbolic_link_levels ||
+                rec.failed["A/B"] == std::errc::not_a_directory)
+        << rec.failed["A/B"].message();
+}
+
+TEST(TreeWalker, NoCapacityLimits) {
+    TempTree t;
+    for (int i = 0; i < 1200; ++i)
+        t.file("wide/d" + std::to_string(i) + "/f.bak");
+    std::string deep = "deep";
+    for (int i = 0; i < 1100; ++i)
+        deep += "/d";
+    t.file(deep + "/bottom.bak");
+    Recorder rec;
+    ASSERT_FALSE(Walk(t.root(), rec));
+    EXPECT_EQ(rec.events, Reference(t.root()));
+
+    // Deeper than any path the system takes in one piece (beyond what the
+    // reference walk can read).
+    TempTree d;
+    const std::vector<int> levels = {1, 2500, 5000};
+    const std::string bottom = d.deep("deeper", 5000, "dir", levels, "f.bak");
+    Recorder deepRec;
+    ASSERT_FALSE(Walk(d.root(), deepRec, {"*.bak"}, 2));
+    EXPECT_EQ(deepRec.facts.size(), levels.size());
+    EXPECT_EQ(deepRec.facts.count(bottom.substr(d.root().size()) + "/f.bak"), 1u);
+    EXPECT_EQ(deepRec.events.size(), 1u + 1u + 5000u + levels.size());
+    EXPECT_TRUE(deepRec.failed.empty());
+}
+
+// Folders the walk may not read are named, with why; the rest of the tree
+// is walked. Run as a user whom permissions bind.
+TEST(TreeWalker, UnreadableFoldersAreNamed) {
+    TempTree t;
+    t.file("open/a.bak");
+    t.file("closed/b.bak");
+    t.file("writeonly/c.bak");
+    t.file("z.bak");
+    t.setMode("closed", 0000);
+    t.setMode("writeonly", 0300);
+    // Others must reach the tree when the check runs as "nobody".
+    chmod(t.root().c_str(), 0755);
+    const int result = testsupport::runUnprivileged([&] {
+        Recorder rec;
+        if (Walk(t.root(), rec))
+            return 2;
+        const std::vector<std::string> expected = {"D ",       "D closed", "D open",
+                                                   "D writeonly", "F open/a.bak", "F z.bak"};
+        if (rec.sorted() != expected || rec.failed.size() != 2 ||
+            rec.failed["closed"] != std::errc::permission_denied ||
+            rec.failed["writeonly"] != std::errc::permission_denied) {
+            for (const auto& e : rec.sorted())
+                std::fprintf(stderr, "%s\n", e.c_str());
+            return 1;
+        }
+        return 0;
+    });
+    t.setMode("closed", 0755);
+    t.setMode("writeonly", 0755);
+    EXPECT_EQ(result, 0);
+}
+
+// Out of descriptors, the walk fails: never a short list that looks whole.
+TEST(TreeWalker, RunningOutOfDescriptorsFailsTheWalk) {
+    TempTree t;
+    t.file("a/x.bak");
+    t.file("b/y.bak");
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::error_code error;
+        const RootDir root = RootDir::open(t.root(), RootDir::ForReading, error);
+        // Every descriptor the process may have is taken.
+        const rlimit limit{static_cast<rlim_t>(root.fd() + 1), static_cast<rlim_t>(root.fd() + 1)};
+        setrlimit(RLIMIT_NOFILE, &limit);
+        for (int fd = 0; fd < root.fd(); ++fd)
+            if (fcntl(fd, F_GETFD) == -1)
+                dup2(root.fd(), fd);
+        const MaskSet masks({"*.bak"});
+        TreeWalker walker(root, masks, {});
+        Recorder rec;
+        const std::atomic<bool> never{false};
+        const std::error_code failed = walker.run(rec, never);
+        _exit(failed == std::errc::too_many_files_open ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// One thread or several: the same directories, files and facts, whatever
+// the tree's shape.
+TEST(TreeWalker, OneThreadAndSeveralFindTheSame) {
+    const struct {
+        const char* name;
+        std::function<void(TempTree&)> make;
+    } trees[] = {
+        {"one directory", [](TempTree& t) { t.file("a.bak"); }},
+        {"wide",
+         [](TempTree& t) {
+             for (int i = 0; i < 300; ++i)
+                 t.file("d" + std::to_string(i) + "/f" + std::to_string(i % 7) + ".bak");
+         }},
+        {"deep",
+         [](TempTree& t) {
+             std::string p = "x";
+             for (int i = 0; i < 200; ++i) {
+                 t.file(p + "/f.bak", std::to_string(i));
+                 p += "/y";
+             }
+         }},
+        {"mixed",
+         [](TempTree& t) {
+             for (int a = 0; a < 10; ++a)
+                 for (int b = 0; b < 10; ++b)
+                     for (int f = 0; f < 5; ++f)
+                         t.file("a" + std::to_string(a) + "/b" + std::to_string(b) + "/f" +
+                                    std::to_string(f) + (f % 2 ? ".BAK" : ".txt"),
+                                std::string(static_cast<size_t>(f), 'z'));
+             t.file(".hidden/x.bak");
+             t.link("a1/link.bak", "../a2");
+         }},
+    };
+    for (const auto& tree : trees) {
+        SCOPED_TRACE(tree.name);
+        TempTree t;
+        tree.make(t);
+        Recorder one, many;
+        ASSERT_FALSE(Walk(t.root(), one, {"*.bak"}, 1));
+        ASSERT_FALSE(Walk(t.root(), many, {"*.bak"}, 8));
+        EXPECT_EQ(one.events, Reference(t.root()));
+        EXPECT_EQ(many.sorted(), one.sorted());
+        ASSERT_EQ(many.facts.size(), one.facts.size());
+        for (const auto& [path, facts] : one.facts)
+            EXPECT_EQ(many.facts[path].size, facts.size) << path;
+    }
+}
+
+TEST(TreeWalker, StartDirectoryThatCannotBeEntered) {
+    TempTree t;
+    t.file("plain.bak");
+    const std::string cases[] = {
+        t.path("missing"),
+        t.path("missing/deeper"),
+        t.path("plain.bak"),
+        // The system would read these only up to the NUL: the tree itself.
+        t.root() + std::string("\0/elsewhere", 10),
+        t.root() + std::string(1, '\0'),
+    };
+    for (const std::string& c : cases) {
+        Recorder rec;
+        const std::error_code error = Walk(c, rec);
+        EXPECT_TRUE(error) << "no error for " << c;
+        EXPECT_EQ(walkErrorText(error), "Invalid filename") << c;
+        EXPECT_TRUE(rec.events.empty()) << c;
+    }
+}
+
+TEST(TreeWalker, LinkedAndRelativeStartDirectories) {
+    TempTree t;
+    t.file("real/x.bak");
+    t.link("alias", t.path("real"));
+    Recorder rec;
+    ASSERT_FALSE(Walk(t.path("alias"), rec));
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"D ", "F x.bak"}));
+
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(t.root().c_str()), 0);
+    Recorder relative;
+    const std::error_code error = Walk("real", relative);
+    ASSERT_EQ(chdir(cwd), 0);
+    ASSERT_FALSE(error);
+    EXPECT_EQ(relative.events, (std::vector<std::string>{"D ", "F x.bak"}));
+}
+
+} // namespace
