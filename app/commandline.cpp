@@ -269,6 +269,7 @@ int listOrDelete(const Options& O, bool OutputClosed) {
     request.masks = splitMasks(masks);
     request.includeSubdirs = O.subdirs.value_or(stored.includeSubdirs);
     request.fileType = typeName;
+    request.readFacts = false; // no question shows a size here
     const std::error_code walk = session.buildList(request);
     if (walk && !session.facts().root)
         return badUse("cannot search " + O.dir->toStdString() + ": " + walk.message());

@@ -111,10 +111,11 @@ private:
     double m_last = 0, m_worst = 0;
 };
 
-BuildResult BuildList(Varnolt::MainWindow& w, const std::string& dir) {
+// Build List with the file type numbered Type (3: "DOS backup files (*.bak)").
+BuildResult BuildList(Varnolt::MainWindow& w, const std::string& dir, int Type = 3) {
     control<Varnolt::DirectoryListBox>(w, "DirectoryListBox1")
         ->setDirectory(QByteArray::fromStdString(dir));
-    control<QComboBox>(w, "FileMask1")->setCurrentIndex(3); // "DOS backup files (*.bak)"
+    control<QComboBox>(w, "FileMask1")->setCurrentIndex(Type);
     w.applyFileType();
     control<QCheckBox>(w, "chkIncludeSubdirs")->setChecked(true);
     // Start from an empty list so that memory is measured for this list only.
@@ -163,19 +164,26 @@ int main(int argc, char** argv) {
     Varnolt::MainWindow w(home.path() + "/varnolt.INI");
     w.show();
 
+    // "Editor backup files" has three masks: one walk for all of them,
+    // against find with the same three tests.
     const struct {
         const char* name;
         std::string Tree;
-    } builds[] = {{"build20k/find", tree20k}, {"build100k/find", tree100k}};
+        int type;
+        const char* tests;
+    } builds[] = {{"build20k/find", tree20k, 3, "-iname '*.bak'"},
+                  {"build100k/find", tree100k, 3, "-iname '*.bak'"},
+                  {"build3masks/find", tree100k, 5,
+                   "\\( -iname '*~' -o -iname '*.orig' -o -iname '*.rej' \\)"}};
     for (const auto& b : builds) {
         if (only == "cancel" || only == "delete")
             break;
-        const std::string findCmd = "find " + bench::ShellQuote(b.Tree) + " -iname '*.bak'";
+        const std::string findCmd = "find " + bench::ShellQuote(b.Tree) + " " + b.tests;
         bench::TimeCommand(findCmd);
         std::vector<double> ours, theirs;
         BuildResult last{};
         for (int r = 0; r < rounds; ++r) {
-            last = BuildList(w, b.Tree);
+            last = BuildList(w, b.Tree, b.type);
             ours.push_back(last.seconds);
             theirs.push_back(bench::TimeCommand(findCmd));
         }

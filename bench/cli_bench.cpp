@@ -34,15 +34,27 @@ int main(int argc, char** argv) {
         bench::ShellQuote(exe) + " --list --mask '*.bak' " + bench::ShellQuote(tree);
     const std::string theirs = "find " + bench::ShellQuote(tree) + " -iname '*.bak'";
     bench::TimeCommand(theirs); // both start from a warm cache
-    std::vector<double> tOurs, tTheirs;
+    // fd (Debian's fd-find) too, where it is installed: every file, hidden
+    // and ignored ones included, by the same glob in any letter case.
+    const bool haveFd = std::system("command -v fdfind >/dev/null 2>&1") == 0;
+    const std::string fd = "fdfind -u -i -g '*.bak' " + bench::ShellQuote(tree);
+    std::vector<double> tOurs, tTheirs, tFd;
     for (int r = 0; r < rounds; ++r) {
         tOurs.push_back(bench::TimeCommand(ours));
         tTheirs.push_back(bench::TimeCommand(theirs));
+        if (haveFd)
+            tFd.push_back(bench::TimeCommand(fd));
     }
     double o = bench::Median(tOurs), t = bench::Median(tTheirs);
     std::printf("cli-list: --list median %.3f s, find median %.3f s over %d rounds\n", o, t,
                 rounds);
     bench::PrintRatio("cli-list/find", o, t);
+    if (haveFd) {
+        std::printf("cli-list: fdfind median %.3f s\n", bench::Median(tFd));
+        bench::PrintRatio("cli-list/fd", o, bench::Median(tFd));
+    } else {
+        std::printf("cli-list: fdfind is not installed; no comparison with fd\n");
+    }
 
     const std::string copyOurs = data + "/cli-delete-ours";
     const std::string copyTheirs = data + "/cli-delete-find";

@@ -359,6 +359,7 @@ TreeWalker::Options walkOptions(const SearchRequest& Request, bool Stepped) {
     TreeWalker::Options options;
     options.includeSubdirs = Request.includeSubdirs;
     options.threads = Stepped ? 1 : 0;
+    options.readFacts = Request.readFacts;
     return options;
 }
 } // namespace

@@ -156,6 +156,8 @@ struct SearchRequest {
     QStringList masks;
     bool includeSubdirs = true;
     QString fileType; // how the list names it
+    // Whether the files' sizes and times are read (the window shows them).
+    bool readFacts = true;
 };
 
 class CleanupSession : public QObject {

@@ -101,7 +101,12 @@ std::shared_ptr<DirListing> DirListing::fromFd(int Fd, std::error_code Error,
     l->m_dir = std::make_shared<const std::string>(Dir);
     // The descriptor is read as it is, without a DIR stream of its own:
     // opendir's duplicate, checks and closing cost more system calls than
-    // reading a large directory does.
+    // reading a large directory does. A descriptor shared with a caller may
+    // have been read before, so reading starts from the beginning.
+    if (::lseek(Fd, 0, SEEK_SET) != 0) {
+        l->m_error = std::error_code(errno, std::generic_category());
+        return l;
+    }
     l->m_error = forEachEntry(Fd, [&](std::string_view Name, EntryKind Kind) {
         l->m_entries.push_back(DirEntry{std::string(Name), Kind});
         return true;

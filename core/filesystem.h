@@ -43,7 +43,8 @@ long readDirents(int Fd, char* Buffer, size_t Size);
 bool kindOfEntry(int Fd, const char* Name, unsigned char Type, EntryKind& Kind);
 } // namespace detail
 
-// Reads the directory open on Fd from its beginning, calling Each(Name,
+// Reads the directory open on Fd from where its reading stands (the start,
+// for a descriptor just opened), calling Each(Name,
 // Kind) for every entry but "." and ".." in the order the file system lists
 // them, without a copy of any name, until Each returns false. The error
 // that ended the reading, or nothing.
@@ -56,8 +57,6 @@ template <typename F> std::error_code forEachEntry(int Fd, F&& Each) {
         char name[1];
     };
     alignas(8) static thread_local char buffer[64 * 1024];
-    if (::lseek(Fd, 0, SEEK_SET) != 0)
-        return std::error_code(errno, std::generic_category());
     for (;;) {
         const long got = detail::readDirents(Fd, buffer, sizeof buffer);
         if (got < 0)

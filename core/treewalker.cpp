@@ -97,7 +97,8 @@ std::error_code TreeWalker::run(WalkSink& Sink, const std::atomic<bool>& Cancel)
                     }
                     if (!isListable(Name, Kind) || !m_masks.matches(Name))
                         return true;
-                    Sink.found(Lane, dir, Name, factsOf(fd, Name.data()));
+                    Sink.found(Lane, dir, Name,
+                               m_options.readFacts ? factsOf(fd, Name.data()) : FileFacts());
                     Sink.step();
                     cancelled = Cancel.load(std::memory_order_relaxed);
                     return !cancelled;

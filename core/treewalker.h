@@ -62,6 +62,9 @@ public:
         bool includeSubdirs = true;
         // 0: one per core, at most kMaxThreads.
         int threads = 0;
+        // Whether found files' facts are read (one more system call each);
+        // without, they are reported as zero.
+        bool readFacts = true;
     };
     static constexpr int kMaxThreads = 8;
 
