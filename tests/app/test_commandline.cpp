@@ -6,6 +6,7 @@
 
 #include "core/programinfo.h"
 #include "support/activation.h"
+#include "support/unprivileged.h"
 #include "support/windowfixture.h"
 
 #include <QByteArray>
@@ -21,7 +22,11 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <vector>
 
 using namespace Varnolt;
@@ -505,6 +510,45 @@ TEST_F(CommandLine, SettingsProblemsAreWarnedAbout) {
 
 // A closed standard output is reported as such, not written into whatever
 // the program opened later, and nothing is deleted.
+// A folder the search may not read is named on standard error with why;
+// the list holds the rest, and the run ends with status 1. Run as a user
+// whom permissions bind.
+TEST_F(CommandLine, UnreadableFoldersAreNamedAndEndTheRunWithOne) {
+    f.home.file("tree/open/a.bak");
+    f.home.file("tree/closed/b.bak");
+    f.home.file("tree/z.bak");
+    f.home.setMode("tree/closed", 0000);
+    f.home.dir("out");
+    // The program, its tree and the output place, reachable by that user.
+    chmod(f.home.root().c_str(), 0755);
+    chmod(f.home.path("tree").c_str(), 0755);
+    chmod(f.home.path("out").c_str(), 0777);
+    chmod(Exe.toLocal8Bit().constData(), 0755);
+    const std::string out = f.home.path("out/list"), err = f.home.path("out/err");
+    for (const char* mode : {"--list", "--delete"}) {
+        SCOPED_TRACE(mode);
+        const int code = testsupport::runUnprivileged([&] {
+            const std::string command = Exe.toStdString() + " " + mode + " --mask '*.bak' " +
+                                        f.home.path("tree") + " >" + out + " 2>" + err;
+            const int status = std::system(command.c_str());
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+        });
+        const auto read = [](const std::string& Path) {
+            std::ifstream in(Path);
+            std::stringstream s;
+            s << in.rdbuf();
+            return s.str();
+        };
+        EXPECT_EQ(code, 1);
+        EXPECT_EQ(read(out), f.home.path("tree/open/a.bak") + "\n" + f.home.path("tree/z.bak") + "\n");
+        EXPECT_NE(read(err).find("varnolt: cannot read " + f.home.path("tree/closed") +
+                                 ": You have no permission to read it.\n"),
+                  std::string::npos)
+            << read(err);
+    }
+    f.home.setMode("tree/closed", 0755);
+}
+
 TEST_F(CommandLine, AClosedOutputDeletesNothing) {
     f.home.file("tree/a.bak");
     QProcess p;

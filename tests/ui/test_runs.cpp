@@ -405,6 +405,41 @@ TEST(AStaleList, TheCaptionFitsItsGroup) {
               ui(w).grpResults->width());
 }
 
+// A folder the search could not read is named in a line under the list,
+// with the folder and why a click (or a hover) away.
+TEST(DuringARun, FoldersThatCouldNotBeReadAreNamedUnderTheList) {
+    WindowFixture f;
+    f.home.file("start/a.bak");
+    f.home.file("start/sub/b.bak");
+    f.home.file("outside/b.bak");
+    MainWindow& w = f.create();
+    ui(w).FileMask1->setCurrentIndex(kBak);
+    w.applyFileType();
+    // Once the start folder is read, sub becomes a link: it is never
+    // entered, and it is named.
+    bool swapped = false;
+    w.session().setStepHook([&] {
+        if (std::exchange(swapped, true))
+            return;
+        rename(f.home.path("start/sub").c_str(), f.home.path("sub.old").c_str());
+        f.home.link("start/sub", f.home.path("outside"));
+    });
+    w.buildList();
+    ASSERT_TRUE(waitIdle(w));
+    w.session().setStepHook(nullptr);
+    EXPECT_EQ(ui(w).ListBox1->count(), 1);
+    EXPECT_TRUE(ui(w).lblOutcome->text().contains("1 folder could not be read"))
+        << ui(w).lblOutcome->text().toStdString();
+    const QString details = "These folders could not be read, so nothing in them is listed:\n" +
+                            QString::fromStdString(f.home.path("start/sub")) +
+                            ": It was replaced (by a link or a file) during the search.";
+    EXPECT_EQ(ui(w).lblOutcome->toolTip(), details);
+    f.boxes.shown.clear();
+    emit ui(w).lblOutcome->linkActivated("#");
+    EXPECT_EQ(f.boxes.texts(), QStringList{details});
+    EXPECT_TRUE(f.boxes.shown.empty() || f.boxes.shown[0].type == DialogType::Information);
+}
+
 // Forty read-only files cost one box: Skip All counts the rest, which one
 // information box lists at the end; the line under the list says what the
 // run did.
