@@ -15,12 +15,16 @@ namespace Varnolt {
 
 namespace {
 
+// Whether Error is the system's Code. Compared by value, without asking
+// the category: this runs when the process may be out of descriptors.
+bool isErrno(std::error_code Error, int Code) {
+    return Error.value() == Code && &Error.category() == &std::generic_category();
+}
+
 // Errors after which the rest of the walk cannot be trusted to see what is
 // there: the walk fails rather than report a tree it could not read.
 bool isFatal(std::error_code Error) {
-    const int e = Error.value();
-    return Error.category() == std::generic_category() &&
-           (e == EMFILE || e == ENFILE || e == ENOMEM);
+    return isErrno(Error, EMFILE) || isErrno(Error, ENFILE) || isErrno(Error, ENOMEM);
 }
 
 // The directories still to be searched, shared by the walk's threads. Taken
@@ -106,7 +110,7 @@ std::error_code TreeWalker::run(WalkSink& Sink, const std::atomic<bool>& Cancel)
             }
             // A directory that vanished meanwhile had nothing to list; running
             // out of descriptors fails the whole walk instead.
-            if (error && error != std::errc::no_such_file_or_directory && !isFatal(error))
+            if (error && !isErrno(error, ENOENT) && !isFatal(error))
                 Sink.unreadable(Lane, dir, error);
             Sink.step();
             {

@@ -347,18 +347,23 @@ TEST(TreeWalker, RunningOutOfDescriptorsFailsTheWalk) {
     if (pid == 0) {
         std::error_code error;
         const RootDir root = RootDir::open(t.root(), RootDir::ForReading, error);
+        const MaskSet masks({"*.bak"});
+        Recorder rec;
+        const std::atomic<bool> never{false};
+        // A first walk while descriptors are free (the sanitizers' run-time
+        // may need one when it first meets a type).
+        TreeWalker(root, masks, {}).run(rec, never);
         // Every descriptor the process may have is taken.
         const rlimit limit{static_cast<rlim_t>(root.fd() + 1), static_cast<rlim_t>(root.fd() + 1)};
         setrlimit(RLIMIT_NOFILE, &limit);
         for (int fd = 0; fd < root.fd(); ++fd)
             if (fcntl(fd, F_GETFD) == -1)
                 dup2(root.fd(), fd);
-        const MaskSet masks({"*.bak"});
         TreeWalker walker(root, masks, {});
-        Recorder rec;
-        const std::atomic<bool> never{false};
         const std::error_code failed = walker.run(rec, never);
-        _exit(failed == std::errc::too_many_files_open ? 0 : 1);
+        // Compared by value: asking the category needs descriptors under
+        // the sanitizers.
+        _exit(failed.value() == EMFILE && &failed.category() == &std::generic_category() ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);

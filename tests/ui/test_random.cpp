@@ -47,10 +47,12 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <mutex>
 #include <random>
 #include <set>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -182,6 +184,16 @@ const char* const kNames[] = {"u1.dcu",   "U1.PAS", "u2.dcu",  "b.~pas", "c.bak"
                               "m.c~",     "p.orig", "q.rej",   "o.o",    "n.OBJ",  "y.pyc",
                               "z.pyo",    "r.txt",  ".h.bak",  ".g~",    "Read.me", "w.bak",
                               "x.orig",   "k.o",    "v.pyc",   "s.bak",  "t.dcu",  "T.pas"};
+
+// A directory as the program tells directories apart: device and inode
+// (as DirIdentity reads them).
+using DirKey = std::pair<std::uint64_t, std::uint64_t>;
+DirKey KeyOf(const std::string& Path) {
+    struct statx sx;
+    if (statx(AT_FDCWD, Path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO, &sx) != 0)
+        return {0, 0};
+    return {(std::uint64_t(sx.stx_dev_major) << 32) | sx.stx_dev_minor, sx.stx_ino};
+}
 
 // Every entry below Dir, links not followed: path and kind.
 void Scan(const std::string& Dir, std::map<std::string, char>& Out) {
@@ -335,7 +347,12 @@ private:
     std::mutex m_removedMutex;
     std::set<std::string> m_removedByTest;
     // What the user confirmed for the run going on.
-    std::set<std::string> m_confirmed;
+    // What the user confirmed for the run going on: the directory the list
+    // was built in, and the entry's path below it.
+    std::set<std::pair<DirKey, std::string>> m_confirmed;
+    // The directories of the last scan, by path.
+    std::map<std::string, DirKey> m_dirs;
+    void scanDirs();
     int m_swaps = 0;
 };
 
@@ -378,12 +395,11 @@ void Sequence::confirmed(const QByteArray& Path) {
     const std::string start = m_window->session().startDir().toStdString() + "/";
     if (Path.toStdString().compare(0, start.size(), start) != 0)
         fail("a question asked about a file outside the list's folder: " + Path.toStdString());
-    m_confirmed.insert(Path.toStdString());
-    // Where the file really is: the list's folder may have been reached
-    // through a link (the user chose its path), even one into the twin.
-    char real[PATH_MAX];
-    if (realpath(start.c_str(), real))
-        m_confirmed.insert(std::string(real) + "/" + Path.toStdString().substr(start.size()));
+    // The list is the entries of the directory it was built in, wherever
+    // that directory is by now (its path may even lead elsewhere).
+    const std::optional<DirIdentity>& root = m_window->session().facts().root;
+    if (root)
+        m_confirmed.insert({{root->device, root->inode}, Path.toStdString().substr(start.size())});
 }
 
 void Sequence::confirmedList() {
@@ -407,6 +423,7 @@ void Sequence::build() {
     m_home.file("proj/start/f/lone.dcu");
     Scan(m_home.path("proj"), m_tree);
     Scan(m_home.path("twin"), m_twin);
+    scanDirs();
 }
 
 bool Sequence::settle(int TimeoutMs) {
@@ -668,26 +685,28 @@ void Sequence::check(const Action& A, bool WasBusy, const testsupport::MainWindo
         std::lock_guard<std::mutex> lock(m_removedMutex);
         byTest.swap(m_removedByTest);
     }
-    // The start directory renamed during a run is still the directory the
-    // list was built in: the run goes on there.
-    const std::string moved = m_home.path("proj/start-moved");
+    // A file gone from where it was must have been confirmed as an entry of
+    // a directory it was in.
+    const auto confirmed = [this](const std::string& Path) {
+        for (size_t slash = Path.rfind('/'); slash != std::string::npos && slash > 0;
+             slash = Path.rfind('/', slash - 1)) {
+            const auto dir = m_dirs.find(Path.substr(0, slash));
+            if (dir != m_dirs.end() && m_confirmed.count({dir->second, Path.substr(slash + 1)}))
+                return true;
+        }
+        return false;
+    };
     for (const auto& [path, kind] : m_tree) {
         if (now.count(path) || byTest.count(path) || kind == 'd')
             continue;
-        std::string asListed = path;
-        if (path.compare(0, moved.size(), moved) == 0) {
-            const size_t slash = path.find('/', moved.size());
-            if (slash != std::string::npos)
-                asListed = startDir() + path.substr(slash);
-        }
-        if (!m_confirmed.count(path) && !m_confirmed.count(asListed))
+        if (!confirmed(path))
             fail("after " + Describe(A) + ": " + path + " is gone, and nobody confirmed it");
     }
     m_tree.swap(now);
     std::map<std::string, char> twin;
     Scan(m_home.path("twin"), twin);
     for (auto it = m_twin.begin(); it != m_twin.end();)
-        it = !twin.count(it->first) && m_confirmed.count(it->first) ? m_twin.erase(it) : ++it;
+        it = !twin.count(it->first) && confirmed(it->first) ? m_twin.erase(it) : ++it;
     if (twin != m_twin) {
         std::string what;
         for (const auto& entry : m_twin)
@@ -698,8 +717,21 @@ void Sequence::check(const Action& A, bool WasBusy, const testsupport::MainWindo
                 what += " " + entry.first + " is new;";
         fail("after " + Describe(A) + ": the twin tree outside changed:" + what);
     }
+    scanDirs();
     (void)WasBusy;
     (void)C;
+}
+
+void Sequence::scanDirs() {
+    m_dirs.clear();
+    for (const std::string& top : {m_home.path("proj"), m_home.path("twin")}) {
+        m_dirs[top] = KeyOf(top);
+        std::map<std::string, char> all;
+        Scan(top, all);
+        for (const auto& [path, kind] : all)
+            if (kind == 'd')
+                m_dirs[path] = KeyOf(path);
+    }
 }
 
 std::string Sequence::run() {
@@ -840,7 +872,7 @@ TEST(RandomUse, NothingIsDeletedThatTheUserDidNotConfirm) {
 #if defined(__SANITIZE_ADDRESS__)
     const int defaultRuns = 3;
 #else
-    const int defaultRuns = 12;
+    const int defaultRuns = 24;
 #endif
     if (const char* replay = std::getenv("VARNOLT_RANDOM_REPLAY")) {
         const std::string problem = RunActions(Parse(replay));
