@@ -25,9 +25,7 @@ namespace Varnolt {
 
 namespace {
 QString dataSize(std::int64_t Bytes) {
-    if (Bytes == 1)
-        return QStringLiteral("1 byte");
-    return QLocale().formattedDataSize(Bytes, 1, QLocale::DataSizeTraditionalFormat);
+    return dataSizeText(Bytes);
 }
 
 QString filesCount(int Files) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/displayname.h"
 
+#include <QLocale>
 #include <QStringDecoder>
 
 namespace Varnolt {
@@ -48,6 +49,12 @@ QString displayName(const QByteArray& Raw) {
         i += len;
     }
     return out;
+}
+
+QString dataSizeText(qint64 Bytes) {
+    if (Bytes == 1)
+        return QStringLiteral("1 byte");
+    return QLocale().formattedDataSize(Bytes, 1, QLocale::DataSizeTraditionalFormat);
 }
 
 } // namespace Varnolt

@@ -12,4 +12,7 @@ namespace Varnolt {
 // same and nothing is hidden.
 QString displayName(const QByteArray& Raw);
 
+// A size as the desktop writes it ("1 byte", "340 bytes", "4.4 MB").
+QString dataSizeText(qint64 Bytes);
+
 } // namespace Varnolt

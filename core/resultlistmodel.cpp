@@ -4,7 +4,8 @@
 #include "core/displayname.h"
 #include "core/errors.h"
 
-#include <QSize>
+#include <QDateTime>
+#include <QLocale>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -24,7 +25,6 @@ template <typename V> void release(V& v) {
 }
 
 const QString kPlaceholder = QStringLiteral("<none>");
-constexpr int kRowHeight = 16;
 
 std::string_view bytesOf(const std::vector<char>& Store, const Entry& E) {
     return std::string_view(Store.data() + E.offset, lengthOf(E));
@@ -172,7 +172,7 @@ QByteArray ListSnapshot::path(int Index) const {
 
 // ---- model ------------------------------------------------------------------
 
-ResultListModel::ResultListModel(QObject* Parent) : QAbstractListModel(Parent) {}
+ResultListModel::ResultListModel(QObject* Parent) : QAbstractTableModel(Parent) {}
 
 int ResultListModel::rowCount(const QModelIndex& Parent) const {
     if (Parent.isValid())
@@ -180,17 +180,161 @@ int ResultListModel::rowCount(const QModelIndex& Parent) const {
     return m_placeholder ? 1 : count();
 }
 
+int ResultListModel::columnCount(const QModelIndex& Parent) const {
+    return Parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant ResultListModel::headerData(int Section, Qt::Orientation Orientation, int Role) const {
+    if (Orientation != Qt::Horizontal)
+        return {};
+    if (Role == Qt::DisplayRole) {
+        switch (Section) {
+        case NameColumn:
+            return tr("Name");
+        case FolderColumn:
+            return tr("Folder");
+        case SizeColumn:
+            return tr("Size");
+        case ModifiedColumn:
+            return tr("Modified");
+        }
+    }
+    if (Role == Qt::TextAlignmentRole && Section == SizeColumn)
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+}
+
 QVariant ResultListModel::data(const QModelIndex& Index, int Role) const {
     if (!Index.isValid())
         return {};
+    if (m_placeholder)
+        return Role == Qt::DisplayRole && Index.column() == NameColumn ? QVariant(kPlaceholder)
+                                                                        : QVariant();
+    const Entry& e = m_entries.at(static_cast<size_t>(Index.row()));
     switch (Role) {
-    case Qt::DisplayRole:
-        return m_placeholder ? kPlaceholder : text(Index.row());
-    case Qt::SizeHintRole:
-        return QSize(m_rowWidth, kRowHeight);
+    case Qt::DisplayRole: {
+        const std::string_view rest = restView(e);
+        const size_t slash = rest.rfind('/');
+        const auto text = [](std::string_view Bytes) {
+            return displayName(QByteArray(Bytes.data(), static_cast<qsizetype>(Bytes.size())));
+        };
+        switch (Index.column()) {
+        case NameColumn:
+            return text(slash == std::string_view::npos ? rest : rest.substr(slash + 1));
+        case FolderColumn:
+            // A list without the common prefix (a path added as it is)
+            // shows its whole folder.
+            if (!(e.length & kPrefixed))
+                return text(rest.substr(0, slash == std::string_view::npos ? 0 : slash));
+            return slash == std::string_view::npos ? QStringLiteral(".")
+                                                   : text(rest.substr(0, slash));
+        case SizeColumn:
+            return dataSizeText(listdetail::sizeOf(e));
+        case ModifiedColumn:
+            return e.modified == 0 ? QString()
+                                   : QLocale().toString(QDateTime::fromSecsSinceEpoch(e.modified),
+                                                        QLocale::ShortFormat);
+        }
+        return {};
+    }
+    case Qt::ToolTipRole:
+        return text(Index.row());
+    case Qt::TextAlignmentRole:
+        if (Index.column() == SizeColumn)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
     default:
         return {};
     }
+}
+
+std::int64_t ResultListModel::totalSize() const {
+    std::int64_t total = 0;
+    for (const Entry& e : m_entries)
+        total += listdetail::sizeOf(e);
+    return total;
+}
+
+std::string_view ResultListModel::restView(const Entry& E) const {
+    return std::string_view(m_store.data() + E.offset, lengthOf(E));
+}
+
+void ResultListModel::sort(int Column, Qt::SortOrder Order) {
+    if (m_placeholder || m_entries.empty()) {
+        m_sortColumn = Column;
+        m_sortOrder = Order;
+        return;
+    }
+    const size_t n = m_entries.size();
+    // What each column sorts by: the user's collation of the name or the
+    // folder, the size or the time; ties by the whole path, in the list's
+    // own order, so that any order is total and repeatable.
+    const ListOrder order;
+    std::vector<ListOrder::Key> keys(n), tieKeys;
+    const auto part = [&](const Entry& E, bool Name) {
+        const std::string_view rest = restView(E);
+        const size_t slash = rest.rfind('/');
+        if (Name)
+            return slash == std::string_view::npos ? rest : rest.substr(slash + 1);
+        return rest.substr(0, slash == std::string_view::npos ? 0 : slash);
+    };
+    const auto keyOf = [&](std::string_view Bytes) {
+        return order.sortKey(QByteArrayView(Bytes.data(), static_cast<qsizetype>(Bytes.size())));
+    };
+    const bool byText = Column == NameColumn || Column == FolderColumn || Column == kPathOrder;
+    for (size_t i = 0; i < n && byText; ++i)
+        keys[i] = Column == kPathOrder ? keyOf(restView(m_entries[i]))
+                                       : keyOf(part(m_entries[i], Column == NameColumn));
+    if (Column != kPathOrder) {
+        tieKeys.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            tieKeys[i] = keyOf(restView(m_entries[i]));
+    }
+    std::vector<std::uint32_t> rows(n);
+    std::iota(rows.begin(), rows.end(), 0u);
+    const auto less = [&](std::uint32_t A, std::uint32_t B) {
+        const Entry& a = m_entries[A];
+        const Entry& b = m_entries[B];
+        int r = 0;
+        switch (Column) {
+        case SizeColumn:
+            r = listdetail::sizeOf(a) < listdetail::sizeOf(b)   ? -1
+                : listdetail::sizeOf(b) < listdetail::sizeOf(a) ? 1
+                                                                : 0;
+            break;
+        case ModifiedColumn:
+            r = a.modified < b.modified ? -1 : b.modified < a.modified ? 1 : 0;
+            break;
+        default:
+            r = keys[A].compare(keys[B]);
+        }
+        if (r == 0 && Column != kPathOrder)
+            r = tieKeys[A].compare(tieKeys[B]);
+        if (r == 0)
+            r = restView(a).compare(restView(b));
+        return Order == Qt::AscendingOrder ? r < 0 : r > 0;
+    };
+    std::sort(rows.begin(), rows.end(), less);
+
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<Entry> sorted(n);
+    std::vector<int> newRow(n);
+    for (size_t i = 0; i < n; ++i) {
+        sorted[i] = m_entries[rows[i]];
+        newRow[rows[i]] = static_cast<int>(i);
+    }
+    m_entries.swap(sorted);
+    // The sort keys of adding follow the path order only.
+    release(m_keys);
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex& i : from)
+        to << index(newRow[static_cast<size_t>(i.row())], i.column());
+    changePersistentIndexList(from, to);
+    m_sortColumn = Column;
+    m_sortOrder = Order;
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 QByteArray ResultListModel::rest(const Entry& E) const {
@@ -215,6 +359,8 @@ void ResultListModel::clear(const QByteArray& CommonPrefix, int Lanes) {
     release(m_keys);
     m_collector.reset(CommonPrefix, Lanes);
     m_placeholder = false;
+    m_sortColumn = kPathOrder;
+    m_sortOrder = Qt::AscendingOrder;
     endResetModel();
 }
 
@@ -230,6 +376,9 @@ void ResultListModel::flush() {
     std::vector<Run> runs = m_collector.take();
     if (runs.empty())
         return;
+    // New entries are merged into the path order.
+    if (m_sortColumn != kPathOrder || m_sortOrder != Qt::AscendingOrder)
+        sort(kPathOrder);
     // Sort keys exist only while adding; a list changed since (or never
     // sorted) gets them back for the entries it holds.
     while (m_keys.size() < m_entries.size()) {
@@ -343,7 +492,8 @@ void ResultListModel::flush() {
     }
     endInsertRows();
     if (static_cast<size_t>(first) + k < n + k)
-        emit dataChanged(index(first + static_cast<int>(k)), index(static_cast<int>(n + k) - 1));
+        emit dataChanged(index(first + static_cast<int>(k), 0),
+                         index(static_cast<int>(n + k) - 1, ColumnCount - 1));
 }
 
 void ResultListModel::finishAdding() {
@@ -355,7 +505,7 @@ void ResultListModel::finishAdding() {
 
 void ResultListModel::timerEvent(QTimerEvent* Event) {
     if (Event->timerId() != m_releaseTimer.timerId())
-        return QAbstractListModel::timerEvent(Event);
+        return QAbstractTableModel::timerEvent(Event);
     if (!m_collector.isEmpty())
         return; // adding again meanwhile; the next FinishAdding comes back here
     constexpr size_t kSlice = 20000;

@@ -16,7 +16,7 @@
 #include "core/printlayout.h"
 #include "core/treewalker.h"
 
-#include <QAbstractListModel>
+#include <QAbstractTableModel>
 #include <QBasicTimer>
 #include <QByteArray>
 
@@ -101,18 +101,35 @@ private:
 };
 
 // The list is also what the print run prints, entry by entry as shown.
-class ResultListModel : public QAbstractListModel, public LineSource {
+// Its columns: the file's name, its folder (relative to the directory the
+// list was built in, "." for that directory itself), its size and its
+// modification time; the whole path is each row's tooltip.
+class ResultListModel : public QAbstractTableModel, public LineSource {
     Q_OBJECT
 public:
+    enum Column { NameColumn, FolderColumn, SizeColumn, ModifiedColumn, ColumnCount };
+    // The order of a new list: by path, in the user's collation.
+    static constexpr int kPathOrder = -1;
+
     explicit ResultListModel(QObject* Parent = nullptr);
 
     int rowCount(const QModelIndex& Parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& Parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& Index, int Role) const override;
+    QVariant headerData(int Section, Qt::Orientation Orientation, int Role) const override;
+    // Sorts by Column (kPathOrder: by path), keeping the selection.
+    void sort(int Column, Qt::SortOrder Order = Qt::AscendingOrder) override;
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
 
     // Real entries; the placeholder does not count.
     int count() const override { return static_cast<int>(m_entries.size()); }
     QByteArray path(int Index) const;
     std::int64_t size(int Index) const { return listdetail::sizeOf(m_entries.at(size_t(Index))); }
+    // Seconds since the epoch.
+    std::int64_t modified(int Index) const { return m_entries.at(size_t(Index)).modified; }
+    // The sizes of all entries, as the search found them.
+    std::int64_t totalSize() const;
     // An entry's path as the user sees it.
     QString text(int Index) const override;
     bool hasPlaceholder() const { return m_placeholder; }
@@ -135,12 +152,11 @@ public:
     void removeFlagged(const std::vector<bool>& Remove);
     std::shared_ptr<const ListSnapshot> snapshot() const;
 
-    // Width of every row: the list scrolls sideways over this.
-    void setRowWidth(int Width) { m_rowWidth = Width; }
 
 private:
     using Entry = listdetail::Entry;
     QByteArray rest(const Entry& E) const;
+    std::string_view restView(const Entry& E) const;
     void timerEvent(QTimerEvent* Event) override;
     // Rewrites the store with only the listed entries' Live bytes.
     void compact(size_t Live);
@@ -152,7 +168,8 @@ private:
     std::vector<ListOrder::Key> m_keys; // parallel to m_entries while adding
     FoundCollector m_collector;
     bool m_placeholder = false;
-    int m_rowWidth = 0;
+    int m_sortColumn = kPathOrder;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QBasicTimer m_releaseTimer;
 };
 

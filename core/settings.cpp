@@ -14,6 +14,7 @@ namespace {
 const QByteArray kFileMask = "FileMask";
 const QByteArray kOptions = "Options";
 const QByteArray kStartLocation = "StartLocation";
+const QByteArray kWindow = "Window";
 const QByteArray kPrint = "Print";
 
 } // namespace
@@ -45,6 +46,7 @@ MainSettings Settings::readMain(QStringList& Problems) const {
     v.showHints = m_file.readBool(kOptions, "ShowHints", true);
     v.useTrash = m_file.readBool(kOptions, "UseTrash", false);
     v.startDirectory = m_file.readString(kStartLocation, "Directory", QByteArray());
+    v.windowGeometry = QByteArray::fromBase64(m_file.readString(kWindow, "Geometry", QByteArray()));
     return v;
 }
 
@@ -131,7 +133,9 @@ QString Settings::writeMain(const MainSettings& Values) {
         (error = m_file.writeBool(kOptions, "MatchDCU", Values.matchUnits)) ||
         (error = m_file.writeBool(kOptions, "ShowHints", Values.showHints)) ||
         (error = m_file.writeBool(kOptions, "UseTrash", Values.useTrash)) ||
-        (error = m_file.writeString(kStartLocation, "Directory", dir)))
+        (error = m_file.writeString(kStartLocation, "Directory", dir)) ||
+        (!Values.windowGeometry.isEmpty() &&
+         (error = m_file.writeString(kWindow, "Geometry", Values.windowGeometry.toBase64()))))
         return refused(error);
     return QString();
 }

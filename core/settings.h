@@ -25,6 +25,9 @@ struct MainSettings {
     bool showHints = true;       // [Options] ShowHints
     bool useTrash = false;       // [Options] UseTrash
     QByteArray startDirectory;   // [StartLocation] Directory; empty: none
+    // [Window] Geometry: the main window's size, place and maximised state
+    // as the window saves them (in Base64); empty: none.
+    QByteArray windowGeometry;
 
     // The catalogue entry to use among Count: a stored index that names
     // none (the user's own types changed since) falls back to the first.

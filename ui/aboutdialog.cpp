@@ -6,16 +6,19 @@
 #include "ui/look.h"
 
 #include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace Varnolt {
 
 QString AboutDialog::descriptionText() {
-    return QStringLiteral(
+    return tr(
         "Varnolt finds the files of the types you choose in a directory and, if you wish, in "
         "every directory below it. It lists them sorted by path, lets you take entries out of "
         "the list, deletes the rest in one step, and prints the list. It is meant for "
@@ -30,36 +33,68 @@ QString AboutDialog::descriptionText() {
 }
 
 AboutDialog::AboutDialog(QWidget* Parent) : QDialog(Parent, Varnolt::dialogFlags()) {
-    Varnolt::setUpDialog(*this, "frmAboutReg", QStringLiteral("About"), 450, 327);
+    Varnolt::setUpDialog(*this, "frmAboutReg", tr("About"));
 
-    auto* ok = Varnolt::place<QPushButton>(this, "btnOk", 364, 293, 75, 26);
-    ok->setText(QStringLiteral("OK"));
-    ok->setFont(Varnolt::arialFont(13, true));
+    // The same name, version and copyright line as the main window shows,
+    // then the credits, in a sunken panel.
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    QLabel* icon = makeIconLabel(panel, "Image2");
+    QLabel* name = makeAppNameLabel(panel);
+    QLabel* version = makeLabel(panel, "lblVersion", versionText());
+    QLabel* copyrightLabel = makeLabel(panel, "lblCopyright", copyright());
+    QLabel* credit1 =
+        makeLabel(panel, "lblCredit1", tr("Qt toolkit \u00a9 The Qt Company Ltd."));
+    QLabel* credit2 =
+        makeLabel(panel, "lblCredit2", tr("Liberation fonts \u00a9 Red Hat, Inc."));
+    for (QLabel* small : {copyrightLabel, credit1, credit2})
+        makeSmall(small);
+    auto* titles = new QGridLayout;
+    titles->setVerticalSpacing(0);
+    titles->addWidget(name, 0, 0);
+    titles->addWidget(version, 0, 1);
+    titles->addWidget(copyrightLabel, 1, 0, 1, 2);
+    auto* top = new QHBoxLayout;
+    top->addStretch(1);
+    top->addWidget(icon, 0, Qt::AlignTop);
+    top->addLayout(titles);
+    top->addStretch(1);
+    auto* inPanel = new QVBoxLayout(panel);
+    inPanel->addLayout(top);
+    inPanel->addSpacing(6);
+    inPanel->addWidget(credit1, 0, Qt::AlignHCenter);
+    inPanel->addWidget(credit2, 0, Qt::AlignHCenter);
+
+    auto* text = new QPlainTextEdit(this);
+    text->setObjectName(QStringLiteral("Memo1"));
+    text->setReadOnly(true);
+    text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    text->setPlainText(descriptionText());
+    // Room for the text at the desktop's font: about sixty characters by
+    // twelve lines.
+    const QFontMetrics fm = text->fontMetrics();
+    text->setMinimumSize(fm.averageCharWidth() * 62, fm.lineSpacing() * 12);
+
+    auto* ok = new QPushButton(tr("OK"), this);
+    ok->setObjectName(QStringLiteral("btnOk"));
+    QFont bold = ok->font();
+    bold.setBold(true);
+    ok->setFont(bold);
     ok->setDefault(true);
     ok->setAutoDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::close);
 
-    auto* text = Varnolt::place<QPlainTextEdit>(this, "Memo1", 12, 106, 425, 178);
-    text->setReadOnly(true);
-    text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    text->setPlainText(descriptionText());
-
-    auto* panel = Varnolt::place<QFrame>(this, "Panel1", 11, 7, 425, 91);
-    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-
-    // The same name, version and copyright line as the main window shows.
-    makeIconLabel(panel, "Image2", 102, 7);
-    makeAppNameLabel(panel, 141, 8);
-    makeLabel(panel, "lblVersion", 296, 8, 66, 16, versionText());
-    QLabel* copyrightLabel = makeLabel(panel, "lblCopyright", 142, 24, 204, 15, copyright());
-    QLabel* credit1 = makeLabel(panel, "lblCredit1", 126, 51, 197, 15,
-                                QStringLiteral("Qt toolkit \u00a9 The Qt Company Ltd."));
-    QLabel* credit2 = makeLabel(panel, "lblCredit2", 110, 69, 230, 15,
-                                QStringLiteral("Liberation fonts \u00a9 Red Hat, Inc."));
-    for (QLabel* small : {copyrightLabel, credit1, credit2})
-        small->setFont(Varnolt::arialFont(12));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(panel);
+    layout->addWidget(text, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    layout->addLayout(buttons);
 
     setTabOrder(ok, text);
+    resize(sizeHint());
     Varnolt::centerOnScreen(*this);
 }
 

@@ -62,6 +62,16 @@ DirectoryListBox::DirectoryListBox(QWidget* Parent) : QListWidget(Parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* Item) { Varnolt::runGuarded([&] { openItem(Item); }); });
+    // The list is filled anew for the directory chosen: that happens once
+    // the click or key that chose it is over.
+    connect(this, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* Item) {
+        if (m_filling || !Item)
+            return;
+        const QByteArray path = Item->data(PathRole).toByteArray();
+        QMetaObject::invokeMethod(
+            this, [this, path] { Varnolt::runGuarded([&] { openPath(path); }); },
+            Qt::QueuedConnection);
+    });
 }
 
 std::error_code DirectoryListBox::setDirectory(const QByteArray& Dir) {
@@ -90,6 +100,11 @@ std::error_code DirectoryListBox::setDirectory(const QByteArray& Dir) {
 }
 
 void DirectoryListBox::fill() {
+    m_filling = true;
+    struct Filled {
+        bool& filling;
+        ~Filled() { filling = false; }
+    } filled{m_filling};
     clear();
     const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
     const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
@@ -126,10 +141,21 @@ void DirectoryListBox::fill() {
 }
 
 void DirectoryListBox::openItem(QListWidgetItem* Item) {
-    if (!Item)
+    if (Item)
+        openPath(Item->data(PathRole).toByteArray());
+}
+
+void DirectoryListBox::openPath(const QByteArray& Path) {
+    // One choice at a time: a choice that fails shows one box, and a click
+    // or key that arrives meanwhile does not open another over it.
+    if (Path == m_directory || !isEnabled() || m_opening)
         return;
-    const QByteArray path = Item->data(PathRole).toByteArray();
-    if (const std::error_code error = setDirectory(path)) {
+    m_opening = true;
+    struct Opened {
+        bool& opening;
+        ~Opened() { opening = false; }
+    } opened{m_opening};
+    if (const std::error_code error = setDirectory(Path)) {
         // The directory went away since the list was filled: show what is there now.
         fill();
         messageBoxes().showError(QString::fromStdString(walkErrorText(error)));

@@ -31,8 +31,9 @@ class DriveComboBox;
 
 // A directory tree list in the classic style: the path from the volume's
 // root down to the current directory, then the current directory's
-// subdirectories (hidden ones and links left out). Opening an entry
-// (double-click or Enter) makes it current.
+// subdirectories (hidden ones and links left out). The highlighted entry is
+// the current directory: choosing an entry (a click, the arrow keys, Enter)
+// makes it current at once.
 class DirectoryListBox : public QListWidget {
     Q_OBJECT
 public:
@@ -57,8 +58,11 @@ protected:
 private:
     void fill();
     void openItem(QListWidgetItem* Item);
+    void openPath(const QByteArray& Path);
 
     QByteArray m_directory;
+    bool m_filling = false;
+    bool m_opening = false; // while a choice is applied (its error box open)
     FileListBox* m_fileList = nullptr;
     DriveComboBox* m_driveCombo = nullptr;
     QLabel* m_dirLabel = nullptr;

@@ -24,6 +24,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -33,10 +34,19 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
+#include <QCompleter>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileSystemModel>
+#include <QLineEdit>
 #include <QLocale>
+#include <QMimeData>
 #include <QResizeEvent>
+#include <QScreen>
+#include <QUrl>
 
 #include <algorithm>
+#include <climits>
 
 namespace Varnolt {
 
@@ -51,8 +61,7 @@ auto guarded(MainWindow* Window, void (MainWindow::*Handler)()) {
 
 MainWindow::MainWindow(const QString& SettingsFile, const QByteArray& StartDirectory,
                        QWidget* Parent)
-    : QMainWindow(Parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    : QMainWindow(Parent),
       m_settings(SettingsFile.isEmpty()
                      ? Settings::fileNameFor(QCoreApplication::applicationFilePath())
                      : SettingsFile),
@@ -60,13 +69,13 @@ MainWindow::MainWindow(const QString& SettingsFile, const QByteArray& StartDirec
     m_ui.setupUi(this, m_fileTypes);
     m_ui.list->setResults(&m_session.results());
     m_buildCaption = m_ui.buildButton->text();
+    setAcceptDrops(true);
     updateListState(true);
     // The directory the program started in, unless the settings say otherwise.
     if (m_ui.directories->setDirectory(QFile::encodeName(QDir::currentPath())))
         m_ui.directories->setDirectory(QFile::encodeName(QDir::homePath()));
     connectControls();
-    readSettings(StartDirectory);
-    m_ui.list->setScrollWidth(2 * m_ui.list->width());
+    const QByteArray geometry = readSettings(StartDirectory);
     // One warning, once the window is up, names every file type of the
     // user's that could not be used; the rest of the program starts as usual.
     if (!m_skippedTypes.isEmpty())
@@ -74,6 +83,24 @@ MainWindow::MainWindow(const QString& SettingsFile, const QByteArray& StartDirec
             messageBoxes().ask(m_settings.skippedTypesText(m_skippedTypes), DialogType::Warning,
                                mbOK, mbOK, ModalResult::OK);
         });
+    restoreGeometryOrCentre(geometry);
+}
+
+void MainWindow::restoreGeometryOrCentre(const QByteArray& Stored) {
+    if (!Stored.isEmpty() && restoreGeometry(Stored)) {
+        // A place on a screen that is no longer there is ignored.
+        for (QScreen* screen : QGuiApplication::screens())
+            if (screen->availableGeometry().intersects(frameGeometry()))
+                return;
+        setWindowState(Qt::WindowNoState);
+    }
+    // At least as large as the window always was, larger where the screen
+    // has room: the list is what the window is for.
+    QSize size = sizeHint().expandedTo(QSize(900, 600)).expandedTo(minimumSizeHint());
+    if (QScreen* s = screen())
+        size = size.boundedTo(s->availableGeometry().size() * 9 / 10)
+                   .expandedTo(minimumSizeHint());
+    resize(size);
     centerOnScreen(*this);
 }
 
@@ -105,8 +132,32 @@ void MainWindow::connectControls() {
                                 Qt::WidgetWithChildrenShortcut);
     on(m_removeKey, &QShortcut::activated, &MainWindow::removeSelected);
     connect(m_ui.directories, &DirectoryListBox::directoryChanged, this, [this] {
-        m_ui.searchFrom->setTitle(QStringLiteral("Search from: ") + m_ui.dirInfo->text());
+        m_ui.searchFrom->setTitle(tr("Search from: ") + m_ui.dirInfo->text());
+        const QByteArray dir = m_ui.directories->directory();
+        // The field shows the folder as it can be typed back (a name that
+        // is not UTF-8 shows escaped).
+        m_ui.path->setText(QFile::encodeName(QFile::decodeName(dir)) == dir
+                               ? QFile::decodeName(dir)
+                               : displayName(dir));
     });
+    // Folders are completed as they are typed; the model that knows them
+    // watches the disk, so it is made when the user first types.
+    connect(m_ui.path, &QLineEdit::textEdited, this, [this] {
+        if (m_ui.path->completer())
+            return;
+        auto* folders = new QFileSystemModel(this);
+        folders->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+        folders->setRootPath(QStringLiteral("/"));
+        auto* completer = new QCompleter(folders, this);
+        completer->setCompletionMode(QCompleter::PopupCompletion);
+        m_ui.path->setCompleter(completer);
+        completer->setCompletionPrefix(m_ui.path->text());
+        completer->complete();
+    });
+    connect(m_ui.path, &QLineEdit::returnPressed, this, [this] {
+        runGuarded([&] { openDirectory(QFile::encodeName(m_ui.path->text())); });
+    });
+    connect(m_ui.list, &ResultListView::selectionChanged, this, [this] { updateTotals(); });
     connect(&m_session, &CleanupSession::progress, this, [this] { showProgress(); });
     connect(&m_session, &CleanupSession::finished, this,
             [this] { runGuarded([&] { runFinished(); }); });
@@ -121,7 +172,7 @@ void MainWindow::connectControls() {
     qApp->installEventFilter(this);
 }
 
-void MainWindow::readSettings(const QByteArray& StartDirectory) {
+QByteArray MainWindow::readSettings(const QByteArray& StartDirectory) {
     QStringList problems;
     const MainSettings values = m_settings.readMain(problems);
     for (const QString& problem : problems)
@@ -139,6 +190,7 @@ void MainWindow::readSettings(const QByteArray& StartDirectory) {
     if ((StartDirectory.isEmpty() || !openDirectory(StartDirectory)) &&
         !values.startDirectory.isEmpty())
         openDirectory(values.startDirectory);
+    return values.windowGeometry;
 }
 
 bool MainWindow::openDirectory(const QByteArray& Dir) {
@@ -182,6 +234,7 @@ void MainWindow::writeSettings() {
     values.showHints = m_showHints;
     values.useTrash = m_ui.trashAction->isChecked();
     values.startDirectory = m_ui.directories->directory();
+    values.windowGeometry = saveGeometry();
     const QString refused = m_settings.writeMain(values);
     if (!refused.isEmpty())
         messageBoxes().showError(refused);
@@ -220,6 +273,20 @@ void MainWindow::updateListState(bool AddPlaceholder) {
                        m_ui.printSeparator, m_ui.printAction})
         a->setVisible(commands);
     updateCaption();
+    updateTotals();
+}
+
+void MainWindow::updateTotals() {
+    const ResultListModel& list = m_session.results();
+    m_ui.listTotal->setText(list.count() > 0 ? filesAndSize(list.count(), list.totalSize())
+                                             : QString());
+    std::int64_t bytes = 0;
+    const std::vector<int> rows = m_ui.list->selectedRows();
+    for (const int row : rows)
+        bytes += list.size(row);
+    m_ui.selected->setText(rows.empty() ? QString()
+                                        : tr("Selected: ") +
+                                              filesAndSize(static_cast<int>(rows.size()), bytes));
 }
 
 void MainWindow::updateCaption() {
@@ -230,14 +297,16 @@ void MainWindow::updateCaption() {
     const QFontMetrics metrics(m_ui.results->font());
     // The caption keeps its words; a long directory loses names from its
     // middle to fit, as "Search from:" does.
-    const int room = m_ui.results->width() - 16;
+    // Until the window is shown, the group has no width of its own yet.
+    const int room = m_ui.results->isVisible() ? m_ui.results->width() - 16 : INT_MAX;
     const QString caption = resultsCaption(files, minimizeDirName(dir, [&](const QString& Shown) {
                                                return metrics.horizontalAdvance(resultsCaption(
                                                           files, Shown, facts, searching)) <= room;
                                            }),
                                            facts, searching);
     // Too long even then: its start and its end (", incomplete") stay.
-    m_ui.results->setTitle(metrics.elidedText(caption, Qt::ElideMiddle, room));
+    m_ui.results->setTitle(room == INT_MAX ? caption
+                                           : metrics.elidedText(caption, Qt::ElideMiddle, room));
     m_ui.results->setToolTip(resultsCaption(files, dir, facts, searching));
 }
 
@@ -251,6 +320,9 @@ void MainWindow::setRunning(bool On) {
         a->setEnabled(!On);
     m_ui.helpMenu->menuAction()->setEnabled(!On);
     m_removeKey->setEnabled(!On);
+    m_ui.path->setEnabled(!On);
+    m_ui.list->setSortable(!On);
+    setAcceptDrops(!On);
     m_ui.buildButton->setText(On ? QStringLiteral("&Cancel") : m_buildCaption);
     m_ui.buildButton->setEnabled(true);
     // The window stays usable (the list scrolls), so the cursor says
@@ -264,9 +336,6 @@ void MainWindow::setRunning(bool On) {
 void MainWindow::showCounts(std::int32_t TotalDirs, std::int32_t FilesFound) {
     m_ui.totalDirs->setText(QString::number(TotalDirs));
     m_ui.filesFound->setText(QString::number(FilesFound));
-    fitCounter(m_ui.totalDirs, m_ui.totalDirsHeading, 75, m_ui.filesFoundHeading->x() - 3);
-    fitCounter(m_ui.filesFound, m_ui.filesFoundHeading, 231,
-               m_ui.results->contentsRect().right() - 1);
 }
 
 void MainWindow::showProgress() {
@@ -276,6 +345,7 @@ void MainWindow::showProgress() {
             m_session.results().setPlaceholder(false);
             m_ui.list->setEnabled(true);
         }
+        updateTotals();
     } else if (m_session.isDeleting()) {
         m_ui.progress->setText(QStringLiteral("Deleted ") +
                                QLocale().toString(m_session.deletedSoFar()) +
@@ -305,6 +375,8 @@ bool MainWindow::eventFilter(QObject* Watched, QEvent* Event) {
             return true;
         }
     }
+    if (Watched == m_ui.results && Event->type() == QEvent::Resize)
+        updateCaption();
     if (Event->type() == QEvent::ToolTip && !m_showHints) {
         auto* w = qobject_cast<QWidget*>(Watched);
         if (w && w->window() == this)
@@ -468,17 +540,37 @@ void MainWindow::removeSelected() {
         return;
     const int remembered = m_ui.list->currentRow();
     std::vector<bool> selected(static_cast<size_t>(m_ui.list->count()), false);
-    for (const QModelIndex& index : m_ui.list->selectionModel()->selectedIndexes())
-        if (index.row() < m_ui.list->count())
-            selected[static_cast<size_t>(index.row())] = true;
+    for (const int row : m_ui.list->selectedRows())
+        selected[static_cast<size_t>(row)] = true;
     if (m_session.removeRows(selected) == 0) {
-        messageBoxes().ask(QStringLiteral("Please highlight file(s) to remove first."),
+        messageBoxes().ask(tr("Please highlight file(s) to remove first."),
                            DialogType::Information, mbOK, mbOK, ModalResult::OK);
         return;
     }
+    // The new current entry is selected too, so that Delete again takes it
+    // out as well.
     if (const auto row = currentRowAfterRemoval(remembered, m_ui.list->count()))
-        m_ui.list->setCurrentRow(*row);
+        m_ui.list->setCurrentRow(*row, true);
     updateListState(true);
+    if (m_ui.list->count() > 0 && m_ui.list->selectedRows().empty())
+        m_ui.list->setCurrentRow(std::max(0, m_ui.list->currentRow()), true);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* Event) {
+    const QList<QUrl> urls = Event->mimeData()->urls();
+    if (urls.size() == 1 && urls.front().isLocalFile() &&
+        QFileInfo(urls.front().toLocalFile()).isDir())
+        Event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* Event) {
+    const QList<QUrl> urls = Event->mimeData()->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile())
+        return;
+    Event->acceptProposedAction();
+    const QByteArray dir = QFile::encodeName(urls.front().toLocalFile());
+    // Answered once the drop is over: a box must not open inside it.
+    QTimer::singleShot(0, this, [this, dir] { runGuarded([&] { openDirectory(dir); }); });
 }
 
 void MainWindow::printList() {

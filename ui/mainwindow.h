@@ -64,10 +64,13 @@ protected:
     void keyPressEvent(QKeyEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
+    // A folder dropped from a file manager becomes the directory to search.
+    void dragEnterEvent(QDragEnterEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
 
 private:
     void connectControls();
-    void readSettings(const QByteArray& StartDirectory);
+    QByteArray readSettings(const QByteArray& StartDirectory);
     void writeSettings();
     void updateListState(bool AddPlaceholder);
     // While a run goes on, only Cancel can be used.
@@ -76,6 +79,10 @@ private:
     void showProgress();
     void runFinished();
     void updateCaption();
+    void updateTotals();
+    // Restores the stored size and place, unless it is off every screen;
+    // else a size that shows the list well, centred.
+    void restoreGeometryOrCentre(const QByteArray& Stored);
     void applyPendingDirectory();
     const FileType& selectedFileType() const;
 

@@ -2,7 +2,6 @@
 #include "ui/mainwindowform.h"
 
 #include "core/programinfo.h"
-#include "platform/widgets.h"
 #include "ui/directorywidgets.h"
 #include "ui/look.h"
 #include "ui/resultlistview.h"
@@ -10,119 +9,204 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace Varnolt {
+
+namespace {
+template <typename W> W* named(W* Widget, const char* Name) {
+    Widget->setObjectName(QString::fromLatin1(Name));
+    return Widget;
+}
+} // namespace
 
 void MainWindowForm::setupUi(QMainWindow* Window, const std::vector<FileType>& Types) {
     Window->setObjectName(QStringLiteral("frmVarnolt"));
     Window->setWindowTitle(Varnolt::appName());
     Window->setWindowIcon(programIcon());
-    Window->setFont(arialFont(13));
-    auto* client = new QWidget(Window);
-    client->setObjectName(QStringLiteral("client"));
-    client->setFixedSize(578, 344);
+    auto* client = named(new QWidget(Window), "client");
     Window->setCentralWidget(client);
+    auto* outer = new QVBoxLayout(client);
 
-    icon = makeIconLabel(client, "Image1", 12, 7);
-    appName = makeAppNameLabel(client, 52, 7);
-    version = makeLabel(client, "lblVersion", 208, 7, 66, 16, Varnolt::versionText());
-    copyright = makeLabel(client, "lblCopyright", 53, 22, 204, 15, Varnolt::copyright());
-    copyright->setFont(arialFont(12));
+    // The program's name, version and copyright.
+    auto* header = new QHBoxLayout;
+    icon = makeIconLabel(client, "Image1");
+    appName = makeAppNameLabel(client);
+    version = makeLabel(client, "lblVersion", Varnolt::versionText());
+    copyright = makeLabel(client, "lblCopyright", Varnolt::copyright());
+    makeSmall(copyright);
+    auto* titles = new QGridLayout;
+    titles->setVerticalSpacing(0);
+    titles->addWidget(appName, 0, 0);
+    titles->addWidget(version, 0, 1);
+    titles->addWidget(copyright, 1, 0, 1, 2);
+    titles->setColumnStretch(2, 1);
+    header->addWidget(icon, 0, Qt::AlignTop);
+    header->addLayout(titles, 1);
+    outer->addLayout(header);
 
-    searchFrom = place<QGroupBox>(client, "grpSearchFrom", 5, 53, 271, 222);
-    searchFrom->setTitle(QStringLiteral("Search from:"));
-    dirInfo = makeLabel(searchFrom, "lblDirInfo", 84, -1, 109, 16);
+    // Left: where to search and for what.
+    searchFrom = named(new QGroupBox(QObject::tr("Search from:"), client), "grpSearchFrom");
+    auto* left = new QVBoxLayout(searchFrom);
+    path = named(new QLineEdit(searchFrom), "edtPath");
+    path->setToolTip(QObject::tr("Type or paste a folder and press Enter; a folder dropped on "
+                                 "the window goes here too"));
+    path->setClearButtonEnabled(true);
+    dirInfo = makeLabel(searchFrom, "lblDirInfo");
     dirInfo->setVisible(false);
-    drives = place<DriveComboBox>(searchFrom, "DriveComboBox1", 7, 20, 124, 22);
-    directories = place<DirectoryListBox>(searchFrom, "DirectoryListBox1", 7, 51, 124, 130);
-    files = place<FileListBox>(searchFrom, "FileListBox1", 137, 19, 126, 162);
-    fileTypes = place<QComboBox>(searchFrom, "FileMask1", 7, 187, 258, 24);
-    fileTypes->setMaxVisibleItems(8);
+    drives = named(new DriveComboBox(searchFrom), "DriveComboBox1");
+    directories = named(new DirectoryListBox(searchFrom), "DirectoryListBox1");
+    files = named(new FileListBox(searchFrom), "FileListBox1");
+    fileTypes = named(new QComboBox(searchFrom), "FileMask1");
+    fileTypes->setMaxVisibleItems(12);
+    fileTypes->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    fileTypes->setMinimumContentsLength(24);
     for (const FileType& type : Types)
         fileTypes->addItem(type.description);
     drives->setDirList(directories);
     directories->setDriveCombo(drives);
     directories->setFileList(files);
     directories->setDirLabel(dirInfo);
+    auto* tree = new QVBoxLayout;
+    tree->addWidget(drives);
+    tree->addWidget(directories, 1);
+    auto* browse = new QHBoxLayout;
+    browse->addLayout(tree, 1);
+    browse->addWidget(files, 1);
+    left->addWidget(path);
+    left->addLayout(browse, 1);
+    left->addWidget(fileTypes);
 
-    build = place<QGroupBox>(client, "grpBuild", 5, 275, 568, 63);
-    includeSubdirs = makeCheckBox(build, "chkIncludeSubdirs", 10, 16, 107, "Include &Subdirs",
-                                  "Include any subdirs in the search");
-    confirm = makeCheckBox(build, "chkConfirm", 180, 16, 125, "Confirm on Delete",
-                           "Get confirmation before deleting each file");
-    match = makeCheckBox(build, "chkMatch", 180, 37, 152, "Match .DCU with .PAS",
-                         "Don't delete any DCU file that doesn't have a corresponding PAS file");
-    match->setVisible(false);
-    deleteButton = makeButton(build, "btnDeleteFile", {375, 21, 90, 28}, "&Delete All",
-                              "Delete files in list from disk", 13);
-    buildButton = makeButton(build, "btnBuildList", {470, 21, 89, 28}, "&Build List",
-                             "Find files matching file mask", 13, true);
-
-    results = place<QGroupBox>(client, "grpResults", 282, 5, 290, 270);
-    results->setTitle(QStringLiteral("Results"));
-    removeButton = makeButton(results, "BtnRemove", {6, 15, 108, 21}, "&Remove From List",
-                              "Take selected file out of list", 11);
-    printButton = makeButton(results, "BtnPrint", {206, 15, 75, 21}, "&Print List...",
-                             "Print list or selected file", 11);
-    list = place<ResultListView>(results, "ListBox1", 7, 37, 276, 195);
-    list->setToolTip(QStringLiteral("Files found; select entries to take them out of the list"));
-    totalDirsHeading = makeLabel(results, "lblTotDirsHdg", 6, 233, 56, 15, "Total Dirs:");
-    totalDirs = makeLabel(results, "LabelTotDirs", 75, 232, 31, 16, "0");
-    filesFoundHeading = makeLabel(results, "lblFilesFoundHdg", 148, 233, 68, 15, "Files Found:");
-    filesFound = makeLabel(results, "LabelFilesFound", 231, 232, 31, 16, "0");
-    progress = makeLabel(results, "lblProgress", 6, 232, 276, 16);
+    // Right: the result list with its commands and counters.
+    results = named(new QGroupBox(QObject::tr("Results"), client), "grpResults");
+    auto* right = new QVBoxLayout(results);
+    removeButton = makeButton(results, "BtnRemove", QObject::tr("&Remove From List"),
+                              QObject::tr("Take selected file out of list"));
+    printButton = makeButton(results, "BtnPrint", QObject::tr("&Print List..."),
+                             QObject::tr("Print list or selected file"));
+    auto* commands = new QHBoxLayout;
+    commands->addWidget(removeButton);
+    commands->addStretch(1);
+    commands->addWidget(printButton);
+    list = named(new ResultListView(results), "ListBox1");
+    list->setToolTip(QObject::tr("Files found; select entries to take them out of the list"));
+    totalDirsHeading = makeLabel(results, "lblTotDirsHdg", QObject::tr("Total Dirs:"));
+    totalDirs = makeLabel(results, "LabelTotDirs", QStringLiteral("0"));
+    filesFoundHeading = makeLabel(results, "lblFilesFoundHdg", QObject::tr("Files Found:"));
+    filesFound = makeLabel(results, "LabelFilesFound", QStringLiteral("0"));
+    for (QLabel* l : {totalDirsHeading, totalDirs})
+        l->setToolTip(QObject::tr("Number of directories searched"));
+    for (QLabel* l : {filesFoundHeading, filesFound})
+        l->setToolTip(QObject::tr("Number of files that match file mask"));
+    for (QLabel* l : {totalDirsHeading, filesFoundHeading})
+        makeSmall(l);
+    progress = makeLabel(results, "lblProgress");
     progress->setVisible(false);
-    outcome = makeLabel(results, "lblOutcome", 6, 249, 276, 16);
+    listTotal = makeLabel(results, "lblListTotal");
+    listTotal->setToolTip(QObject::tr("The files in the list and their size"));
+    selected = makeLabel(results, "lblSelected");
+    selected->setToolTip(QObject::tr("The selected files and their size"));
+    // Counters and totals always show every digit: the window is never
+    // narrower than they need.
+    for (QLabel* l : {totalDirsHeading, totalDirs, filesFoundHeading, filesFound, progress,
+                      listTotal, selected})
+        l->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    auto* counters = new QHBoxLayout;
+    counters->addWidget(totalDirsHeading);
+    counters->addWidget(totalDirs);
+    counters->addSpacing(12);
+    counters->addWidget(filesFoundHeading);
+    counters->addWidget(filesFound);
+    counters->addWidget(progress);
+    counters->addStretch(1);
+    counters->addWidget(listTotal);
+    outcome = makeLabel(results, "lblOutcome");
     outcome->setTextFormat(Qt::PlainText);
     outcome->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    for (QLabel* l : {totalDirsHeading, totalDirs})
-        l->setToolTip(QStringLiteral("Number of directories searched"));
-    for (QLabel* l : {filesFoundHeading, filesFound})
-        l->setToolTip(QStringLiteral("Number of files that match file mask"));
-    for (QLabel* l : {totalDirsHeading, filesFoundHeading})
-        l->setFont(arialFont(12));
+    auto* below = new QHBoxLayout;
+    below->addWidget(outcome, 1);
+    below->addWidget(selected);
+    right->addLayout(commands);
+    right->addWidget(list, 1);
+    right->addLayout(counters);
+    right->addLayout(below);
+
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(searchFrom, 0);
+    middle->addWidget(results, 1);
+    outer->addLayout(middle, 1);
+
+    // Below: the options and the two big buttons.
+    build = named(new QGroupBox(client), "grpBuild");
+    includeSubdirs = makeCheckBox(build, "chkIncludeSubdirs", QObject::tr("Include &Subdirs"),
+                                  QObject::tr("Include any subdirs in the search"));
+    confirm = makeCheckBox(build, "chkConfirm", QObject::tr("Confirm on Delete"),
+                           QObject::tr("Get confirmation before deleting each file"));
+    match = makeCheckBox(
+        build, "chkMatch", QObject::tr("Match .DCU with .PAS"),
+        QObject::tr("Don't delete any DCU file that doesn't have a corresponding PAS file"));
+    match->setVisible(false);
+    deleteButton = makeButton(build, "btnDeleteFile", QObject::tr("&Delete All"),
+                              QObject::tr("Delete files in list from disk"));
+    buildButton = makeButton(build, "btnBuildList", QObject::tr("&Build List"),
+                             QObject::tr("Find files matching file mask"), true);
+    for (QPushButton* b : {deleteButton, buildButton})
+        b->setMinimumWidth(b->sizeHint().width() + 16);
+    auto* options = new QGridLayout;
+    options->addWidget(includeSubdirs, 0, 0);
+    options->addWidget(confirm, 0, 1);
+    options->addWidget(match, 1, 1);
+    options->setColumnStretch(2, 1);
+    auto* bottom = new QHBoxLayout(build);
+    bottom->addLayout(options, 1);
+    bottom->addWidget(deleteButton, 0, Qt::AlignVCenter);
+    bottom->addWidget(buildButton, 0, Qt::AlignVCenter);
+    outer->addWidget(build);
 
     // Tab order: the three groups in turn, each control in its group's order.
-    QWidget* order[] = {drives, directories,  files,       fileTypes,    includeSubdirs, confirm,
-                        match,  deleteButton, buildButton, removeButton, printButton,    list};
+    QWidget* order[] = {path,         drives,      directories,  files,       fileTypes,
+                        includeSubdirs, confirm,   match,        deleteButton, buildButton,
+                        removeButton, printButton, list};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
 
     QMenuBar* bar = Window->menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
-    const auto named = [](QAction* Action, const char* Name) {
+    const auto action = [](QAction* Action, const char* Name) {
         Action->setObjectName(QString::fromLatin1(Name));
         return Action;
     };
-    fileMenu = bar->addMenu(QStringLiteral("&File"));
+    fileMenu = bar->addMenu(QObject::tr("&File"));
     fileMenu->setObjectName(QStringLiteral("F1"));
-    buildAction = named(fileMenu->addAction(QStringLiteral("&Build List")), "mnuBuildList");
-    deleteAction = named(fileMenu->addAction(QStringLiteral("&Delete All")), "FileDelete");
-    removeSeparator = named(fileMenu->addSeparator(), "RemoveSeparator");
-    removeAction = named(fileMenu->addAction(QStringLiteral("&Remove From List")), "FileRemove");
-    printSeparator = named(fileMenu->addSeparator(), "PrintSeparator");
-    printAction = named(fileMenu->addAction(QStringLiteral("&Print List...")), "FilePrint1");
-    trashAction = named(fileMenu->addAction(QStringLiteral("Move to &Trash")), "mnuMoveToTrash");
+    buildAction = action(fileMenu->addAction(QObject::tr("&Build List")), "mnuBuildList");
+    deleteAction = action(fileMenu->addAction(QObject::tr("&Delete All")), "FileDelete");
+    removeSeparator = action(fileMenu->addSeparator(), "RemoveSeparator");
+    removeAction = action(fileMenu->addAction(QObject::tr("&Remove From List")), "FileRemove");
+    printSeparator = action(fileMenu->addSeparator(), "PrintSeparator");
+    printAction = action(fileMenu->addAction(QObject::tr("&Print List...")), "FilePrint1");
+    trashAction = action(fileMenu->addAction(QObject::tr("Move to &Trash")), "mnuMoveToTrash");
     trashAction->setCheckable(true);
     trashAction->setStatusTip(
-        QStringLiteral("Move deleted files to the desktop's trash, where they can be restored"));
+        QObject::tr("Move deleted files to the desktop's trash, where they can be restored"));
     trashAction->setToolTip(trashAction->statusTip());
-    named(fileMenu->addSeparator(), "N2");
-    exitAction = named(fileMenu->addAction(QStringLiteral("E&xit")), "FileExit");
-    exitAction->setStatusTip(QStringLiteral("Quit Quimbrel"));
-    helpMenu = bar->addMenu(QStringLiteral("&Help"));
+    action(fileMenu->addSeparator(), "N2");
+    exitAction = action(fileMenu->addAction(QObject::tr("E&xit")), "FileExit");
+    exitAction->setStatusTip(QObject::tr("Quit Quimbrel"));
+    helpMenu = bar->addMenu(QObject::tr("&Help"));
     helpMenu->setObjectName(QStringLiteral("H1"));
-    hintsAction = named(helpMenu->addAction(QStringLiteral("Show &Hints")), "mnuHints");
+    hintsAction = action(helpMenu->addAction(QObject::tr("Show &Hints")), "mnuHints");
     hintsAction->setCheckable(true);
-    named(helpMenu->addSeparator(), "N1");
-    aboutAction = named(helpMenu->addAction(QStringLiteral("&About")), "HelpAbout");
-    aboutAction->setStatusTip(QStringLiteral("Show info about this utility"));
-    Window->setFixedSize(578, 344 + bar->sizeHint().height());
+    action(helpMenu->addSeparator(), "N1");
+    aboutAction = action(helpMenu->addAction(QObject::tr("&About")), "HelpAbout");
+    aboutAction->setStatusTip(QObject::tr("Show info about this utility"));
 }
 
 } // namespace Varnolt

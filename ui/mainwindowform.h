@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The controls of the main window, placed as a form designer would: every
-// control at its fixed place with its object name, caption, hint and font,
-// the tab order and the menu. The window gives them their behaviour.
+// The controls of the main window with their object names, captions, hints
+// and tab order, in layouts: the search-from group on the left, the results
+// on the right, the options and the two big buttons below. Every extra pixel
+// of the window goes to the result list (and the directory tree's height).
+// The window gives the controls their behaviour.
 
 #include "core/catalogue.h"
 
@@ -14,6 +16,7 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QMainWindow;
 class QMenu;
 class QPushButton;
@@ -35,6 +38,7 @@ struct MainWindowForm {
     QLabel* version;
     QLabel* copyright;
     QGroupBox* searchFrom;
+    QLineEdit* path; // a directory typed or pasted, with completion
     QLabel* dirInfo; // receives the directory list's shortened directory
     DriveComboBox* drives;
     DirectoryListBox* directories;
@@ -55,7 +59,9 @@ struct MainWindowForm {
     QLabel* filesFoundHeading;
     QLabel* filesFound;
     QLabel* progress; // in the counters' place while Delete All runs
-    QLabel* outcome;  // what the last run did, under the counters
+    QLabel* listTotal; // the list's files and their size
+    QLabel* selected;  // the selection's files and their size
+    QLabel* outcome;   // what the last run did, under the counters
 
     QMenu* fileMenu;
     QAction* buildAction;

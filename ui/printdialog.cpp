@@ -8,6 +8,7 @@
 #include "platform/qtprinter.h"
 #include "platform/widgets.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QPushButton>
@@ -17,26 +18,42 @@ namespace Varnolt {
 PrintDialog::PrintDialog(const QString& SettingsFile, const PrintFacts& Facts,
                          const LineSource& List, QWidget* Parent)
     : QDialog(Parent, dialogFlags()), m_settings(SettingsFile), m_facts(Facts), m_list(List) {
-    setUpDialog(*this, "frmPrintDialog", QStringLiteral("Print List of Files"), 288, 144);
-    const auto button = [this](const char* Name, const char* Caption, int Left, int Top) {
-        auto* b = place<QPushButton>(this, Name, Left, Top, 89, 24);
-        b->setText(QString::fromUtf8(Caption));
+    setUpDialog(*this, "frmPrintDialog", tr("Print List of Files"));
+    const auto button = [this](const char* Name, const QString& Caption) {
+        auto* b = new QPushButton(Caption, this);
+        b->setObjectName(QString::fromLatin1(Name));
         // Return presses the focused button; elsewhere it presses the
         // dialog's default button.
         b->setAutoDefault(true);
         return b;
     };
-    const auto check = [this](const char* Name, const char* Caption, int Left, int Top) {
-        auto* c = place<QCheckBox>(this, Name, Left, Top, 136, 17);
-        c->setText(QString::fromUtf8(Caption));
+    const auto check = [this](const char* Name, const QString& Caption) {
+        auto* c = new QCheckBox(Caption, this);
+        c->setObjectName(QString::fromLatin1(Name));
         return c;
     };
-    m_printButton = button("btnOK", "&Print", 185, 24);
+    m_printButton = button("btnOK", tr("&Print"));
     m_printButton->setDefault(true);
-    m_closeButton = button("btnCancel", "&Close", 185, 55);
-    m_headings = check("chkHeadings", "Print &Headings", 28, 25);
-    m_setupButton = button("btnSetup", "&Setup...", 185, 102);
-    m_footers = check("chkFooters", "Print &Footers", 28, 58);
+    m_closeButton = button("btnCancel", tr("&Close"));
+    m_headings = check("chkHeadings", tr("Print &Headings"));
+    m_setupButton = button("btnSetup", tr("&Setup..."));
+    m_footers = check("chkFooters", tr("Print &Footers"));
+    // The options on the left, the buttons on the right, Setup... apart.
+    auto* options = new QVBoxLayout;
+    options->addWidget(m_headings);
+    options->addWidget(m_footers);
+    options->addStretch(1);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(m_printButton);
+    buttons->addWidget(m_closeButton);
+    buttons->addSpacing(fontMetrics().height());
+    buttons->addWidget(m_setupButton);
+    buttons->addStretch(1);
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(options, 1);
+    layout->addSpacing(fontMetrics().averageCharWidth() * 4);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     setTabOrder(m_printButton, m_closeButton);
     setTabOrder(m_closeButton, m_headings);
     setTabOrder(m_headings, m_setupButton);
@@ -79,7 +96,7 @@ void PrintDialog::setReady(bool Ready) {
     // Cancel takes the default role before Print gives up the focus: a button
     // that merely has the focus is the default only until it loses it.
     m_printButton->setDefault(Ready);
-    m_closeButton->setText(Ready ? QStringLiteral("&Close") : QStringLiteral("&Cancel"));
+    m_closeButton->setText(Ready ? tr("&Close") : tr("&Cancel"));
     m_closeButton->setDefault(!Ready);
     m_closeButton->setEnabled(true);
     m_printButton->setEnabled(Ready);

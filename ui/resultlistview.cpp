@@ -1,15 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/resultlistview.h"
 
+#include <QDateTime>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLocale>
+#include <QResizeEvent>
+
+#include <algorithm>
 
 namespace Varnolt {
 
 ResultListView::ResultListView(QWidget* Parent) : QTableView(Parent) {
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
-    setTextElideMode(Qt::ElideNone);
+    // A long folder keeps its start and its end; the whole path is in the
+    // row's tooltip.
+    setTextElideMode(Qt::ElideMiddle);
     setWordWrap(false);
     setShowGrid(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -17,17 +24,85 @@ ResultListView::ResultListView(QWidget* Parent) : QTableView(Parent) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Tab leaves the list, as it leaves every other control.
     setTabKeyNavigation(false);
-    horizontalHeader()->hide();
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 2);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     verticalHeader()->setMinimumSectionSize(1);
+    QHeaderView* header = horizontalHeader();
+    header->setHighlightSections(false);
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(false);
+    connect(header, &QHeaderView::sectionClicked, this, [this](int Column) { sortBy(Column); });
+    connect(header, &QHeaderView::sectionResized, this,
+            [this](int Column, int, int) {
+                if (Column == ResultListModel::NameColumn && isVisible())
+                    m_userResizedName = true;
+            });
 }
 
 void ResultListView::setResults(ResultListModel* Results) {
     m_results = Results;
     setModel(Results);
-    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    QHeaderView* header = horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setSectionResizeMode(ResultListModel::FolderColumn, QHeaderView::Stretch);
+    header->setMinimumSectionSize(fontMetrics().horizontalAdvance(QStringLiteral("Name")) + 24);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { emit selectionChanged(); });
+    connect(Results, &QAbstractItemModel::modelReset, this, [this] {
+        // A new list comes in path order.
+        if (m_results->sortColumn() == ResultListModel::kPathOrder)
+            horizontalHeader()->setSortIndicatorShown(false);
+        emit selectionChanged();
+    });
+    fitColumns();
+}
+
+void ResultListView::fitColumns() {
+    QHeaderView* header = horizontalHeader();
+    const QFontMetrics fm = fontMetrics();
+    // Room for the longest size and time the desktop writes.
+    const int size = fm.horizontalAdvance(QStringLiteral("9,999.9 MB")) + 24;
+    const int time =
+        fm.horizontalAdvance(QLocale().toString(QDateTime(QDate(2026, 12, 31), QTime(23, 59)),
+                                                QLocale::ShortFormat)) +
+        24;
+    header->resizeSection(ResultListModel::SizeColumn, size);
+    header->resizeSection(ResultListModel::ModifiedColumn, time);
+    if (!m_userResizedName) {
+        const int rest = viewport()->width() - size - time;
+        header->resizeSection(ResultListModel::NameColumn,
+                              std::max(header->minimumSectionSize(), rest * 2 / 5));
+    }
+}
+
+void ResultListView::resizeEvent(QResizeEvent* Event) {
+    QTableView::resizeEvent(Event);
+    fitColumns();
+}
+
+void ResultListView::setSortable(bool On) {
+    m_sortable = On;
+    horizontalHeader()->setSectionsClickable(On);
+}
+
+void ResultListView::sortBy(int Column) {
+    if (!m_sortable || !m_results || m_results->hasPlaceholder())
+        return;
+    // The first click sorts up (names from A, sizes from the smallest),
+    // another click on the same column reverses.
+    const Qt::SortOrder order = m_results->sortColumn() == Column &&
+                                        m_results->sortOrder() == Qt::AscendingOrder
+                                    ? Qt::DescendingOrder
+                                    : Qt::AscendingOrder;
+    const QModelIndex current = currentIndex();
+    m_results->sort(Column, order);
+    horizontalHeader()->setSortIndicatorShown(true);
+    horizontalHeader()->setSortIndicator(Column, order);
+    if (currentIndex().isValid())
+        scrollTo(currentIndex());
+    (void)current;
 }
 
 QString ResultListView::text(int Index) const {
@@ -35,7 +110,7 @@ QString ResultListView::text(int Index) const {
 }
 
 bool ResultListView::isSelected(int Index) const {
-    return selectionModel()->isSelected(m_results->index(Index));
+    return selectionModel()->isSelected(m_results->index(Index, 0));
 }
 
 int ResultListView::currentRow() const {
@@ -43,19 +118,28 @@ int ResultListView::currentRow() const {
     return i.isValid() && !m_results->hasPlaceholder() ? i.row() : -1;
 }
 
-void ResultListView::setCurrentRow(int Index) {
+void ResultListView::setCurrentRow(int Index, bool Select) {
     if (Index < 0 || Index >= m_results->count()) {
         selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
         return;
     }
-    const QModelIndex i = m_results->index(Index);
-    selectionModel()->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
+    const QModelIndex i = m_results->index(Index, 0);
+    selectionModel()->setCurrentIndex(i, Select ? QItemSelectionModel::ClearAndSelect |
+                                                      QItemSelectionModel::Rows
+                                                : QItemSelectionModel::NoUpdate);
     scrollTo(i);
 }
 
-void ResultListView::setScrollWidth(int Width) {
-    m_results->setRowWidth(Width);
-    horizontalHeader()->resizeSection(0, Width);
+std::vector<int> ResultListView::selectedRows() const {
+    std::vector<int> rows;
+    if (m_results->hasPlaceholder())
+        return rows;
+    for (const QItemSelectionRange& r : selectionModel()->selection())
+        for (int row = r.top(); row <= r.bottom(); ++row)
+            rows.push_back(row);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
 }
 
 } // namespace Varnolt

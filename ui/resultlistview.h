@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The result list as the window shows it: a sorted, multiple-selection list
-// with a current entry over the ResultListModel. A table of uniform rows:
-// it lays out only the rows in view, so a list that grows by thousands of
-// rows at each refresh costs the window nothing per row.
+// The result list as the window shows it: a table of the found files with
+// their name, folder, size and time, multiple selection and a current row.
+// Its rows are uniform and laid out only where they show, so a list that
+// grows by thousands of rows at each refresh costs the window nothing per
+// row. A click on a column's header sorts by it, another click reverses.
 
 #include "core/resultlistmodel.h"
 
@@ -12,7 +13,7 @@
 
 namespace Varnolt {
 
-// ListBox1: a sorted, multiple-selection list with a current entry.
+// ListBox1
 class ResultListView : public QTableView {
     Q_OBJECT
 public:
@@ -29,12 +30,27 @@ public:
     bool isSelected(int Index) const;
     // The current entry, -1 for none.
     int currentRow() const;
-    void setCurrentRow(int Index);
-    // The horizontal extent over which the list scrolls sideways.
-    void setScrollWidth(int Width);
+    // Makes Index the current entry; Select selects it alone too.
+    void setCurrentRow(int Index, bool Select = false);
+    // The selected entries, each once, in list order.
+    std::vector<int> selectedRows() const;
+    // Whether a click on a header sorts (not while a run fills the list).
+    void setSortable(bool On);
+
+signals:
+    // The selection changed: the rows chosen, or their number.
+    void selectionChanged();
+
+protected:
+    void resizeEvent(QResizeEvent* Event) override;
 
 private:
+    void sortBy(int Column);
+    void fitColumns();
+
     ResultListModel* m_results = nullptr;
+    bool m_sortable = true;
+    bool m_userResizedName = false;
 };
 
 } // namespace Varnolt

@@ -52,6 +52,8 @@ public:
 
     void showError(const QString& text) override {
         shown.push_back({text, Varnolt::DialogType::Error, Varnolt::mbOK, true});
+        if (whileShown)
+            whileShown(shown.back());
     }
 
     QStringList texts() const {

@@ -707,27 +707,31 @@ TEST_F(Commands, EscapeAndTheMnemonicStopASearch) {
 
 TEST_F(Commands, CountersShowEveryDigit) {
     MainWindow& w = F.create();
-    const QRect inside = ui(w).grpResults->contentsRect();
+    w.show();
     for (const std::int32_t value : {0, 9999, 20201, 30000, 2000000, 2147483647}) {
         SCOPED_TRACE(value);
         w.showCounts(value, value);
-        for (QLabel* counter : {ui(w).LabelTotDirs, ui(w).LabelFilesFound}) {
-            EXPECT_EQ(counter->text(), QString::number(value));
-            EXPECT_GE(counter->width(), counter->fontMetrics().horizontalAdvance(counter->text()))
-                << counter->objectName().toStdString() << " shows every digit";
+        // The smallest the window can be with this number shown, once its
+        // layouts (group by group) have taken the new text in.
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        w.resize(1, 1);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QRect inside = ui(w).grpResults->contentsRect();
+        for (QLabel* counter : {ui(w).LabelTotDirs, ui(w).LabelFilesFound, ui(w).lblTotDirsHdg,
+                                ui(w).lblFilesFoundHdg}) {
+            EXPECT_GE(counter->width(), counter->sizeHint().width())
+                << counter->objectName().toStdString() << " shows all of its text";
             EXPECT_TRUE(inside.contains(counter->geometry()))
                 << counter->objectName().toStdString() << " stays inside the group";
         }
-        const auto textEnd = [](QLabel* l) {
-            return l->x() + l->fontMetrics().horizontalAdvance(l->text());
-        };
-        EXPECT_GT(ui(w).LabelTotDirs->x(), textEnd(ui(w).lblTotDirsHdg));
+        EXPECT_EQ(ui(w).LabelTotDirs->text(), QString::number(value));
+        EXPECT_EQ(ui(w).LabelFilesFound->text(), QString::number(value));
+        EXPECT_GE(ui(w).LabelTotDirs->x(), ui(w).lblTotDirsHdg->geometry().right());
         EXPECT_LT(ui(w).LabelTotDirs->geometry().right(), ui(w).lblFilesFoundHdg->x());
-        EXPECT_GT(ui(w).LabelFilesFound->x(), textEnd(ui(w).lblFilesFoundHdg));
+        EXPECT_GE(ui(w).LabelFilesFound->x(), ui(w).lblFilesFoundHdg->geometry().right());
     }
-    w.showCounts(1, 2);
-    EXPECT_EQ(ui(w).LabelTotDirs->x(), 75) << "a short number stays where it always was";
-    EXPECT_EQ(ui(w).LabelFilesFound->x(), 231);
 }
 
 TEST(ListOrder, OneOrderInEveryLocale) {

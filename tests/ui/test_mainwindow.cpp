@@ -21,7 +21,12 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <QListWidget>
+#include <QtTest/QTest>
+
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -82,18 +87,14 @@ TEST(MainWindow, FirstStartWithoutSettings) {
     EXPECT_EQ(w.settingsFileName(), QString::fromStdString(f.iniPath()));
     EXPECT_TRUE(f.boxes.shown.empty());
 
-    // The layout of the window: a fixed client area and its controls where
-    // they belong.
-    EXPECT_EQ(w.centralWidget()->size(), QSize(578, 344));
-    EXPECT_EQ(w.minimumSize(), w.maximumSize()) << "not resizable";
-    EXPECT_EQ(ui(w).ListBox1->geometry(), QRect(7, 37, 276, 195));
-    EXPECT_EQ(ui(w).btnBuildList->geometry(), QRect(470, 21, 89, 28));
-    EXPECT_EQ(w.findChild<QWidget*>("DirectoryListBox1"), ui(w).DirectoryListBox1);
-    EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_GT(w.maximumSize().width(), w.minimumSize().width()) << "resizable";
+    EXPECT_GE(w.size().width(), 578) << "at least as large as it always was";
+    EXPECT_GE(w.size().height(), 364);
+    EXPECT_TRUE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
 
     // Tab order: the three groups in turn, each control in its group's order.
     const QList<QWidget*> order = {
-        ui(w).DriveComboBox1,    ui(w).DirectoryListBox1, ui(w).FileListBox1, ui(w).FileMask1,
+        w.findChild<QWidget*>("edtPath"), ui(w).DriveComboBox1,    ui(w).DirectoryListBox1, ui(w).FileListBox1, ui(w).FileMask1,
         ui(w).chkIncludeSubdirs, ui(w).chkConfirm,        ui(w).chkMatch,     ui(w).btnDeleteFile,
         ui(w).btnBuildList,      ui(w).BtnRemove,         ui(w).BtnPrint,     ui(w).ListBox1};
     QList<QWidget*> chain;
@@ -149,6 +150,101 @@ TEST(MainWindow, CatalogueDrivesFileListBuildListAndMatch) {
     EXPECT_EQ(ui(w).FileMask1->itemText(4), "All files (*.*) - for searching only!!");
 }
 
+// A settings file's text without its [Window] section, which holds the
+// window's geometry as the platform measured it; checks that it is there.
+std::string WithoutWindow(const std::string& Ini) {
+    const size_t at = Ini.find("\n[Window]\nGeometry=");
+    EXPECT_NE(at, std::string::npos) << "the window's geometry is kept";
+    return at == std::string::npos ? Ini : Ini.substr(0, at);
+}
+
+// The window grows with its user: every extra pixel goes to the result list
+// (and the directory tree's height), and at its smallest nothing overlaps
+// and nothing leaves its group.
+TEST(MainWindow, TheListGrowsWithTheWindowAndNothingOverlaps) {
+    WindowFixture f;
+    MainWindow& w = f.create();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.resize(1, 1); // as small as it can be
+    QCoreApplication::processEvents();
+    EXPECT_GT(w.width(), 1);
+    for (const char* group : {"client", "grpSearchFrom", "grpResults", "grpBuild"}) {
+        SCOPED_TRACE(group);
+        auto* parent = w.findChild<QWidget*>(group);
+        ASSERT_NE(parent, nullptr);
+        QList<QWidget*> shown;
+        for (QWidget* child : parent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (child->isVisible() && !child->isWindow())
+                shown << child;
+        for (int a = 0; a < shown.size(); ++a) {
+            EXPECT_TRUE(parent->rect().contains(shown[a]->geometry()))
+                << shown[a]->objectName().toStdString() << " is cut off";
+            for (int b = a + 1; b < shown.size(); ++b)
+                EXPECT_FALSE(shown[a]->geometry().intersects(shown[b]->geometry()))
+                    << shown[a]->objectName().toStdString() << " overlaps "
+                    << shown[b]->objectName().toStdString();
+        }
+    }
+    // From a size at which every control has the room it asks for.
+    w.resize(w.sizeHint().expandedTo(QSize(900, 600)));
+    QCoreApplication::processEvents();
+    const QSize list = ui(w).ListBox1->size();
+    const QSize tree = ui(w).DirectoryListBox1->size();
+    w.resize(w.size() + QSize(400, 300));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui(w).ListBox1->width(), list.width() + 400);
+    EXPECT_EQ(ui(w).ListBox1->height(), list.height() + 300);
+    EXPECT_EQ(ui(w).DirectoryListBox1->height(), tree.height() + 300);
+    EXPECT_EQ(ui(w).DirectoryListBox1->width(), tree.width());
+}
+
+// The highlighted folder is the one searched: a click or an arrow key
+// chooses it at once, and "Search from:" follows.
+TEST(MainWindow, TheHighlightedFolderIsTheSearchFolder) {
+    WindowFixture f;
+    f.home.dir("start/alpha");
+    f.home.dir("start/beta");
+    MainWindow& w = f.create();
+    w.show();
+    auto* dirs = ui(w).DirectoryListBox1;
+    dirs->setFocus();
+    QTest::keyClick(dirs, Qt::Key_Down);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return dirs->directory() == QByteArray::fromStdString(f.home.path("start/alpha")); }));
+    EXPECT_TRUE(ui(w).grpSearchFrom->title().endsWith("alpha"));
+    EXPECT_EQ(dirs->currentItem()->text().trimmed(), "alpha") << "the highlighted row";
+    QTest::keyClick(dirs, Qt::Key_Up);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return dirs->directory() == QByteArray::fromStdString(f.home.path("start")); }));
+    // A click on beta's row.
+    QListWidgetItem* beta = dirs->findItems(QStringLiteral("beta"), Qt::MatchEndsWith).value(0);
+    ASSERT_NE(beta, nullptr);
+    QTest::mouseClick(dirs->viewport(), Qt::LeftButton, {}, dirs->visualItemRect(beta).center());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return dirs->directory() == QByteArray::fromStdString(f.home.path("start/beta")); }));
+    EXPECT_TRUE(f.boxes.shown.empty());
+}
+
+// A folder that went away since the tree was filled gets one box, however
+// many keys chose it while the box was open.
+TEST(MainWindow, AFolderThatWentAwayGetsOneBox) {
+    WindowFixture f;
+    f.home.dir("start/gone");
+    MainWindow& w = f.create();
+    w.show();
+    rmdir(f.home.path("start/gone").c_str());
+    // A real box lets events in while it is open.
+    f.boxes.whileShown = [](const testsupport::ShownBox&) { QCoreApplication::processEvents(); };
+    auto* dirs = ui(w).DirectoryListBox1;
+    dirs->setFocus();
+    QTest::keyClick(dirs, Qt::Key_Down);
+    QTest::keyClick(dirs, Qt::Key_Return);
+    QTest::qWait(50);
+    EXPECT_EQ(f.boxes.texts(), QStringList{"Invalid filename"});
+    EXPECT_EQ(dirs->directory(), QByteArray::fromStdString(f.home.path("start")));
+}
+
 TEST(MainWindow, SettingsRoundTripAsText) {
     WindowFixture f;
     f.home.dir("start/deeper dir");
@@ -161,9 +257,10 @@ TEST(MainWindow, SettingsRoundTripAsText) {
             QByteArray::fromStdString(f.home.path("start/deeper dir")));
         f.destroy();
     }
-    EXPECT_EQ(f.readIni(), "[FileMask]\nIndex=2\n\n[Options]\nSearchSubdirs=1\nConfirmOnDelete=1\n"
-                           "MatchDCU=0\nShowHints=1\nUseTrash=0\n\n[StartLocation]\nDirectory=" +
-                               f.home.path("start/deeper dir") + "\n");
+    EXPECT_EQ(WithoutWindow(f.readIni()),
+              "[FileMask]\nIndex=2\n\n[Options]\nSearchSubdirs=1\nConfirmOnDelete=1\n"
+              "MatchDCU=0\nShowHints=1\nUseTrash=0\n\n[StartLocation]\nDirectory=" +
+                  f.home.path("start/deeper dir") + "\n");
 
     MainWindow& w = f.create(f.home.root());
     EXPECT_EQ(ui(w).FileMask1->currentIndex(), 2);
@@ -398,7 +495,7 @@ TEST(MainWindow, ByteOrderMarkSettingsFileKeepsOneOfEachSection) {
         EXPECT_FALSE(ui(w).chkMatch->isChecked());
         f.destroy();
     }
-    EXPECT_EQ(f.readIni(),
+    EXPECT_EQ(WithoutWindow(f.readIni()),
               "\xEF\xBB\xBF[FileMask]\nIndex=2\n\n[Options]\nMatchDCU=0\n"
               "SearchSubdirs=1\nConfirmOnDelete=1\nShowHints=1\nUseTrash=0\n\n[StartLocation]\n"
               "Directory=" +
@@ -426,7 +523,7 @@ TEST(AboutBox, ShowsTheMainWindowsTextsAndLeavesNothingBehind) {
         struct {
             bool modal = false;
             QString title, appName, version, copyright, credit;
-            QSize size;
+            QSize size, minimum;
         } seen;
         testsupport::whenModalShown<AboutDialog>([&](AboutDialog* about) {
             shown = about;
@@ -442,6 +539,7 @@ TEST(AboutBox, ShowsTheMainWindowsTextsAndLeavesNothingBehind) {
             seen.copyright = label("lblCopyright");
             seen.credit = label("lblCredit1");
             seen.size = about->size();
+            seen.minimum = about->minimumSizeHint();
             about->findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
         });
         w.showAbout();
@@ -452,7 +550,8 @@ TEST(AboutBox, ShowsTheMainWindowsTextsAndLeavesNothingBehind) {
         EXPECT_EQ(seen.version, ui(w).lblVersion->text());
         EXPECT_EQ(seen.copyright, ui(w).lblCopyright->text());
         EXPECT_FALSE(seen.credit.isEmpty());
-        EXPECT_EQ(seen.size, QSize(450, 327));
+        EXPECT_GE(seen.size.width(), seen.minimum.width()) << "nothing cut";
+        EXPECT_GE(seen.size.height(), seen.minimum.height());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(shown.isNull()) << "the box freed itself";
     }

@@ -372,7 +372,8 @@ TEST(AStaleList, ACancelledSearchSaysItsListIsIncomplete) {
     EXPECT_EQ(ui(w).grpResults->toolTip(), "Results: 5 files in " +
                                                QString::fromStdString(f.home.path("start")) +
                                                " (DOS backup files (*.bak)), incomplete");
-    EXPECT_TRUE(ui(w).grpResults->title().endsWith(", incomplete"));
+    EXPECT_TRUE(ui(w).grpResults->title().endsWith(", incomplete"))
+        << ui(w).grpResults->title().toStdString();
     ui(w).chkConfirm->setChecked(false);
     f.boxes.script = {ModalResult::No};
     w.deleteAll();
