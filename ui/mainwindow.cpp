@@ -131,15 +131,9 @@ void MainWindow::connectControls() {
     m_removeKey = new QShortcut(QKeySequence::Delete, m_ui.list, nullptr, nullptr,
                                 Qt::WidgetWithChildrenShortcut);
     on(m_removeKey, &QShortcut::activated, &MainWindow::removeSelected);
-    connect(m_ui.directories, &DirectoryListBox::directoryChanged, this, [this] {
-        m_ui.searchFrom->setTitle(tr("Search from: ") + m_ui.dirInfo->text());
-        const QByteArray dir = m_ui.directories->directory();
-        // The field shows the folder as it can be typed back (a name that
-        // is not UTF-8 shows escaped).
-        m_ui.path->setText(QFile::encodeName(QFile::decodeName(dir)) == dir
-                               ? QFile::decodeName(dir)
-                               : displayName(dir));
-    });
+    connect(m_ui.directories, &DirectoryListBox::directoryChanged, this,
+            [this] { showDirectory(); });
+    showDirectory();
     // Folders are completed as they are typed; the model that knows them
     // watches the disk, so it is made when the user first types.
     connect(m_ui.path, &QLineEdit::textEdited, this, [this] {
@@ -151,8 +145,6 @@ void MainWindow::connectControls() {
         auto* completer = new QCompleter(folders, this);
         completer->setCompletionMode(QCompleter::PopupCompletion);
         m_ui.path->setCompleter(completer);
-        completer->setCompletionPrefix(m_ui.path->text());
-        completer->complete();
     });
     connect(m_ui.path, &QLineEdit::returnPressed, this, [this] {
         runGuarded([&] { openDirectory(QFile::encodeName(m_ui.path->text())); });
@@ -214,6 +206,15 @@ bool MainWindow::openDirectory(const QByteArray& Dir) {
         messageBoxes().ask(QStringLiteral("Couldn't change to directory: ") + displayName(Dir),
                            DialogType::Error, mbOK, mbOK, ModalResult::OK);
     return changed;
+}
+
+void MainWindow::showDirectory() {
+    m_ui.searchFrom->setTitle(tr("Search from: ") + m_ui.dirInfo->text());
+    const QByteArray dir = m_ui.directories->directory();
+    // The field shows the folder as it can be typed back (a name that is not
+    // UTF-8 shows escaped).
+    m_ui.path->setText(QFile::encodeName(QFile::decodeName(dir)) == dir ? QFile::decodeName(dir)
+                                                                        : displayName(dir));
 }
 
 void MainWindow::applyPendingDirectory() {
@@ -406,8 +407,9 @@ void MainWindow::keyPressEvent(QKeyEvent* Event) {
         return;
     }
     // The list the user has reviewed is never thrown away by a key: not
-    // from inside it, nor while no control has the focus.
-    if (!focus || focus == m_ui.list || m_ui.list->isAncestorOf(focus))
+    // from inside it, nor while no control has the focus. Enter in the
+    // folder field goes to that folder, and nothing more.
+    if (!focus || focus == m_ui.list || m_ui.list->isAncestorOf(focus) || focus == m_ui.path)
         return;
     // Elsewhere Enter presses the default button, as in a dialog, at once
     // (as a mnemonic does).

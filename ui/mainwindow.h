@@ -84,6 +84,8 @@ private:
     // else a size that shows the list well, centred.
     void restoreGeometryOrCentre(const QByteArray& Stored);
     void applyPendingDirectory();
+    // "Search from:" and the folder field follow the folder chosen.
+    void showDirectory();
     const FileType& selectedFileType() const;
 
     CleanupSession m_session;

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 
@@ -65,6 +66,9 @@ struct MainWindowControls {
     QLabel* LabelFilesFound;
     QLabel* lblProgress;
     QLabel* lblOutcome;
+    QLabel* lblListTotal;
+    QLabel* lblSelected;
+    QLineEdit* edtPath;
     QMenu* F1;
     QMenu* H1;
     QAction* mnuBuildList;
@@ -206,6 +210,9 @@ inline MainWindowControls::MainWindowControls(const QWidget& Window) {
     VARNOLT_FIND(LabelFilesFound);
     VARNOLT_FIND(lblProgress);
     VARNOLT_FIND(lblOutcome);
+    VARNOLT_FIND(lblListTotal);
+    VARNOLT_FIND(lblSelected);
+    VARNOLT_FIND(edtPath);
     VARNOLT_FIND(F1);
     VARNOLT_FIND(H1);
     VARNOLT_FIND(mnuBuildList);

@@ -71,6 +71,7 @@ TEST(Keys, EachKeyRunsTheCommandOfTheFocusedControl) {
         {"FileMask1", Qt::Key_Return, 3, Ran::BuildList},
         {"FileListBox1", Qt::Key_Return, 3, Ran::BuildList},
         {"chkConfirm", Qt::Key_Return, 4, Ran::Nothing}, // browse-only: no default button
+        {"edtPath", Qt::Key_Return, 3, Ran::Nothing},    // goes to the folder typed
     };
     for (const KeyRow& row : rows) {
         SCOPED_TRACE(std::string(row.Focus) + " " + QKeySequence(row.Key).toString().toStdString() +

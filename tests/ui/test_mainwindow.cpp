@@ -21,7 +21,15 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
+#include <QScreen>
+#include <QUrl>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -79,7 +87,9 @@ TEST(MainWindow, FirstStartWithoutSettings) {
     EXPECT_TRUE(ui(w).chkMatch->isChecked());
     EXPECT_TRUE(w.showsHints());
     EXPECT_TRUE(ui(w).mnuHints->isChecked());
-    EXPECT_EQ(ui(w).grpSearchFrom->title(), "Search from:");
+    // The folder searched shows from the start, as in the tree.
+    EXPECT_TRUE(ui(w).grpSearchFrom->title().startsWith("Search from: "));
+    EXPECT_TRUE(ui(w).grpSearchFrom->title().endsWith("start"));
     EXPECT_EQ(ui(w).DirectoryListBox1->directory(),
               QByteArray::fromStdString(f.home.path("start")));
     EXPECT_EQ(ui(w).lblAppName->text(), "Varnolt");
@@ -243,6 +253,88 @@ TEST(MainWindow, AFolderThatWentAwayGetsOneBox) {
     QTest::qWait(50);
     EXPECT_EQ(f.boxes.texts(), QStringList{"Invalid filename"});
     EXPECT_EQ(dirs->directory(), QByteArray::fromStdString(f.home.path("start")));
+}
+
+// A folder typed into the field, or dropped on the window, is chosen as a
+// click in the tree chooses it, with the same words for one that cannot be
+// entered.
+TEST(MainWindow, AFolderTypedOrDroppedIsChosen) {
+    WindowFixture f;
+    f.home.dir("typed");
+    f.home.dir("dropped");
+    MainWindow& w = f.create();
+    w.show();
+    EXPECT_EQ(ui(w).edtPath->text(), QString::fromStdString(f.home.path("start")));
+    const auto type = [&](const std::string& Text) {
+        ui(w).edtPath->setFocus();
+        ui(w).edtPath->selectAll();
+        QTest::keyClicks(ui(w).edtPath, QString::fromStdString(Text));
+        // The list of completions closes, as Escape closes it.
+        if (QCompleter* c = ui(w).edtPath->completer(); c && c->popup()->isVisible())
+            c->popup()->hide();
+        QTest::keyClick(ui(w).edtPath, Qt::Key_Return);
+    };
+    type(f.home.path("typed"));
+    EXPECT_EQ(ui(w).DirectoryListBox1->directory(), QByteArray::fromStdString(f.home.path("typed")));
+    EXPECT_TRUE(ui(w).grpSearchFrom->title().endsWith("typed"));
+    EXPECT_FALSE(w.session().isBusy()) << "Enter in the field searches nothing";
+    type(f.home.path("missing"));
+    EXPECT_EQ(f.boxes.texts(),
+              QStringList{"Couldn't change to directory: " + QString::fromStdString(f.home.path("missing"))});
+    EXPECT_EQ(ui(w).DirectoryListBox1->directory(), QByteArray::fromStdString(f.home.path("typed")));
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(f.home.path("dropped")))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &enter);
+    EXPECT_TRUE(enter.isAccepted()) << "a folder may be dropped";
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &drop);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return ui(w).DirectoryListBox1->directory() == QByteArray::fromStdString(f.home.path("dropped"));
+    }));
+    QMimeData file;
+    file.setUrls({QUrl::fromLocalFile(QString::fromStdString(f.iniPath()))});
+    QDragEnterEvent notAFolder(QPoint(10, 10), Qt::CopyAction, &file, Qt::LeftButton,
+                               Qt::NoModifier);
+    notAFolder.ignore();
+    QApplication::sendEvent(&w, &notAFolder);
+    EXPECT_FALSE(notAFolder.isAccepted()) << "a file is no folder";
+}
+
+// The window opens where it was left, at the size it had; a place off
+// every screen (a screen that is gone) is not used.
+TEST(MainWindow, TheWindowComesBackWhereItWasLeft) {
+    WindowFixture f;
+    QRect left;
+    {
+        MainWindow& w = f.create();
+        w.show();
+        w.setGeometry(QRect(40, 50, 1000, 700));
+        QCoreApplication::processEvents();
+        left = w.geometry();
+        f.destroy();
+    }
+    {
+        MainWindow& w = f.create();
+        EXPECT_EQ(w.geometry(), left);
+        f.destroy();
+    }
+    // The same window saved far off every screen.
+    const std::string ini = f.readIni();
+    {
+        MainWindow& w = f.create();
+        w.show();
+        w.setGeometry(QRect(40000, 30000, 1000, 700));
+        QCoreApplication::processEvents();
+        f.destroy();
+    }
+    MainWindow& w = f.create();
+    bool onScreen = false;
+    for (QScreen* screen : QGuiApplication::screens())
+        onScreen = onScreen || screen->availableGeometry().intersects(w.frameGeometry());
+    EXPECT_TRUE(onScreen) << w.geometry().x() << "," << w.geometry().y();
+    (void)ini;
 }
 
 TEST(MainWindow, SettingsRoundTripAsText) {

@@ -651,7 +651,7 @@ void Sequence::perform(const Action& A) {
     case Kind::Key: {
         QWidget* controls[] = {c.FileMask1,     c.DirectoryListBox1, c.FileListBox1, c.chkConfirm,
                                c.btnDeleteFile, c.btnBuildList,      c.BtnRemove,    c.BtnPrint,
-                               c.ListBox1,      c.DriveComboBox1};
+                               c.ListBox1,      c.DriveComboBox1,    c.edtPath};
         QWidget* target = controls[A.b % std::size(controls)];
         const Qt::Key keys[] = {Qt::Key_Delete, Qt::Key_Return, Qt::Key_Escape};
         target->setFocus();

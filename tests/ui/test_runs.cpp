@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QFileInfo>
 #include <QImage>
 #include <QItemSelectionModel>
@@ -475,6 +476,85 @@ TEST(DeleteAllEnds, WithOneLineAndTheSkippedFailures) {
     w.buildList();
     ASSERT_TRUE(waitIdle(w));
     EXPECT_EQ(ui(w).lblOutcome->text(), "") << "a new list has no outcome yet";
+}
+
+} // namespace
+
+namespace {
+
+// ---- the result list as a table ----------------------------------------------
+
+QStringList Row(const ResultListModel& M, int Row) {
+    QStringList cells;
+    for (int c = 0; c < ResultListModel::ColumnCount; ++c)
+        cells << M.index(Row, c).data().toString();
+    return cells;
+}
+
+TEST(ResultTable, ColumnsSortingAndTotals) {
+    WindowFixture f;
+    f.home.file("start/big.bak", std::string(3000, 'x'));
+    f.home.file("start/sub/Alpha.bak", std::string(12, 'a'));
+    f.home.file("start/sub/deeper/zed.bak", "1");
+    MainWindow& w = f.create();
+    w.show();
+    ui(w).FileMask1->setCurrentIndex(kBak);
+    w.applyFileType();
+    w.buildList();
+    ASSERT_TRUE(waitIdle(w));
+    ResultListModel& m = w.session().results();
+    ASSERT_EQ(m.count(), 3);
+    // In path order: name, folder relative to the list's folder ("." for it
+    // itself), size, time; the whole path in the tooltip.
+    EXPECT_EQ(Row(m, 0).mid(0, 3), (QStringList{"big.bak", ".", "2.9 kB"}));
+    EXPECT_EQ(Row(m, 1).mid(0, 3), (QStringList{"Alpha.bak", "sub", "12 bytes"}));
+    EXPECT_EQ(Row(m, 2).mid(0, 3), (QStringList{"zed.bak", "sub/deeper", "1 byte"}));
+    EXPECT_FALSE(Row(m, 0)[3].isEmpty()) << "a modification time";
+    EXPECT_EQ(m.index(1, 0).data(Qt::ToolTipRole).toString(),
+              QString::fromStdString(f.home.path("start/sub/Alpha.bak")));
+    EXPECT_EQ(m.index(0, ResultListModel::SizeColumn).data(Qt::TextAlignmentRole).toInt() &
+                  Qt::AlignRight,
+              Qt::AlignRight);
+    EXPECT_EQ(ui(w).lblListTotal->text(), "3 files, 2.9 kB");
+
+    // The selection keeps its entries through a sort; its total shows.
+    ui(w).ListBox1->setCurrentRow(1, true);
+    EXPECT_EQ(ui(w).lblSelected->text(), "Selected: 1 file, 12 bytes");
+    auto* header = ui(w).ListBox1->horizontalHeader();
+    const auto click = [&](int Column) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(Column) + 5, 5));
+    };
+    const auto names = [&] {
+        QStringList out;
+        for (int r = 0; r < m.count(); ++r)
+            out << m.index(r, 0).data().toString();
+        return out;
+    };
+    click(ResultListModel::SizeColumn);
+    EXPECT_EQ(names(), (QStringList{"zed.bak", "Alpha.bak", "big.bak"})) << "smallest first";
+    click(ResultListModel::SizeColumn);
+    EXPECT_EQ(names(), (QStringList{"big.bak", "Alpha.bak", "zed.bak"})) << "again: reversed";
+    click(ResultListModel::NameColumn);
+    EXPECT_EQ(names(), (QStringList{"Alpha.bak", "big.bak", "zed.bak"}));
+    EXPECT_EQ(ui(w).ListBox1->selectedRows(), std::vector<int>{0}) << "Alpha.bak stays selected";
+    EXPECT_EQ(ui(w).lblSelected->text(), "Selected: 1 file, 12 bytes");
+
+    // Delete takes the selection out, and selects the row that is current
+    // now, so Delete again takes that one out too.
+    ui(w).ListBox1->setFocus();
+    QTest::keyClick(ui(w).ListBox1, Qt::Key_Delete);
+    EXPECT_EQ(names(), (QStringList{"big.bak", "zed.bak"}));
+    EXPECT_EQ(ui(w).ListBox1->selectedRows(), std::vector<int>{0});
+    QTest::keyClick(ui(w).ListBox1, Qt::Key_Delete);
+    EXPECT_EQ(names(), (QStringList{"zed.bak"}));
+    EXPECT_EQ(ui(w).lblListTotal->text(), "1 file, 1 byte");
+
+    // A new list comes in path order.
+    w.buildList();
+    ASSERT_TRUE(waitIdle(w));
+    EXPECT_EQ(names(), (QStringList{"big.bak", "Alpha.bak", "zed.bak"}));
+    EXPECT_TRUE(f.boxes.shown.empty());
 }
 
 } // namespace
