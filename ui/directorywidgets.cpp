@@ -74,6 +74,21 @@ DirectoryListBox::DirectoryListBox(QWidget* Parent) : QListWidget(Parent) {
     });
 }
 
+namespace {
+// Narrow lists beside each other: about eighteen characters wide, so that
+// the result list gets the window's width.
+QSize narrowList(const QListWidget& List) {
+    const QFontMetrics fm = List.fontMetrics();
+    return QSize(fm.averageCharWidth() * 18 + 2 * List.frameWidth() +
+                     List.style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+                 fm.lineSpacing() * 10);
+}
+} // namespace
+
+QSize DirectoryListBox::sizeHint() const {
+    return narrowList(*this);
+}
+
 std::error_code DirectoryListBox::setDirectory(const QByteArray& Dir) {
     QByteArray dir = QByteArray::fromStdString(Varnolt::expandFileName(Dir.toStdString()));
     while (dir.size() > 1 && dir.endsWith('/'))
@@ -218,6 +233,10 @@ void DriveComboBox::picked(int Index) {
 FileListBox::FileListBox(QWidget* Parent) : QListWidget(Parent) {
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+QSize FileListBox::sizeHint() const {
+    return narrowList(*this);
 }
 
 void FileListBox::setMask(const QString& MaskList) {

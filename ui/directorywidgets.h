@@ -38,6 +38,7 @@ class DirectoryListBox : public QListWidget {
     Q_OBJECT
 public:
     explicit DirectoryListBox(QWidget* Parent = nullptr);
+    QSize sizeHint() const override;
 
     const QByteArray& directory() const { return m_directory; }
     // Makes Dir current, or returns why it is not a directory that can be
@@ -100,6 +101,7 @@ class FileListBox : public QListWidget {
     Q_OBJECT
 public:
     explicit FileListBox(QWidget* Parent = nullptr);
+    QSize sizeHint() const override;
 
     const QString& mask() const { return m_mask; }
     void setMask(const QString& MaskList);

@@ -68,7 +68,7 @@ void MainWindowForm::setupUi(QMainWindow* Window, const std::vector<FileType>& T
     fileTypes = named(new QComboBox(searchFrom), "FileMask1");
     fileTypes->setMaxVisibleItems(12);
     fileTypes->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    fileTypes->setMinimumContentsLength(24);
+    fileTypes->setMinimumContentsLength(20);
     for (const FileType& type : Types)
         fileTypes->addItem(type.description);
     drives->setDirList(directories);

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QDragEnterEvent>
@@ -34,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <unistd.h>
 
 #include <algorithm>
@@ -748,6 +750,78 @@ TEST(MainWindow, MoveToTrashIsAnOptionThatIsKept) {
     EXPECT_EQ(ui(w).ListBox1->count(), 0);
     struct stat st;
     EXPECT_EQ(stat(f.home.path("data/Trash/files/a.bak").c_str(), &st), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Every window fits its controls whatever the desktop's font and palette:
+// at a large font nothing is cut (each control at least as large as it
+// asks to be) and nothing overlaps. With VARNOLT_SCREENSHOTS set to a
+// folder, each case leaves a picture there to look at.
+TEST(Look, EveryWindowFitsTheDesktopsFontAndPalette) {
+    const QFont before = QApplication::font();
+    const QPalette palette = QApplication::palette();
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(40, 42, 46));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Base, QColor(28, 30, 33));
+    dark.setColor(QPalette::AlternateBase, QColor(45, 48, 52));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    dark.setColor(QPalette::Button, QColor(50, 53, 58));
+    dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Highlight, QColor(61, 174, 233));
+    dark.setColor(QPalette::HighlightedText, QColor(20, 20, 20));
+    dark.setColor(QPalette::Link, QColor(100, 170, 255));
+    const struct {
+        const char* name;
+        qreal points;
+        bool dark;
+    } cases[] = {{"default", 0, false}, {"16-point", 16, false}, {"dark", 0, true},
+                 {"dark-16-point", 16, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFont font = before;
+        if (c.points > 0)
+            font.setPointSizeF(c.points);
+        QApplication::setFont(font);
+        QApplication::setPalette(c.dark ? dark : palette);
+        WindowFixture f;
+        f.home.file("start/a.bak", "12");
+        f.home.file("start/sub/some rather long folder name/b.bak");
+        MainWindow& w = f.create();
+        w.show();
+        ui(w).FileMask1->setCurrentIndex(3);
+        w.applyFileType();
+        w.buildList();
+        ASSERT_TRUE(testsupport::waitIdle(w));
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (QWidget* control : w.findChildren<QWidget*>()) {
+            if (!control->isVisible() || control->objectName().isEmpty() ||
+                !(qobject_cast<QLabel*>(control) || qobject_cast<QAbstractButton*>(control) ||
+                  qobject_cast<QComboBox*>(control)))
+                continue;
+            EXPECT_GE(control->width(), control->minimumSizeHint().width())
+                << control->objectName().toStdString() << " is cut";
+            EXPECT_GE(control->height(), control->minimumSizeHint().height())
+                << control->objectName().toStdString() << " is cut";
+            for (QWidget* other : control->parentWidget()->findChildren<QWidget*>(
+                     QString(), Qt::FindDirectChildrenOnly)) {
+                if (other != control && other->isVisible() && !other->isWindow()) {
+                    EXPECT_FALSE(control->geometry().intersects(other->geometry()))
+                        << control->objectName().toStdString() << " overlaps "
+                        << other->objectName().toStdString();
+                }
+            }
+        }
+        if (const char* dir = std::getenv("VARNOLT_SCREENSHOTS"))
+            w.grab().save(QString::fromLocal8Bit(dir) + "/main-" + c.name + ".png");
+        f.destroy();
+    }
+    QApplication::setFont(before);
+    QApplication::setPalette(palette);
 }
 
 } // namespace
