@@ -245,6 +245,14 @@ int main(int argc, char** argv) {
         // The whole million, from the press to an idle window.
         FrameGaps fullGaps;
         const BuildResult full = BuildList(w, tree1m);
+        // Sorting the million by a column's header, as a click does.
+        for (const auto& [name, column] : {std::pair<const char*, int>{"size", 2},
+                                           std::pair<const char*, int>{"name", 0}}) {
+            const double s0 = bench::NowSeconds();
+            w.session().results().sort(column, Qt::DescendingOrder);
+            std::printf("sort1m: by %s %.2f s (target: under 1 s)\n", name,
+                        bench::NowSeconds() - s0);
+        }
         std::printf("build1m: %d entries in %.2f s from the press to an idle window; longest "
                     "frame gap %.0f ms; list memory %.0f bytes per entry when built, %.0f at the "
                     "peak\n",

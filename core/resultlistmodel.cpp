@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <thread>
 
 namespace Varnolt {
 
@@ -266,32 +267,44 @@ void ResultListModel::sort(int Column, Qt::SortOrder Order) {
         return;
     }
     const size_t n = m_entries.size();
+    if (m_pathRank.empty()) {
+        m_pathRank.resize(n);
+        std::iota(m_pathRank.begin(), m_pathRank.end(), 0u);
+    }
     // What each column sorts by: the user's collation of the name or the
-    // folder, the size or the time; ties by the whole path, in the list's
-    // own order, so that any order is total and repeatable.
-    const ListOrder order;
-    std::vector<ListOrder::Key> keys(n), tieKeys;
-    const auto part = [&](const Entry& E, bool Name) {
-        const std::string_view rest = restView(E);
-        const size_t slash = rest.rfind('/');
-        if (Name)
-            return slash == std::string_view::npos ? rest : rest.substr(slash + 1);
-        return rest.substr(0, slash == std::string_view::npos ? 0 : slash);
-    };
-    const auto keyOf = [&](std::string_view Bytes) {
-        return order.sortKey(QByteArrayView(Bytes.data(), static_cast<qsizetype>(Bytes.size())));
-    };
-    const bool byText = Column == NameColumn || Column == FolderColumn || Column == kPathOrder;
-    for (size_t i = 0; i < n && byText; ++i)
-        keys[i] = Column == kPathOrder ? keyOf(restView(m_entries[i]))
-                                       : keyOf(part(m_entries[i], Column == NameColumn));
-    if (Column != kPathOrder) {
-        tieKeys.resize(n);
-        for (size_t i = 0; i < n; ++i)
-            tieKeys[i] = keyOf(restView(m_entries[i]));
+    // folder, the size or the time; ties keep the path order, so that any
+    // order is total and repeatable.
+    const bool byText = Column == NameColumn || Column == FolderColumn;
+    std::vector<ListOrder::Key> keys(byText ? n : 0);
+    if (byText) {
+        // Collation keys are the cost of sorting a long list by text: made
+        // on every core, each thread with an order of its own.
+        const auto part = [&](const Entry& E) {
+            const std::string_view rest = restView(E);
+            const size_t slash = rest.rfind('/');
+            if (Column == NameColumn)
+                return slash == std::string_view::npos ? rest : rest.substr(slash + 1);
+            return rest.substr(0, slash == std::string_view::npos ? 0 : slash);
+        };
+        const auto makeKeys = [&](size_t From, size_t To) {
+            const ListOrder order;
+            for (size_t i = From; i < To; ++i) {
+                const std::string_view bytes = part(m_entries[i]);
+                keys[i] = order.sortKey(
+                    QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+            }
+        };
+        const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+        std::vector<std::thread> helpers;
+        for (size_t t = 1; t < threads && n > 10000; ++t)
+            helpers.emplace_back(makeKeys, n * t / threads, n * (t + 1) / threads);
+        makeKeys(0, helpers.empty() ? n : n / threads);
+        for (std::thread& h : helpers)
+            h.join();
     }
     std::vector<std::uint32_t> rows(n);
     std::iota(rows.begin(), rows.end(), 0u);
+    const bool up = Order == Qt::AscendingOrder;
     const auto less = [&](std::uint32_t A, std::uint32_t B) {
         const Entry& a = m_entries[A];
         const Entry& b = m_entries[B];
@@ -305,25 +318,34 @@ void ResultListModel::sort(int Column, Qt::SortOrder Order) {
         case ModifiedColumn:
             r = a.modified < b.modified ? -1 : b.modified < a.modified ? 1 : 0;
             break;
-        default:
+        case NameColumn:
+        case FolderColumn:
             r = keys[A].compare(keys[B]);
+            break;
+        default:
+            break;
         }
-        if (r == 0 && Column != kPathOrder)
-            r = tieKeys[A].compare(tieKeys[B]);
-        if (r == 0)
-            r = restView(a).compare(restView(b));
-        return Order == Qt::AscendingOrder ? r < 0 : r > 0;
+        if (r != 0)
+            return up ? r < 0 : r > 0;
+        return Column == kPathOrder && !up ? m_pathRank[A] > m_pathRank[B]
+                                           : m_pathRank[A] < m_pathRank[B];
     };
     std::sort(rows.begin(), rows.end(), less);
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<Entry> sorted(n);
+    std::vector<std::uint32_t> ranks(n);
     std::vector<int> newRow(n);
     for (size_t i = 0; i < n; ++i) {
         sorted[i] = m_entries[rows[i]];
+        ranks[i] = m_pathRank[rows[i]];
         newRow[rows[i]] = static_cast<int>(i);
     }
     m_entries.swap(sorted);
+    if (Column == kPathOrder && up)
+        release(m_pathRank); // the entries are in path order again
+    else
+        m_pathRank.swap(ranks);
     // The sort keys of adding follow the path order only.
     release(m_keys);
     const QModelIndexList from = persistentIndexList();
@@ -358,6 +380,7 @@ void ResultListModel::clear(const QByteArray& CommonPrefix, int Lanes) {
     release(m_entries);
     release(m_keys);
     m_collector.reset(CommonPrefix, Lanes);
+    release(m_pathRank);
     m_placeholder = false;
     m_sortColumn = kPathOrder;
     m_sortOrder = Qt::AscendingOrder;
@@ -377,7 +400,7 @@ void ResultListModel::flush() {
     if (runs.empty())
         return;
     // New entries are merged into the path order.
-    if (m_sortColumn != kPathOrder || m_sortOrder != Qt::AscendingOrder)
+    if (!m_pathRank.empty())
         sort(kPathOrder);
     // Sort keys exist only while adding; a list changed since (or never
     // sorted) gets them back for the entries it holds.
@@ -520,13 +543,18 @@ void ResultListModel::timerEvent(QTimerEvent* Event) {
 void ResultListModel::removeFlagged(const std::vector<bool>& Remove) {
     beginResetModel();
     size_t out = 0, live = 0;
+    const bool ranked = !m_pathRank.empty();
     for (size_t i = 0; i < m_entries.size(); ++i) {
         if (i < Remove.size() && Remove[i])
             continue;
         live += lengthOf(m_entries[i]);
+        if (ranked)
+            m_pathRank[out] = m_pathRank[i];
         m_entries[out++] = m_entries[i];
     }
     m_entries.resize(out);
+    if (ranked)
+        m_pathRank.resize(out);
     release(m_keys);
     endResetModel();
     // Give the bytes of removed entries back once they are most of the store.

@@ -167,6 +167,9 @@ private:
     std::vector<Entry> m_entries;
     std::vector<ListOrder::Key> m_keys; // parallel to m_entries while adding
     FoundCollector m_collector;
+    // While the list is sorted by a column: each entry's place in path
+    // order, which breaks ties and brings the path order back.
+    std::vector<std::uint32_t> m_pathRank;
     bool m_placeholder = false;
     int m_sortColumn = kPathOrder;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

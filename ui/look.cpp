@@ -31,7 +31,8 @@ QIcon programIcon() {
 
 QLabel* makeIconLabel(QWidget* Parent, const char* Name) {
     QLabel* l = makeLabel(Parent, Name);
-    l->setPixmap(programIcon().pixmap(32, 32));
+    // Sharp at every scale factor.
+    l->setPixmap(programIcon().pixmap(QSize(32, 32), Parent->devicePixelRatioF()));
     l->setFixedSize(32, 32);
     return l;
 }

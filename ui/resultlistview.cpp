@@ -35,7 +35,8 @@ ResultListView::ResultListView(QWidget* Parent) : QTableView(Parent) {
     connect(header, &QHeaderView::sectionClicked, this, [this](int Column) { sortBy(Column); });
     connect(header, &QHeaderView::sectionResized, this,
             [this](int Column, int, int) {
-                if (Column == ResultListModel::NameColumn && isVisible())
+                // A width the user gave the names is kept from then on.
+                if (Column == ResultListModel::NameColumn && !m_fitting)
                     m_userResizedName = true;
             });
 }
@@ -60,6 +61,11 @@ void ResultListView::setResults(ResultListModel* Results) {
 }
 
 void ResultListView::fitColumns() {
+    m_fitting = true;
+    struct Fitted {
+        bool& fitting;
+        ~Fitted() { fitting = false; }
+    } fitted{m_fitting};
     QHeaderView* header = horizontalHeader();
     const QFontMetrics fm = fontMetrics();
     // Room for the longest size and time the desktop writes.

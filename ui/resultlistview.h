@@ -51,6 +51,7 @@ private:
     ResultListModel* m_results = nullptr;
     bool m_sortable = true;
     bool m_userResizedName = false;
+    bool m_fitting = false;
 };
 
 } // namespace Varnolt
