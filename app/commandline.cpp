@@ -5,6 +5,7 @@
 #include "core/cleanupsession.h"
 #include "core/displayname.h"
 #include "core/filedeleter.h"
+#include "core/filemask.h"
 #include "core/filesystem.h"
 #include "core/programinfo.h"
 #include "core/settings.h"
@@ -46,18 +47,26 @@ const char* const kUsage =
     "  --no-match      do not\n"
     "  --trash         move the files to the desktop's trash\n"
     "  --no-trash      delete them\n"
+    "  --exclude PAT   never enter folders whose name matches the shell pattern\n"
+    "                  PAT (repeatable; added to the stored Skip folders)\n"
+    "  --no-exclude    drop the stored Skip folders\n"
     "  -h, --help      show this text\n"
     "  --version       show the version\n"
     "\n"
     "Defaults come from the settings file the window uses; these modes never\n"
-    "write it. Hidden files and directories (names starting with \".\") are\n"
-    "never listed. Masks that match every name (*.*, *) can only be browsed.\n";
+    "write it. Masks are shell patterns on whole names, letter case ignored:\n"
+    "* ? [a-z] [!a-z]; only a mask starting with \".\" matches hidden names.\n"
+    "A mask ending in \"/\" lists directories whole (\"__pycache__/\"), and\n"
+    "\"target/@Cargo.toml\" only beside such a file. Masks that match every\n"
+    "name (*.*, *) can only be browsed.\n";
 
 struct Options {
     bool help = false, version = false, list = false, remove = false, yes = false;
     bool null = false;
     std::optional<bool> subdirs, match, trash;
     std::optional<QByteArray> type, mask;
+    std::vector<QByteArray> exclude;
+    bool noExclude = false;
     std::optional<QByteArray> dir;
 };
 
@@ -111,6 +120,13 @@ std::optional<std::string> parse(int Argc, char** Argv, Options& O) {
             O.match = a == "--match";
         } else if (a == "--trash" || a == "--no-trash") {
             O.trash = a == "--trash";
+        } else if (a == "--no-exclude") {
+            O.noExclude = true;
+        } else if (a == "--exclude" || a.startsWith("--exclude=")) {
+            std::optional<QByteArray> pattern;
+            if (auto why = value(pattern))
+                return why;
+            O.exclude.push_back(*pattern);
         } else if (a == "--type" || a.startsWith("--type=")) {
             if (auto why = value(O.type))
                 return why;
@@ -263,9 +279,24 @@ int listOrDelete(const Options& O, bool OutputClosed) {
     if (dir.isEmpty())
         return badUse("cannot search " + O.dir->toStdString() +
                       ": the current directory no longer exists");
+    // Folders never entered: the stored ones (unless dropped), then those
+    // given.
+    QStringList exclude;
+    if (!O.noExclude)
+        for (const QString& p : splitMasks(stored.exclude))
+            if (!p.trimmed().isEmpty())
+                exclude << p.trimmed();
+    for (const QByteArray& p : O.exclude) {
+        const QString pattern = QString::fromUtf8(p);
+        const std::string why = pattern.toUtf8() != p ? "it is not UTF-8" : maskProblem(p.toStdString());
+        if (!why.empty())
+            return badUse("bad --exclude '" + p.toStdString() + "': " + why);
+        exclude << pattern;
+    }
     CleanupSession session;
     SearchRequest request;
     request.startDir = dir;
+    request.exclude = exclude;
     request.masks = splitMasks(masks);
     request.includeSubdirs = O.subdirs.value_or(stored.includeSubdirs);
     request.fileType = typeName;
@@ -343,7 +374,8 @@ std::optional<int> runCommandLine(int Argc, char** Argv, QByteArray& WindowDir) 
     if (!noWindow) {
         if (refused)
             return badUse(*refused);
-        if (o.yes || o.null || o.subdirs || o.trash || o.match || o.type || o.mask)
+        if (o.yes || o.null || o.subdirs || o.trash || o.match || o.type || o.mask ||
+            !o.exclude.empty() || o.noExclude)
             return badUse("options other than --help and --version need --list or --delete");
         // Made absolute here: a copy that already runs has its own current
         // directory.

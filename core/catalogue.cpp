@@ -14,6 +14,18 @@ const std::vector<FileType>& fileTypeCatalogue() {
          QStringLiteral("*~;*.orig;*.rej")},
         {QStringLiteral("Object files (*.o, *.obj)"), QStringLiteral("*.o;*.obj")},
         {QStringLiteral("Python bytecode (*.pyc, *.pyo)"), QStringLiteral("*.pyc;*.pyo")},
+        {QStringLiteral("Editor swap and lock files (.*.swp, .#*, #*#)"),
+         QStringLiteral(".*.sw?;.#*;#*#")},
+        {QStringLiteral("Desktop litter (.DS_Store, Thumbs.db, ._*)"),
+         QStringLiteral(".DS_Store;Thumbs.db;desktop.ini;._*")},
+        {QStringLiteral("Python caches (__pycache__, .pytest_cache, .mypy_cache, .ruff_cache)"),
+         QStringLiteral("__pycache__/;.pytest_cache/;.mypy_cache/;.ruff_cache/")},
+        {QStringLiteral("Node modules (node_modules beside package.json)"),
+         QStringLiteral("node_modules/@package.json")},
+        {QStringLiteral("Build output of Cargo and Maven (target)"),
+         QStringLiteral("target/@Cargo.toml;target/@pom.xml")},
+        {QStringLiteral("CMake in-source builds (build, CMakeFiles)"),
+         QStringLiteral("CMakeFiles/@CMakeCache.txt")},
     };
     return entries;
 }
@@ -33,24 +45,21 @@ QString maskListProblem(const QString& masks) {
     const QStringList list = splitMasks(masks);
     if (list.contains(QString()))
         return QStringLiteral("a mask is empty");
-    for (const QString& m : list)
-        if (m.contains(QLatin1Char('/')))
-            return QStringLiteral("a mask contains \"/\"");
+    for (const QString& m : list) {
+        const std::string why = maskProblem(m.toUtf8().toStdString());
+        if (!why.empty())
+            return QStringLiteral("the mask \"%1\" cannot match anything: %2")
+                .arg(m, QString::fromStdString(why));
+    }
     return QString();
 }
 
 bool buildListAllowed(const QString& masks) {
-    if (masks.contains(QStringLiteral("*.*")))
-        return false;
-    // A mask without a dot is matched against the whole name, so "*" (or
-    // "?*": names are never empty) lists every file just as "*.*" does.
-    for (const QString& m : splitMasks(masks)) {
-        QString rest = m;
-        rest.remove(QLatin1Char('*'));
-        if (m.contains(QLatin1Char('*')) && (rest.isEmpty() || rest == QLatin1String("?")))
-            return false;
-    }
-    return true;
+    return !maskSetOf(masks).matchesEverything();
+}
+
+bool isDirectoryType(const QString& masks) {
+    return maskSetOf(masks).hasDirectoryMasks();
 }
 
 static QString UpperAscii(const QString& s) {
@@ -61,8 +70,9 @@ static QString UpperAscii(const QString& s) {
     return out;
 }
 
-bool showsMatchOption(const QString& description) {
-    return UpperAscii(description).contains(QStringLiteral(".DCU"));
+bool showsMatchOption(const FileType& Type) {
+    return UpperAscii(Type.description).contains(QStringLiteral(".DCU")) &&
+           !isDirectoryType(Type.masks);
 }
 
 } // namespace Varnolt

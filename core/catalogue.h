@@ -20,6 +20,9 @@ struct FileType {
 
 // The entries in their fixed order; the settings file stores the index.
 const std::vector<FileType>& fileTypeCatalogue();
+// The entry a first start shows: "Editor backup files", the leftovers a
+// user meets first on this platform.
+constexpr int kDefaultFileType = 5;
 
 // Splits a mask list at every ";"; nothing is trimmed, an empty piece is an
 // empty mask, and at least one mask always comes back.
@@ -28,17 +31,21 @@ QStringList splitMasks(const QString& masks);
 // The masks of a mask list, made ready for matching names (raw bytes).
 MaskSet maskSetOf(const QString& masks);
 
-// Why a mask list cannot be searched with (an empty mask, a mask with
-// "/"), or an empty text when it can.
+// Why a mask list cannot be searched with (an empty mask, a mask that can
+// match nothing: a "/" inside, an empty set "[]"), or an empty text when it
+// can.
 QString maskListProblem(const QString& masks);
 
-// Build List is refused for a mask list holding "*.*" anywhere, or a mask
-// that matches every name ("*", "?*"): such an entry lists every file and
-// must never feed a deletion.
+// Build List is refused for a mask list that matches every file that is
+// not hidden ("*.*", "*", "?*", "*;?", "[!.]*") or every directory ("*/"):
+// such an entry lists everything and must never feed a deletion.
 bool buildListAllowed(const QString& masks);
 
-// The Match check box belongs to entries whose description names ".DCU"
-// (letters a to z compared without case).
-bool showsMatchOption(const QString& description);
+// Whether the entry lists directories whole.
+bool isDirectoryType(const QString& masks);
+
+// The Match check box belongs to entries of files whose description names
+// ".DCU" (letters a to z compared without case).
+bool showsMatchOption(const FileType& Type);
 
 } // namespace Varnolt

@@ -83,6 +83,14 @@ QString confirmAllText(bool ToTrash, int Files, std::int64_t Bytes, const ListFa
 }
 
 QString confirmFileText(bool ToTrash, const QByteArray& Path, std::int64_t Bytes) {
+    // A directory listed whole goes with everything in it.
+    if (Path.endsWith('/'))
+        return (ToTrash ? QStringLiteral("Are you sure you want to move this folder and everything "
+                                         "in it to the trash?")
+                        : QStringLiteral("Are you sure you want to delete this folder and "
+                                         "everything in it permanently?")) +
+               QStringLiteral("\n\nFolder: ") + displayName(Path) + QStringLiteral(" (") +
+               dataSize(Bytes) + QStringLiteral(")\n");
     return (ToTrash ? QStringLiteral("Are you sure you want to move this file to the trash?")
                     : QStringLiteral("Are you sure you want to delete this file permanently?")) +
            QStringLiteral("\n\nFile: ") + displayName(Path) + QStringLiteral(" (") +
@@ -396,7 +404,14 @@ std::error_code CleanupSession::search(const SearchRequest& Request) {
     for (const QString& mask : Request.masks)
         masks.push_back(mask.toUtf8().toStdString());
     const MaskSet maskSet(masks);
-    TreeWalker walker(root, maskSet, walkOptions(Request, bool(m_stepHook)));
+    std::vector<std::string> skipped;
+    for (const QString& pattern : Request.exclude)
+        skipped.push_back(pattern.toUtf8().toStdString());
+    const MaskSet exclude(skipped);
+    TreeWalker::Options options = walkOptions(Request, bool(m_stepHook));
+    if (!exclude.isEmpty())
+        options.exclude = &exclude;
+    TreeWalker walker(root, maskSet, options);
     SearchSink sink(*this, root.path());
     return walker.run(sink, m_stop);
 }
@@ -577,6 +592,7 @@ DeleteSummary CleanupSession::runDeletion(DeletionRun& Run, DeletionQuestions& Q
         bool kept = false;
         std::error_code failure;
         std::int64_t freed = 0;
+        std::string failedAt; // inside a directory listed whole
     };
     const auto keptByMatchRule = [&options](FileDeleter& Deleter, const QByteArray& Path) {
         if (!options.matchUnits || !isCompiledUnit(Path))
@@ -585,35 +601,47 @@ DeleteSummary CleanupSession::runDeletion(DeletionRun& Run, DeletionQuestions& Q
         const QByteArray name = source.mid(source.lastIndexOf('/') + 1);
         return !Deleter.hasCompanion(source.toStdString(), name.toStdString());
     };
-    const auto removeEntry = [](FileDeleter& Deleter, const QByteArray& Path, bool Kept) {
+    const auto removeEntry = [&list](FileDeleter& Deleter, int I, const QByteArray& Path,
+                                     bool Kept) {
         Outcome o;
         o.kept = Kept; // passed over silently
-        if (!Kept)
-            o.failure = Deleter.remove(Path.toStdString(), &o.freed);
+        if (Kept)
+            return o;
+        o.failure = Deleter.remove(Path.toStdString(), &o.freed, list.directoryIdentity(Path),
+                                   &o.failedAt);
+        // A directory moved to the trash whole frees what the search found.
+        if (!o.failure && Path.endsWith('/') && o.freed == 0)
+            o.freed = list.size(I);
         return o;
     };
+    // Every Match rule check comes before any deletion, so that what is kept
+    // does not hang on the order the entries are visited in (the list may
+    // be sorted by size, and a unit's source be deleted before the unit).
+    const int count = list.count();
+    std::vector<char> kept(static_cast<size_t>(count), 0);
+    if (options.matchUnits && !stop) {
+        const auto check = [&](std::vector<char>& Out, int From, int To) {
+            FileDeleter own(root);
+            for (int k = From; k < To; ++k)
+                Out[static_cast<size_t>(k)] = keptByMatchRule(own, list.path(k));
+        };
+        kept = options.unattended ? forEachInParallel<char>(count, check)
+                                  : [&] {
+                                        std::vector<char> out(static_cast<size_t>(count), 0);
+                                        check(out, 0, count);
+                                        return out;
+                                    }();
+    }
     // Unattended, the entries are done ahead on several threads, each with
     // a deleter of its own, and the loop below only counts and reports.
-    // Every Match rule check comes before any deletion: one thread could
-    // otherwise delete the source of a unit another has yet to check (on
-    // one thread a unit always comes before its source in the list).
     std::vector<Outcome> doneAhead;
     if (options.unattended && !options.confirmEach && !trash && !stop) {
-        const int count = list.count();
-        const std::vector<char> kept =
-            !options.matchUnits
-                ? std::vector<char>(static_cast<size_t>(count), 0)
-                : forEachInParallel<char>(count, [&](std::vector<char>& Out, int From, int To) {
-                      FileDeleter own(root);
-                      for (int k = From; k < To; ++k)
-                          Out[static_cast<size_t>(k)] = keptByMatchRule(own, list.path(k));
-                  });
         doneAhead =
             forEachInParallel<Outcome>(count, [&](std::vector<Outcome>& Out, int From, int To) {
                 FileDeleter own(root);
                 for (int k = From; k < To; ++k)
                     Out[static_cast<size_t>(k)] =
-                        removeEntry(own, list.path(k), kept[static_cast<size_t>(k)] != 0);
+                        removeEntry(own, k, list.path(k), kept[static_cast<size_t>(k)] != 0);
             });
     }
 
@@ -624,16 +652,17 @@ DeleteSummary CleanupSession::runDeletion(DeletionRun& Run, DeletionQuestions& Q
         if (!doneAhead.empty()) {
             o = doneAhead[static_cast<size_t>(I)];
         } else {
-            const bool kept = keptByMatchRule(deleter, path);
-            if (!kept && options.confirmEach && !yesToAll) {
-                const DeletionQuestions::Answer answer = Questions.confirmFile(
-                    path, confirmFileText(options.toTrash, path, fileSize(path)));
+            const bool keep = kept[static_cast<size_t>(I)] != 0;
+            if (!keep && options.confirmEach && !yesToAll) {
+                const std::int64_t bytes = path.endsWith('/') ? list.size(I) : fileSize(path);
+                const DeletionQuestions::Answer answer =
+                    Questions.confirmFile(path, confirmFileText(options.toTrash, path, bytes));
                 yesToAll = answer == DeletionQuestions::Answer::All;
                 stop = answer == DeletionQuestions::Answer::Cancel;
                 if (answer != DeletionQuestions::Answer::Yes && !yesToAll)
                     return;
             }
-            o = removeEntry(deleter, path, kept);
+            o = removeEntry(deleter, I, path, keep);
         }
         if (o.kept) {
             ++summary.keptWithoutSource;
@@ -650,12 +679,15 @@ DeleteSummary CleanupSession::runDeletion(DeletionRun& Run, DeletionQuestions& Q
             return;
         }
         ++summary.failed;
+        // Inside a directory listed whole, the file that failed is named.
+        const QByteArray failed =
+            o.failedAt.empty() ? path : QByteArray::fromStdString(o.failedAt);
         if (skipAll) {
-            Run.skipped.push_back({path, o.failure});
+            Run.skipped.push_back({failed, o.failure});
             return;
         }
         const DeletionQuestions::AfterFailure answer =
-            Questions.failed(path, o.failure, failureText(options.toTrash, path, o.failure));
+            Questions.failed(failed, o.failure, failureText(options.toTrash, failed, o.failure));
         skipAll = answer == DeletionQuestions::AfterFailure::SkipAll;
         // A list whose every file fails must not take one question per entry.
         stop = answer == DeletionQuestions::AfterFailure::Stop && !options.unattended;

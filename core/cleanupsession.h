@@ -158,6 +158,8 @@ struct SearchRequest {
     QString fileType; // how the list names it
     // Whether the files' sizes and times are read (the window shows them).
     bool readFacts = true;
+    // Shell patterns of folder names never entered.
+    QStringList exclude;
 };
 
 class CleanupSession : public QObject {

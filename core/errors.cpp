@@ -33,6 +33,10 @@ public:
             return "the printer refused the job";
         case Errc::NoTrash:
             return "no trash can take it";
+        case Errc::HoldsMountPoint:
+            return "it holds another file system";
+        case Errc::FolderReplaced:
+            return "the folder is not the one that was listed";
         case Errc::UntrustedLink:
             return "a folder on its way is reached through a symbolic link that belongs to "
                    "another user";

@@ -26,6 +26,8 @@ enum class Errc {
     PrinterRefused,       // the printer would not take or finish a job
     NoTrash,              // no trash can take a file
     UntrustedLink,        // a link of another user on the way to a folder
+    HoldsMountPoint,      // a folder holds another file system
+    FolderReplaced,       // a listed folder is not the one found any more
 };
 
 const std::error_category& programCategory();

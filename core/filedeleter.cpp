@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace Varnolt {
 
@@ -39,7 +40,10 @@ int FileDeleter::openParent(const std::string& Path, std::string& Name, std::err
     return m_cursor.open(std::string_view(Path).substr(root.size(), relEnd - root.size()), Error);
 }
 
-std::error_code FileDeleter::remove(const std::string& Path, std::int64_t* Freed) {
+std::error_code FileDeleter::remove(const std::string& Path, std::int64_t* Freed,
+                                    const DirIdentity* Expected, std::string* FailedAt) {
+    if (!Path.empty() && Path.back() == '/')
+        return removeDirectory(Path, Expected, Freed, FailedAt);
     std::string name;
     std::error_code error;
     const int fd = openParent(Path, name, error);
@@ -64,6 +68,90 @@ std::error_code FileDeleter::remove(const std::string& Path, std::int64_t* Freed
     }
     if (Freed)
         *Freed = static_cast<std::int64_t>(st.st_size);
+    return {};
+}
+
+namespace {
+// Empties the directory open on Fd, deepest first; Path names it for a
+// failure. Every entry is reached from its own directory's descriptor,
+// never by a path and never through a link.
+std::error_code removeContents(int Fd, const std::string& Path, std::uint64_t Device,
+                               std::int64_t& Freed, std::string* FailedAt) {
+    // The names are read first: a directory is not changed while it is read.
+    std::vector<std::pair<std::string, EntryKind>> entries;
+    if (const std::error_code error = forEachEntry(Fd, [&](std::string_view N, EntryKind K) {
+            entries.emplace_back(std::string(N), K);
+            return true;
+        })) {
+        if (FailedAt)
+            *FailedAt = Path;
+        return error;
+    }
+    for (const auto& [name, kind] : entries) {
+        const std::string path = Path + "/" + name;
+        const auto fail = [&](std::error_code Error) {
+            if (FailedAt && FailedAt->empty())
+                *FailedAt = path;
+            return Error;
+        };
+        struct stat st;
+        if (fstatat(Fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT)
+                continue; // gone meanwhile
+            return fail(SystemError(errno));
+        }
+        if (S_ISDIR(st.st_mode)) {
+            const UniqueFd sub(
+                ::openat(Fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!sub.isValid())
+                return fail(SystemError(errno));
+            if (DirIdentity::of(sub.get()).device != Device)
+                return fail(Errc::HoldsMountPoint);
+            if (const std::error_code error = removeContents(sub.get(), path, Device, Freed, FailedAt))
+                return error;
+            if (unlinkat(Fd, name.c_str(), AT_REMOVEDIR) != 0)
+                return fail(SystemError(errno));
+            continue;
+        }
+        if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR))
+            return fail(Errc::MarkedReadOnly);
+        // Without AT_REMOVEDIR a directory that took the name meanwhile is
+        // never removed.
+        if (unlinkat(Fd, name.c_str(), 0) != 0)
+            return fail(SystemError(errno));
+        Freed += static_cast<std::int64_t>(st.st_size);
+    }
+    return {};
+}
+} // namespace
+
+std::error_code FileDeleter::removeDirectory(const std::string& Path, const DirIdentity* Expected,
+                                             std::int64_t* Freed, std::string* FailedAt) {
+    const std::string dirPath = Path.substr(0, Path.size() - 1);
+    std::string name;
+    std::error_code error;
+    const int parent = openParent(dirPath, name, error);
+    if (parent < 0)
+        return error;
+    const UniqueFd dir(
+        ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!dir.isValid())
+        return SystemError(errno);
+    // The very directory the search summed up, not one that took its name.
+    if (!Expected || DirIdentity::of(dir.get()) != *Expected)
+        return Errc::FolderReplaced;
+    if (m_trash) {
+        const std::string where = dirPath.substr(0, dirPath.rfind('/'));
+        return m_trash->moveToTrash(parent, where.empty() ? "/" : where, name);
+    }
+    std::int64_t freed = 0;
+    error = removeContents(dir.get(), dirPath, Expected->device, freed, FailedAt);
+    if (Freed)
+        *Freed = freed;
+    if (error)
+        return error;
+    if (unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0)
+        return SystemError(errno);
     return {};
 }
 
@@ -106,6 +194,10 @@ std::string deleteFailureReason(std::error_code Error) {
         return "It is not inside the folder the list was built in.";
     if (Error == Errc::NoTrash)
         return "There is no trash it could be moved to.";
+    if (Error == Errc::FolderReplaced)
+        return "It is not the folder that was listed any more.";
+    if (Error == Errc::HoldsMountPoint)
+        return "It holds another file system (a mount point), which is never deleted.";
     switch (Error.value()) {
     case ENOENT:
         return "It no longer exists.";

@@ -34,12 +34,25 @@ public:
 
     // Deletes the file at Path; Freed receives its size. A path that is not
     // below the root is refused (Errc::OutsideFolder).
-    std::error_code remove(const std::string& Path, std::int64_t* Freed = nullptr);
+    //
+    // A path ending in "/" is a directory listed whole, which must still be
+    // the directory Expected (the search's identity of it; a directory
+    // swapped for a link or for another directory fails with
+    // Errc::FolderReplaced): it is removed bottom up from its descriptor
+    // (or moved to the trash whole). Nothing inside is reached through a
+    // link or in another file system; a file marked read-only inside, or
+    // any failure, stops that directory and leaves the rest of it in place,
+    // and FailedAt receives the path that failed.
+    std::error_code remove(const std::string& Path, std::int64_t* Freed = nullptr,
+                           const DirIdentity* Expected = nullptr,
+                           std::string* FailedAt = nullptr);
     // Whether a regular, non-hidden file named Name in any letter case (a
     // link counts when it leads to a regular file) stands beside Path.
     bool hasCompanion(const std::string& Path, std::string_view Name);
 
 private:
+    std::error_code removeDirectory(const std::string& Path, const DirIdentity* Expected,
+                                    std::int64_t* Freed, std::string* FailedAt);
     // The directory that holds Path, and the entry's name in it.
     int openParent(const std::string& Path, std::string& Name, std::error_code& Error);
 

@@ -3,6 +3,10 @@
 
 #include <QChar>
 
+#include <algorithm>
+#include <array>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -66,119 +70,425 @@ template <typename F> std::u32string decodeFolded(std::string_view s, F Fold) {
     return out;
 }
 
-std::u32string foldUtf8(std::string_view s) {
-    return decodeFolded(s, [](char32_t cp) {
-        return cp < 0x80 ? static_cast<char32_t>(foldAscii(static_cast<char>(cp)))
-                         : static_cast<char32_t>(QChar::toCaseFolded(cp));
-    });
+char32_t foldChar(char32_t C) {
+    if (C < 0x80)
+        return static_cast<char32_t>(foldAscii(static_cast<char>(C)));
+    if (C >= 0xDC80 && C <= 0xDCFF)
+        return C; // a byte that is not UTF-8
+    return static_cast<char32_t>(QChar::toCaseFolded(C));
 }
 
-// Plain glob match of a whole name: "*" any run, "?" exactly one character.
-template <typename Ch> bool matchWhole(std::basic_string_view<Ch> p, std::basic_string_view<Ch> s) {
-    size_t pi = 0, si = 0, starP = std::basic_string_view<Ch>::npos, starS = 0;
-    while (si < s.size()) {
-        if (pi < p.size() && p[pi] == Ch('*')) {
-            starP = pi++;
-            starS = si;
-        } else if (pi < p.size() && (p[pi] == Ch('?') || p[pi] == s[si])) {
-            ++pi;
-            ++si;
-        } else if (starP != std::basic_string_view<Ch>::npos) {
-            pi = starP + 1;
-            si = ++starS;
-        } else {
+// The code points of raw text, undecodable bytes as U+DC80..U+DCFF.
+std::u32string decodeRaw(std::string_view s) {
+    return decodeFolded(s, [](char32_t cp) { return cp; });
+}
+
+bool endsWithFolded(std::string_view Name, std::string_view LowerSuffix) {
+    if (Name.size() < LowerSuffix.size())
+        return false;
+    const std::string_view tail = Name.substr(Name.size() - LowerSuffix.size());
+    for (size_t i = 0; i < tail.size(); ++i)
+        if (foldAscii(tail[i]) != LowerSuffix[i])
             return false;
-        }
-    }
-    while (pi < p.size() && p[pi] == Ch('*'))
-        ++pi;
-    return pi == p.size();
+    return true;
 }
 
-// Glob match of one field; "?"s that end the pattern field may also match
-// nothing, so the match is tried with each shorter run of them.
-template <typename Ch> bool matchField(std::basic_string_view<Ch> p, std::basic_string_view<Ch> s) {
-    size_t optional = 0;
-    while (optional < p.size() && p[p.size() - 1 - optional] == Ch('?'))
-        ++optional;
-    for (size_t drop = 0; drop <= optional; ++drop)
-        if (matchWhole(p.substr(0, p.size() - drop), s))
-            return true;
+using Atom = Glob::Atom;
+
+Atom makeAtom(Atom::Kind Kind, char32_t Ch = 0) {
+    Atom a;
+    a.kind = Kind;
+    a.ch = Ch;
+    return a;
+}
+
+bool atomMatches(const Atom& A, char32_t C) {
+    switch (A.kind) {
+    case Atom::Literal:
+        return A.ch == C;
+    case Atom::Any:
+        return true;
+    case Atom::Set:
+        return A.inSet(C);
+    case Atom::Star:
+        break;
+    }
     return false;
 }
 
-template <typename Ch>
-bool matchFolded(std::basic_string_view<Ch> name, std::basic_string_view<Ch> pattern) {
-    using View = std::basic_string_view<Ch>;
-    // A mask without a dot ("*~") stands for whole names: "*" any run, "?"
-    // one character.
-    if (pattern.find(Ch('.')) == View::npos)
-        return matchWhole(pattern, name);
-    const size_t nd = name.rfind(Ch('.'));
-    const size_t pd = pattern.rfind(Ch('.'));
-    const View nName = nd == View::npos ? name : name.substr(0, nd);
-    const View nExt = nd == View::npos ? View() : name.substr(nd + 1);
-    const View pName = pd == View::npos ? pattern : pattern.substr(0, pd);
-    const View pExt = pd == View::npos ? View() : pattern.substr(pd + 1);
-    return matchField(pExt, nExt) && matchField(pName, nName);
+// The atoms against a folded name, "*" backtracking to the last star.
+template <typename Text> bool matchAtoms(const std::vector<Atom>& Atoms, const Text& Name) {
+    const size_t m = Atoms.size(), n = Name.size();
+    size_t p = 0, s = 0, starP = std::string::npos, starS = 0;
+    while (s < n) {
+        if (p < m && Atoms[p].kind == Atom::Star) {
+            starP = p++;
+            starS = s;
+            continue;
+        }
+        if (p < m && atomMatches(Atoms[p], static_cast<char32_t>(Name[s]))) {
+            ++p;
+            ++s;
+            continue;
+        }
+        if (starP == std::string::npos)
+            return false;
+        p = starP + 1;
+        s = ++starS;
+    }
+    while (p < m && Atoms[p].kind == Atom::Star)
+        ++p;
+    return p == m;
 }
 
 } // namespace
 
-MaskSet::MaskSet(const std::vector<std::string>& Masks) {
-    for (const std::string& m : Masks) {
-        Mask mask{m, std::string()};
-        const std::string_view ext = std::string_view(m).substr(m.size() >= 2 ? 2 : m.size());
-        if (m.size() > 2 && m[0] == '*' && m[1] == '.' && isAscii(ext) &&
-            ext.find_first_of(".*?") == std::string_view::npos) {
-            mask.suffix = "." + std::string(ext);
-            for (char& c : mask.suffix)
-                if (c >= 'A' && c <= 'Z')
-                    c = static_cast<char>(c - 'A' + 'a');
+bool Glob::Atom::inSet(char32_t C) const {
+    bool in = false;
+    for (const auto& [lo, hi] : ranges)
+        in = in || (C >= lo && C <= hi);
+    return in != negated;
+}
+
+std::optional<Glob> Glob::parse(std::string_view Pattern, std::string& Why) {
+    Glob g;
+    g.m_text = std::string(Pattern);
+    const std::u32string p = decodeRaw(Pattern);
+    if (p.empty()) {
+        Why = "it is empty";
+        return std::nullopt;
+    }
+    for (size_t i = 0; i < p.size(); ++i) {
+        const char32_t c = p[i];
+        if (c == '/') {
+            Why = "it holds a \"/\"";
+            return std::nullopt;
         }
-        m_masks.push_back(std::move(mask));
+        if (c == '*') {
+            if (g.m_atoms.empty() || g.m_atoms.back().kind != Atom::Star)
+                g.m_atoms.push_back(makeAtom(Atom::Star));
+            continue;
+        }
+        if (c == '?') {
+            g.m_atoms.push_back(makeAtom(Atom::Any));
+            continue;
+        }
+        if (c == '\\') {
+            if (++i == p.size()) {
+                Why = "it ends in \"\\\"";
+                return std::nullopt;
+            }
+            if (p[i] == '/') {
+                Why = "it holds a \"/\"";
+                return std::nullopt;
+            }
+            g.m_atoms.push_back(makeAtom(Atom::Literal, foldChar(p[i])));
+            continue;
+        }
+        if (c != '[') {
+            g.m_atoms.push_back(makeAtom(Atom::Literal, foldChar(c)));
+            continue;
+        }
+        // A set: "!" or "^" first negates it; a "]" first is a member.
+        Atom set = makeAtom(Atom::Set);
+        size_t j = i + 1;
+        if (j < p.size() && (p[j] == '!' || p[j] == '^')) {
+            set.negated = true;
+            ++j;
+        }
+        bool closed = false;
+        for (bool first = true; j < p.size(); first = false) {
+            char32_t lo = p[j];
+            if (lo == ']' && !first) {
+                closed = true;
+                break;
+            }
+            if (lo == '[' && j + 1 < p.size() && (p[j + 1] == ':' || p[j + 1] == '=' ||
+                                                  p[j + 1] == '.')) {
+                Why = "character classes such as [:alpha:] are not supported";
+                return std::nullopt;
+            }
+            if (lo == '/') {
+                Why = "it holds a \"/\"";
+                return std::nullopt;
+            }
+            if (lo == '\\' && j + 1 < p.size())
+                lo = p[++j];
+            char32_t hi = lo;
+            if (j + 2 < p.size() && p[j + 1] == '-' && p[j + 2] != ']') {
+                hi = p[j + 2];
+                if (hi == '\\' && j + 3 < p.size())
+                    hi = p[++j + 2];
+                j += 2;
+            }
+            ++j;
+            // A range backwards holds nothing, as fnmatch reads it.
+            if (lo > hi)
+                continue;
+            // Names are matched folded: the range's ends are folded too (a
+            // range of capitals stands for the small letters).
+            const char32_t flo = foldChar(lo), fhi = foldChar(hi);
+            set.ranges.emplace_back(std::min(flo, fhi), std::max(flo, fhi));
+            if (!(flo <= fhi && fhi - flo == hi - lo))
+                set.ranges.emplace_back(lo, hi);
+        }
+        if (!closed) {
+            Why = j == i + 2 && p[i + 1] == ']' ? "its set [] holds nothing"
+                                                : "a \"[\" is never closed";
+            return std::nullopt;
+        }
+        i = j;
+        g.m_atoms.push_back(std::move(set));
+    }
+    g.m_hidden = g.m_atoms.front().kind == Atom::Literal && g.m_atoms.front().ch == '.';
+    // "*.bak" and the like, the bulk of every list: a suffix test.
+    if (g.m_atoms.size() > 1 && g.m_atoms.front().kind == Atom::Star) {
+        std::string suffix;
+        bool plain = true;
+        for (size_t k = 1; k < g.m_atoms.size() && plain; ++k) {
+            const Atom& a = g.m_atoms[k];
+            plain = a.kind == Atom::Literal && a.ch < 0x80;
+            if (plain)
+                suffix += static_cast<char>(a.ch);
+        }
+        g.m_plainSuffix = plain;
+        g.m_suffix = suffix;
+    }
+    return g;
+}
+
+bool Glob::matches(std::string_view Name) const {
+    if (Name.empty() || (Name[0] == '.' && !m_hidden))
+        return false;
+    if (isAscii(Name)) {
+        if (m_plainSuffix)
+            return endsWithFolded(Name, m_suffix);
+        std::string folded(Name);
+        for (char& c : folded)
+            c = foldAscii(c);
+        return matchAtoms(m_atoms, std::string_view(folded));
+    }
+    const std::u32string folded = decodeFolded(Name, foldChar);
+    return matchAtoms(m_atoms, std::u32string_view(folded));
+}
+
+namespace {
+constexpr std::string_view kEveryFile = "*.*";
+
+// A mask's parts: the directory's name and the file beside it.
+struct MaskParts {
+    bool directory = false;
+    std::string_view name, sibling;
+};
+
+std::optional<MaskParts> splitMask(std::string_view Mask, std::string& Why) {
+    MaskParts parts{false, Mask, {}};
+    if (!Mask.empty() && Mask.back() == '/') {
+        parts.directory = true;
+        parts.name = Mask.substr(0, Mask.size() - 1);
+    } else if (const size_t at = Mask.find("/@"); at != std::string_view::npos) {
+        parts.directory = true;
+        parts.name = Mask.substr(0, at);
+        parts.sibling = Mask.substr(at + 2);
+        if (parts.sibling.empty()) {
+            Why = "no file is named after its \"/@\"";
+            return std::nullopt;
+        }
+    }
+    return parts;
+}
+} // namespace
+
+std::string maskProblem(std::string_view Mask) {
+    std::string why;
+    const auto parts = splitMask(Mask, why);
+    if (!parts)
+        return why;
+    if (!parts->directory && Mask == kEveryFile)
+        return std::string();
+    if (!Glob::parse(parts->name, why))
+        return why;
+    if (!parts->sibling.empty() && !Glob::parse(parts->sibling, why))
+        return why;
+    return std::string();
+}
+
+bool matchesMask(std::string_view Name, std::string_view Pattern) {
+    if (Pattern == kEveryFile)
+        return !Name.empty() && Name[0] != '.';
+    std::string why;
+    const auto glob = Glob::parse(Pattern, why);
+    return glob && glob->matches(Name);
+}
+
+MaskSet::MaskSet(const std::vector<std::string>& Masks) {
+    for (const std::string& mask : Masks) {
+        std::string why;
+        const auto parts = splitMask(mask, why);
+        if (!parts)
+            continue;
+        if (!parts->directory && parts->name == kEveryFile) {
+            m_everyFile = true;
+            continue;
+        }
+        auto name = Glob::parse(parts->name, why);
+        if (!name)
+            continue;
+        if (!parts->directory) {
+            m_files.push_back(std::move(*name));
+            continue;
+        }
+        std::optional<Glob> sibling;
+        if (!parts->sibling.empty() && !(sibling = Glob::parse(parts->sibling, why)))
+            continue;
+        m_dirs.push_back({std::move(*name), std::move(sibling)});
     }
 }
 
 bool MaskSet::matches(std::string_view Name) const {
-    for (const Mask& m : m_masks) {
-        if (!m.suffix.empty() && isAscii(Name)) {
-            if (Name.size() < m.suffix.size())
-                continue;
-            const std::string_view tail = Name.substr(Name.size() - m.suffix.size());
-            bool same = true;
-            for (size_t i = 0; same && i < tail.size(); ++i) {
-                char c = tail[i];
-                if (c >= 'A' && c <= 'Z')
-                    c = static_cast<char>(c - 'A' + 'a');
-                same = c == m.suffix[i];
-            }
-            if (same)
-                return true;
-            continue;
-        }
-        if (matchesMask(Name, m.pattern))
+    if (m_everyFile && !Name.empty() && Name[0] != '.')
+        return true;
+    for (const Glob& g : m_files)
+        if (g.matches(Name))
             return true;
-    }
     return false;
 }
 
-bool matchesMask(std::string_view name, std::string_view pattern) {
-    if (isAscii(name) && isAscii(pattern)) {
-        std::string n(name), p(pattern);
-        for (char& c : n)
-            c = foldAscii(c);
-        for (char& c : p)
-            c = foldAscii(c);
-        return matchFolded(std::string_view(n), std::string_view(p));
-    }
-    const std::u32string n = foldUtf8(name), p = foldUtf8(pattern);
-    return matchFolded(std::u32string_view(n), std::u32string_view(p));
+bool MaskSet::needsSiblings() const {
+    return std::any_of(m_dirs.begin(), m_dirs.end(),
+                       [](const DirMask& D) { return D.sibling.has_value(); });
 }
 
-} // namespace Varnolt
+bool MaskSet::matchesEverything() const {
+    if (m_everyFile)
+        return true;
+    std::vector<const Glob*> files, dirs;
+    for (const Glob& g : m_files)
+        files.push_back(&g);
+    for (const DirMask& d : m_dirs)
+        if (!d.sibling)
+            dirs.push_back(&d.name);
+    return (!files.empty() && !nameMatchingNone(files)) ||
+           (!dirs.empty() && !nameMatchingNone(dirs));
+}
 
-namespace Varnolt {
+namespace {
+std::string encodeUtf8(const std::u32string& Text) {
+    std::string out;
+    for (const char32_t c : Text) {
+        if (c >= 0xDC80 && c <= 0xDCFF) {
+            out += static_cast<char>(c - 0xDC00); // a byte that is not UTF-8
+        } else if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+} // namespace
+
+std::optional<std::string> nameMatchingNone(const std::vector<const Glob*>& Globs) {
+    // The characters to try: every one the patterns tell apart. A character
+    // none of them names or ranges over behaves as any other such one, so
+    // a few stand for all of those.
+    std::set<char32_t> alphabet;
+    for (char32_t c = 0x20; c < 0x7F; ++c)
+        if (c != '/')
+            alphabet.insert(c);
+    for (const char32_t c : {char32_t(0x01), char32_t(0x7F), char32_t(0xE9), char32_t(0x4E00),
+                             char32_t(0x1F600), char32_t(0xDCFF)})
+        alphabet.insert(c);
+    for (const Glob* g : Globs)
+        for (const Atom& a : g->atoms()) {
+            if (a.kind == Atom::Literal)
+                alphabet.insert(a.ch);
+            for (const auto& [lo, hi] : a.ranges)
+                for (const char32_t c : std::array<char32_t, 4>{lo, hi, lo - 1, hi + 1})
+                    if (c >= 0x80 && c <= 0x10FFFF && c != '/')
+                        alphabet.insert(c);
+        }
+    std::vector<char32_t> letters;
+    for (const char32_t c : alphabet)
+        if (foldChar(c) == c) // names are folded before they are matched
+            letters.push_back(c);
+
+    // A state: the positions each glob may be at, after the stars before
+    // them are skipped.
+    using State = std::vector<std::pair<size_t, size_t>>;
+    const auto close = [&](State S) {
+        State out;
+        for (auto [g, p] : S) {
+            const auto& atoms = Globs[g]->atoms();
+            out.emplace_back(g, p);
+            while (p < atoms.size() && atoms[p].kind == Atom::Star)
+                out.emplace_back(g, ++p);
+        }
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    };
+    const auto accepts = [&](const State& S) {
+        for (const auto& [g, p] : S)
+            if (p == Globs[g]->atoms().size())
+                return true;
+        return false;
+    };
+    const auto step = [&](const State& S, char32_t C) {
+        State next;
+        for (const auto& [g, p] : S) {
+            const auto& atoms = Globs[g]->atoms();
+            if (p == atoms.size())
+                continue;
+            if (atoms[p].kind == Atom::Star)
+                next.emplace_back(g, p);
+            else if (atomMatches(atoms[p], C))
+                next.emplace_back(g, p + 1);
+        }
+        return close(std::move(next));
+    };
+    State start;
+    for (size_t g = 0; g < Globs.size(); ++g)
+        start.emplace_back(g, 0);
+    start = close(std::move(start));
+    // Every name of one character or more that does not start with "."
+    // must end in an accepting state; a hidden name needs no look. States
+    // are visited shortest name first, each with the name that led to it.
+    std::map<State, std::u32string> seen;
+    std::vector<State> todo;
+    for (const char32_t c : letters) {
+        if (c == '.')
+            continue;
+        State s = step(start, c);
+        if (seen.emplace(s, std::u32string(1, c)).second)
+            todo.push_back(std::move(s));
+    }
+    constexpr size_t kMaxStates = 20000;
+    for (size_t next = 0; next < todo.size(); ++next) {
+        const State s = todo[next];
+        const std::u32string name = seen[s];
+        if (!accepts(s))
+            return encodeUtf8(name);
+        if (seen.size() > kMaxStates)
+            return std::nullopt; // too many to tell: the safe answer is "every name"
+        for (const char32_t c : letters) {
+            State n = step(s, c);
+            if (seen.emplace(n, name + c).second)
+                todo.push_back(std::move(n));
+        }
+    }
+    return std::nullopt;
+}
 
 std::u32string foldName(std::string_view Name) {
     return decodeFolded(Name, [](char32_t cp) {

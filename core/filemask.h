@@ -1,47 +1,114 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+// File masks: shell patterns on whole names, as fnmatch(3) reads them with
+// its leading-period rule, letter case ignored.
+//
+//   *       any run of characters        ?      one character
+//   [abc]   one of a, b, c               [a-z]  one in the range
+//   [!a-z]  one not in it ([^a-z] too)   \x     x itself
+//
+// "*" and "?" (and sets) never match a leading ".": only a mask that starts
+// with "." matches a hidden name ("*.*" never lists ".bashrc"; ".*.swp"
+// lists ".main.c.swp"). One mask keeps an old meaning: "*.*" stands for
+// every file that is not hidden (a type that only browses).
+//
+// A mask that ends in "/" matches directories by name ("__pycache__/"); one
+// of the form "name/@file" matches a directory only where a file matching
+// "file" stands beside it ("target/@Cargo.toml").
+//
+// Names are raw bytes; UTF-8 is compared by code point with its case
+// folded, and a byte that is not UTF-8 only ever matches itself, "?" or
+// "*".
+
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace Varnolt {
 
-// Whether a file name matches one name pattern such as "*.bak".
-//
-// Letter case is ignored. Pattern and name are each split at their last "."
-// into a name field and an extension field (no "." means an empty
-// extension), and each field is matched on its own: "*" matches any run of
-// characters, dots included, "?" exactly one character, and "?"s that end a
-// pattern field may also match nothing, so "A?.TXT" matches "A.TXT".
-// "*.*" therefore matches every name. A pattern without "." (such as "*~")
-// is matched against the whole name instead: "*" any run, "?" one
-// character, so "*~" matches "main.c~" and "notes~" but not "a~b". Names are raw bytes; bytes that
-// are not UTF-8 only ever match themselves or "?"/"*".
-bool matchesMask(std::string_view name, std::string_view pattern);
+// One shell pattern, made ready for matching.
+class Glob {
+public:
+    // The pattern, or nullopt with Why set: an empty pattern, a "/", a set
+    // that is never closed or holds nothing ("[]"), a character class
+    // ("[:alpha:]"), a "\" at the end.
+    static std::optional<Glob> parse(std::string_view Pattern, std::string& Why);
+    bool matches(std::string_view Name) const;
+    // Whether it can match a hidden name (it starts with a ".").
+    bool matchesHidden() const { return m_hidden; }
+    const std::string& text() const { return m_text; }
+
+    struct Atom {
+        enum Kind { Literal, Any, Star, Set };
+        Kind kind;
+        char32_t ch = 0; // Literal, folded
+        bool negated = false;
+        std::vector<std::pair<char32_t, char32_t>> ranges; // Set, folded
+        bool inSet(char32_t C) const;
+    };
+    const std::vector<Atom>& atoms() const { return m_atoms; }
+
+private:
+    std::string m_text;
+    std::vector<Atom> m_atoms;
+    bool m_hidden = false;
+    // "*" then plain ASCII characters: a case-blind suffix test.
+    std::string m_suffix;
+    bool m_plainSuffix = false;
+};
+
+// Why Mask (one mask of a list, in UTF-8) cannot be used, in a few words;
+// empty when it can.
+std::string maskProblem(std::string_view Mask);
+
+// Whether Name matches the mask Pattern (a file mask).
+bool matchesMask(std::string_view Name, std::string_view Pattern);
 
 // A file type's masks, made ready once for the millions of names a walk
-// matches: a name matches the set when it matches any of them.
+// matches. Masks that cannot be used are left out (callers check them with
+// maskProblem first).
 class MaskSet {
 public:
     MaskSet() = default;
     explicit MaskSet(const std::vector<std::string>& Masks);
+
+    // A file's name.
     bool matches(std::string_view Name) const;
-    bool isEmpty() const { return m_masks.empty(); }
+    bool hasFileMasks() const { return !m_files.empty() || m_everyFile; }
+    bool hasDirectoryMasks() const { return !m_dirs.empty(); }
+    // A directory's name, where Beside tells whether a file matching a
+    // glob stands in the same directory.
+    template <typename F> bool matchesDirectory(std::string_view Name, F&& Beside) const {
+        for (const DirMask& d : m_dirs)
+            if (d.name.matches(Name) && (!d.sibling || Beside(*d.sibling)))
+                return true;
+        return false;
+    }
+    // Whether any directory mask asks for a file beside its directory.
+    bool needsSiblings() const;
+    // The masks together match every file that is not hidden, or every
+    // directory: such a type can only browse, never build a list.
+    bool matchesEverything() const;
+    bool isEmpty() const { return m_files.empty() && m_dirs.empty() && !m_everyFile; }
 
 private:
-    struct Mask {
-        std::string pattern;
-        // "*.ext" with a plain ASCII extension: a name matches exactly when
-        // it ends in ".ext" in any letter case, which is cheap to tell.
-        std::string suffix; // ".ext" in lower case, or empty
+    struct DirMask {
+        Glob name;
+        std::optional<Glob> sibling;
     };
-    std::vector<Mask> m_masks;
+    std::vector<Glob> m_files;
+    std::vector<DirMask> m_dirs;
+    bool m_everyFile = false; // the mask "*.*"
 };
 
-} // namespace Varnolt
-
-namespace Varnolt {
+// A name that is not hidden and that none of the globs matches, or nothing
+// when they together match every such name. Decided from the patterns (a
+// small automaton over every kind of character they tell apart), not by
+// trying names; the name found is among the shortest.
+std::optional<std::string> nameMatchingNone(const std::vector<const Glob*>& Globs);
 
 // The name as names are compared without regard to letter case: each
 // character upper-cased on its own, as the old file systems did. A character

@@ -78,6 +78,7 @@ FoundCollector::~FoundCollector() = default;
 void FoundCollector::reset(const QByteArray& CommonPrefix, int Lanes) {
     m_prefix = CommonPrefix;
     m_lanes.clear();
+    m_dirs.clear();
     for (int i = 0; i < std::max(1, Lanes); ++i)
         m_lanes.push_back(std::make_unique<Lane>()); // the locale of this search
 }
@@ -95,7 +96,24 @@ void FoundCollector::add(int Lane, std::string_view Dir, std::string_view Name,
     if (!rest.empty())
         rest += '/';
     rest.append(Name);
-    push(*m_lanes.at(static_cast<size_t>(Lane)), rest, !m_prefix.isEmpty(), Facts);
+    if (Facts.directory) {
+        // A directory listed whole: its path ends in "/", and its time's
+        // place holds its number of files.
+        rest += '/';
+        std::lock_guard<std::mutex> lock(m_dirMutex);
+        m_dirs[rest] = Facts.identity;
+    }
+    FileFacts facts = Facts;
+    if (Facts.directory)
+        facts.modified = std::min<std::int64_t>(Facts.files, 0xFFFFFFFF);
+    push(*m_lanes.at(static_cast<size_t>(Lane)), rest, !m_prefix.isEmpty(), facts);
+}
+
+std::unordered_map<std::string, DirIdentity> FoundCollector::takeDirectories() {
+    std::lock_guard<std::mutex> lock(m_dirMutex);
+    std::unordered_map<std::string, DirIdentity> out;
+    out.swap(m_dirs);
+    return out;
 }
 
 void FoundCollector::push(Lane& L, std::string_view Rest, bool Prefixed, const FileFacts& Facts) {
@@ -165,6 +183,14 @@ std::int64_t ListSnapshot::totalSize() const {
     return total;
 }
 
+const DirIdentity* ListSnapshot::directoryIdentity(const QByteArray& Path) const {
+    if (!Path.endsWith('/'))
+        return nullptr;
+    const QByteArray rest = Path.startsWith(m_prefix) ? Path.mid(m_prefix.size()) : Path;
+    const auto found = m_dirs.find(rest.toStdString());
+    return found == m_dirs.end() ? nullptr : &found->second;
+}
+
 QByteArray ListSnapshot::path(int Index) const {
     const Entry& e = m_entries.at(static_cast<size_t>(Index));
     const QByteArray rest(m_store.data() + e.offset, static_cast<qsizetype>(lengthOf(e)));
@@ -214,14 +240,19 @@ QVariant ResultListModel::data(const QModelIndex& Index, int Role) const {
     const Entry& e = m_entries.at(static_cast<size_t>(Index.row()));
     switch (Role) {
     case Qt::DisplayRole: {
-        const std::string_view rest = restView(e);
+        std::string_view rest = restView(e);
+        // A directory listed whole shows as "name/" in its folder.
+        const bool directory = !rest.empty() && rest.back() == '/';
+        if (directory)
+            rest.remove_suffix(1);
         const size_t slash = rest.rfind('/');
         const auto text = [](std::string_view Bytes) {
             return displayName(QByteArray(Bytes.data(), static_cast<qsizetype>(Bytes.size())));
         };
         switch (Index.column()) {
         case NameColumn:
-            return text(slash == std::string_view::npos ? rest : rest.substr(slash + 1));
+            return text(slash == std::string_view::npos ? rest : rest.substr(slash + 1)) +
+                   (directory ? QStringLiteral("/") : QString());
         case FolderColumn:
             // A list without the common prefix (a path added as it is)
             // shows its whole folder.
@@ -232,6 +263,9 @@ QVariant ResultListModel::data(const QModelIndex& Index, int Role) const {
         case SizeColumn:
             return dataSizeText(listdetail::sizeOf(e));
         case ModifiedColumn:
+            if (directory)
+                return e.modified == 1 ? tr("1 file")
+                                       : tr("%1 files").arg(QLocale().toString(qulonglong(e.modified)));
             return e.modified == 0 ? QString()
                                    : QLocale().toString(QDateTime::fromSecsSinceEpoch(e.modified),
                                                         QLocale::ShortFormat);
@@ -247,6 +281,14 @@ QVariant ResultListModel::data(const QModelIndex& Index, int Role) const {
     default:
         return {};
     }
+}
+
+const DirIdentity* ResultListModel::directoryIdentity(const QByteArray& Path) const {
+    if (!Path.endsWith('/'))
+        return nullptr;
+    const QByteArray rest = Path.startsWith(m_prefix) ? Path.mid(m_prefix.size()) : Path;
+    const auto found = m_dirs.find(rest.toStdString());
+    return found == m_dirs.end() ? nullptr : &found->second;
 }
 
 std::int64_t ResultListModel::totalSize() const {
@@ -397,6 +439,8 @@ void ResultListModel::setPlaceholder(bool On) {
 
 void ResultListModel::flush() {
     std::vector<Run> runs = m_collector.take();
+    for (auto& [rest, identity] : m_collector.takeDirectories())
+        m_dirs[rest] = identity;
     if (runs.empty())
         return;
     // New entries are merged into the path order.
@@ -581,6 +625,7 @@ std::shared_ptr<const ListSnapshot> ResultListModel::snapshot() const {
     s->m_prefix = m_prefix;
     s->m_store = m_store;
     s->m_entries = m_entries;
+    s->m_dirs = m_dirs;
     return s;
 }
 

@@ -24,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace Varnolt {
@@ -72,8 +73,10 @@ public:
     // A walk's find: Name in Dir, relative to the common prefix.
     void add(int Lane, std::string_view Dir, std::string_view Name, const FileFacts& Facts);
     // Everything added since the last take; runs that filled up are sorted
-    // already.
+    // already. Directories found come with their identities (by their
+    // path's rest, with its trailing "/").
     std::vector<listdetail::Run> take();
+    std::unordered_map<std::string, DirIdentity> takeDirectories();
     bool isEmpty() const;
 
 private:
@@ -82,6 +85,8 @@ private:
     void push(Lane& L, std::string_view Rest, bool Prefixed, const FileFacts& Facts);
     QByteArray m_prefix;
     std::vector<std::unique_ptr<Lane>> m_lanes;
+    std::mutex m_dirMutex;
+    std::unordered_map<std::string, DirIdentity> m_dirs;
 };
 
 // A copy of the list's paths as they were at one moment: Delete All works
@@ -90,14 +95,21 @@ class ListSnapshot {
 public:
     int count() const { return static_cast<int>(m_entries.size()); }
     QByteArray path(int Index) const;
-    // The sizes the search found, all together.
+    // The sizes the search found, all together and of one entry.
     std::int64_t totalSize() const;
+    std::int64_t size(int Index) const {
+        return listdetail::sizeOf(m_entries.at(static_cast<size_t>(Index)));
+    }
+    // A directory entry's identity as the search found it (its path ends
+    // in "/"); nullptr for a file.
+    const DirIdentity* directoryIdentity(const QByteArray& Path) const;
 
 private:
     friend class ResultListModel;
     QByteArray m_prefix;
     std::vector<char> m_store;
     std::vector<listdetail::Entry> m_entries;
+    std::unordered_map<std::string, DirIdentity> m_dirs;
 };
 
 // The list is also what the print run prints, entry by entry as shown.
@@ -130,6 +142,7 @@ public:
     std::int64_t modified(int Index) const { return m_entries.at(size_t(Index)).modified; }
     // The sizes of all entries, as the search found them.
     std::int64_t totalSize() const;
+    const DirIdentity* directoryIdentity(const QByteArray& Path) const;
     // An entry's path as the user sees it.
     QString text(int Index) const override;
     bool hasPlaceholder() const { return m_placeholder; }
@@ -167,6 +180,8 @@ private:
     std::vector<Entry> m_entries;
     std::vector<ListOrder::Key> m_keys; // parallel to m_entries while adding
     FoundCollector m_collector;
+    // The directories listed whole, by their path's rest.
+    std::unordered_map<std::string, DirIdentity> m_dirs;
     // While the list is sorted by a column: each entry's place in path
     // order, which breaks ties and brings the path order back.
     std::vector<std::uint32_t> m_pathRank;

@@ -36,7 +36,7 @@ QString Settings::fileNameFor(const QString& ExePath) {
 MainSettings Settings::readMain(QStringList& Problems) const {
     MainSettings v;
     std::error_code error;
-    v.fileType = m_file.readInteger16(kFileMask, "Index", 0, error);
+    v.fileType = m_file.readInteger16(kFileMask, "Index", kDefaultFileType, error);
     if (error)
         Problems << QStringLiteral("The setting Index in %1 is out of range; the default is used")
                         .arg(fileName());
@@ -45,6 +45,7 @@ MainSettings Settings::readMain(QStringList& Problems) const {
     v.matchUnits = m_file.readBool(kOptions, "MatchDCU", true);
     v.showHints = m_file.readBool(kOptions, "ShowHints", true);
     v.useTrash = m_file.readBool(kOptions, "UseTrash", false);
+    v.exclude = QString::fromUtf8(m_file.readString(kOptions, "Exclude", QByteArray()));
     v.startDirectory = m_file.readString(kStartLocation, "Directory", QByteArray());
     v.windowGeometry = QByteArray::fromBase64(m_file.readString(kWindow, "Geometry", QByteArray()));
     return v;
@@ -133,6 +134,7 @@ QString Settings::writeMain(const MainSettings& Values) {
         (error = m_file.writeBool(kOptions, "MatchDCU", Values.matchUnits)) ||
         (error = m_file.writeBool(kOptions, "ShowHints", Values.showHints)) ||
         (error = m_file.writeBool(kOptions, "UseTrash", Values.useTrash)) ||
+        (error = m_file.writeString(kOptions, "Exclude", Values.exclude.toUtf8())) ||
         (error = m_file.writeString(kStartLocation, "Directory", dir)) ||
         (!Values.windowGeometry.isEmpty() &&
          (error = m_file.writeString(kWindow, "Geometry", Values.windowGeometry.toBase64()))))

@@ -18,20 +18,25 @@
 namespace Varnolt {
 
 struct MainSettings {
-    int fileType = 0;            // [FileMask] Index: the catalogue entry
+    int fileType = kDefaultFileType; // [FileMask] Index: the catalogue entry
     bool includeSubdirs = true;  // [Options] SearchSubdirs
     bool confirmOnDelete = true; // [Options] ConfirmOnDelete
     bool matchUnits = true;      // [Options] MatchDCU
     bool showHints = true;       // [Options] ShowHints
     bool useTrash = false;       // [Options] UseTrash
+    // [Options] Exclude: ";"-separated shell patterns of folder names that
+    // are never entered; empty: none.
+    QString exclude;
     QByteArray startDirectory;   // [StartLocation] Directory; empty: none
     // [Window] Geometry: the main window's size, place and maximised state
     // as the window saves them (in Base64); empty: none.
     QByteArray windowGeometry;
 
     // The catalogue entry to use among Count: a stored index that names
-    // none (the user's own types changed since) falls back to the first.
-    int fileTypeAmong(int Count) const { return fileType >= 0 && fileType < Count ? fileType : 0; }
+    // none (the user's own types changed since) falls back to the default.
+    int fileTypeAmong(int Count) const {
+        return fileType >= 0 && fileType < Count ? fileType : kDefaultFileType;
+    }
 };
 
 struct PrintSettings {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/treewalker.h"
 
+#include "core/errors.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
@@ -50,6 +52,51 @@ FileFacts factsOf(int DirFd, const char* Name) {
     return facts;
 }
 
+// A directory listed whole: its files and their sizes, counted on the
+// walk's descriptors, links not followed, never into another file system
+// (which fails with HoldsMountPoint: such a directory is not listed).
+std::error_code summarize(int ParentFd, const char* Name, const std::atomic<bool>& Cancel,
+                          FileFacts& Facts) {
+    Facts = FileFacts();
+    Facts.directory = true;
+    UniqueFd top(::openat(ParentFd, Name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!top.isValid())
+        return std::error_code(errno, std::generic_category());
+    Facts.identity = DirIdentity::of(top.get());
+    Facts.modified = factsOf(ParentFd, Name).modified;
+    std::vector<UniqueFd> stack;
+    stack.push_back(std::move(top));
+    std::vector<std::string> subdirs;
+    while (!stack.empty()) {
+        if (Cancel.load(std::memory_order_relaxed))
+            return std::make_error_code(std::errc::operation_canceled);
+        UniqueFd dir = std::move(stack.back());
+        stack.pop_back();
+        subdirs.clear();
+        const std::error_code error = forEachEntry(dir.get(), [&](std::string_view N, EntryKind K) {
+            if (K == EntryKind::Directory) {
+                subdirs.emplace_back(N);
+            } else {
+                Facts.size += factsOf(dir.get(), N.data()).size;
+                ++Facts.files;
+            }
+            return true;
+        });
+        if (error)
+            return error;
+        for (const std::string& sub : subdirs) {
+            UniqueFd fd(
+                ::openat(dir.get(), sub.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!fd.isValid())
+                return std::error_code(errno, std::generic_category());
+            if (DirIdentity::of(fd.get()).device != Facts.identity.device)
+                return Errc::HoldsMountPoint;
+            stack.push_back(std::move(fd));
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 int TreeWalker::threadsFor(const Options& Options) {
@@ -69,7 +116,8 @@ std::error_code TreeWalker::run(WalkSink& Sink, const std::atomic<bool>& Cancel)
         // Each thread reaches its directories from the start directory on
         // its own, never through a link.
         DirCursor cursor(m_root.fd(), O_RDONLY, DirCursor::KeepOpen);
-        std::vector<std::string> subdirs;
+        std::vector<std::string> subdirs, candidates, siblings;
+        const bool needsSiblings = m_masks.needsSiblings();
         std::string dir;
         for (;;) {
             {
@@ -89,16 +137,15 @@ std::error_code TreeWalker::run(WalkSink& Sink, const std::atomic<bool>& Cancel)
             Sink.entered(Lane, dir);
             const int fd = cursor.open(dir, error);
             if (fd >= 0) {
+                candidates.clear();
+                siblings.clear();
                 error = forEachEntry(fd, [&](std::string_view Name, EntryKind Kind) {
-                    // Hidden names are neither listed nor entered.
-                    if (Name[0] == '.')
-                        return true;
                     if (Kind == EntryKind::Directory) {
-                        if (m_options.includeSubdirs)
-                            subdirs.push_back(dir.empty() ? std::string(Name)
-                                                          : dir + '/' + std::string(Name));
+                        candidates.emplace_back(Name);
                         return true;
                     }
+                    if (needsSiblings && isListable(Name, Kind))
+                        siblings.emplace_back(Name);
                     if (!isListable(Name, Kind) || !m_masks.matches(Name))
                         return true;
                     Sink.found(Lane, dir, Name,
@@ -107,6 +154,37 @@ std::error_code TreeWalker::run(WalkSink& Sink, const std::atomic<bool>& Cancel)
                     cancelled = Cancel.load(std::memory_order_relaxed);
                     return !cancelled;
                 });
+                // The directories: excluded ones and hidden ones are never
+                // entered; one that a directory mask names is listed whole.
+                for (const std::string& name : candidates) {
+                    if (cancelled || isFatal(error))
+                        break;
+                    if (m_options.exclude && m_options.exclude->matches(name))
+                        continue;
+                    const std::string rel = dir.empty() ? name : dir + '/' + name;
+                    const bool whole =
+                        m_masks.hasDirectoryMasks() &&
+                        m_masks.matchesDirectory(name, [&](const Glob& G) {
+                            return std::any_of(siblings.begin(), siblings.end(),
+                                               [&](const std::string& S) { return G.matches(S); });
+                        });
+                    if (whole) {
+                        FileFacts facts;
+                        const std::error_code failed = summarize(fd, name.c_str(), Cancel, facts);
+                        if (isFatal(failed))
+                            error = failed;
+                        else if (failed && !isErrno(failed, ENOENT) &&
+                                 !isErrno(failed, ECANCELED))
+                            Sink.unreadable(Lane, rel, failed);
+                        else if (!failed)
+                            Sink.found(Lane, dir, name, facts);
+                        Sink.step();
+                        cancelled = Cancel.load(std::memory_order_relaxed);
+                        continue;
+                    }
+                    if (name[0] != '.' && m_options.includeSubdirs)
+                        subdirs.push_back(rel);
+                }
             }
             // A directory that vanished meanwhile had nothing to list; running
             // out of descriptors fails the whole walk instead.

@@ -20,19 +20,23 @@
 
 namespace Varnolt {
 
-// Whether an entry can be listed at all: a file or a link (a link is a
-// file here, whatever it points to), and not hidden. Directories are
-// entered, devices, pipes and sockets never listed.
+// Whether an entry can be listed as a file: a file or a link (a link is a
+// file here, whatever it points to). Directories are entered or listed
+// whole by directory masks; devices, pipes and sockets are never listed.
+// Hidden names are the masks' affair.
 inline bool isListable(std::string_view Name, EntryKind Kind) {
-    return !Name.empty() && Name[0] != '.' &&
-           (Kind == EntryKind::File || Kind == EntryKind::Symlink);
+    return !Name.empty() && (Kind == EntryKind::File || Kind == EntryKind::Symlink);
 }
 
-// What the walk tells of a matching file: its size and modification time
-// (of the entry itself, never of what a link points to).
+// What the walk tells of a match: a file's size and modification time (of
+// the entry itself, never of what a link points to); a directory's size
+// and number of files all together, and its identity.
 struct FileFacts {
     std::int64_t size = 0;
     std::int64_t modified = 0; // seconds since the epoch
+    bool directory = false;
+    std::int64_t files = 0;
+    DirIdentity identity;
 };
 
 // Where the walk reports. Calls come from the walk's threads, several at a
@@ -46,7 +50,8 @@ public:
     // cannot be read).
     virtual void entered(int Lane, std::string_view Dir) = 0;
     // A file (or a link: a link is a file here, whatever it points to)
-    // whose name matches.
+    // whose name matches, or a directory that a directory mask names (never
+    // entered further).
     virtual void found(int Lane, std::string_view Dir, std::string_view Name,
                        const FileFacts& Facts) = 0;
     // A directory that could not be opened or read, with why. A directory
@@ -65,6 +70,8 @@ public:
         // Whether found files' facts are read (one more system call each);
         // without, they are reported as zero.
         bool readFacts = true;
+        // Directory names never entered (nor listed whole).
+        const MaskSet* exclude = nullptr;
     };
     static constexpr int kMaxThreads = 8;
 

@@ -178,6 +178,7 @@ QByteArray MainWindow::readSettings(const QByteArray& StartDirectory) {
     m_showHints = values.showHints;
     m_ui.hintsAction->setChecked(m_showHints);
     m_ui.trashAction->setChecked(values.useTrash);
+    m_ui.exclude->setText(values.exclude);
     // A directory asked for that cannot be entered leaves the stored one.
     if ((StartDirectory.isEmpty() || !openDirectory(StartDirectory)) &&
         !values.startDirectory.isEmpty())
@@ -234,6 +235,7 @@ void MainWindow::writeSettings() {
     values.matchUnits = m_ui.match->isChecked();
     values.showHints = m_showHints;
     values.useTrash = m_ui.trashAction->isChecked();
+    values.exclude = m_ui.exclude->text();
     values.startDirectory = m_ui.directories->directory();
     values.windowGeometry = saveGeometry();
     const QString refused = m_settings.writeMain(values);
@@ -252,7 +254,7 @@ void MainWindow::applyFileType() {
     m_ui.buildButton->setEnabled(allowed || m_session.isBusy());
     m_ui.buildAction->setEnabled(allowed);
     m_ui.buildButton->setDefault(allowed);
-    m_ui.match->setVisible(showsMatchOption(type.description));
+    m_ui.match->setVisible(showsMatchOption(type));
 }
 
 void MainWindow::updateListState(bool AddPlaceholder) {
@@ -314,7 +316,8 @@ void MainWindow::updateCaption() {
 void MainWindow::setRunning(bool On) {
     for (QWidget* w : std::initializer_list<QWidget*>{
              m_ui.drives, m_ui.directories, m_ui.files, m_ui.includeSubdirs, m_ui.confirm,
-             m_ui.match, m_ui.fileTypes, m_ui.deleteButton, m_ui.removeButton, m_ui.printButton})
+             m_ui.match, m_ui.exclude, m_ui.fileTypes, m_ui.deleteButton, m_ui.removeButton,
+             m_ui.printButton})
         w->setEnabled(!On);
     for (QAction* a : {m_ui.buildAction, m_ui.deleteAction, m_ui.removeAction, m_ui.printAction,
                        m_ui.trashAction, m_ui.hintsAction, m_ui.aboutAction})
@@ -454,6 +457,9 @@ void MainWindow::buildList() {
     request.masks = splitMasks(selectedFileType().masks);
     request.includeSubdirs = m_ui.includeSubdirs->isChecked();
     request.fileType = selectedFileType().description;
+    for (const QString& pattern : splitMasks(m_ui.exclude->text()))
+        if (!pattern.trimmed().isEmpty())
+            request.exclude << pattern.trimmed();
     m_session.startBuildList(request);
     if (!m_session.isSearching())
         return;

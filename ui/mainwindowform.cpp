@@ -154,6 +154,13 @@ void MainWindowForm::setupUi(QMainWindow* Window, const std::vector<FileType>& T
         build, "chkMatch", QObject::tr("Match .DCU with .PAS"),
         QObject::tr("Don't delete any DCU file that doesn't have a corresponding PAS file"));
     match->setVisible(false);
+    exclude = named(new QLineEdit(build), "edtExclude");
+    exclude->setPlaceholderText(QObject::tr("vendor;third_party"));
+    exclude->setToolTip(QObject::tr("Folders never searched: shell patterns of their names, "
+                                    "separated by \";\" (hidden folders are never searched)"));
+    excludeLabel = makeLabel(build, "lblExclude", QObject::tr("S&kip folders:"));
+    excludeLabel->setBuddy(exclude);
+    excludeLabel->setToolTip(exclude->toolTip());
     deleteButton = makeButton(build, "btnDeleteFile", QObject::tr("&Delete All"),
                               QObject::tr("Delete files in list from disk"));
     buildButton = makeButton(build, "btnBuildList", QObject::tr("&Build List"),
@@ -164,6 +171,10 @@ void MainWindowForm::setupUi(QMainWindow* Window, const std::vector<FileType>& T
     options->addWidget(includeSubdirs, 0, 0);
     options->addWidget(confirm, 0, 1);
     options->addWidget(match, 1, 1);
+    auto* skip = new QHBoxLayout;
+    skip->addWidget(excludeLabel);
+    skip->addWidget(exclude, 1);
+    options->addLayout(skip, 0, 2);
     options->setColumnStretch(2, 1);
     auto* bottom = new QHBoxLayout(build);
     bottom->addLayout(options, 1);
@@ -172,9 +183,9 @@ void MainWindowForm::setupUi(QMainWindow* Window, const std::vector<FileType>& T
     outer->addWidget(build);
 
     // Tab order: the three groups in turn, each control in its group's order.
-    QWidget* order[] = {path,         drives,      directories,  files,       fileTypes,
-                        includeSubdirs, confirm,   match,        deleteButton, buildButton,
-                        removeButton, printButton, list};
+    QWidget* order[] = {path,         drives,       directories, files,        fileTypes,
+                        includeSubdirs, confirm,    match,       exclude,      deleteButton,
+                        buildButton,  removeButton, printButton, list};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
 

@@ -48,6 +48,8 @@ struct MainWindowForm {
     QCheckBox* includeSubdirs;
     QCheckBox* confirm;
     QCheckBox* match;
+    QLabel* excludeLabel;
+    QLineEdit* exclude; // folder names never entered
     QPushButton* deleteButton;
     QPushButton* buildButton;
     QGroupBox* results;

@@ -1,162 +1,312 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Masks: what each built-in file type lists of realistic names, shell
+// patterns as fnmatch reads them, the masks refused, and the guard that
+// keeps a type matching every name from building a list.
+
 #include "core/catalogue.h"
 #include "core/filemask.h"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
+#include <chrono>
+#include <fnmatch.h>
+#include <random>
 #include <string>
+#include <vector>
 
+using Varnolt::Glob;
 using Varnolt::matchesMask;
+using Varnolt::MaskSet;
 
 namespace {
 
-struct MaskCase {
-    const char* name;
-    const char* pattern;
-    bool Expected;
-};
-
-// Long names on a case-sensitive file system: what users rely on.
-const MaskCase kLongNameCases[] = {
-    {"old.bak", "*.bak", true},
-    {"OLD.BAK", "*.bak", true},
-    {"x.tar.bak", "*.bak", true},
-    {"x.bakup", "*.bak", false},
-    {"x.bak.txt", "*.bak", false},
-    {"bak", "*.bak", false},
-    {".bak", "*.bak", true}, // a hidden name; hiding is the walker's rule, not the mask's
-    {"unit1.~pas", "*.~*", true},
-    {"unit1.~", "*.~*", true},
-    {"unit1.pas~", "*.~*", false},
-    {"Unit1.DCU", "*.dcu", true},
-    {"Unit1.dcu.orig", "*.dcu", false},
-    {"Makefile", "*.*", true},
-    {"a.b.c", "*.*", true},
-    {"trailing.", "*.*", true},
-    // A mask without a dot stands for whole names.
-    {"Makefile", "*", true},
-    {"main.c", "*", true},
-    {"main.c~", "*~", true},
-    {"notes~", "*~", true},
-    {"NOTES~", "*~", true},
-    {"a~b", "*~", false},
-    {"~", "*~", true},
-    {"main.c", "main?c", true},
-    {"README", "readme", true},
-    {"README.md", "readme", false},
-    {"A.TXT", "A?.TXT", true},
-    {"AB.TXT", "A?.TXT", true},
-    {"ABC.TXT", "A?.TXT", false},
-    {"a.txt", "a??.t??", true},
-    {"a.t", "a??.t??", true},
-    {"long-name-with-many-chars.bak", "*.bak", true},
-    {"name.with.dots.dcu", "name*.dcu", true},
-    {"star*name.bak", "*.bak", true},
-    {"q.bak", "?.bak", true},
-    {"qq.bak", "?.bak", false},
-    {"f?o.bak", "f?o.bak", true},
-    // Non-ASCII names: case ignored by Unicode rules, bytes kept apart.
-    {"\xc3\x84rger.bak", "*.BAK", true},
-    {"\xc3\xa4rger.bak", "\xc3\x84RGER.bak", true},
-    {"bad\xff\xfe.bak", "*.bak", true},
-    {"bad\xff.bak", "bad?.bak", true},
-    {"bad\xff.bak", "bad\xfe.bak", false},
-    {"\xff.BAK", "\xff.bak", true},
-};
-
-TEST(matchesMask, LongNames) {
-    for (const auto& c : kLongNameCases)
-        EXPECT_EQ(matchesMask(c.name, c.pattern), c.Expected)
-            << "name '" << c.name << "' pattern '" << c.pattern << "'";
+bool TypeLists(int Type, const std::string& Name) {
+    return Varnolt::maskSetOf(Varnolt::fileTypeCatalogue()[static_cast<size_t>(Type)].masks)
+        .matches(Name);
 }
 
-// The rule of the 8.3 file system the program started on: both read as an
-// 8-character name and a 3-character extension filled with blanks, split at
-// the first "."; "*" turns the rest of its field into "?"; a "?" matches any
-// character or a filling blank.
-std::string Fields83(const std::string& s, bool pattern) {
-    std::string name(8, ' '), ext(3, ' ');
-    const size_t dot = s.find('.');
-    const std::string n = s.substr(0, dot);
-    const std::string e = dot == std::string::npos ? "" : s.substr(dot + 1);
-    auto fill = [pattern](std::string& field, const std::string& src) {
-        for (size_t i = 0; i < field.size() && i < src.size(); ++i) {
-            if (pattern && src[i] == '*') {
-                for (size_t k = i; k < field.size(); ++k)
-                    field[k] = '?';
-                return;
-            }
-            field[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(src[i])));
-        }
+// What each built-in file type lists of names met in today's trees. The
+// masks became shell patterns; these names are listed as before, except
+// where a row says why not.
+TEST(FileTypes, ListWhatTheyListedBefore) {
+    enum { UnitsAndBackups, Backups, Units, Bak, All, Editor, Objects, Python };
+    const struct {
+        const char* name;
+        std::vector<int> types; // the built-in types that list it
+        const char* change;     // how the shell rule differs from the old one
+    } rows[] = {
+        {"Unit1.dcu", {UnitsAndBackups, Units, All}, nullptr},
+        {"UNIT1.DCU", {UnitsAndBackups, Units, All}, nullptr},
+        {"Unit1.~pas", {UnitsAndBackups, Backups, All}, nullptr},
+        {"Unit1.~dfm", {UnitsAndBackups, Backups, All}, nullptr},
+        {"Unit1.pas", {All}, nullptr},
+        {"old.bak", {Bak, All}, nullptr},
+        {"OLD.BAK", {Bak, All}, nullptr},
+        {"x.tar.bak", {Bak, All}, nullptr},
+        {"x.bak.txt", {All}, nullptr},
+        {"main.c~", {Editor, All}, nullptr},
+        {"notes~", {Editor, All}, nullptr},
+        {"a~b", {All}, nullptr},
+        {"fix.orig", {Editor, All}, nullptr},
+        {"fix.rej", {Editor, All}, nullptr},
+        {"main.o", {Objects, All}, nullptr},
+        {"main.OBJ", {Objects, All}, nullptr},
+        {"mod.pyc", {Python, All}, nullptr},
+        {"mod.cpython-311.pyc", {Python, All}, nullptr},
+        {"mod.pyo", {Python, All}, nullptr},
+        {"Makefile", {All}, nullptr},
+        {"README", {All}, nullptr},
+        {".hidden.bak", {}, nullptr},
+        {".bashrc", {}, nullptr},
+        // Where the old rule looked only after the last dot:
+        {"a.~b.c", {UnitsAndBackups, Backups, All}, "\"*.~*\" now finds \".~\" anywhere"},
+        {"x.dcu.~1", {UnitsAndBackups, Backups, All}, nullptr},
     };
-    fill(name, n);
-    fill(ext, e);
-    return name + ext;
-}
-
-bool Match83(const std::string& name, const std::string& pattern) {
-    const std::string n = Fields83(name, false), p = Fields83(pattern, true);
-    for (size_t i = 0; i < 11; ++i)
-        if (p[i] != '?' && p[i] != n[i])
-            return false;
-    return true;
-}
-
-TEST(matchesMask, AgreesWithTheEightDotThreeRuleOnShortNames) {
-    const char* names[] = {
-        "A.TXT",     "AB.TXT",  "ABC.TXT",   "OLD.BAK",   "old.bak",      "X.BA",
-        "UNIT1.~PA", "UNIT1.~", "UNIT1.DCU", "unit1.dcu", "README",       "A",
-        "AB",        "FOO.B",   "FOO.BK",    "F.B",       "FOOBARBA.ZZZ", "FO.BK",
-        "FXO.BXK",   "Q.BAK",   "QQ.BAK",    "DCU.PAS",   "BAK",          "12345678.123"};
-    const char* patterns[] = {"*.*",          "*.bak",   "*.~*",  "*.dcu",   "A?.TXT",
-                              "?.*",          "UNIT?.*", "*",     "A*",      "*.",
-                              "????????.???", "AB*.B*",  "*.?",   "F?O.B?K", "?.BAK",
-                              "FOO.B??",      "README",  "*.BA?", "UNIT1.*", "12345678.*"};
-    // Masks with a dot keep the rule exactly; a mask without one stands
-    // for whole names (see LongNames).
-    for (const char* n : names) {
-        for (const char* p : patterns) {
-            if (std::string(p).find('.') != std::string::npos) {
-                EXPECT_EQ(matchesMask(n, p), Match83(n, p))
-                    << "name '" << n << "' pattern '" << p << "'";
-            }
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (int type = Python; type >= UnitsAndBackups; --type) {
+            const bool listed = std::find(row.types.begin(), row.types.end(), type) !=
+                                row.types.end();
+            EXPECT_EQ(TypeLists(type, row.name), listed)
+                << "type " << type << (row.change ? std::string(": ") + row.change : "");
         }
     }
 }
 
-} // namespace
+TEST(FileTypes, TodaysLeftovers) {
+    const struct {
+        const char* name;
+        int type;
+        bool listed;
+    } rows[] = {
+        {".main.c.swp", 8, true}, {".main.c.swo", 8, true},  {".#lock", 8, true},
+        {"#draft#", 8, true},     {"main.c.swp", 8, false},   {".DS_Store", 9, true},
+        {"Thumbs.db", 9, true},   {"desktop.ini", 9, true},   {"._photo.jpg", 9, true},
+        {"photo.jpg", 9, false},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(TypeLists(row.type, row.name), row.listed) << row.name;
+    // The directory types list directories, never files.
+    for (int type = 10; type <= 13; ++type) {
+        EXPECT_TRUE(Varnolt::isDirectoryType(Varnolt::fileTypeCatalogue()[size_t(type)].masks));
+        EXPECT_FALSE(TypeLists(type, "__pycache__"));
+    }
+    const MaskSet python = Varnolt::maskSetOf(Varnolt::fileTypeCatalogue()[10].masks);
+    const auto none = [](const Glob&) { return false; };
+    for (const char* dir : {"__pycache__", ".pytest_cache", ".mypy_cache", ".ruff_cache"})
+        EXPECT_TRUE(python.matchesDirectory(dir, none)) << dir;
+    EXPECT_FALSE(python.matchesDirectory("pycache", none));
+    const MaskSet node = Varnolt::maskSetOf(Varnolt::fileTypeCatalogue()[11].masks);
+    EXPECT_FALSE(node.matchesDirectory("node_modules", none)) << "only beside package.json";
+    EXPECT_TRUE(node.matchesDirectory("node_modules",
+                                      [](const Glob& G) { return G.matches("package.json"); }));
+}
 
-namespace {
+// Shell patterns as the shell reads them.
+TEST(Masks, AreShellPatterns) {
+    const struct {
+        const char* name;
+        const char* mask;
+        bool matches;
+    } rows[] = {
+        {"a.c", "*.?", true},
+        {"Makefile", "*.?", false},
+        {"README", "*.?", false},
+        {"a.b.bak", "a.*", true},
+        {"a", "a.*", false},
+        {"apple", "[ab]*", true},
+        {"Banana", "[ab]*", true},
+        {"cherry", "[ab]*", false},
+        {"cherry", "[!ab]*", true},
+        {"cherry", "[^ab]*", true},
+        {"x5", "x[0-9]", true},
+        {"xa", "x[0-9]", false},
+        {"Q", "[a-z]", true},
+        {"q", "[A-Z]", true},
+        {"]", "[]]", true},
+        {"a-", "a[-x]", true},
+        {"*star", "\\*star", true},
+        {"xstar", "\\*star", false},
+        {"main.c~", "*~", true},
+        {"a~b", "*~", false},
+        {"A.TXT", "a?.txt", false},
+        {"AB.TXT", "a?.txt", true},
+        // A leading "." is matched only by a "." of the mask.
+        {".main.c.swp", "*.swp", false},
+        {".main.c.swp", ".*.swp", true},
+        {".main.c.swp", "?main.c.swp", false},
+        {".main.c.swp", "[.]main.c.swp", false},
+        {".DS_Store", ".ds_store", true},
+        {"a.bak", ".*", false},
+        // The old exception: every file that is not hidden.
+        {"Makefile", "*.*", true},
+        {".bashrc", "*.*", false},
+        // UTF-8 by its letters in either case; bytes that are not UTF-8
+        // only match themselves, "?" or "*".
+        {"\xc3\x84rger.bak", "\xc3\xa4rger.BAK", true},
+        {"\xc3\x84rger.bak", "?rger.bak", true},
+        {"bad\xff.bak", "bad?.bak", true},
+        {"bad\xff.bak", "bad\xfe.bak", false},
+        {"bad\xff.bak", "*.bak", true},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(matchesMask(row.name, row.mask), row.matches) << row.name << " / " << row.mask;
+}
 
-// Which mask lists may build a list (and so feed a deletion), and which
-// are refused and why.
-TEST(Catalogue, MaskListsThatListEveryFileOnlyBrowse) {
+TEST(Masks, ThoseThatCanMatchNothingAreRefused) {
+    for (const char* mask : {"[]", "[abc", "a/b", "x\\", "[[:alpha:]]*", "", "/", "dir/@",
+                             "[!]"})
+        EXPECT_NE(Varnolt::maskProblem(mask), "") << mask;
+    for (const char* mask : {"*.bak", "[]]", "__pycache__/", "target/@Cargo.toml", "*.*", "#*#",
+                             ".#*"})
+        EXPECT_EQ(Varnolt::maskProblem(mask), "") << mask;
+    EXPECT_EQ(Varnolt::maskListProblem("*.bak;[]"),
+              "the mask \"[]\" cannot match anything: its set [] holds nothing");
+    EXPECT_EQ(Varnolt::maskListProblem("*.bak;"), "a mask is empty");
+}
+
+// A type whose masks together match every name that is not hidden only
+// browses, however its masks are spelled.
+TEST(Masks, ATypeMatchingEveryNameOnlyBrowses) {
     const struct {
         const char* masks;
-        bool allowed;
-        const char* problem;
-    } cases[] = {
-        {"*.bak", true, ""},
-        {"*~;*.orig", true, ""},
-        {"*.", true, ""},   // names without an extension only
-        {"??*", true, ""},  // at least two characters
-        {"*.*", false, ""}, // every file
-        {"*.bak;*.*", false, ""},
-        {"a*.*", false, ""},
-        {"*", false, ""},
-        {"**", false, ""},
-        {"?*", false, ""},
-        {"*?*", false, ""},
-        {"*.bak;", true, "a mask is empty"},
-        {"", true, "a mask is empty"},
-        {"sub/*.bak", true, "a mask contains \"/\""},
+        bool browseOnly;
+    } rows[] = {
+        {"*", true},
+        {"?*", true},
+        {"*;?", true},
+        {"**", true},
+        {"??*;?", true},
+        {"[!.]*", true},
+        {"[!x]*;x*", true},
+        {"*.*", true},
+        {"*.bak;*.*", true},
+        {"*/", true}, // every directory
+        {"*?.*", false},
+        {"*?.*?", false},
+        {"***???.*", false},
+        {"*.;*.?*", false},
+        {"*??;???.????", false},
+        {"*.bak", false},
+        {"?", false},
+        {"??*", false},
+        {"[a-m]*;[n-z]*", false},
+        {"node_modules/@package.json", false},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.masks);
-        EXPECT_EQ(Varnolt::buildListAllowed(QString::fromUtf8(c.masks)), c.allowed);
-        EXPECT_EQ(Varnolt::maskListProblem(QString::fromUtf8(c.masks)).toStdString(), c.problem);
+    for (const auto& row : rows)
+        EXPECT_EQ(!Varnolt::buildListAllowed(row.masks), row.browseOnly) << row.masks;
+    std::string longMask = "*.";
+    longMask.append(250, '?');
+    EXPECT_TRUE(Varnolt::buildListAllowed(QString::fromStdString(longMask)));
+}
+
+// The matcher agrees with the system's fnmatch (leading period, letter case
+// folded) on random masks and names; and where the guard finds a name no
+// mask matches, fnmatch agrees, while where it finds none, no random name
+// slips through. A few seconds of random cases.
+TEST(Masks, AgreeWithFnmatchOnRandomCases) {
+    std::mt19937 rng(20261213);
+    const std::string alphabet = "ab.-~[]!^*?xZ";
+    const auto pick = [&](size_t N) { return static_cast<size_t>(rng() % N); };
+    const auto randomMask = [&] {
+        std::string m;
+        const size_t n = 1 + pick(6);
+        for (size_t i = 0; i < n; ++i) {
+            const size_t k = pick(10);
+            if (k < 2)
+                m += '*';
+            else if (k < 3)
+                m += '?';
+            else if (k < 4) {
+                m += '[';
+                if (pick(3) == 0)
+                    m += '!';
+                m += pick(2) ? "a-c" : "xb";
+                m += ']';
+            } else
+                m += "abxAB.~-"[pick(8)];
+        }
+        return m;
+    };
+    const auto randomName = [&] {
+        std::string n;
+        const size_t len = 1 + pick(7);
+        for (size_t i = 0; i < len; ++i)
+            n += "abcxABX.~-qz"[pick(12)];
+        return n;
+    };
+    const auto fn = [](const std::string& Mask, const std::string& Name) {
+        return fnmatch(Mask.c_str(), Name.c_str(), FNM_PERIOD | FNM_CASEFOLD) == 0;
+    };
+    // glibc's fnmatch also refuses a "." that a mask starting with "*"
+    // reaches through a run of "?" (as if it led the name): POSIX makes only
+    // a name's first character leading, and so does the program. Such
+    // names are left out of the comparison.
+    const auto glibcQuirk = [](const std::string& Mask, const std::string& Name) {
+        if (Mask.empty() || Mask[0] != '*')
+            return false;
+        size_t q = 0;
+        for (const char c : Mask)
+            if (c == '?')
+                ++q;
+            else if (c != '*')
+                break;
+        return q > 0 && Name.find('.', 1) != std::string::npos && Name.find('.', 1) <= q;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    int cases = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        ++cases;
+        std::vector<std::string> masks;
+        for (size_t i = 1 + pick(3); i > 0; --i) {
+            const std::string m = randomMask();
+            if (m != "*.*" && Varnolt::maskProblem(m).empty())
+                masks.push_back(m);
+        }
+        if (masks.empty())
+            continue;
+        for (int k = 0; k < 20; ++k) {
+            const std::string name = randomName();
+            for (const std::string& m : masks) {
+                if (!glibcQuirk(m, name)) {
+                    ASSERT_EQ(matchesMask(name, m), fn(m, name)) << m << " / " << name;
+                }
+            }
+        }
+        std::vector<Glob> globs;
+        std::vector<const Glob*> pointers;
+        std::string why;
+        for (const std::string& m : masks)
+            globs.push_back(*Glob::parse(m, why));
+        for (const Glob& g : globs)
+            pointers.push_back(&g);
+        const std::optional<std::string> witness = Varnolt::nameMatchingNone(pointers);
+        std::string list;
+        for (const std::string& m : masks)
+            list += m + ";";
+        if (witness) {
+            ASSERT_NE((*witness)[0], '.');
+            for (const std::string& m : masks)
+                ASSERT_FALSE(matchesMask(*witness, m)) << list << " / " << *witness;
+        } else {
+            for (int k = 0; k < 200; ++k) {
+                const std::string name = randomName();
+                if (name[0] == '.')
+                    continue;
+                bool any = false;
+                for (const std::string& m : masks)
+                    any = any || matchesMask(name, m);
+                ASSERT_TRUE(any) << list << " said to match every name, not " << name;
+            }
+        }
     }
+    EXPECT_GT(cases, 1000);
+}
+
+TEST(FoldName, LettersEitherCaseOtherwiseTheirOwn) {
+    EXPECT_EQ(Varnolt::foldName("abc"), Varnolt::foldName("ABC"));
+    EXPECT_NE(Varnolt::foldName("\xe2\x84\xaa"), Varnolt::foldName("K")) << "the Kelvin sign";
+    EXPECT_NE(Varnolt::foldName("a\xff"), Varnolt::foldName("a\xfe"));
 }
 
 } // namespace

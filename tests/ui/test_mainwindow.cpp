@@ -83,7 +83,7 @@ TEST(MainWindow, FirstStartWithoutSettings) {
     EXPECT_TRUE(ui(w).btnDeleteFile->isHidden());
     EXPECT_EQ(VisibleActionTexts(ui(w).F1),
               (QStringList{"&Build List", "Move to &Trash", "-", "E&xit"}));
-    EXPECT_EQ(ui(w).FileMask1->currentIndex(), 0);
+    EXPECT_EQ(ui(w).FileMask1->currentIndex(), 5) << "Editor backup files: what a new user meets first";
     EXPECT_TRUE(ui(w).chkIncludeSubdirs->isChecked());
     EXPECT_TRUE(ui(w).chkConfirm->isChecked());
     EXPECT_TRUE(ui(w).chkMatch->isChecked());
@@ -158,7 +158,7 @@ TEST(MainWindow, CatalogueDrivesFileListBuildListAndMatch) {
         EXPECT_EQ(shown, expected) << c.Index;
         EXPECT_TRUE(ui(w).chkMatch->isChecked()) << "hiding keeps the tick";
     }
-    EXPECT_EQ(ui(w).FileMask1->count(), 8);
+    EXPECT_EQ(ui(w).FileMask1->count(), 14);
     EXPECT_EQ(ui(w).FileMask1->itemText(4), "All files (*.*) - for searching only!!");
 }
 
@@ -353,7 +353,7 @@ TEST(MainWindow, SettingsRoundTripAsText) {
     }
     EXPECT_EQ(WithoutWindow(f.readIni()),
               "[FileMask]\nIndex=2\n\n[Options]\nSearchSubdirs=1\nConfirmOnDelete=1\n"
-              "MatchDCU=0\nShowHints=1\nUseTrash=0\n\n[StartLocation]\nDirectory=" +
+              "MatchDCU=0\nShowHints=1\nUseTrash=0\nExclude=\n\n[StartLocation]\nDirectory=" +
                   f.home.path("start/deeper dir") + "\n");
 
     MainWindow& w = f.create(f.home.root());
@@ -394,16 +394,17 @@ TEST(MainWindow, ValuesFromTheSettingsFile) {
     } cases[] = {
         {"[FileMask]\nIndex=4\n", 4, true, nullptr},
         {"[FileMask]\nIndex=7\n", 7, true, nullptr},
-        {"[FileMask]\nIndex=8\n", 0, true, nullptr},
-        {"[FileMask]\nIndex=-1\n", 0, true, nullptr},
-        {"[FileMask]\nIndex=32768\n[Options]\nSearchSubdirs=0\n", 0, false, "Index"},
-        {"[FileMask]\nIndex=-32769\n", 0, true, "Index"},
-        {"[FileMask]\nIndex=40000\n[Options]\nSearchSubdirs=0\n", 0, false, "Index"},
-        {"[FileMask]\nIndex=$FFFF\n", 0, true, "Index"},
+        {"[FileMask]\nIndex=8\n", 8, true, nullptr},
+        {"[FileMask]\nIndex=14\n", 5, true, nullptr}, // names no entry: the default
+        {"[FileMask]\nIndex=-1\n", 5, true, nullptr},
+        {"[FileMask]\nIndex=32768\n[Options]\nSearchSubdirs=0\n", 5, false, "Index"},
+        {"[FileMask]\nIndex=-32769\n", 5, true, "Index"},
+        {"[FileMask]\nIndex=40000\n[Options]\nSearchSubdirs=0\n", 5, false, "Index"},
+        {"[FileMask]\nIndex=$FFFF\n", 5, true, "Index"},
         {"[filemask]\nindex=0x3\n[OPTIONS]\nsearchsubdirs=no\n", 3, true, nullptr},
-        {"\x01\x02\xff\xfe[[[\n=\n[FileMask\nIndex=2\n", 0, true, nullptr},
-        {"[FileMask]\nIndex=3\0\n[Options]\nSearchSubdirs=\x01\x30\n"s, 0, true, nullptr},
-        {"[FileMask]\nIndex=\0\x33\n[Options]\nSearchSubdirs=0\r\r\n"s, 0, true, nullptr},
+        {"\x01\x02\xff\xfe[[[\n=\n[FileMask\nIndex=2\n", 5, true, nullptr},
+        {"[FileMask]\nIndex=3\0\n[Options]\nSearchSubdirs=\x01\x30\n"s, 5, true, nullptr},
+        {"[FileMask]\nIndex=\0\x33\n[Options]\nSearchSubdirs=0\r\r\n"s, 5, true, nullptr},
         {"\xEF\xBB\xBF[FileMask]\r\nIndex=3\r\n[Options]\r\nSearchSubdirs=0\r\n", 3, false,
          nullptr},
     };
@@ -591,7 +592,7 @@ TEST(MainWindow, ByteOrderMarkSettingsFileKeepsOneOfEachSection) {
     }
     EXPECT_EQ(WithoutWindow(f.readIni()),
               "\xEF\xBB\xBF[FileMask]\nIndex=2\n\n[Options]\nMatchDCU=0\n"
-              "SearchSubdirs=1\nConfirmOnDelete=1\nShowHints=1\nUseTrash=0\n\n[StartLocation]\n"
+              "SearchSubdirs=1\nConfirmOnDelete=1\nShowHints=1\nUseTrash=0\nExclude=\n\n[StartLocation]\n"
               "Directory=" +
                   f.home.path("start") + "\n");
     EXPECT_TRUE(f.boxes.shown.empty());
@@ -675,18 +676,18 @@ TEST(MainWindow, TheUsersOwnFileTypes) {
                               std::string(300, 'x') +
                               "\n"
                               "Type9=After a gap|*.never\n";
-    f.writeIni(types + "[FileMask]\nIndex=8\n");
+    f.writeIni(types + "[FileMask]\nIndex=14\n");
     MainWindow& w = f.create();
     QCoreApplication::processEvents(); // the warning comes once the window is up
-    ASSERT_EQ(ui(w).FileMask1->count(), 10);
-    EXPECT_EQ(ui(w).FileMask1->itemText(8), "Scratch files (*.tmp, *.swp)");
-    EXPECT_EQ(ui(w).FileMask1->itemText(9), "Everything (*.*)");
-    EXPECT_EQ(ui(w).FileMask1->currentIndex(), 8) << "a stored index selects the user's entry";
+    ASSERT_EQ(ui(w).FileMask1->count(), 16);
+    EXPECT_EQ(ui(w).FileMask1->itemText(14), "Scratch files (*.tmp, *.swp)");
+    EXPECT_EQ(ui(w).FileMask1->itemText(15), "Everything (*.*)");
+    EXPECT_EQ(ui(w).FileMask1->currentIndex(), 14) << "a stored index selects the user's entry";
     QStringList files;
     for (int i = 0; i < ui(w).FileListBox1->count(); ++i)
         files << ui(w).FileListBox1->item(i)->text();
     EXPECT_EQ(files, (QStringList{"a.tmp", "b.swp"}));
-    ui(w).FileMask1->setCurrentIndex(9);
+    ui(w).FileMask1->setCurrentIndex(15);
     w.applyFileType();
     EXPECT_FALSE(ui(w).btnBuildList->isEnabled()) << "a mask with *.* only browses";
 
@@ -698,13 +699,13 @@ TEST(MainWindow, TheUsersOwnFileTypes) {
         "Type2: there is no \"|\" between the description and the masks\n"
         "Type3: the description is empty\n"
         "Type4: a mask is empty\n"
-        "Type5: a mask contains \"/\"\n"
+        "Type5: the mask \"sub/*.o\" cannot match anything: it holds a \"/\"\n"
         "Type7: it is longer than 255 bytes";
     EXPECT_EQ(f.boxes.shown[0].text, expected);
 
     f.destroy();
     EXPECT_EQ(f.readIni().rfind(types, 0), 0u) << "the section is never written";
-    EXPECT_NE(f.readIni().find("Index=9"), std::string::npos);
+    EXPECT_NE(f.readIni().find("Index=15"), std::string::npos);
 }
 
 TEST(MainWindow, MoveToTrashIsAnOptionThatIsKept) {
