@@ -67,13 +67,17 @@ struct QtOption {
     bool takesValue;
 };
 constexpr QtOption kQtOptions[] = {
-    {"platform", true},   {"platformpluginpath", true}, {"platformtheme", true},
-    {"plugin", true},     {"qwindowgeometry", true},    {"qwindowtitle", true},
-    {"qwindowicon", true}, {"geometry", true},          {"title", true},
-    {"icon", true},       {"display", true},            {"name", true},
-    {"visual", true},     {"session", true},            {"style", true},
-    {"stylesheet", true}, {"reverse", false},           {"testability", false},
-    {"widgetcount", false}, {"nograb", false},          {"dograb", false},
+    {"platform", true},        {"platformpluginpath", true},
+    {"platformtheme", true},   {"plugin", true},
+    {"qwindowgeometry", true}, {"qwindowtitle", true},
+    {"qwindowicon", true},     {"geometry", true},
+    {"title", true},           {"icon", true},
+    {"display", true},         {"name", true},
+    {"visual", true},          {"session", true},
+    {"style", true},           {"stylesheet", true},
+    {"reverse", false},        {"testability", false},
+    {"widgetcount", false},    {"nograb", false},
+    {"dograb", false},
 };
 
 // The Qt option Arg names, or none. Its value is the next argument, or

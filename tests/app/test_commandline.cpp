@@ -420,8 +420,8 @@ TEST_F(CommandLine, QtOptionsGoToTheWindowAndTheOtherModesIgnoreThem) {
             << "the directory after the options is the window's";
     }
 
-    const Result list = run({"--list", "-style", "Fusion", "--mask", "*.bak", "-platform", "xcb",
-                             "-reverse", tree});
+    const Result list = run(
+        {"--list", "-style", "Fusion", "--mask", "*.bak", "-platform", "xcb", "-reverse", tree});
     EXPECT_EQ(list.code, 0) << list.err.toStdString();
     EXPECT_EQ(list.out, QFile::encodeName(path("tree/a.bak")) + "\n");
     EXPECT_EQ(list.err, "");
@@ -434,7 +434,8 @@ TEST_F(CommandLine, QtOptionsGoToTheWindowAndTheOtherModesIgnoreThem) {
                                     QStringList{"--list", "--mask", "*.bak", tree, "-platform"}}) {
         const Result r = run(args);
         EXPECT_EQ(r.code, 2);
-        EXPECT_TRUE(r.err.startsWith("varnolt: option " + args.last().toUtf8() + " needs a value\n"))
+        EXPECT_TRUE(
+            r.err.startsWith("varnolt: option " + args.last().toUtf8() + " needs a value\n"))
             << r.err.toStdString();
     }
 }
