@@ -6,7 +6,7 @@ CMAKE_FLAGS ?=
 # The benchmarks are built only for "make bench".
 BENCH ?= OFF
 
-.PHONY: deps configure build run test sanitize bench install clean
+.PHONY: deps configure build run test sanitize bench install deb clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -32,8 +32,19 @@ bench:
 	$(MAKE) build BENCH=ON
 	./bench/run-all.sh $(BUILD)
 
-install: build
+# Only what is installed: neither the tests nor the benchmarks are built.
+install: configure
+	cmake --build $(BUILD) -j $(JOBS) --target installables
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
+
+# The binary Debian package of what make install installs, under /usr, put
+# in this directory (CPack's DEB generator; dpkg-shlibdeps finds the
+# libraries the program needs).
+deb: configure
+	cmake --build $(BUILD) -j $(JOBS) --target installables
+	rm -f $(BUILD)/package/varnolt_*.deb
+	cd $(BUILD) && cpack -G DEB
+	cp $(BUILD)/package/varnolt_*.deb .
 
 clean:
 	rm -rf build build-asan

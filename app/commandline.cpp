@@ -11,6 +11,7 @@
 #include "core/settings.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -53,12 +54,59 @@ const char* const kUsage =
     "  -h, --help      show this text\n"
     "  --version       show the version\n"
     "\n"
+    "The window also takes Qt's standard options (-style NAME, -platform NAME,\n"
+    "-stylesheet FILE, -reverse, ...); the other modes ignore them.\n"
+    "\n"
     "Defaults come from the settings file the window uses; these modes never\n"
     "write it. Masks are shell patterns on whole names, letter case ignored:\n"
     "* ? [a-z] [!a-z]; only a mask starting with \".\" matches hidden names.\n"
     "A mask ending in \"/\" lists directories whole (\"__pycache__/\"), and\n"
     "\"target/@Cargo.toml\" only beside such a file. Masks that match every\n"
     "name (*.*, *) can only be browsed.\n";
+
+// Qt's own options, as QGuiApplication, QApplication and the X11 platform
+// take them, with one dash or two. The window passes them on to Qt as every
+// Qt program does; the modes without a window ignore them, so that an alias
+// that adds one (varnolt -style Fusion) leaves the command line working and
+// needing no display.
+struct QtOption {
+    const char* name;
+    bool takesValue;
+};
+constexpr QtOption kQtOptions[] = {
+    {"platform", true},        {"platformpluginpath", true},
+    {"platformtheme", true},   {"plugin", true},
+    {"qwindowgeometry", true}, {"qwindowtitle", true},
+    {"qwindowicon", true},     {"geometry", true},
+    {"title", true},           {"icon", true},
+    {"display", true},         {"name", true},
+    {"visual", true},          {"session", true},
+    {"style", true},           {"stylesheet", true},
+    {"reverse", false},        {"testability", false},
+    {"widgetcount", false},    {"nograb", false},
+    {"dograb", false},
+};
+
+// The Qt option Arg names, or none. Its value is the next argument, or
+// follows "=" where Qt takes that form.
+const QtOption* qtOption(const QByteArray& Arg, bool& ValueInside) {
+    QByteArray name = Arg.mid(Arg.startsWith("--") ? 2 : 1);
+    ValueInside = false;
+    if (name.startsWith("qmljsdebugger=")) {
+        static constexpr QtOption debugger{"qmljsdebugger", true};
+        ValueInside = true;
+        return &debugger;
+    }
+    const qsizetype eq = name.indexOf('=');
+    if (eq >= 0 && (name.startsWith("style=") || name.startsWith("stylesheet="))) {
+        name.truncate(eq);
+        ValueInside = true;
+    }
+    for (const QtOption& o : kQtOptions)
+        if (name == o.name)
+            return &o;
+    return nullptr;
+}
 
 struct Options {
     bool help = false, version = false, list = false, remove = false, yes = false;
@@ -86,6 +134,7 @@ std::optional<std::string> parse(int Argc, char** Argv, Options& O) {
     bool onlyDir = false;
     for (int i = 1; i < Argc; ++i) {
         const QByteArray a = Argv[i];
+        bool valueInside = false;
         const auto value = [&](std::optional<QByteArray>& Into) -> std::optional<std::string> {
             const qsizetype eq = a.indexOf('=');
             if (eq >= 0)
@@ -133,6 +182,9 @@ std::optional<std::string> parse(int Argc, char** Argv, Options& O) {
         } else if (a == "--mask" || a.startsWith("--mask=")) {
             if (auto why = value(O.mask))
                 return why;
+        } else if (const QtOption* qt = qtOption(a, valueInside)) {
+            if (qt->takesValue && !valueInside && ++i >= Argc)
+                return "option " + a.toStdString() + " needs a value";
         } else {
             return "unknown option " + a.toStdString();
         }
@@ -394,8 +446,10 @@ std::optional<int> runCommandLine(int Argc, char** Argv, QByteArray& WindowDir) 
         return badUse(*refused);
     if (o.help) {
         std::fputs(kUsage, stdout);
+        const Settings settings = settingsOfWindow();
+        std::printf("\nSettings file: %s\n", QFile::encodeName(settings.fileName()).constData());
         QStringList skipped;
-        printFileTypes(settingsOfWindow().fileTypes(skipped));
+        printFileTypes(settings.fileTypes(skipped));
         return 0;
     }
     if (o.version) {

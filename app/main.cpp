@@ -10,7 +10,8 @@
 
 int main(int argc, char** argv) {
     // --help, --version, --list and --delete run without a window, a
-    // display or the single-instance rule.
+    // display or the single-instance rule. Qt's own options (-style, ...)
+    // are left in place for QApplication, which takes them out.
     QByteArray startDirectory;
     if (const std::optional<int> code = Varnolt::runCommandLine(argc, argv, startDirectory))
         return *code;
@@ -20,6 +21,9 @@ int main(int argc, char** argv) {
     // its own. No display name is set, so Qt adds nothing to the caption.
     QApplication::setApplicationName(Varnolt::systemName());
     QApplication::setApplicationVersion(Varnolt::version());
+    // Ties the window to the installed desktop entry: its icon and name in
+    // a Wayland session's task list.
+    QApplication::setDesktopFileName(QStringLiteral("org.varnolt.Varnolt"));
 
     Varnolt::SingleInstance instance(Varnolt::SingleInstance::defaultKey());
     // A copy that holds the lock but cannot be reached, or does not answer,

@@ -57,6 +57,10 @@ public:
     virtual void setup() = 0;
     // What the printer prints to, for messages: a printer name or a file.
     virtual QString description() const = 0;
+    // The file a job goes to in place of a printer because the system has
+    // none, as long as Setup chose nothing else: the user never named it,
+    // so a finished job says where it went. Empty for any other printer.
+    virtual QString fileInsteadOfPrinter() const { return QString(); }
 };
 
 // Device resolution of every job: margins stored in dots mean the same on

@@ -14,7 +14,7 @@ inline QString appName() {
     return QStringLiteral("Varnolt");
 }
 // The name the system lists the running program under; it also names the
-// settings directory used when the program's own directory is read-only.
+// user's settings folder (~/.config/Quimbrel).
 inline QString systemName() {
     return QStringLiteral("Quimbrel");
 }

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/settings.h"
 
+#include "core/programinfo.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace Varnolt {
 
@@ -17,20 +21,35 @@ const QByteArray kStartLocation = "StartLocation";
 const QByteArray kWindow = "Window";
 const QByteArray kPrint = "Print";
 
+// Makes the folder Dir and the missing ones above it, for the user alone,
+// as the base directory specification asks of a settings folder; one that
+// exists keeps its permissions. A folder that cannot be made shows in the
+// write that follows.
+void makeFolders(const QByteArray& Dir) {
+    if (Dir.isEmpty() || ::mkdir(Dir.constData(), 0700) == 0 || errno != ENOENT)
+        return;
+    const qsizetype slash = Dir.lastIndexOf('/');
+    if (slash <= 0)
+        return;
+    makeFolders(Dir.left(slash));
+    ::mkdir(Dir.constData(), 0700);
+}
+
 } // namespace
 
 QString Settings::fileNameFor(const QString& ExePath) {
-    const QFileInfo exe(ExePath);
-    QString name = exe.fileName();
-    const int dot = name.indexOf(QLatin1Char('.'));
-    if (dot >= 0)
-        name.truncate(dot);
-    const QString beside = exe.absolutePath() + QLatin1Char('/') + name + QStringLiteral(".INI");
-    if (QFileInfo::exists(beside) || QFileInfo(exe.absolutePath()).isWritable())
+    // A portable copy carries its settings beside it; every other copy keeps
+    // them where the desktop keeps each user's settings, however writable its
+    // own directory is (a build tree, a copy under the user's home).
+    const QString beside = QFileInfo(ExePath).absolutePath() + QStringLiteral("/varnolt.INI");
+    if (QFileInfo::exists(beside))
         return beside;
-    const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    QDir().mkpath(config);
-    return config + QStringLiteral("/varnolt.INI");
+    // The base directory specification ignores a relative XDG_CONFIG_HOME.
+    const QString configHome = QFile::decodeName(qgetenv("XDG_CONFIG_HOME"));
+    const QString base = configHome.startsWith(QLatin1Char('/'))
+                             ? configHome
+                             : QDir::homePath() + QStringLiteral("/.config");
+    return base + QLatin1Char('/') + systemName() + QStringLiteral("/varnolt.INI");
 }
 
 MainSettings Settings::readMain(QStringList& Problems) const {
@@ -121,7 +140,12 @@ QString Settings::refused(std::error_code Error) const {
            QString::fromStdString(writeFailureReason(Error));
 }
 
+void Settings::makeFolder() const {
+    makeFolders(QFile::encodeName(QFileInfo(fileName()).absolutePath()));
+}
+
 QString Settings::writeMain(const MainSettings& Values) {
+    makeFolder();
     // A directory whose name cannot stand in the file is not kept; the next
     // run starts where it is started.
     const QByteArray dir =
@@ -143,6 +167,7 @@ QString Settings::writeMain(const MainSettings& Values) {
 }
 
 QString Settings::writePrint(const PrintSettings& Values) {
+    makeFolder();
     std::error_code error;
     if ((error = m_file.writeInteger(kPrint, "LeftMargin", Values.leftMargin)) ||
         (error = m_file.writeInteger(kPrint, "TopMargin", Values.topMargin)) ||

@@ -53,11 +53,12 @@ class Settings {
 public:
     explicit Settings(QString FileName) : m_file(std::move(FileName)) {}
 
-    // Where the settings of the executable at ExePath live: beside it, named
-    // after its file name cut before the first "." plus ".INI". A file there
-    // is the settings file even when it cannot be written (it may have been
-    // made read-only on purpose); without one, a directory that cannot be
-    // written sends them to the user's configuration directory.
+    // Where the settings of the executable at ExePath live: varnolt.INI
+    // beside it when that exists (a portable copy; it is the settings file
+    // even when it cannot be written, as one made read-only on purpose),
+    // otherwise $XDG_CONFIG_HOME/Quimbrel/varnolt.INI (~/.config without an
+    // absolute XDG_CONFIG_HOME). Nothing is made here; a write makes the
+    // missing folders.
     static QString fileNameFor(const QString& ExePath);
 
     const QString& fileName() const { return m_file.fileName(); }
@@ -86,6 +87,7 @@ public:
     QString writePrint(const PrintSettings& Values);
 
 private:
+    void makeFolder() const;
     QString refused(std::error_code Error) const;
 
     IniFile m_file;

@@ -176,7 +176,8 @@ public:
             const QString docs =
                 QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
             m_printer.setOutputFormat(QPrinter::PdfFormat);
-            m_printer.setOutputFileName(docs + QStringLiteral("/varnolt-list.pdf"));
+            m_fallbackFile = docs + QStringLiteral("/varnolt-list.pdf");
+            m_printer.setOutputFileName(m_fallbackFile);
         }
         m_onPageOutput = [] {
             if (QCoreApplication::instance())
@@ -274,6 +275,13 @@ public:
         return m_printer.printerName();
     }
 
+    QString fileInsteadOfPrinter() const override {
+        if (m_fallbackFile.isEmpty() || m_printer.outputFormat() != QPrinter::PdfFormat ||
+            m_printer.outputFileName() != m_fallbackFile)
+            return QString();
+        return QDir::toNativeSeparators(m_fallbackFile);
+    }
+
 private:
     // Ends the job's PDF, if it writes one: a Complete file takes the place
     // of the earlier one, any other is thrown away. The printer gets its file
@@ -314,6 +322,8 @@ private:
     // While a job writes a PDF: the file it is for, and the file it writes.
     QString m_jobFile;
     StagedFile m_staged;
+    // The PDF file used because the system has no printer; empty when it has.
+    QString m_fallbackFile;
 };
 
 Printer* gOverride = nullptr;

@@ -20,6 +20,9 @@ xauth
 poppler-utils
 appstream
 desktop-file-utils
+mandoc
+dpkg-dev
+lintian
 "
 
 missing=""

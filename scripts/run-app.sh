@@ -5,6 +5,10 @@
 # program seems to hang, so the terminal is told why and how to stop it.
 set -eu
 exe="$1"
+# A copy started from the build tree keeps its settings there, never among
+# the user's own: a varnolt.INI beside it makes it a portable copy.
+ini="$(dirname "$exe")/varnolt.INI"
+[ -e "$ini" ] || : >"$ini"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     exec "$exe"
 fi

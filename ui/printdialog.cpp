@@ -139,7 +139,16 @@ void PrintDialog::print() {
                                            printer().description() + why);
         return;
     }
+    sayWhereTheListWent();
     close();
+}
+
+void PrintDialog::sayWhereTheListWent() {
+    const QString file = printer().fileInsteadOfPrinter();
+    if (!file.isEmpty())
+        messageBoxes().ask(
+            QStringLiteral("There is no printer, so the list was printed to the PDF file ") + file,
+            DialogType::Information, mbOK, mbOK, ModalResult::OK);
 }
 
 void PrintDialog::closeOrCancel() {

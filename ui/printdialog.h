@@ -48,6 +48,7 @@ protected:
 
 private:
     void setReady(bool Ready);
+    void sayWhereTheListWent();
 
     Settings m_settings;
     PrintSettings m_values;

@@ -86,11 +86,13 @@ protected:
         return r;
     }
 
-    // A window, offscreen, as a separate process.
-    QProcess* startWindow(const QStringList& Args) {
+    // A window, offscreen unless Offscreen is false (and no display), as a
+    // separate process.
+    QProcess* startWindow(const QStringList& Args, bool Offscreen = true) {
         auto* p = new QProcess;
         QProcessEnvironment env = Env;
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+        if (Offscreen)
+            env.insert("QT_QPA_PLATFORM", "offscreen");
         p->setProcessEnvironment(env);
         p->setWorkingDirectory(QString::fromStdString(f.home.path("")));
         p->start(Exe, Args);
@@ -391,6 +393,79 @@ TEST_F(CommandLine, HelpAndVersionPrintAndEnd) {
     const Result version = run({"--version"});
     EXPECT_EQ(version.code, 0);
     EXPECT_EQ(version.out, "Varnolt " + Varnolt::version().toUtf8() + "\n");
+}
+
+// Qt's standard options reach the window as in every Qt program (here the
+// window can only start at all when -platform reaches Qt, as there is no
+// display); the modes without a window ignore them and need no display
+// whatever they name. One without its value is bad use.
+TEST_F(CommandLine, QtOptionsGoToTheWindowAndTheOtherModesIgnoreThem) {
+    f.home.file("tree/a.bak");
+    const QString tree = path("tree");
+    const QStringList windows[] = {
+        {"-platform", "offscreen", "-style", "Fusion", tree},
+        {tree, "--platform", "offscreen", "-style=Fusion", "-reverse", "-qwindowtitle", "T"},
+    };
+    for (const QStringList& args : windows) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        QFile::remove(path("config/Quimbrel/varnolt.INI"));
+        QProcess* window = startWindow(args, false);
+        ASSERT_TRUE(windowAnswers()) << window->readAllStandardError().toStdString();
+        ASSERT_TRUE(terminate(window));
+        EXPECT_EQ(window->exitCode(), 0);
+        EXPECT_FALSE(window->readAllStandardError().contains("style"));
+        QFile ini(path("config/Quimbrel/varnolt.INI"));
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(ini.readAll().contains("Directory=" + QFile::encodeName(tree) + "\n"))
+            << "the directory after the options is the window's";
+    }
+
+    const Result list = run(
+        {"--list", "-style", "Fusion", "--mask", "*.bak", "-platform", "xcb", "-reverse", tree});
+    EXPECT_EQ(list.code, 0) << list.err.toStdString();
+    EXPECT_EQ(list.out, QFile::encodeName(path("tree/a.bak")) + "\n");
+    EXPECT_EQ(list.err, "");
+
+    const Result version = run({"-platform", "xcb", "--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, "Varnolt " + Varnolt::version().toUtf8() + "\n");
+
+    for (const QStringList& args : {QStringList{tree, "-style"},
+                                    QStringList{"--list", "--mask", "*.bak", tree, "-platform"}}) {
+        const Result r = run(args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_TRUE(
+            r.err.startsWith("varnolt: option " + args.last().toUtf8() + " needs a value\n"))
+            << r.err.toStdString();
+    }
+}
+
+// The settings file is varnolt.INI beside a portable copy (one that has
+// that file), else XDG_CONFIG_HOME/Quimbrel/varnolt.INI, whose folder the
+// window's first write makes; --help names it, and the window writes there.
+TEST_F(CommandLine, SettingsLiveBesideAPortableCopyElseInTheConfigurationFolder) {
+    const std::string inConfig = f.home.path("config/Quimbrel/varnolt.INI");
+    for (const bool portable : {false, true}) {
+        SCOPED_TRACE(portable ? "portable" : "installed");
+        QFile::remove(QString::fromStdString(inConfig));
+        QFile::remove(QString::fromStdString(f.iniPath()));
+        if (portable)
+            f.writeIni("");
+        const std::string used = portable ? f.iniPath() : inConfig;
+        const std::string unused = portable ? inConfig : f.iniPath();
+        const Result help = run({"--help"});
+        EXPECT_TRUE(help.out.contains("\nSettings file: " + QByteArray::fromStdString(used) + "\n"))
+            << help.out.toStdString();
+        QProcess* window = startWindow({path("start")});
+        ASSERT_TRUE(windowAnswers());
+        ASSERT_TRUE(terminate(window));
+        std::ifstream in(used);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_NE(text.str().find("Directory=" + f.home.path("start") + "\n"), std::string::npos)
+            << text.str();
+        EXPECT_FALSE(testsupport::exists(unused));
+    }
 }
 
 // `varnolt DIR` starts the window at DIR; a second one hands its DIR to the

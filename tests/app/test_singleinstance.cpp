@@ -110,6 +110,9 @@ protected:
         Env = QProcessEnvironment::systemEnvironment();
         Env.insert("QT_QPA_PLATFORM", "offscreen");
         Env.insert("HOME", QString::fromStdString(Tree.root()));
+        // The copies write their settings and trash nowhere but in the tree.
+        Env.insert("XDG_CONFIG_HOME", QString::fromStdString(Tree.path("config")));
+        Env.insert("XDG_DATA_HOME", QString::fromStdString(Tree.path("data")));
         Env.insert("XDG_RUNTIME_DIR", QString::fromStdString(Tree.path("runtime")));
         Env.insert("TMPDIR", QString::fromStdString(Tree.path("tmp")));
         Key = "varnolt-" + std::to_string(getuid());

@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 #include <sstream>
+#include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -501,3 +502,102 @@ TEST(ProfileFile, WritableFileInADirectoryThatCannotBeWritten) {
 }
 
 } // namespace
+
+namespace {
+
+// Sets or removes an environment variable for a scope, then puts it back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* Name, const std::optional<std::string>& Value) : m_name(Name) {
+        if (const char* was = std::getenv(Name))
+            m_was = was;
+        if (Value)
+            setenv(Name, Value->c_str(), 1);
+        else
+            unsetenv(Name);
+    }
+    ~ScopedEnv() {
+        if (m_was)
+            setenv(m_name, m_was->c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_was;
+};
+
+} // namespace
+
+// The settings file is varnolt.INI beside the program only where a portable
+// copy has one (even read-only); every other copy, however writable its own
+// directory, keeps them in the user's configuration folder, and a relative
+// or empty XDG_CONFIG_HOME counts as unset.
+TEST(SettingsFile, BesideAPortableCopyElseInTheUsersConfigurationFolder) {
+    TempTree t;
+    t.file("portable/varnolt.INI", "");
+    t.file("locked/varnolt.INI", "");
+    t.setMode("locked/varnolt.INI", 0444);
+    t.setMode("locked", 0555);
+    t.dir("plain");
+    t.file("other-name/VARNOLT.INI", "");
+    const std::string xdg = t.path("xdg"), home = t.path("home");
+    const std::string inXdg = xdg + "/Quimbrel/varnolt.INI";
+    const std::string inHome = home + "/.config/Quimbrel/varnolt.INI";
+    const struct {
+        const char* name;
+        std::string exe;
+        std::optional<std::string> xdg;
+        std::string file;
+    } cases[] = {
+        {"portable copy", t.path("portable/varnolt"), std::nullopt, t.path("portable/varnolt.INI")},
+        {"portable copy, XDG set", t.path("portable/varnolt"), xdg, t.path("portable/varnolt.INI")},
+        {"portable copy under another name", t.path("portable/varnolt-2.0"), xdg,
+         t.path("portable/varnolt.INI")},
+        {"read-only portable copy", t.path("locked/varnolt"), xdg, t.path("locked/varnolt.INI")},
+        {"writable folder without the file, XDG set", t.path("plain/varnolt"), xdg, inXdg},
+        {"writable folder without the file, XDG unset", t.path("plain/varnolt"), std::nullopt,
+         inHome},
+        {"the name's letter case matters", t.path("other-name/varnolt"), xdg, inXdg},
+        {"empty XDG", t.path("plain/varnolt"), "", inHome},
+        {"relative XDG", t.path("plain/varnolt"), "xdg", inHome},
+        {"folder that does not exist", t.path("missing/varnolt"), xdg, inXdg},
+    };
+    const ScopedEnv homeEnv("HOME", home);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScopedEnv xdgEnv("XDG_CONFIG_HOME", c.xdg);
+        EXPECT_EQ(Varnolt::Settings::fileNameFor(QString::fromStdString(c.exe)).toStdString(),
+                  c.file);
+    }
+    EXPECT_FALSE(testsupport::exists(xdg)) << "looking makes nothing";
+    EXPECT_FALSE(testsupport::exists(home));
+}
+
+// The first write makes the missing folders, for the user alone (an existing
+// one keeps its mode); one that cannot be made is named in the message.
+TEST(SettingsFile, AWriteMakesTheMissingFolders) {
+    TempTree t;
+    t.dir("config");
+    t.setMode("config", 0755);
+    Varnolt::Settings settings(QString::fromStdString(t.path("config/Quimbrel/deeper/s.INI")));
+    EXPECT_EQ(settings.writeMain(Varnolt::MainSettings()), QString());
+    EXPECT_EQ(settings.writePrint(Varnolt::PrintSettings()), QString());
+    struct stat st {};
+    ASSERT_EQ(::stat(t.path("config/Quimbrel").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    ASSERT_EQ(::stat(t.path("config/Quimbrel/deeper").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    ASSERT_EQ(::stat(t.path("config").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+    EXPECT_NE(ReadAll(t.path("config/Quimbrel/deeper/s.INI")).find("[Print]"), std::string::npos);
+
+    t.file("blocked", "");
+    Varnolt::Settings blocked(QString::fromStdString(t.path("blocked/Quimbrel/varnolt.INI")));
+    EXPECT_EQ(blocked.writeMain(Varnolt::MainSettings()).toStdString(),
+              "Unable to write to " + t.path("blocked/Quimbrel/varnolt.INI") +
+                  ": its folder does not exist");
+}

@@ -75,6 +75,9 @@ public:
     void setOnPageOutput(std::function<void()>) override {}
     void setup() override { events << "setup"; }
     QString description() const override { return QStringLiteral("/nowhere/list.pdf"); }
+    // What fileInsteadOfPrinter gives: a file where the system has no printer.
+    QString insteadOfPrinter;
+    QString fileInsteadOfPrinter() const override { return insteadOfPrinter; }
 
     // The plain (body) lines, in order.
     QStringList body() const {

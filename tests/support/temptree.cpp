@@ -39,7 +39,10 @@ void RemoveAt(int At, const char* Name) {
         unlinkat(At, Name, 0);
         return;
     }
-    fchmodat(At, Name, 0755, 0);
+    // A directory that cannot be opened even so is left; its removal below
+    // fails and says nothing, as a temporary tree's end must.
+    if (fchmodat(At, Name, 0755, 0) != 0) {
+    }
     const int fd = openat(At, Name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) {
         if (DIR* d = fdopendir(fd)) {

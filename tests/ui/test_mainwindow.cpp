@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/settings.h"
-#include "support/unprivileged.h"
 #include "support/modal.h"
 #include "support/windowfixture.h"
 #include "ui/aboutdialog.h"
@@ -512,55 +511,6 @@ TEST(MainWindow, RefusedSettingsWriteIsReported) {
     EXPECT_TRUE(f.boxes.shown[0].isError);
     EXPECT_EQ(f.boxes.shown[0].text,
               QString::fromStdString("Unable to write to " + f.iniPath() + ": it is a directory"));
-}
-
-TEST(MainWindow, SettingsFileBesideTheExecutable) {
-    testsupport::TempTree t;
-    t.dir("apps.d");
-    const struct {
-        std::string Exe, Ini;
-    } cases[] = {
-        {t.path("apps.d/varnolt"), t.path("apps.d/varnolt.INI")},
-        {t.path("VARNOLT.EXE"), t.path("VARNOLT.INI")},
-        {t.path("apps.d/varnolt.bin.old"), t.path("apps.d/varnolt.INI")},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Settings::fileNameFor(QString::fromStdString(c.Exe)),
-                  QString::fromStdString(c.Ini));
-    // A directory that cannot be written (here: one that does not exist)
-    // sends the settings to the user's configuration directory.
-    const QString perUser =
-        QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/Quimbrel/varnolt.INI";
-    EXPECT_EQ(Settings::fileNameFor(QString::fromStdString(t.path("missing/varnolt"))), perUser);
-
-    // In directories that cannot be written, a file that is there is the
-    // settings file, whether or not it can be written itself; only a
-    // directory without one sends the settings to the user's directory.
-    t.setMode("", 0755);
-    t.file("read-only/varnolt.INI");
-    t.setMode("read-only/varnolt.INI", 0444);
-    t.file("writable/varnolt.INI");
-    t.setMode("writable/varnolt.INI", 0666);
-    t.dir("none");
-    const struct {
-        std::string Exe;
-        QString Ini;
-    } locked[] = {
-        {t.path("read-only/varnolt"), QString::fromStdString(t.path("read-only/varnolt.INI"))},
-        {t.path("writable/varnolt"), QString::fromStdString(t.path("writable/varnolt.INI"))},
-        {t.path("none/varnolt"), perUser},
-    };
-    for (const auto& c : locked) {
-        t.setMode(c.Exe.substr(t.root().size(), c.Exe.rfind('/') - t.root().size()), 0555);
-        const int failed = testsupport::runUnprivileged([&] {
-            const QString got = Settings::fileNameFor(QString::fromStdString(c.Exe));
-            if (got == c.Ini)
-                return 0;
-            std::fprintf(stderr, "%s\n", qPrintable(got));
-            return 1;
-        });
-        EXPECT_EQ(failed, 0) << c.Exe;
-    }
 }
 
 TEST(MainWindow, ReadOnlySettingsFileIsReadAndKept) {

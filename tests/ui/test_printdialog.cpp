@@ -341,6 +341,63 @@ TEST_F(Printing, RunsThatFailLeaveTheDialogUsable) {
     }
 }
 
+// Where the system has no printer, a finished job names the file the list
+// went to, once the file is complete (a cancelled job too: its pages so far
+// are there); a job that failed says only why, and one on a printer says
+// nothing.
+TEST_F(Printing, AJobWithoutAPrinterSaysWhereTheListWent) {
+    Printer.height = 430; // the seven body lines need a second page
+    const QString pdf = "/home/ann/Documents/varnolt-list.pdf";
+    const QString wentThere = "There is no printer, so the list was printed to the PDF file " + pdf;
+    const struct {
+        const char* name;
+        QString instead;
+        bool cancel, failBegin;
+        QStringList texts;
+    } cases[] = {
+        {"no printer", pdf, false, false, {wentThere}},
+        {"no printer, cancelled", pdf, true, false, {wentThere}},
+        {"no printer, job refused", pdf, false, true, {"Unable to print to /nowhere/list.pdf"}},
+        {"a printer", "", false, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Printer.insteadOfPrinter = c.instead;
+        Printer.failBegin = c.failBegin;
+        Printer.events.clear();
+        Boxes.shown.clear();
+        QStringList entries;
+        for (int i = 0; i < 30; ++i)
+            entries << QString("entry %1").arg(i);
+        open(entries);
+        Printer.onPageOutput = [&] {
+            if (c.cancel && Dialog && Dialog->isPrinting())
+                control(Dialog, "btnCancel")->click();
+        };
+        QStringList eventsWhileShown;
+        Boxes.whileShown = [&](const testsupport::ShownBox&) { eventsWhileShown = Printer.events; };
+        Print();
+        EXPECT_EQ(Boxes.texts(), c.texts);
+        if (c.failBegin) {
+            ASSERT_FALSE(Dialog.isNull());
+            Dialog->reject();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            continue;
+        }
+        EXPECT_TRUE(Dialog.isNull());
+        if (!c.texts.isEmpty()) {
+            EXPECT_EQ(Boxes.shown[0].type, DialogType::Information);
+            EXPECT_EQ(Boxes.shown[0].buttons, mbOK);
+            EXPECT_FALSE(Boxes.shown[0].isError);
+            EXPECT_EQ(eventsWhileShown.last(), "end") << "the job had ended";
+            if (c.cancel)
+                EXPECT_EQ(eventsWhileShown.count("newpage"), 1) << "cancelled on page 2";
+            else
+                EXPECT_GT(eventsWhileShown.count("newpage"), 1);
+        }
+    }
+}
+
 // Margins must leave the page some width and room for one body line below
 // the heading gap; others are refused before a job is opened. The page is
 // 600 x 1000, a line 20 high, the heading gap 50.
@@ -613,7 +670,8 @@ TEST(RealPrinter, PrintsAListToPdf) {
     QPointer<PrintDialog> dialog = new PrintDialog(facts.Ini, facts.facts(), lines);
     control(dialog, "btnOK")->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(boxes.shown.empty()) << boxes.texts().join("|").toStdString();
+    EXPECT_EQ(boxes.texts(),
+              QStringList{"There is no printer, so the list was printed to the PDF file " + pdf});
     ASSERT_TRUE(QFile::exists(pdf));
 
     QProcess info;
@@ -665,7 +723,7 @@ unsigned ModeOf(const QString& Path) {
 }
 
 // Runs a print dialog on the program's printer and lets it go, whether the
-// run closed it or left it open after an error.
+// run closed it or left it open after an error; gives the error boxes.
 QStringList PrintOnTheRealPrinter(const std::string& Ini, const FakeLines& lines) {
     testsupport::TempTree tree;
     tree.file("varnolt.INI", Ini);
@@ -677,7 +735,11 @@ QStringList PrintOnTheRealPrinter(const std::string& Ini, const FakeLines& lines
     control(dialog, "btnOK")->click();
     delete dialog.data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return boxes.texts();
+    QStringList errors;
+    for (const auto& box : boxes.shown)
+        if (box.type != DialogType::Information)
+            errors << box.text;
+    return errors;
 }
 
 // Only a job that completes puts its PDF in place: a refused or failed one
