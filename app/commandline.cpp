@@ -335,15 +335,22 @@ int listOrDelete(const Options& O, bool OutputClosed) {
     // given.
     QStringList exclude;
     if (!O.noExclude)
-        for (const QString& p : splitMasks(stored.exclude))
-            if (!p.trimmed().isEmpty())
-                exclude << p.trimmed();
+        exclude = excludePatterns(stored.exclude);
+    const qsizetype storedCount = exclude.size();
     for (const QByteArray& p : O.exclude) {
-        const QString pattern = QString::fromUtf8(p);
-        const std::string why = pattern.toUtf8() != p ? "it is not UTF-8" : maskProblem(p.toStdString());
-        if (!why.empty())
-            return badUse("bad --exclude '" + p.toStdString() + "': " + why);
-        exclude << pattern;
+        const QString given = QString::fromUtf8(p);
+        if (given.toUtf8() != p)
+            return badUse("bad --exclude '" + p.toStdString() + "': it is not UTF-8");
+        exclude << excludePatterns(given);
+    }
+    for (qsizetype i = 0; i < exclude.size(); ++i) {
+        const QString why = excludeProblem(exclude[i]);
+        if (why.isEmpty())
+            continue;
+        if (i < storedCount)
+            return badUse(why.toStdString() + " (in the stored Skip folders; --no-exclude " +
+                          "leaves them out)");
+        return badUse("bad --exclude: " + why.toStdString());
     }
     CleanupSession session;
     SearchRequest request;

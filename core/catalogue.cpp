@@ -54,6 +54,26 @@ QString maskListProblem(const QString& masks) {
     return QString();
 }
 
+QStringList excludePatterns(const QString& List) {
+    QStringList out;
+    for (const QString& piece : splitMasks(List)) {
+        QString pattern = piece.trimmed();
+        if (pattern.endsWith(QLatin1Char('/')))
+            pattern.chop(1);
+        if (!pattern.isEmpty())
+            out << pattern;
+    }
+    return out;
+}
+
+QString excludeProblem(const QString& Pattern) {
+    std::string why;
+    if (Glob::parse(Pattern.toUtf8().toStdString(), why))
+        return QString();
+    return QStringLiteral("the folder pattern \"%1\" cannot match anything: %2")
+        .arg(Pattern, QString::fromStdString(why));
+}
+
 bool buildListAllowed(const QString& masks) {
     return !maskSetOf(masks).matchesEverything();
 }

@@ -36,6 +36,15 @@ MaskSet maskSetOf(const QString& masks);
 // can.
 QString maskListProblem(const QString& masks);
 
+// The folders to skip from a ";"-separated list as the user types it
+// ("vendor; third_*"): each pattern trimmed, empty ones dropped, and a
+// trailing "/" dropped (a folder's name is meant either way).
+QStringList excludePatterns(const QString& List);
+
+// Why a pattern of folders to skip can never match a folder's name, or an
+// empty text when it can.
+QString excludeProblem(const QString& Pattern);
+
 // Build List is refused for a mask list that matches every file that is
 // not hidden ("*.*", "*", "?*", "*;?", "[!.]*") or every directory ("*/"):
 // such an entry lists everything and must never feed a deletion.

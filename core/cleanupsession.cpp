@@ -28,9 +28,14 @@ QString dataSize(std::int64_t Bytes) {
     return dataSizeText(Bytes);
 }
 
-QString filesCount(int Files) {
-    return QLocale().toString(Files) +
+QString filesCount(std::int64_t Files) {
+    return QLocale().toString(qlonglong(Files)) +
            (Files == 1 ? QStringLiteral(" file") : QStringLiteral(" files"));
+}
+
+QString foldersCount(std::int64_t Folders) {
+    return QLocale().toString(qlonglong(Folders)) +
+           (Folders == 1 ? QStringLiteral(" folder") : QStringLiteral(" folders"));
 }
 
 // "in /src (Editor backup files)": where a list was found and with what.
@@ -42,8 +47,19 @@ QString foundIn(const QString& Dir, const ListFacts& Facts) {
 }
 } // namespace
 
-QString filesAndSize(int Files, std::int64_t Bytes) {
-    return filesCount(Files) + QStringLiteral(", ") + dataSize(Bytes);
+QString entriesText(const ListTally& Tally) {
+    if (Tally.folders == 0)
+        return filesCount(Tally.files);
+    if (Tally.files == 0)
+        return foldersCount(Tally.folders);
+    return filesCount(Tally.files) + QStringLiteral(" and ") + foldersCount(Tally.folders);
+}
+
+QString tallyText(const ListTally& Tally) {
+    QString text = entriesText(Tally);
+    if (Tally.folders > 0)
+        text += QStringLiteral(" with ") + filesCount(Tally.filesInFolders);
+    return text + QStringLiteral(", ") + dataSize(Tally.bytes);
 }
 
 QString deleteSummaryText(bool ToTrash, const DeleteSummary& Summary) {
@@ -67,7 +83,7 @@ QStringList deletionNotices(const ListFacts& Facts, const ShownNow& Shown) {
     return lines;
 }
 
-QString confirmAllText(bool ToTrash, int Files, std::int64_t Bytes, const ListFacts& Facts,
+QString confirmAllText(bool ToTrash, const ListTally& Tally, const ListFacts& Facts,
                        const QStringList& Notices) {
     QString text;
     for (const QString& line : Notices)
@@ -75,7 +91,7 @@ QString confirmAllText(bool ToTrash, int Files, std::int64_t Bytes, const ListFa
     text += ToTrash
                 ? QStringLiteral("Are you sure you want to move files in the list to the trash?")
                 : QStringLiteral("Are you sure you want to delete files in the list permanently?");
-    text += QStringLiteral("\n") + filesAndSize(Files, Bytes) + QStringLiteral(", found ") +
+    text += QStringLiteral("\n") + tallyText(Tally) + QStringLiteral(", found ") +
             foundIn(displayName(Facts.startDir), Facts);
     if (!Facts.complete)
         text += QStringLiteral(" (the search was cancelled: the list is incomplete)");
@@ -169,11 +185,12 @@ QString searchFailedText(std::error_code Error) {
            QStringLiteral(" The list is incomplete.");
 }
 
-QString resultsCaption(int Files, const QString& Dir, const ListFacts& Facts, bool Searching) {
+QString resultsCaption(const ListTally& Tally, const QString& Dir, const ListFacts& Facts,
+                       bool Searching) {
     if (Facts.startDir.isEmpty())
         return QStringLiteral("Results");
     QString text =
-        QStringLiteral("Results: ") + filesCount(Files) + QStringLiteral(" ") + foundIn(Dir, Facts);
+        QStringLiteral("Results: ") + entriesText(Tally) + QStringLiteral(" ") + foundIn(Dir, Facts);
     if (Searching)
         text += QStringLiteral(", searching");
     else if (!Facts.complete)
@@ -571,9 +588,8 @@ DeleteSummary CleanupSession::runDeletion(DeletionRun& Run, DeletionQuestions& Q
     bool stop = false;
     if (!options.confirmEach) {
         // The sizes the search found, as the list shows them.
-        const std::int64_t bytes = list.totalSize();
-        stop = m_stop || !Questions.confirmAll(confirmAllText(options.toTrash, list.count(), bytes,
-                                                              Run.facts, Run.notices));
+        stop = m_stop || !Questions.confirmAll(
+                             confirmAllText(options.toTrash, list.tally(), Run.facts, Run.notices));
     } else if (!Run.notices.isEmpty() || !Run.facts.complete) {
         QStringList lines = Run.notices;
         if (!Run.facts.complete)
@@ -679,6 +695,7 @@ DeleteSummary CleanupSession::runDeletion(DeletionRun& Run, DeletionQuestions& Q
             return;
         }
         ++summary.failed;
+        summary.bytesFreed += o.freed; // of a directory stopped part way
         // Inside a directory listed whole, the file that failed is named.
         const QByteArray failed =
             o.failedAt.empty() ? path : QByteArray::fromStdString(o.failedAt);

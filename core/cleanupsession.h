@@ -95,14 +95,16 @@ struct UnreadableFolder {
     std::error_code error;
 };
 
-// "12,403 files, 1.2 GB"
-QString filesAndSize(int Files, std::int64_t Bytes);
+// "12,403 files", "5 folders", "2 files and 5 folders"
+QString entriesText(const ListTally& Tally);
+// "12,403 files, 1.2 GB", "5 folders with 1,234 files, 3.1 MB"
+QString tallyText(const ListTally& Tally);
 // The lines that come before a deletion's questions when the list was not
 // built from what the window shows now.
 QStringList deletionNotices(const ListFacts& Facts, const ShownNow& Shown);
 // The texts of the questions, for deleting or (ToTrash) for moving to the
 // trash. Sizes are in the units the desktop shows.
-QString confirmAllText(bool ToTrash, int Files, std::int64_t Bytes, const ListFacts& Facts,
+QString confirmAllText(bool ToTrash, const ListTally& Tally, const ListFacts& Facts,
                        const QStringList& Notices);
 QString confirmFileText(bool ToTrash, const QByteArray& Path, std::int64_t Bytes);
 QString failureText(bool ToTrash, const QByteArray& Path, std::error_code Error);
@@ -124,7 +126,8 @@ QString deleteSummaryText(bool ToTrash, const DeleteSummary& Summary);
 // The result group's caption: "Results: 308 files in /src (Editor backup
 // files)", ", incomplete" after a cancelled search; Dir is the directory as
 // it is to be shown (shortened to fit).
-QString resultsCaption(int Files, const QString& Dir, const ListFacts& Facts, bool Searching);
+QString resultsCaption(const ListTally& Tally, const QString& Dir, const ListFacts& Facts,
+                       bool Searching);
 
 struct DeleteOptions {
     bool confirmEach = true; // one question per file, else one for all

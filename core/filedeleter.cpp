@@ -105,7 +105,7 @@ std::error_code removeContents(int Fd, const std::string& Path, std::uint64_t De
                 ::openat(Fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (!sub.isValid())
                 return fail(SystemError(errno));
-            if (DirIdentity::of(sub.get()).device != Device)
+            if (isMountPoint(sub.get(), Device))
                 return fail(Errc::HoldsMountPoint);
             if (const std::error_code error = removeContents(sub.get(), path, Device, Freed, FailedAt))
                 return error;
@@ -136,10 +136,14 @@ std::error_code FileDeleter::removeDirectory(const std::string& Path, const DirI
     const UniqueFd dir(
         ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!dir.isValid())
-        return SystemError(errno);
+        return errno == ENOTDIR || errno == ELOOP ? Errc::FolderReplaced : SystemError(errno);
     // The very directory the search summed up, not one that took its name.
     if (!Expected || DirIdentity::of(dir.get()) != *Expected)
         return Errc::FolderReplaced;
+    // Mounted on since the search: what is there now belongs to another
+    // file system.
+    if (isMountPoint(dir.get(), DirIdentity::of(parent).device))
+        return Errc::HoldsMountPoint;
     if (m_trash) {
         const std::string where = dirPath.substr(0, dirPath.rfind('/'));
         return m_trash->moveToTrash(parent, where.empty() ? "/" : where, name);

@@ -120,6 +120,18 @@ void UniqueFd::reset(int fd) {
     m_fd = fd;
 }
 
+bool isMountPoint(int Fd, std::uint64_t Device) {
+#ifdef STATX_ATTR_MOUNT_ROOT
+    struct statx sx;
+    if (statx(Fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, 0, &sx) == 0 &&
+        (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) &&
+        (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT))
+        return true;
+#endif
+    // Older kernels: only another device shows.
+    return DirIdentity::of(Fd).device != Device;
+}
+
 DirIdentity DirIdentity::of(int fd) {
     DirIdentity id;
 #ifdef STATX_BTIME

@@ -124,6 +124,11 @@ struct DirIdentity {
     bool operator!=(const DirIdentity& O) const { return !(*this == O); }
 };
 
+// Whether the directory open on Fd is where another file system (or a bind
+// mount of the same one) is mounted, seen from a parent on Device: a walk or
+// a deletion that stays in one file system stops there.
+bool isMountPoint(int Fd, std::uint64_t Device);
+
 // A start directory opened by its path. Links on the way to it, and the
 // directory itself being a link, are followed: the user chose that path.
 // Everything below it is reached from the descriptor, never by the path

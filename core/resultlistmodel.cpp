@@ -176,11 +176,11 @@ bool FoundCollector::isEmpty() const {
 
 // ---- snapshot ---------------------------------------------------------------
 
-std::int64_t ListSnapshot::totalSize() const {
-    std::int64_t total = 0;
+ListTally ListSnapshot::tally() const {
+    ListTally t;
     for (const Entry& e : m_entries)
-        total += listdetail::sizeOf(e);
-    return total;
+        listdetail::count(t, e, m_store.data());
+    return t;
 }
 
 const DirIdentity* ListSnapshot::directoryIdentity(const QByteArray& Path) const {
@@ -291,11 +291,11 @@ const DirIdentity* ResultListModel::directoryIdentity(const QByteArray& Path) co
     return found == m_dirs.end() ? nullptr : &found->second;
 }
 
-std::int64_t ResultListModel::totalSize() const {
-    std::int64_t total = 0;
-    for (const Entry& e : m_entries)
-        total += listdetail::sizeOf(e);
-    return total;
+ListTally ResultListModel::tally(const std::vector<int>& Rows) const {
+    ListTally t;
+    for (const int row : Rows)
+        listdetail::count(t, m_entries.at(static_cast<size_t>(row)), m_store.data());
+    return t;
 }
 
 std::string_view ResultListModel::restView(const Entry& E) const {
@@ -423,6 +423,7 @@ void ResultListModel::clear(const QByteArray& CommonPrefix, int Lanes) {
     release(m_keys);
     m_collector.reset(CommonPrefix, Lanes);
     release(m_pathRank);
+    m_tally = ListTally();
     m_placeholder = false;
     m_sortColumn = kPathOrder;
     m_sortOrder = Qt::AscendingOrder;
@@ -473,6 +474,7 @@ void ResultListModel::flush() {
         for (size_t i = 0; i < run.entries.size(); ++i) {
             Entry e = run.entries[i];
             e.offset += static_cast<std::uint32_t>(base);
+            listdetail::count(m_tally, e, m_store.data());
             batch.push_back(e);
             keys.push_back(std::move(run.keys[i]));
         }
@@ -588,10 +590,12 @@ void ResultListModel::removeFlagged(const std::vector<bool>& Remove) {
     beginResetModel();
     size_t out = 0, live = 0;
     const bool ranked = !m_pathRank.empty();
+    m_tally = ListTally();
     for (size_t i = 0; i < m_entries.size(); ++i) {
         if (i < Remove.size() && Remove[i])
             continue;
         live += lengthOf(m_entries[i]);
+        listdetail::count(m_tally, m_entries[i], m_store.data());
         if (ranked)
             m_pathRank[out] = m_pathRank[i];
         m_entries[out++] = m_entries[i];

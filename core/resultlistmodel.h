@@ -29,6 +29,17 @@
 
 namespace Varnolt {
 
+// What a list (or a selection of it) holds: files, directories listed
+// whole with the files in them, and the size of it all as the search found
+// it.
+struct ListTally {
+    std::int64_t files = 0;
+    std::int64_t folders = 0;
+    std::int64_t filesInFolders = 0;
+    std::int64_t bytes = 0;
+    std::int64_t entries() const { return files + folders; }
+};
+
 namespace listdetail {
 // An entry's bytes in a store (the top bit of length says whether the
 // common prefix stands before them), its size and modification time. Five
@@ -46,6 +57,18 @@ inline std::uint32_t lengthOf(const Entry& E) {
 }
 inline std::int64_t sizeOf(const Entry& E) {
     return static_cast<std::int64_t>((std::uint64_t(E.sizeHigh) << 32) | E.sizeLow);
+}
+// Counts E, whose bytes are in Store, into Tally. A directory listed whole
+// ends in "/" and keeps its number of files where a file keeps its time.
+inline void count(ListTally& Tally, const Entry& E, const char* Store) {
+    Tally.bytes += sizeOf(E);
+    const std::uint32_t length = lengthOf(E);
+    if (length > 0 && Store[E.offset + length - 1] == '/') {
+        ++Tally.folders;
+        Tally.filesInFolders += E.modified;
+    } else {
+        ++Tally.files;
+    }
 }
 
 // Found entries with their own bytes and sort keys; sorted or not.
@@ -95,8 +118,8 @@ class ListSnapshot {
 public:
     int count() const { return static_cast<int>(m_entries.size()); }
     QByteArray path(int Index) const;
-    // The sizes the search found, all together and of one entry.
-    std::int64_t totalSize() const;
+    // What the list holds, with the sizes the search found; one entry's size.
+    ListTally tally() const;
     std::int64_t size(int Index) const {
         return listdetail::sizeOf(m_entries.at(static_cast<size_t>(Index)));
     }
@@ -140,8 +163,10 @@ public:
     std::int64_t size(int Index) const { return listdetail::sizeOf(m_entries.at(size_t(Index))); }
     // Seconds since the epoch.
     std::int64_t modified(int Index) const { return m_entries.at(size_t(Index)).modified; }
-    // The sizes of all entries, as the search found them.
-    std::int64_t totalSize() const;
+    // What the whole list holds, or the rows given, with the sizes the
+    // search found.
+    const ListTally& tally() const { return m_tally; }
+    ListTally tally(const std::vector<int>& Rows) const;
     const DirIdentity* directoryIdentity(const QByteArray& Path) const;
     // An entry's path as the user sees it.
     QString text(int Index) const override;
@@ -177,6 +202,7 @@ private:
     ListOrder m_order;
     QByteArray m_prefix;
     std::vector<char> m_store; // the entries' bytes, back to back
+    ListTally m_tally;
     std::vector<Entry> m_entries;
     std::vector<ListOrder::Key> m_keys; // parallel to m_entries while adding
     FoundCollector m_collector;

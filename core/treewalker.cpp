@@ -63,6 +63,8 @@ std::error_code summarize(int ParentFd, const char* Name, const std::atomic<bool
     if (!top.isValid())
         return std::error_code(errno, std::generic_category());
     Facts.identity = DirIdentity::of(top.get());
+    if (isMountPoint(top.get(), DirIdentity::of(ParentFd).device))
+        return Errc::HoldsMountPoint;
     Facts.modified = factsOf(ParentFd, Name).modified;
     std::vector<UniqueFd> stack;
     stack.push_back(std::move(top));
@@ -89,7 +91,7 @@ std::error_code summarize(int ParentFd, const char* Name, const std::atomic<bool
                 ::openat(dir.get(), sub.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (!fd.isValid())
                 return std::error_code(errno, std::generic_category());
-            if (DirIdentity::of(fd.get()).device != Facts.identity.device)
+            if (isMountPoint(fd.get(), Facts.identity.device))
                 return Errc::HoldsMountPoint;
             stack.push_back(std::move(fd));
         }

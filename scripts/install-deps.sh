@@ -23,6 +23,7 @@ desktop-file-utils
 mandoc
 dpkg-dev
 lintian
+trash-cli
 "
 
 missing=""

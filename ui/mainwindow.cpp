@@ -281,20 +281,15 @@ void MainWindow::updateListState(bool AddPlaceholder) {
 
 void MainWindow::updateTotals() {
     const ResultListModel& list = m_session.results();
-    m_ui.listTotal->setText(list.count() > 0 ? filesAndSize(list.count(), list.totalSize())
-                                             : QString());
-    std::int64_t bytes = 0;
+    m_ui.listTotal->setText(list.count() > 0 ? tallyText(list.tally()) : QString());
     const std::vector<int> rows = m_ui.list->selectedRows();
-    for (const int row : rows)
-        bytes += list.size(row);
     m_ui.selected->setText(rows.empty() ? QString()
-                                        : tr("Selected: ") +
-                                              filesAndSize(static_cast<int>(rows.size()), bytes));
+                                        : tr("Selected: ") + tallyText(list.tally(rows)));
 }
 
 void MainWindow::updateCaption() {
     const ListFacts& facts = m_session.facts();
-    const int files = m_session.filesListed();
+    const ListTally& tally = m_session.results().tally();
     const bool searching = m_session.isSearching();
     const QString dir = displayName(facts.startDir);
     const QFontMetrics metrics(m_ui.results->font());
@@ -302,15 +297,15 @@ void MainWindow::updateCaption() {
     // middle to fit, as "Search from:" does.
     // Until the window is shown, the group has no width of its own yet.
     const int room = m_ui.results->isVisible() ? m_ui.results->width() - 16 : INT_MAX;
-    const QString caption = resultsCaption(files, minimizeDirName(dir, [&](const QString& Shown) {
+    const QString caption = resultsCaption(tally, minimizeDirName(dir, [&](const QString& Shown) {
                                                return metrics.horizontalAdvance(resultsCaption(
-                                                          files, Shown, facts, searching)) <= room;
+                                                          tally, Shown, facts, searching)) <= room;
                                            }),
                                            facts, searching);
     // Too long even then: its start and its end (", incomplete") stay.
     m_ui.results->setTitle(room == INT_MAX ? caption
                                            : metrics.elidedText(caption, Qt::ElideMiddle, room));
-    m_ui.results->setToolTip(resultsCaption(files, dir, facts, searching));
+    m_ui.results->setToolTip(resultsCaption(tally, dir, facts, searching));
 }
 
 void MainWindow::setRunning(bool On) {
@@ -451,15 +446,23 @@ void MainWindow::buildList() {
         return cancelRun();
     if (!buildListAllowed(selectedFileType().masks))
         return;
+    const QStringList exclude = excludePatterns(m_ui.exclude->text());
+    for (const QString& pattern : exclude) {
+        const QString why = excludeProblem(pattern);
+        if (why.isEmpty())
+            continue;
+        messageBoxes().showError(tr("Skip folders: %1.").arg(why));
+        m_ui.exclude->setFocus(Qt::OtherFocusReason);
+        m_ui.exclude->selectAll();
+        return;
+    }
     m_focusBefore = QApplication::focusWidget();
     SearchRequest request;
     request.startDir = m_ui.directories->directory();
     request.masks = splitMasks(selectedFileType().masks);
     request.includeSubdirs = m_ui.includeSubdirs->isChecked();
     request.fileType = selectedFileType().description;
-    for (const QString& pattern : splitMasks(m_ui.exclude->text()))
-        if (!pattern.trimmed().isEmpty())
-            request.exclude << pattern.trimmed();
+    request.exclude = exclude;
     m_session.startBuildList(request);
     if (!m_session.isSearching())
         return;

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -321,6 +322,102 @@ TEST_F(CommandLine, TrashLandsInTheUsersTrash) {
     EXPECT_EQ(deleted.err, "1 deleted, 0 kept (no .pas), 0 failed, 1 byte freed\n");
     EXPECT_EQ(Remaining(f.home.path("data/Trash/files")).count("/d.bak"), 0u);
     EXPECT_EQ(Remaining(f.home.path("tree")), std::set<std::string>{});
+}
+
+// Today's leftovers in a source tree with Python, Node, Cargo, Maven and
+// CMake output: each type lists them (directories whole, with a "/"),
+// hidden names only on request, skipped folders never.
+void SourceTree(TempTree& Home, const std::string& Rel) {
+    for (const char* name :
+         {"setup.py", "pkg/__init__.py", "pkg/__pycache__/__init__.cpython-311.pyc",
+          "pkg/sub/deep/__pycache__/m.cpython-311.pyc", "tests/.pytest_cache/v/cache/nodeids",
+          ".mypy_cache/3.11/x.json", "web/package.json", "web/node_modules/left-pad/index.js",
+          "web/node_modules/left-pad/package.json", "web/src/app.js", "docs/node_modules/x.js",
+          "rust/Cargo.toml", "rust/target/debug/app", "rust/src/main.rs",
+          "rust/src/.main.rs.swp", "java/pom.xml", "java/target/classes/A.class",
+          "notes/target/x.txt", "vendor/lib/__pycache__/v.pyc", "vendor/lib/v.c", "a.c",
+          "Makefile", "README", "b.h", ".a.c.swp", ".#a.c", "#a.c#", ".git/HEAD",
+          ".git/__pycache__/x.pyc", "cbuild/CMakeCache.txt", "cbuild/CMakeFiles/app.dir/a.o",
+          "src/CMakeFiles/stray.o", ".DS_Store", "pkg/Thumbs.db"})
+        Home.file(Rel + "/" + name, "12");
+}
+
+TEST_F(CommandLine, TodaysLeftoversOfASourceTree) {
+    SourceTree(f.home, "tree");
+    const std::string root = f.home.path("tree/");
+    const struct {
+        QStringList args;
+        std::set<std::string> listed;
+    } cases[] = {
+        {{"--type", "10"},
+         {"pkg/__pycache__/", "pkg/sub/deep/__pycache__/", "tests/.pytest_cache/",
+          ".mypy_cache/", "vendor/lib/__pycache__/"}},
+        {{"--type", "10", "--exclude", "vendor"},
+         {"pkg/__pycache__/", "pkg/sub/deep/__pycache__/", "tests/.pytest_cache/",
+          ".mypy_cache/"}},
+        {{"--type", "11"}, {"web/node_modules/"}},
+        {{"--type", "12"}, {"rust/target/", "java/target/"}},
+        {{"--type", "13"}, {"cbuild/CMakeFiles/"}},
+        {{"--type", "8"}, {"rust/src/.main.rs.swp", ".a.c.swp", ".#a.c", "#a.c#"}},
+        {{"--type", "9"}, {".DS_Store", "pkg/Thumbs.db"}},
+        {{"--mask", ".*.swp"}, {"rust/src/.main.rs.swp", ".a.c.swp"}},
+        {{"--mask", "*.?"}, {"a.c", "b.h", "vendor/lib/v.c", "cbuild/CMakeFiles/app.dir/a.o",
+                             "src/CMakeFiles/stray.o"}},
+        {{"--mask", "*.?", "--exclude", "vendor", "--exclude", "*build"},
+         {"a.c", "b.h", "src/CMakeFiles/stray.o"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const Result r = run(QStringList{"--list"} + c.args + QStringList{path("tree")});
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        std::set<std::string> expected;
+        for (const std::string& rel : c.listed)
+            expected.insert(root + rel);
+        const std::vector<std::string> lines = Split(r.out, '\n');
+        EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()), expected);
+        EXPECT_EQ(lines.size(), expected.size());
+    }
+}
+
+// Python caches deleted to the trash come back whole with the desktop's
+// trash client; deleted for good, they are gone and nothing else is.
+TEST_F(CommandLine, DirectoriesGoToTheTrashWholeAndComeBack) {
+    SourceTree(f.home, "tree");
+    const std::set<std::string> before = Remaining(f.home.path("tree"));
+    const Result r = run({"--delete", "--yes", "--trash", "--type", "10", path("tree")});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err.toStdString(),
+              "5 moved to the trash, 0 kept (no .pas), 0 failed, 10 bytes moved\n");
+    const std::set<std::string> left = Remaining(f.home.path("tree"));
+    for (const char* gone : {"/pkg/__pycache__", "/tests/.pytest_cache", "/.mypy_cache"})
+        EXPECT_EQ(left.count(gone), 0u) << gone;
+    EXPECT_EQ(left.count("/pkg/__init__.py"), 1u);
+    EXPECT_EQ(Remaining(f.home.path("data/Trash/files")).count("/__pycache__/__init__.cpython-311.pyc"),
+              1u)
+        << "the directory is one item of the trash";
+
+    // The trash client restores one item a call, always the first it lists.
+    const QString restore = QStandardPaths::findExecutable("trash-restore");
+    ASSERT_FALSE(restore.isEmpty()) << "trash-cli is installed by scripts/install-deps.sh";
+    for (int i = 0; i < 5; ++i) {
+        QProcess p;
+        p.setProcessEnvironment(Env);
+        p.start(restore, {path("tree")});
+        p.write("0\n");
+        p.closeWriteChannel();
+        ASSERT_TRUE(p.waitForFinished(30000));
+    }
+    EXPECT_EQ(Remaining(f.home.path("tree")), before);
+    EXPECT_EQ(Remaining(f.home.path("data/Trash/files")), std::set<std::string>{});
+
+    const Result deleted = run({"--delete", "--yes", "--type", "10", path("tree")});
+    EXPECT_EQ(deleted.code, 0) << deleted.err.toStdString();
+    std::set<std::string> expected = before;
+    for (auto it = expected.begin(); it != expected.end();)
+        it = it->find("cache") != std::string::npos && it->rfind("/.git", 0) != 0
+                 ? expected.erase(it)
+                 : std::next(it);
+    EXPECT_EQ(Remaining(f.home.path("tree")), expected);
 }
 
 // Each kind of bad use: exit code 2, one line and the hint on standard

@@ -92,6 +92,49 @@ TEST(CleanupSession, DeleteAllSummarisesWhatItDid) {
     EXPECT_FALSE(exists(t.path("start/unit.dcu")));
 }
 
+// A list of directories listed whole: the question counts folders and the
+// files in them; a directory swapped since Build List is refused, one with
+// a read-only file inside fails naming that file and keeps what is left,
+// attended or not.
+TEST(CleanupSession, DirectoriesListedWholeAreDeletedOnlyAsTheyWereFound) {
+    for (const bool unattended : {false, true}) {
+        SCOPED_TRACE(unattended ? "unattended" : "attended");
+        TempTree t;
+        t.file("start/a/__pycache__/x.pyc", "12345");
+        t.file("start/a/__pycache__/sub/y.pyc", "12");
+        t.file("start/b/__pycache__/ro.pyc", "1");
+        t.setMode("start/b/__pycache__/ro.pyc", 0444);
+        t.file("start/c/__pycache__/z.pyc", "1234");
+        t.file("start/c/keep.py");
+        CleanupSession session;
+        ASSERT_FALSE(session.buildList(search(t.path("start"), {"__pycache__/"})));
+        ASSERT_EQ(session.filesListed(), 3);
+        // After the list was built, c's cache is swapped for another one.
+        ASSERT_EQ(rename(t.path("start/c/__pycache__").c_str(), t.path("c.old").c_str()), 0);
+        t.file("start/c/__pycache__/new.pyc");
+        ScriptedQuestions questions;
+        DeleteOptions options = deleteOptions(false, false, false, unattended);
+        const DeleteSummary summary = session.deleteAll(options, questions);
+        const QString start = QString::fromStdString(t.path("start"));
+        EXPECT_EQ(questions.asked,
+                  (QStringList{"all Are you sure you want to delete files in the list "
+                               "permanently?\n3 folders with 4 files, 12 bytes, found in " +
+                                   start,
+                               "failed " + start + "/b/__pycache__/ro.pyc: It is marked read-only.",
+                               "failed " + start +
+                                   "/c/__pycache__/: It is not the folder that was listed any more."}));
+        EXPECT_EQ(summary.deleted, 1);
+        EXPECT_EQ(summary.failed, 2);
+        EXPECT_EQ(summary.bytesFreed, 5 + 2);
+        EXPECT_FALSE(exists(t.path("start/a/__pycache__")));
+        EXPECT_TRUE(exists(t.path("start/b/__pycache__/ro.pyc")));
+        EXPECT_TRUE(exists(t.path("start/c/__pycache__/new.pyc")));
+        EXPECT_TRUE(exists(t.path("start/c/keep.py")));
+        EXPECT_EQ(Listed(session), (QStringList{start + "/b/__pycache__/", start + "/c/__pycache__/"}))
+            << "what failed stays listed";
+    }
+}
+
 // An unattended run (a script's) deletes on several threads: it must delete,
 // keep, fail and report exactly as a run on one thread does, in the same
 // order, and go on after every failure.
@@ -398,18 +441,40 @@ TEST(CleanupSession, TheQuestionsSayWhatTheListIs) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         facts.complete = row.complete;
-        EXPECT_EQ(confirmAllText(false, 308, 4613734, facts, deletionNotices(facts, row.shown)),
+        EXPECT_EQ(confirmAllText(false, ListTally{308, 0, 0, 4613734}, facts, deletionNotices(facts, row.shown)),
                   row.text);
     }
     facts.complete = false;
-    EXPECT_EQ(resultsCaption(308, "/src/inc", facts, false),
+    EXPECT_EQ(resultsCaption(ListTally{308}, "/src/inc", facts, false),
               "Results: 308 files in /src/inc (Editor backup files), incomplete");
     facts.complete = true;
-    EXPECT_EQ(resultsCaption(1, "/.../inc", facts, false),
+    EXPECT_EQ(resultsCaption(ListTally{1}, "/.../inc", facts, false),
               "Results: 1 file in /.../inc (Editor backup files)");
-    EXPECT_EQ(resultsCaption(1200, "/src/inc", facts, true),
+    EXPECT_EQ(resultsCaption(ListTally{1200}, "/src/inc", facts, true),
               "Results: 1,200 files in /src/inc (Editor backup files), searching");
-    EXPECT_EQ(resultsCaption(0, "", ListFacts(), false), "Results");
+    EXPECT_EQ(resultsCaption(ListTally(), "", ListFacts(), false), "Results");
+
+    // Directories listed whole are counted as folders, with the files in
+    // them.
+    const struct {
+        ListTally tally;
+        const char* entries;
+        const char* text;
+    } tallies[] = {
+        {{3, 0, 0, 3000}, "3 files", "3 files, 2.9 kB"},
+        {{0, 1, 1, 10}, "1 folder", "1 folder with 1 file, 10 bytes"},
+        {{0, 5, 1234, 3250586}, "5 folders", "5 folders with 1,234 files, 3.1 MB"},
+        {{1, 2, 0, 0}, "1 file and 2 folders", "1 file and 2 folders with 0 files, 0 bytes"},
+    };
+    for (const auto& t : tallies) {
+        EXPECT_EQ(entriesText(t.tally), t.entries);
+        EXPECT_EQ(tallyText(t.tally), t.text);
+    }
+    EXPECT_EQ(resultsCaption(ListTally{0, 2, 9, 1}, "/src", facts, false),
+              "Results: 2 folders in /src (Editor backup files)");
+    EXPECT_EQ(confirmFileText(false, "/src/a/__pycache__/", 2048),
+              "Are you sure you want to delete this folder and everything in it permanently?\n\n"
+              "Folder: /src/a/__pycache__/ (2.0 kB)\n");
 }
 
 // Confirming file by file, what the overall question would say first comes

@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/filedeleter.h"
 #include "core/filesystem.h"
+#include "support/ownfilesystem.h"
 #include "support/temptree.h"
 #include "support/unprivileged.h"
 
@@ -211,6 +212,149 @@ TEST(FileDeleter, CompanionsByTheirNamesInUpperCase) {
 
 // Paths as the program and the system read them: ExpandFileName's text
 // rules, and ".." after a link as the system follows it.
+// A directory listed whole goes bottom up from its own descriptor, links
+// inside removed themselves; only the directory the search summed up.
+TEST(FileDeleter, RemovesADirectoryListedWholeOnlyWhileItIsTheOneListed) {
+    using Varnolt::DirIdentity;
+    TempTree outside;
+    outside.file("keep/precious", "p");
+    outside.file("other/x");
+    TempTree t;
+    t.file("start/a/__pycache__/m.pyc", "1234");
+    t.file("start/a/__pycache__/sub/deeper/n.pyc", "12");
+    t.dir("start/a/__pycache__/empty");
+    t.link("start/a/__pycache__/to-outside", outside.path("keep"));
+    t.link("start/a/__pycache__/sub/to-file", outside.path("keep/precious"));
+    t.file("start/b/__pycache__/x.pyc");
+    t.file("start/c/__pycache__/y.pyc");
+    t.file("start/a/beside.py");
+    const auto identity = [&](const std::string& Rel) {
+        const Varnolt::UniqueFd fd(::open(t.path(Rel).c_str(), O_RDONLY | O_DIRECTORY));
+        return DirIdentity::of(fd.get());
+    };
+    const DirIdentity a = identity("start/a/__pycache__"), b = identity("start/b/__pycache__"),
+                      c = identity("start/c/__pycache__");
+    // After the search: b swapped for a link to a directory outside, c for
+    // another directory of the same name.
+    ASSERT_EQ(rename(t.path("start/b/__pycache__").c_str(), t.path("b.old").c_str()), 0);
+    t.link("start/b/__pycache__", outside.path("other"));
+    ASSERT_EQ(rename(t.path("start/c/__pycache__").c_str(), t.path("c.old").c_str()), 0);
+    t.file("start/c/__pycache__/new.pyc");
+
+    const RootDir root = openRoot(t.path("start"), RootDir::ForChanging);
+    FileDeleter deleter(root);
+    std::int64_t freed = 0;
+    std::string failedAt;
+    EXPECT_FALSE(deleter.remove(t.path("start/a/__pycache__/"), &freed, &a, &failedAt));
+    EXPECT_FALSE(exists(t.path("start/a/__pycache__")));
+    EXPECT_TRUE(exists(t.path("start/a/beside.py")));
+    EXPECT_EQ(freed, 4 + 2 + std::int64_t(outside.path("keep").size()) +
+                         std::int64_t(outside.path("keep/precious").size()));
+    EXPECT_TRUE(failedAt.empty());
+    EXPECT_TRUE(exists(outside.path("keep/precious"))) << "links inside are removed themselves";
+
+    const struct {
+        const char* name;
+        std::string path;
+        const DirIdentity* expected;
+        std::string survivor;
+    } refused[] = {
+        {"swapped for a link", "start/b/__pycache__/", &b, outside.path("other/x")},
+        {"swapped for another directory", "start/c/__pycache__/", &c,
+         t.path("start/c/__pycache__/new.pyc")},
+        {"without the search's identity", "start/c/__pycache__/", nullptr,
+         t.path("start/c/__pycache__/new.pyc")},
+    };
+    for (const auto& r : refused) {
+        EXPECT_EQ(deleter.remove(t.path(r.path), nullptr, r.expected),
+                  Varnolt::Errc::FolderReplaced)
+            << r.name;
+        EXPECT_TRUE(exists(r.survivor)) << r.name;
+    }
+}
+
+// A failure inside stops that directory where it happened: the path is
+// named and what is not yet removed stays.
+TEST(FileDeleter, AFailureInsideADirectoryStopsItThere) {
+    using Varnolt::DirIdentity;
+    TempTree t;
+    chmod(t.root().c_str(), 0777);
+    t.file("start/cache/a/ro.pyc");
+    t.setMode("start/cache/a/ro.pyc", 0444);
+    t.file("start/cache/a/later.pyc");
+    const auto identity = [&](const std::string& Rel) {
+        const Varnolt::UniqueFd fd(::open(t.path(Rel).c_str(), O_RDONLY | O_DIRECTORY));
+        return DirIdentity::of(fd.get());
+    };
+    const DirIdentity cache = identity("start/cache");
+    const RootDir root = openRoot(t.path("start"), RootDir::ForChanging);
+    FileDeleter deleter(root);
+    std::string failedAt;
+    EXPECT_EQ(deleter.remove(t.path("start/cache/"), nullptr, &cache, &failedAt),
+              Varnolt::Errc::MarkedReadOnly);
+    EXPECT_EQ(failedAt, t.path("start/cache/a/ro.pyc"));
+    EXPECT_TRUE(exists(t.path("start/cache/a/ro.pyc")));
+    EXPECT_TRUE(exists(t.path("start/cache")));
+
+    // A folder inside that the user may not write, as a user whom
+    // permissions bind.
+    t.setMode("start/cache/a/ro.pyc", 0644);
+    const int result = testsupport::runUnprivileged([&] {
+        const std::string dir = t.path("locked/cache");
+        const std::string inner = dir + "/inner";
+        if (mkdir(t.path("locked").c_str(), 0755) != 0 || mkdir(dir.c_str(), 0755) != 0 ||
+            mkdir(inner.c_str(), 0755) != 0)
+            return 10;
+        FILE* out = std::fopen((inner + "/x.pyc").c_str(), "w");
+        if (!out)
+            return 11;
+        std::fclose(out);
+        const Varnolt::UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY));
+        const DirIdentity id = DirIdentity::of(fd.get());
+        chmod(inner.c_str(), 0555);
+        const RootDir r = openRoot(t.path("locked"), RootDir::ForChanging);
+        FileDeleter d(r);
+        std::string at;
+        const std::error_code error = d.remove(dir + "/", nullptr, &id, &at);
+        chmod(inner.c_str(), 0755);
+        if (Varnolt::deleteFailureReason(error) != "Its folder is write-protected." ||
+            at != inner + "/x.pyc" || !exists(inner + "/x.pyc")) {
+            std::fprintf(stderr, "%s at %s\n", error.message().c_str(), at.c_str());
+            return 12;
+        }
+        return 0;
+    });
+    EXPECT_EQ(result, 0);
+}
+
+// A file system mounted inside a listed directory since the search is never
+// entered: the deletion stops at the mount point and the other file system
+// keeps its files.
+TEST(FileDeleter, NeverDeletesIntoAnotherFileSystem) {
+    using Varnolt::DirIdentity;
+    TempTree t;
+    t.file("start/cache/a.pyc");
+    t.dir("start/cache/mnt");
+    const int result = testsupport::runOnOwnFileSystem(t.path("start/cache/mnt"), [&] {
+        t.file("start/cache/mnt/theirs");
+        const Varnolt::UniqueFd fd(::open(t.path("start/cache").c_str(), O_RDONLY | O_DIRECTORY));
+        const DirIdentity id = DirIdentity::of(fd.get());
+        const RootDir r = openRoot(t.path("start"), RootDir::ForChanging);
+        FileDeleter d(r);
+        std::string at;
+        const std::error_code error = d.remove(t.path("start/cache/"), nullptr, &id, &at);
+        if (error != Varnolt::Errc::HoldsMountPoint || at != t.path("start/cache/mnt") ||
+            !exists(t.path("start/cache/mnt/theirs"))) {
+            std::fprintf(stderr, "%s at %s\n", error.message().c_str(), at.c_str());
+            return 1;
+        }
+        return 0;
+    });
+    if (result == testsupport::kNoOwnFileSystem)
+        GTEST_SKIP() << "no mount namespace for a file system of the test's own";
+    EXPECT_EQ(result, 0);
+}
+
 TEST(Paths, AbsoluteAndResolved) {
     TempTree t;
     t.dir("real/inner");

@@ -5,6 +5,7 @@
 
 #include "core/errors.h"
 #include "core/treewalker.h"
+#include "support/ownfilesystem.h"
 #include "support/temptree.h"
 #include "support/unprivileged.h"
 
@@ -122,15 +123,19 @@ std::vector<std::string> Reference(const std::string& Root,
 // Walks Root with Masks on Threads threads into a fresh recorder.
 std::error_code Walk(const std::string& Root, Recorder& Rec,
                      const std::vector<std::string>& Masks = {"*.bak"}, int Threads = 1,
-                     bool Subdirs = true, const std::atomic<bool>* Cancel = nullptr) {
+                     bool Subdirs = true, const std::atomic<bool>* Cancel = nullptr,
+                     const std::vector<std::string>& Exclude = {}) {
     std::error_code error;
     const RootDir root = RootDir::open(Root, RootDir::ForReading, error);
     if (error)
         return error;
     const MaskSet masks(Masks);
+    const MaskSet exclude(Exclude);
     TreeWalker::Options options;
     options.includeSubdirs = Subdirs;
     options.threads = Threads;
+    if (!Exclude.empty())
+        options.exclude = &exclude;
     TreeWalker walker(root, masks, options);
     static const std::atomic<bool> never{false};
     return walker.run(Rec, Cancel ? *Cancel : never);
@@ -454,6 +459,174 @@ TEST(TreeWalker, LinkedAndRelativeStartDirectories) {
     ASSERT_EQ(chdir(cwd), 0);
     ASSERT_FALSE(error);
     EXPECT_EQ(relative.events, (std::vector<std::string>{"D ", "F x.bak"}));
+}
+
+// Directory masks list a directory whole, wherever it lies, and nothing
+// inside it; the walk never enters it.
+TEST(TreeWalker, DirectoryMasksListWholeDirectoriesOnce) {
+    TempTree t;
+    t.file("pkg/__pycache__/a.cpython-311.pyc", "12345");
+    t.file("pkg/__pycache__/b.pyc", "123");
+    t.file("pkg/__pycache__/nested/__pycache__/c.pyc", "1234567");
+    t.file("pkg/__pycache__/.hidden", "12");
+    t.file("pkg/mod.pyc");
+    t.file("a/b/c/d/__PYCACHE__/deep.pyc", "1");
+    t.dir("empty/__pycache__");
+    t.file("file/__pycache__"); // a file of that name is no directory
+    t.dir("real");
+    t.link("linked/__pycache__", t.path("real"));
+    t.file(".git/__pycache__/x.pyc");
+    t.file("proj/.pytest_cache/v/cache/lastfailed", "{}");
+    t.file("web/package.json");
+    t.file("web/node_modules/left-pad/index.js", "abcd");
+    t.file("web/node_modules/left-pad/node_modules/x/package.json");
+    t.file("lone/node_modules/y.js");
+    t.link("web2/package.json", "../web/package.json");
+    t.file("web2/node_modules/z.js", "zz");
+    const struct {
+        const char* name;
+        std::vector<std::string> masks;
+        std::vector<std::string> found;
+    } cases[] = {
+        {"one directory mask",
+         {"__pycache__/"},
+         {"F a/b/c/d/__PYCACHE__", "F empty/__pycache__", "F pkg/__pycache__"}},
+        {"with a file mask: what is inside is listed once, as the directory",
+         {"*.pyc", "__pycache__/"},
+         {"F a/b/c/d/__PYCACHE__", "F empty/__pycache__", "F pkg/__pycache__",
+          "F pkg/mod.pyc"}},
+        {"a hidden directory only by a mask that starts with a period",
+         {".pytest_cache/", "*cache*/"},
+         {"F a/b/c/d/__PYCACHE__", "F empty/__pycache__", "F pkg/__pycache__",
+          "F proj/.pytest_cache"}},
+        {"only beside the file its mask asks for (a link to a file counts)",
+         {"node_modules/@package.json"},
+         {"F web/node_modules", "F web2/node_modules"}},
+    };
+    for (const auto& c : cases)
+        for (int threads : {1, 4}) {
+            SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads));
+            Recorder rec;
+            ASSERT_FALSE(Walk(t.root(), rec, c.masks, threads));
+            std::vector<std::string> found;
+            for (const std::string& e : rec.sorted())
+                if (e[0] == 'F')
+                    found.push_back(e);
+            EXPECT_EQ(found, c.found);
+            EXPECT_TRUE(rec.failed.empty());
+            for (const std::string& e : found) {
+                const bool listedWhole = rec.facts[e.substr(2)].directory;
+                EXPECT_EQ(listedWhole, e.find(".pyc") == std::string::npos) << e;
+            }
+            for (const std::string& e : found)
+                EXPECT_EQ(std::count(rec.events.begin(), rec.events.end(), "D " + e.substr(2)), 0)
+                    << "a directory listed whole is never entered: " << e;
+        }
+
+    Recorder rec;
+    ASSERT_FALSE(Walk(t.root(), rec, {"__pycache__/", "node_modules/"}));
+    const FileFacts& pkg = rec.facts["pkg/__pycache__"];
+    EXPECT_EQ(pkg.files, 4);
+    EXPECT_EQ(pkg.size, 5 + 3 + 7 + 2) << "every file below, hidden ones too";
+    EXPECT_EQ(rec.facts["empty/__pycache__"].files, 0);
+    const FileFacts& modules = rec.facts["web/node_modules"];
+    EXPECT_EQ(modules.files, 2);
+    EXPECT_EQ(modules.size, 4 + 1);
+    EXPECT_EQ(rec.facts["lone/node_modules"].files, 1);
+    const UniqueFd fd(::open(t.path("pkg/__pycache__").c_str(), O_RDONLY | O_DIRECTORY));
+    EXPECT_TRUE(pkg.identity == DirIdentity::of(fd.get())) << "the identity Delete All checks";
+    struct stat st;
+    ASSERT_EQ(stat(t.path("pkg/__pycache__").c_str(), &st), 0);
+    EXPECT_EQ(pkg.modified, st.st_mtime);
+}
+
+// Links inside a directory listed whole are counted as themselves, never
+// followed: neither a link to a big file nor one to a directory outside.
+TEST(TreeWalker, ADirectoryListedWholeCountsLinksAsThemselves) {
+    TempTree outside;
+    outside.file("big", std::string(100000, 'b'));
+    outside.file("dir/inside", std::string(5000, 'i'));
+    TempTree t;
+    t.file("__pycache__/own", "12345");
+    t.link("__pycache__/to-big", outside.path("big"));
+    t.link("__pycache__/to-dir", outside.path("dir"));
+    Recorder rec;
+    ASSERT_FALSE(Walk(t.root(), rec, {"__pycache__/"}));
+    const FileFacts& facts = rec.facts["__pycache__"];
+    EXPECT_EQ(facts.files, 3);
+    EXPECT_EQ(facts.size, 5 + std::int64_t(outside.path("big").size()) +
+                              std::int64_t(outside.path("dir").size()));
+}
+
+// Folders to skip are neither entered nor listed whole; hidden folders stay
+// out whatever the exclusions.
+TEST(TreeWalker, SkippedFoldersAreNeverEntered) {
+    TempTree t;
+    t.file("src/a.bak");
+    t.file("vendor/b.bak");
+    t.file("src/Vendor/c.bak");
+    t.file("third_party/x/d.bak");
+    t.file("src/__pycache__/e.pyc");
+    t.file("vendor/__pycache__/f.pyc");
+    t.file(".hidden/g.bak");
+    const struct {
+        std::vector<std::string> exclude;
+        std::vector<std::string> found;
+    } cases[] = {
+        {{}, {"F src/Vendor/c.bak", "F src/__pycache__", "F src/a.bak",
+              "F third_party/x/d.bak", "F vendor/__pycache__", "F vendor/b.bak"}},
+        {{"vendor"}, {"F src/__pycache__", "F src/a.bak", "F third_party/x/d.bak"}},
+        {{"third_*", "__pycache__"},
+         {"F src/Vendor/c.bak", "F src/a.bak", "F vendor/b.bak"}},
+        {{"x"}, {"F src/Vendor/c.bak", "F src/__pycache__", "F src/a.bak",
+                 "F vendor/__pycache__", "F vendor/b.bak"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.exclude));
+        Recorder rec;
+        ASSERT_FALSE(Walk(t.root(), rec, {"*.bak", "__pycache__/"}, 2, true, nullptr, c.exclude));
+        std::vector<std::string> found;
+        for (const std::string& e : rec.sorted())
+            if (e[0] == 'F')
+                found.push_back(e);
+        EXPECT_EQ(found, c.found);
+    }
+}
+
+// A directory that holds another file system, or is one, is named as one
+// that could not be listed, never listed as deletable.
+TEST(TreeWalker, ADirectoryHoldingAMountPointIsNotListed) {
+    TempTree t;
+    t.file("a/__pycache__/x.pyc");
+    t.dir("a/__pycache__/mnt");
+    t.dir("b/__pycache__");
+    t.file("c/__pycache__/y.pyc");
+    const int result = testsupport::runOnOwnFileSystem(t.path("a/__pycache__/mnt"), [&] {
+        if (mount("varnolt-test2", t.path("b/__pycache__").c_str(), "tmpfs", 0, nullptr) != 0)
+            return 2;
+        Recorder rec;
+        if (Walk(t.root(), rec, {"__pycache__/"}, 2))
+            return 3;
+        const std::vector<std::string> expected{"F c/__pycache__"};
+        std::vector<std::string> found;
+        for (const std::string& e : rec.sorted())
+            if (e[0] == 'F')
+                found.push_back(e);
+        const bool named = rec.failed.size() == 2 &&
+                           rec.failed["a/__pycache__"] == Errc::HoldsMountPoint &&
+                           rec.failed["b/__pycache__"] == Errc::HoldsMountPoint;
+        if (found != expected || !named) {
+            for (const auto& e : found)
+                std::fprintf(stderr, "found %s\n", e.c_str());
+            for (const auto& [dir, error] : rec.failed)
+                std::fprintf(stderr, "failed %s: %s\n", dir.c_str(), error.message().c_str());
+            return 1;
+        }
+        return 0;
+    });
+    if (result == testsupport::kNoOwnFileSystem)
+        GTEST_SKIP() << "no mount namespace for a file system of the test's own";
+    EXPECT_EQ(result, 0);
 }
 
 } // namespace

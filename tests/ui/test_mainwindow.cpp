@@ -119,7 +119,8 @@ TEST(MainWindow, CatalogueDrivesFileListBuildListAndMatch) {
     WindowFixture f;
     for (const char* n :
          {"a.dcu", "B.DCU", "c.~pas", "d.bak", "e.txt", ".hidden.bak", "sub/f.bak", "main.c~",
-          "a~b", "fix.orig", "fix.rej", "m.o", "n.OBJ", "p.pyc", "q.pyo", ".hidden~"})
+          "a~b", "fix.orig", "fix.rej", "m.o", "n.OBJ", "p.pyc", "q.pyo", ".hidden~",
+          ".main.c.swp", ".#lock", "#x#", ".DS_Store", "Thumbs.db", "__pycache__/z.pyc"})
         f.home.file(std::string("start/") + n);
     f.home.fifo("start/pipe.bak");
     MainWindow& w = f.create();
@@ -138,10 +139,16 @@ TEST(MainWindow, CatalogueDrivesFileListBuildListAndMatch) {
          false,
          false,
          {"a.dcu", "B.DCU", "c.~pas", "d.bak", "e.txt", "main.c~", "a~b", "fix.orig", "fix.rej",
-          "m.o", "n.OBJ", "p.pyc", "q.pyo"}},
+          "m.o", "n.OBJ", "p.pyc", "q.pyo", "#x#", "Thumbs.db"}},
         {5, false, true, {"main.c~", "fix.orig", "fix.rej"}},
         {6, false, true, {"m.o", "n.OBJ"}},
         {7, false, true, {"p.pyc", "q.pyo"}},
+        {8, false, true, {".main.c.swp", ".#lock", "#x#"}},
+        {9, false, true, {".DS_Store", "Thumbs.db"}},
+        {10, false, true, {}},
+        {11, false, true, {}},
+        {12, false, true, {}},
+        {13, false, true, {}},
     };
     ui(w).chkMatch->setChecked(true);
     for (const auto& c : cases) {

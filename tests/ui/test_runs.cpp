@@ -557,4 +557,60 @@ TEST(ResultTable, ColumnsSortingAndTotals) {
     EXPECT_TRUE(f.boxes.shown.empty());
 }
 
+// A directory listed whole is one row: "name/", its folder, its size and
+// its number of files; the totals count folders; Delete All asks about
+// folders and leaves what is beside them.
+TEST(ResultTable, DirectoriesListedWholeAreRowsOfTheirOwn) {
+    constexpr int kPythonCaches = 10;
+    WindowFixture f;
+    f.home.file("start/pkg/__pycache__/a.pyc", std::string(2000, 'a'));
+    f.home.file("start/pkg/__pycache__/b.pyc", std::string(48, 'b'));
+    f.home.file("start/.mypy_cache/x.json", "{}");
+    f.home.file("start/pkg/mod.py");
+    f.home.file("start/vendor/__pycache__/v.pyc");
+    MainWindow& w = f.create();
+    w.show();
+    ui(w).FileMask1->setCurrentIndex(kPythonCaches);
+    w.applyFileType();
+    EXPECT_FALSE(ui(w).chkMatch->isVisible());
+    QLineEdit* exclude = w.findChild<QLineEdit*>("edtExclude");
+    ASSERT_NE(exclude, nullptr);
+    exclude->setText(" vendor/ ");
+    w.buildList();
+    ASSERT_TRUE(waitIdle(w));
+    const ResultListModel& m = w.session().results();
+    ASSERT_EQ(m.count(), 2);
+    EXPECT_EQ(Row(m, 0), (QStringList{".mypy_cache/", ".", "2 bytes", "1 file"}));
+    EXPECT_EQ(Row(m, 1), (QStringList{"__pycache__/", "pkg", "2.0 kB", "2 files"}));
+    EXPECT_EQ(ui(w).lblListTotal->text(), "2 folders with 3 files, 2.0 kB");
+    EXPECT_EQ(ui(w).grpResults->title().left(19), "Results: 2 folders ");
+    ui(w).ListBox1->setCurrentRow(1, true);
+    EXPECT_EQ(ui(w).lblSelected->text(), "Selected: 1 folder with 2 files, 2.0 kB");
+
+    ui(w).chkConfirm->setChecked(false);
+    f.boxes.script = {ModalResult::Yes};
+    w.deleteAll();
+    ASSERT_TRUE(waitIdle(w));
+    ASSERT_FALSE(f.boxes.shown.empty());
+    EXPECT_TRUE(f.boxes.texts()[0].contains("\n2 folders with 3 files, 2.0 kB, found in "))
+        << f.boxes.texts()[0].toStdString();
+    EXPECT_FALSE(testsupport::exists(f.home.path("start/pkg/__pycache__")));
+    EXPECT_FALSE(testsupport::exists(f.home.path("start/.mypy_cache")));
+    EXPECT_TRUE(testsupport::exists(f.home.path("start/pkg/mod.py")));
+    EXPECT_TRUE(testsupport::exists(f.home.path("start/vendor/__pycache__/v.pyc")))
+        << "a skipped folder";
+
+    // A pattern that can match no folder's name is refused before the search.
+    f.boxes.shown.clear();
+    exclude->setText("vendor;src/lib");
+    w.buildList();
+    EXPECT_FALSE(w.session().isBusy());
+    ASSERT_EQ(f.boxes.texts().size(), 1);
+    EXPECT_EQ(f.boxes.texts()[0],
+              "Skip folders: the folder pattern \"src/lib\" cannot match anything: it holds a "
+              "\"/\".");
+    EXPECT_EQ(QApplication::focusWidget(), exclude);
+    EXPECT_EQ(m.count(), 0) << "the list of before was emptied by the deletion";
+}
+
 } // namespace
