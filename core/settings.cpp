@@ -16,6 +16,9 @@ namespace Varnolt {
 namespace {
 
 const QByteArray kFileMask = "FileMask";
+// The number of built-in file types of the versions that did not keep
+// [FileMask] BuiltIn.
+constexpr int kFirstBuiltInCount = 8;
 const QByteArray kOptions = "Options";
 const QByteArray kStartLocation = "StartLocation";
 const QByteArray kWindow = "Window";
@@ -59,6 +62,14 @@ MainSettings Settings::readMain(QStringList& Problems) const {
     if (error)
         Problems << QStringLiteral("The setting Index in %1 is out of range; the default is used")
                         .arg(fileName());
+    // An index among the user's own types counts from the end of the
+    // built-in entries as they were when it was written (eight before
+    // BuiltIn was kept): it names the same own type after entries are added.
+    const int builtInNow = static_cast<int>(fileTypeCatalogue().size());
+    std::error_code ignored;
+    const int builtInThen = m_file.readInteger16(kFileMask, "BuiltIn", kFirstBuiltInCount, ignored);
+    if (!error && builtInThen > 0 && builtInThen < builtInNow && v.fileType >= builtInThen)
+        v.fileType += builtInNow - builtInThen;
     v.includeSubdirs = m_file.readBool(kOptions, "SearchSubdirs", true);
     v.confirmOnDelete = m_file.readBool(kOptions, "ConfirmOnDelete", true);
     v.matchUnits = m_file.readBool(kOptions, "MatchDCU", true);
@@ -153,6 +164,8 @@ QString Settings::writeMain(const MainSettings& Values) {
     // Written one after the other: the first refusal ends the burst.
     std::error_code error;
     if ((error = m_file.writeInteger(kFileMask, "Index", Values.fileType)) ||
+        (error = m_file.writeInteger(kFileMask, "BuiltIn",
+                                     static_cast<int>(fileTypeCatalogue().size()))) ||
         (error = m_file.writeBool(kOptions, "SearchSubdirs", Values.includeSubdirs)) ||
         (error = m_file.writeBool(kOptions, "ConfirmOnDelete", Values.confirmOnDelete)) ||
         (error = m_file.writeBool(kOptions, "MatchDCU", Values.matchUnits)) ||

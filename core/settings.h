@@ -18,7 +18,9 @@
 namespace Varnolt {
 
 struct MainSettings {
-    int fileType = kDefaultFileType; // [FileMask] Index: the catalogue entry
+    // [FileMask] Index: the catalogue entry. [FileMask] BuiltIn, written
+    // beside it, keeps how many entries were built in.
+    int fileType = kDefaultFileType;
     bool includeSubdirs = true;  // [Options] SearchSubdirs
     bool confirmOnDelete = true; // [Options] ConfirmOnDelete
     bool matchUnits = true;      // [Options] MatchDCU

@@ -194,14 +194,14 @@ TEST_F(CommandLine, ListGivesWhatBuildListGives) {
          "[FileMask]\nIndex=5\n[Options]\nSearchSubdirs=0\n",
          {"--subdirs"}},
         {"--type of the user's own type",
-         "[FileMask]\nIndex=14\n" + ownType,
+         "[FileMask]\nIndex=14\nBuiltIn=14\n" + ownType,
          "[FileMask]\nIndex=3\n" + ownType,
          {"--type", "14"}},
         {"--mask",
-         "[FileMask]\nIndex=14\n" + ownType,
+         "[FileMask]\nIndex=14\nBuiltIn=14\n" + ownType,
          "[FileMask]\nIndex=3\n",
          {"--mask", "*.bak;*~"}},
-        {"--mask=", "[FileMask]\nIndex=14\n" + ownType, "", {"--mask=*.bak;*~"}},
+        {"--mask=", "[FileMask]\nIndex=14\nBuiltIn=14\n" + ownType, "", {"--mask=*.bak;*~"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

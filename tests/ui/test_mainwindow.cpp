@@ -358,7 +358,7 @@ TEST(MainWindow, SettingsRoundTripAsText) {
         f.destroy();
     }
     EXPECT_EQ(WithoutWindow(f.readIni()),
-              "[FileMask]\nIndex=2\n\n[Options]\nSearchSubdirs=1\nConfirmOnDelete=1\n"
+              "[FileMask]\nIndex=2\nBuiltIn=14\n\n[Options]\nSearchSubdirs=1\nConfirmOnDelete=1\n"
               "MatchDCU=0\nShowHints=1\nUseTrash=0\nExclude=\n\n[StartLocation]\nDirectory=" +
                   f.home.path("start/deeper dir") + "\n");
 
@@ -400,8 +400,13 @@ TEST(MainWindow, ValuesFromTheSettingsFile) {
     } cases[] = {
         {"[FileMask]\nIndex=4\n", 4, true, nullptr},
         {"[FileMask]\nIndex=7\n", 7, true, nullptr},
-        {"[FileMask]\nIndex=8\n", 8, true, nullptr},
-        {"[FileMask]\nIndex=14\n", 5, true, nullptr}, // names no entry: the default
+        {"[FileMask]\nIndex=8\nBuiltIn=14\n", 8, true, nullptr},
+        {"[FileMask]\nIndex=14\nBuiltIn=14\n", 5, true, nullptr}, // names no entry: the default
+        // Written before the built-in entries grew: 8 was the user's first
+        // own type, which is gone here.
+        {"[FileMask]\nIndex=8\n", 5, true, nullptr},
+        {"[FileMask]\nIndex=7\nBuiltIn=99\n", 7, true, nullptr},
+        {"[FileMask]\nIndex=9\nBuiltIn=-3\n", 9, true, nullptr},
         {"[FileMask]\nIndex=-1\n", 5, true, nullptr},
         {"[FileMask]\nIndex=32768\n[Options]\nSearchSubdirs=0\n", 5, false, "Index"},
         {"[FileMask]\nIndex=-32769\n", 5, true, "Index"},
@@ -548,7 +553,7 @@ TEST(MainWindow, ByteOrderMarkSettingsFileKeepsOneOfEachSection) {
         f.destroy();
     }
     EXPECT_EQ(WithoutWindow(f.readIni()),
-              "\xEF\xBB\xBF[FileMask]\nIndex=2\n\n[Options]\nMatchDCU=0\n"
+              "\xEF\xBB\xBF[FileMask]\nIndex=2\nBuiltIn=14\n\n[Options]\nMatchDCU=0\n"
               "SearchSubdirs=1\nConfirmOnDelete=1\nShowHints=1\nUseTrash=0\nExclude=\n\n[StartLocation]\n"
               "Directory=" +
                   f.home.path("start") + "\n");
@@ -633,7 +638,8 @@ TEST(MainWindow, TheUsersOwnFileTypes) {
                               std::string(300, 'x') +
                               "\n"
                               "Type9=After a gap|*.never\n";
-    f.writeIni(types + "[FileMask]\nIndex=14\n");
+    // Written by a version with eight built-in entries: 8 was Type1.
+    f.writeIni(types + "[FileMask]\nIndex=8\n");
     MainWindow& w = f.create();
     QCoreApplication::processEvents(); // the warning comes once the window is up
     ASSERT_EQ(ui(w).FileMask1->count(), 16);
@@ -662,7 +668,7 @@ TEST(MainWindow, TheUsersOwnFileTypes) {
 
     f.destroy();
     EXPECT_EQ(f.readIni().rfind(types, 0), 0u) << "the section is never written";
-    EXPECT_NE(f.readIni().find("Index=15"), std::string::npos);
+    EXPECT_NE(f.readIni().find("Index=15\nBuiltIn=14\n"), std::string::npos);
 }
 
 TEST(MainWindow, MoveToTrashIsAnOptionThatIsKept) {
