@@ -257,6 +257,28 @@ std::optional<Glob> Glob::parse(std::string_view Pattern, std::string& Why) {
     return g;
 }
 
+bool Glob::matchesFoldedAscii(std::string_view Folded) const {
+    if (m_plainSuffix)
+        return Folded.size() >= m_suffix.size() &&
+               Folded.compare(Folded.size() - m_suffix.size(), m_suffix.size(), m_suffix) == 0;
+    return matchAtoms(m_atoms, Folded);
+}
+
+bool Glob::matchesFolded(std::u32string_view Folded) const {
+    if (m_plainSuffix) {
+        if (Folded.size() < m_suffix.size())
+            return false;
+        const std::u32string_view tail = Folded.substr(Folded.size() - m_suffix.size());
+        return std::equal(tail.begin(), tail.end(), m_suffix.begin(),
+                          [](char32_t A, char B) { return A == static_cast<char32_t>(B); });
+    }
+    return matchAtoms(m_atoms, Folded);
+}
+
+std::u32string Glob::foldedText(std::string_view Name) {
+    return decodeFolded(Name, foldChar);
+}
+
 bool Glob::matches(std::string_view Name) const {
     if (Name.empty() || (Name[0] == '.' && !m_hidden))
         return false;
@@ -343,13 +365,83 @@ MaskSet::MaskSet(const std::vector<std::string>& Masks) {
             continue;
         m_dirs.push_back({std::move(*name), std::move(sibling)});
     }
+    index();
+}
+
+MaskSet& MaskSet::operator=(const MaskSet& Other) {
+    if (this == &Other)
+        return *this;
+    m_files = Other.m_files;
+    m_dirs = Other.m_dirs;
+    m_everyFile = Other.m_everyFile;
+    index();
+    return *this;
+}
+
+void MaskSet::index() {
+    m_suffixes.clear();
+    m_others.clear();
+    m_suffixEnds.fill(false);
+    for (const Glob& g : m_files) {
+        const std::string_view suffix = g.plainSuffix();
+        if (suffix.empty()) {
+            const auto literal = [](const Atom& A) {
+                return A.kind == Atom::Literal && A.ch < 0x80 ? static_cast<char>(A.ch) : '\0';
+            };
+            m_others.push_back({&g, literal(g.atoms().front()), literal(g.atoms().back())});
+            continue;
+        }
+        m_suffixes.push_back(&g);
+        m_suffixEnds[static_cast<unsigned char>(suffix.back()) & 0x7F] = true;
+    }
 }
 
 bool MaskSet::matches(std::string_view Name) const {
-    if (m_everyFile && !Name.empty() && Name[0] != '.')
+    if (Name.empty())
+        return false;
+    const bool hidden = Name[0] == '.';
+    if (m_everyFile && !hidden)
         return true;
-    for (const Glob& g : m_files)
-        if (g.matches(Name))
+    // A first look at the name's first and last bytes turns most names
+    // away. An ASCII byte there is the first or last character itself; any
+    // other byte belongs to a character that may fold to anything.
+    const unsigned char firstByte = static_cast<unsigned char>(Name.front());
+    const unsigned char lastByte = static_cast<unsigned char>(Name.back());
+    const char first = foldAscii(static_cast<char>(firstByte));
+    const char last = foldAscii(static_cast<char>(lastByte));
+    // Suffix masks start with "*", which never matches a leading period.
+    bool maybe = !hidden && !m_suffixes.empty() &&
+                 (lastByte >= 0x80 || m_suffixEnds[static_cast<unsigned char>(last)]);
+    for (size_t i = 0; !maybe && i < m_others.size(); ++i) {
+        const Other& o = m_others[i];
+        maybe = o.glob->matchesHidden() == hidden &&
+                (!o.first || firstByte >= 0x80 || o.first == first) &&
+                (!o.last || lastByte >= 0x80 || o.last == last);
+    }
+    if (!maybe)
+        return false;
+    // Names are folded once, for all masks; a name that is not plain ASCII
+    // (rare) is decoded first.
+    char folded[256];
+    bool ascii = Name.size() <= sizeof folded;
+    for (size_t i = 0; ascii && i < Name.size(); ++i) {
+        ascii = static_cast<unsigned char>(Name[i]) < 0x80;
+        folded[i] = foldAscii(Name[i]);
+    }
+    if (!ascii) {
+        const std::u32string wide = Glob::foldedText(Name);
+        for (const Glob& g : m_files)
+            if (g.matchesHidden() == hidden && g.matchesFolded(wide))
+                return true;
+        return false;
+    }
+    const std::string_view text(folded, Name.size());
+    if (!hidden && m_suffixEnds[static_cast<unsigned char>(last)])
+        for (const Glob* g : m_suffixes)
+            if (g->matchesFoldedAscii(text))
+                return true;
+    for (const Other& o : m_others)
+        if (o.glob->matchesHidden() == hidden && o.glob->matchesFoldedAscii(text))
             return true;
     return false;
 }

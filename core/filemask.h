@@ -21,6 +21,7 @@
 // folded, and a byte that is not UTF-8 only ever matches itself, "?" or
 // "*".
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,18 @@ public:
     // ("[:alpha:]"), a "\" at the end.
     static std::optional<Glob> parse(std::string_view Pattern, std::string& Why);
     bool matches(std::string_view Name) const;
+    // The same for a name that is plain ASCII, already folded to small
+    // letters, and not ruled out by the leading-period rule.
+    bool matchesFoldedAscii(std::string_view Folded) const;
+    // The same for any name, decoded and folded as foldedText() does.
+    bool matchesFolded(std::u32string_view Folded) const;
+    // A name as masks compare it: code points, case folded, a byte that is
+    // not UTF-8 kept as one code point of its own.
+    static std::u32string foldedText(std::string_view Name);
+    // "*" then plain ASCII characters (folded): the suffix, else empty.
+    std::string_view plainSuffix() const {
+        return m_plainSuffix ? std::string_view(m_suffix) : std::string_view();
+    }
     // Whether it can match a hidden name (it starts with a ".").
     bool matchesHidden() const { return m_hidden; }
     const std::string& text() const { return m_text; }
@@ -74,6 +87,8 @@ class MaskSet {
 public:
     MaskSet() = default;
     explicit MaskSet(const std::vector<std::string>& Masks);
+    MaskSet(const MaskSet& Other) { *this = Other; }
+    MaskSet& operator=(const MaskSet& Other);
 
     // A file's name.
     bool matches(std::string_view Name) const;
@@ -100,6 +115,19 @@ private:
         std::optional<Glob> sibling;
     };
     std::vector<Glob> m_files;
+    // The file masks that are plain suffixes ("*.bak"), and the last
+    // characters they end in: most names end in none of them and are
+    // turned away by one look at their last byte.
+    std::vector<const Glob*> m_suffixes;
+    std::array<bool, 128> m_suffixEnds{};
+    // The other file masks with the ASCII characters they must begin and
+    // end with (0: any), a first look that needs no folding.
+    struct Other {
+        const Glob* glob;
+        char first, last;
+    };
+    std::vector<Other> m_others;
+    void index();
     std::vector<DirMask> m_dirs;
     bool m_everyFile = false; // the mask "*.*"
 };

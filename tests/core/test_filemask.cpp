@@ -206,7 +206,6 @@ TEST(Masks, ATypeMatchingEveryNameOnlyBrowses) {
 // slips through. A few seconds of random cases.
 TEST(Masks, AgreeWithFnmatchOnRandomCases) {
     std::mt19937 rng(20261213);
-    const std::string alphabet = "ab.-~[]!^*?xZ";
     const auto pick = [&](size_t N) { return static_cast<size_t>(rng() % N); };
     const auto randomMask = [&] {
         std::string m;
@@ -224,7 +223,7 @@ TEST(Masks, AgreeWithFnmatchOnRandomCases) {
                 m += pick(2) ? "a-c" : "xb";
                 m += ']';
             } else
-                m += "abxAB.~-"[pick(8)];
+                m += "abxAB.~-k"[pick(9)];
         }
         return m;
     };
@@ -232,7 +231,7 @@ TEST(Masks, AgreeWithFnmatchOnRandomCases) {
         std::string n;
         const size_t len = 1 + pick(7);
         for (size_t i = 0; i < len; ++i)
-            n += "abcxABX.~-qz"[pick(12)];
+            n += "abcxABX.~-qzk"[pick(13)];
         return n;
     };
     const auto fn = [](const std::string& Mask, const std::string& Name) {
@@ -265,13 +264,37 @@ TEST(Masks, AgreeWithFnmatchOnRandomCases) {
         }
         if (masks.empty())
             continue;
+        // The list as a walk matches it (first and last characters looked
+        // at first, the name folded once) against each mask on its own.
+        const MaskSet set(masks);
+        std::string list;
+        for (const std::string& m : masks)
+            list += m + ";";
         for (int k = 0; k < 20; ++k) {
             const std::string name = randomName();
+            bool any = false, quirk = false;
             for (const std::string& m : masks) {
                 if (!glibcQuirk(m, name)) {
                     ASSERT_EQ(matchesMask(name, m), fn(m, name)) << m << " / " << name;
+                } else {
+                    quirk = true;
                 }
+                any = any || matchesMask(name, m);
             }
+            if (!quirk) {
+                ASSERT_EQ(set.matches(name), any) << list << " / " << name;
+            }
+            // Characters beyond ASCII (which fold by Unicode's rules, so
+            // fnmatch in the C locale is no judge), bytes that are not
+            // UTF-8, and names longer than the first look handles.
+            std::string wide = name;
+            wide.insert(pick(wide.size() + 1), std::vector<std::string>{
+                                                   "\xc3\xa9", "\xc3\x89", "\xe2\x84\xaa", "\xff",
+                                                   std::string(300, 'b')}[pick(5)]);
+            bool anyWide = false;
+            for (const std::string& m : masks)
+                anyWide = anyWide || matchesMask(wide, m);
+            ASSERT_EQ(set.matches(wide), anyWide) << list << " / " << wide;
         }
         std::vector<Glob> globs;
         std::vector<const Glob*> pointers;
@@ -281,9 +304,6 @@ TEST(Masks, AgreeWithFnmatchOnRandomCases) {
         for (const Glob& g : globs)
             pointers.push_back(&g);
         const std::optional<std::string> witness = Varnolt::nameMatchingNone(pointers);
-        std::string list;
-        for (const std::string& m : masks)
-            list += m + ";";
         if (witness) {
             ASSERT_NE((*witness)[0], '.');
             for (const std::string& m : masks)

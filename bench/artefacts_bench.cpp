@@ -1,0 +1,223 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Whole artefact directories and the glob matcher:
+//  - 200 projects, each with a node_modules of 500 files beside its
+//    package.json (100,000 files): listing them with their sizes against
+//    "du -s" over the same 200 directories, and Delete All of them against
+//    "rm -rf" of the same directories, on identical copies;
+//  - matching 1,000,000 names against ten masks, against the walk that
+//    reads as many names (one thread each, so that the share holds on any
+//    number of cores).
+
+#include "benchsupport.h"
+#include "core/cleanupsession.h"
+#include "core/filemask.h"
+#include "core/treewalker.h"
+
+#include <QCoreApplication>
+
+#include <atomic>
+#include <cstdio>
+#include <fcntl.h>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kProjects = 200;
+constexpr int kPackages = 25;    // per node_modules
+constexpr int kFilesInLib = 18;  // per package, beside package.json and index.js
+
+void WriteFile(const std::string& Path, size_t Bytes) {
+    const int fd = open(Path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    if (fd < 0)
+        throw std::runtime_error("cannot create " + Path);
+    const std::string text(Bytes, 'x');
+    if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+        throw std::runtime_error("cannot write " + Path);
+    close(fd);
+}
+
+// The projects under Dir, made once and reused by later runs.
+void EnsureProjects(const std::string& Dir) {
+    const std::string marker = Dir + "/.complete";
+    if (access(marker.c_str(), F_OK) == 0)
+        return;
+    bench::RemoveTree(Dir);
+    for (int p = 0; p < kProjects; ++p) {
+        const std::string project = Dir + "/p" + std::to_string(p);
+        bench::MkDirs(project + "/src");
+        WriteFile(project + "/package.json", 300);
+        WriteFile(project + "/src/index.js", 2000);
+        for (int k = 0; k < kPackages; ++k) {
+            const std::string pkg = project + "/node_modules/pkg" + std::to_string(k);
+            bench::MkDirs(pkg + "/lib");
+            WriteFile(pkg + "/package.json", 500);
+            WriteFile(pkg + "/index.js", 1200);
+            for (int f = 0; f < kFilesInLib; ++f)
+                WriteFile(pkg + "/lib/f" + std::to_string(f) + ".js", 100 + 37 * size_t(f));
+        }
+    }
+    WriteFile(marker, 0);
+}
+
+class Counter : public Varnolt::WalkSink {
+public:
+    void entered(int, std::string_view) override { ++dirs; }
+    void found(int, std::string_view, std::string_view, const Varnolt::FileFacts& F) override {
+        ++found_;
+        files += F.files;
+    }
+    void unreadable(int, std::string_view, std::error_code) override { ++failed; }
+    std::atomic<long> dirs{0}, found_{0}, files{0}, failed{0};
+};
+
+class YesToAll : public Varnolt::DeletionQuestions {
+public:
+    bool confirmAll(const QString&) override { return true; }
+    void inform(const QString&) override {}
+    Answer confirmFile(const QByteArray&, const QString&) override { return Answer::All; }
+    AfterFailure failed(const QByteArray&, std::error_code, const QString&) override {
+        ++failures;
+        return AfterFailure::GoOn;
+    }
+    void folderChanged(const QString&) override { ++failures; }
+    int failures = 0;
+};
+
+double WalkSeconds(const std::string& Tree, const Varnolt::MaskSet& Masks, int Threads,
+                   Counter& Out) {
+    std::error_code error;
+    const Varnolt::RootDir root = Varnolt::RootDir::open(Tree, Varnolt::RootDir::ForReading, error);
+    if (error)
+        throw std::runtime_error("cannot open " + Tree);
+    Varnolt::TreeWalker::Options options;
+    options.threads = Threads;
+    Varnolt::TreeWalker walker(root, Masks, options);
+    const std::atomic<bool> never{false};
+    const double t0 = bench::NowSeconds();
+    walker.run(Out, never);
+    return bench::NowSeconds() - t0;
+}
+
+// Names as a source tree holds them: sources, objects, backups, hidden
+// files, names without an extension, some in other scripts.
+std::vector<std::string> RealisticNames(size_t Count) {
+    static const char* const stems[] = {"main", "util", "Makefile", "README", "index", "test_io",
+                                        "caf\xc3\xa9", "\xd0\xb4\xd0\xb0\xd0\xbd\xd1\x96",
+                                        "x", "CMakeLists", "lib_helpers_long_name"};
+    static const char* const tails[] = {".c",   ".h",   ".o",   ".cpp", ".py",  ".pyc", ".js",
+                                        ".bak", "~",    ".txt", "",     ".orig", ".md", ".json",
+                                        ".swp", ".rej", ".obj", ".tar.gz"};
+    std::mt19937 random(42);
+    std::vector<std::string> names;
+    names.reserve(Count);
+    for (size_t i = 0; i < Count; ++i) {
+        std::string name;
+        if (random() % 20 == 0)
+            name = ".";
+        name += stems[random() % (sizeof stems / sizeof *stems)];
+        if (random() % 3 == 0)
+            name += std::to_string(random() % 1000);
+        name += tails[random() % (sizeof tails / sizeof *tails)];
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const std::string data = argc > 1 ? argv[1] : "bench-data";
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+    bench::MkDirs(data);
+    const std::string projects = data + "/projects";
+    EnsureProjects(projects);
+    const Varnolt::MaskSet nodeModules({"node_modules/@package.json"});
+
+    // Listing with sizes, against du -s of the same directories.
+    const std::string du = "du -s " + bench::ShellQuote(projects) + "/p*/node_modules";
+    bench::TimeCommand(du); // a warm cache for both
+    std::vector<double> ours, theirs;
+    Counter last;
+    for (int r = 0; r < rounds; ++r) {
+        Counter counter;
+        ours.push_back(WalkSeconds(projects, nodeModules, 0, counter));
+        theirs.push_back(bench::TimeCommand(du));
+        last.found_ = counter.found_.load();
+        last.files = counter.files.load();
+    }
+    double o = bench::Median(ours), t = bench::Median(theirs);
+    std::printf("artefacts: %ld node_modules with %ld files listed; median %.3f s, du -s median "
+                "%.3f s over %d rounds\n",
+                last.found_.load(), last.files.load(), o, t, rounds);
+    bench::PrintRatio("list-dirs/du", o, t);
+
+    // Delete All (as a script runs it: unattended) against rm -rf.
+    const std::string copyOurs = data + "/projects-ours", copyTheirs = data + "/projects-rm";
+    ours.clear();
+    theirs.clear();
+    YesToAll yes;
+    long deleted = 0;
+    for (int r = 0; r < std::max(1, rounds / 2); ++r) {
+        bench::CopyTree(projects, copyOurs);
+        bench::CopyTree(projects, copyTheirs);
+        Varnolt::CleanupSession session;
+        Varnolt::SearchRequest request;
+        request.startDir = QByteArray::fromStdString(copyOurs);
+        request.masks = QStringList{"node_modules/@package.json"};
+        request.includeSubdirs = true;
+        if (session.buildList(request))
+            throw std::runtime_error("cannot list " + copyOurs);
+        Varnolt::DeleteOptions options;
+        options.confirmEach = false;
+        options.matchUnits = false;
+        options.unattended = true;
+        const double t0 = bench::NowSeconds();
+        deleted = session.deleteAll(options, yes).deleted;
+        ours.push_back(bench::NowSeconds() - t0);
+        theirs.push_back(
+            bench::TimeCommand("rm -rf " + bench::ShellQuote(copyTheirs) + "/p*/node_modules"));
+    }
+    bench::RemoveTree(copyOurs);
+    bench::RemoveTree(copyTheirs);
+    o = bench::Median(ours);
+    t = bench::Median(theirs);
+    std::printf("artefacts: Delete All removed %ld directories (%d failures); median %.3f s, "
+                "rm -rf median %.3f s\n",
+                deleted, yes.failures, o, t);
+    bench::PrintRatio("delete-dirs/rm-rf", o, t);
+
+    // The matcher's share: ten masks on a million names against a walk
+    // that reads a million names, both on one thread.
+    const std::vector<std::string> names = RealisticNames(1000000);
+    const Varnolt::MaskSet ten({"*.bak", "*~", "*.orig", "*.rej", "*.o", "*.obj", "*.pyc",
+                                "*.pyo", ".*.sw?", "#*#"});
+    const std::string tree = data + "/tree";
+    const long treeFiles = bench::EnsureTree(tree, bench::TreeShape());
+    ours.clear();
+    theirs.clear();
+    long matched = 0, seen = 0;
+    for (int r = 0; r < rounds; ++r) {
+        long m = 0;
+        const double t0 = bench::NowSeconds();
+        for (const std::string& n : names)
+            m += ten.matches(n);
+        ours.push_back(bench::NowSeconds() - t0);
+        matched = m;
+        Counter counter;
+        const double walk = WalkSeconds(tree, Varnolt::MaskSet({"*.bak"}), 1, counter);
+        seen = treeFiles + counter.dirs.load();
+        theirs.push_back(walk * 1e6 / double(seen));
+    }
+    o = bench::Median(ours);
+    t = bench::Median(theirs);
+    std::printf("artefacts: 10 masks matched %ld of 1,000,000 names in %.3f s; a walk takes "
+                "%.3f s per million names (%ld names read)\n",
+                matched, o, t, seen);
+    bench::PrintRatio("match10/walk", o, t);
+    return 0;
+}
