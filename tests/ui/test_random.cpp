@@ -177,13 +177,18 @@ std::vector<Action> Generate(std::uint64_t Seed) {
 // ---- the world a sequence runs in ------------------------------------------
 
 // The tree's directories below start (the first is start itself).
-const char* const kDirs[] = {"", "a", "a/b", "c", "d", "d/e", "f", "g"};
+// Some are listed whole by the directory types: Python caches (one hidden,
+// one with a directory inside) and node modules beside a package.json.
+const char* const kDirs[] = {"",  "a", "a/b", "c", "d", "d/e", "f", "g", "a/__pycache__",
+                             "c/__pycache__", "c/__pycache__/sub", "d/.pytest_cache",
+                             "g/node_modules"};
 // Names in every directory: every built-in type, units with and without
 // their source, hidden and plain files.
 const char* const kNames[] = {"u1.dcu",   "U1.PAS", "u2.dcu",  "b.~pas", "c.bak",  "D.BAK",
                               "m.c~",     "p.orig", "q.rej",   "o.o",    "n.OBJ",  "y.pyc",
                               "z.pyo",    "r.txt",  ".h.bak",  ".g~",    "Read.me", "w.bak",
-                              "x.orig",   "k.o",    "v.pyc",   "s.bak",  "t.dcu",  "T.pas"};
+                              "x.orig",   "k.o",    "v.pyc",   "s.bak",  "t.dcu",  "T.pas",
+                              ".s.swp",   "#a#"};
 
 // A directory as the program tells directories apart: device and inode
 // (as DirIdentity reads them).
@@ -378,12 +383,15 @@ ModalResult RandomBoxes::ask(const QString& Text, DialogType, DialogButtons Butt
                          Text.contains("Are you sure you want to move files in the list");
     const bool single = Text.contains("Are you sure you want to delete this file") ||
                         Text.contains("Are you sure you want to move this file");
+    const bool folder = Text.contains("Are you sure you want to delete this folder") ||
+                        Text.contains("Are you sure you want to move this folder");
     if (overall && answer == ModalResult::Yes)
         m_sequence.confirmedList();
-    if (single && answer == ModalResult::All)
+    if ((single || folder) && answer == ModalResult::All)
         m_sequence.confirmedList();
-    if (single && answer == ModalResult::Yes) {
-        const qsizetype from = Text.indexOf("File: ") + 6;
+    if ((single || folder) && answer == ModalResult::Yes) {
+        const QString label = folder ? QStringLiteral("Folder: ") : QStringLiteral("File: ");
+        const qsizetype from = Text.indexOf(label) + label.size();
         const qsizetype to = Text.lastIndexOf(" (");
         m_sequence.confirmed(Text.mid(from, to - from).toUtf8());
     }
@@ -400,6 +408,8 @@ void Sequence::confirmed(const QByteArray& Path) {
     const std::optional<DirIdentity>& root = m_window->session().facts().root;
     if (root)
         m_confirmed.insert({{root->device, root->inode}, Path.toStdString().substr(start.size())});
+    if (std::getenv("VARNOLT_RANDOM_TRACE"))
+        std::fprintf(stderr, "  confirmed %s\n", Path.constData());
 }
 
 void Sequence::confirmedList() {
@@ -421,6 +431,9 @@ void Sequence::build() {
     m_home.link("proj/start/link.bak", "../../twin/c.bak");
     m_home.link("proj/start/a/dirlink", "../../../twin/d");
     m_home.file("proj/start/f/lone.dcu");
+    m_home.file("proj/start/g/package.json");
+    m_home.file("twin/g/package.json");
+    m_home.setMode("proj/start/c/__pycache__/sub/s.bak", 0444);
     Scan(m_home.path("proj"), m_tree);
     Scan(m_home.path("twin"), m_twin);
     scanDirs();
@@ -641,7 +654,7 @@ void Sequence::perform(const Action& A) {
     case Kind::ChangeFileType:
         // Every built-in type but the one that only browses.
         if (c.FileMask1->isEnabled()) {
-            static const int kTypes[] = {0, 1, 2, 3, 5, 6, 7};
+            static const int kTypes[] = {0, 1, 2, 3, 5, 6, 7, 8, 10, 10, 11, 11};
             c.FileMask1->setCurrentIndex(kTypes[A.b % std::size(kTypes)]);
             emit c.FileMask1->activated(c.FileMask1->currentIndex());
         } else {
@@ -686,13 +699,20 @@ void Sequence::check(const Action& A, bool WasBusy, const testsupport::MainWindo
         byTest.swap(m_removedByTest);
     }
     // A file gone from where it was must have been confirmed as an entry of
-    // a directory it was in.
+    // a directory it was in, or be inside a directory that was confirmed
+    // as a whole ("x/", an entry of a directory above it).
     const auto confirmed = [this](const std::string& Path) {
         for (size_t slash = Path.rfind('/'); slash != std::string::npos && slash > 0;
              slash = Path.rfind('/', slash - 1)) {
             const auto dir = m_dirs.find(Path.substr(0, slash));
-            if (dir != m_dirs.end() && m_confirmed.count({dir->second, Path.substr(slash + 1)}))
+            if (dir == m_dirs.end())
+                continue;
+            const std::string rest = Path.substr(slash + 1);
+            if (m_confirmed.count({dir->second, rest}))
                 return true;
+            for (size_t end = rest.find('/'); end != std::string::npos; end = rest.find('/', end + 1))
+                if (m_confirmed.count({dir->second, rest.substr(0, end + 1)}))
+                    return true;
         }
         return false;
     };
