@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/commandline.h"
 
+#include "app/translations.h"
+
 #include "core/catalogue.h"
 #include "core/cleanupsession.h"
 #include "core/displayname.h"
@@ -9,6 +11,7 @@
 #include "core/filesystem.h"
 #include "core/programinfo.h"
 #include "core/settings.h"
+#include "core/texts.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -29,7 +32,7 @@ namespace Varnolt {
 
 namespace {
 
-const char* const kUsage =
+const char* const kUsage = QT_TRANSLATE_NOOP("Texts",
     "Usage: varnolt [DIR]\n"
     "       varnolt --list [OPTIONS] DIR\n"
     "       varnolt --delete [OPTIONS] --yes DIR\n"
@@ -62,7 +65,27 @@ const char* const kUsage =
     "* ? [a-z] [!a-z]; only a mask starting with \".\" matches hidden names.\n"
     "A mask ending in \"/\" lists directories whole (\"__pycache__/\"), and\n"
     "\"target/@Cargo.toml\" only beside such a file. Masks that match every\n"
-    "name (*.*, *) can only be browsed.\n";
+    "name (*.*, *) can only be browsed.\n");
+
+// A translated text with %1, %2, ... filled in by raw bytes (paths as they
+// are, whatever their encoding), in the terminal's encoding.
+std::string fill(const QString& Text, std::initializer_list<std::string> Args) {
+    const std::string text = Text.toLocal8Bit().toStdString();
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size() && text[i + 1] >= '1' &&
+            text[i + 1] < char('1' + Args.size())) {
+            out += Args.begin()[text[i + 1] - '1'];
+            ++i;
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+std::string local(const QString& Text) {
+    return Text.toLocal8Bit().toStdString();
+}
 
 // Qt's own options, as QGuiApplication, QApplication and the X11 platform
 // take them, with one dash or two. The window passes them on to Qt as every
@@ -119,35 +142,44 @@ struct Options {
 };
 
 int badUse(const std::string& Why) {
-    std::fprintf(stderr, "varnolt: %s\nTry 'varnolt --help' for more information.\n", Why.c_str());
+    std::fprintf(stderr, "varnolt: %s\n%s\n", Why.c_str(),
+                 local(Texts::tr("Try 'varnolt --help' for more information.")).c_str());
     return 2;
 }
 
 void warn(const QString& Text) {
     for (const QString& line : Text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        std::fprintf(stderr, "varnolt: warning: %s\n", line.toLocal8Bit().constData());
+        std::fprintf(stderr, "varnolt: %s\n", local(Texts::tr("warning: %1").arg(line)).c_str());
 }
+
+// Why arguments are refused: a text to translate once the program's
+// translation is loaded, and the argument it names (raw bytes).
+struct Refusal {
+    const char* text;
+    std::string argument;
+    std::string say() const { return fill(Texts::tr(text), {argument}); }
+};
 
 // Parses the arguments as raw bytes; the reason for refusing them, or
 // nothing.
-std::optional<std::string> parse(int Argc, char** Argv, Options& O) {
+std::optional<Refusal> parse(int Argc, char** Argv, Options& O) {
     bool onlyDir = false;
     for (int i = 1; i < Argc; ++i) {
         const QByteArray a = Argv[i];
         bool valueInside = false;
-        const auto value = [&](std::optional<QByteArray>& Into) -> std::optional<std::string> {
+        const auto value = [&](std::optional<QByteArray>& Into) -> std::optional<Refusal> {
             const qsizetype eq = a.indexOf('=');
             if (eq >= 0)
                 Into = a.mid(eq + 1);
             else if (i + 1 < Argc)
                 Into = QByteArray(Argv[++i]);
             else
-                return "option " + a.toStdString() + " needs a value";
+                return Refusal{QT_TRANSLATE_NOOP("Texts", "option %1 needs a value"), a.toStdString()};
             return std::nullopt;
         };
         if (onlyDir || !a.startsWith('-') || a == "-") {
             if (O.dir)
-                return "more than one directory given";
+                return Refusal{QT_TRANSLATE_NOOP("Texts", "more than one directory given"), {}};
             O.dir = a;
         } else if (a == "--") {
             onlyDir = true;
@@ -184,9 +216,9 @@ std::optional<std::string> parse(int Argc, char** Argv, Options& O) {
                 return why;
         } else if (const QtOption* qt = qtOption(a, valueInside)) {
             if (qt->takesValue && !valueInside && ++i >= Argc)
-                return "option " + a.toStdString() + " needs a value";
+                return Refusal{QT_TRANSLATE_NOOP("Texts", "option %1 needs a value"), a.toStdString()};
         } else {
-            return "unknown option " + a.toStdString();
+            return Refusal{QT_TRANSLATE_NOOP("Texts", "unknown option %1"), a.toStdString()};
         }
     }
     return std::nullopt;
@@ -250,9 +282,11 @@ public:
     Answer confirmFile(const QByteArray&, const QString&) override { return Answer::Yes; }
     AfterFailure failed(const QByteArray& Path, std::error_code Error, const QString&) override {
         // The name as the window shows it: one line, whatever bytes it holds.
-        std::fprintf(
-            stderr, "varnolt: could not %s %s: %s\n", m_toTrash ? "move to the trash" : "delete",
-            displayName(Path).toLocal8Bit().constData(), deleteFailureReason(Error).c_str());
+        std::fprintf(stderr, "varnolt: %s\n",
+                     local((m_toTrash ? Texts::tr("could not move to the trash %1: %2")
+                                      : Texts::tr("could not delete %1: %2"))
+                               .arg(displayName(Path), QString::fromStdString(deleteFailureReason(Error))))
+                         .c_str());
         return AfterFailure::GoOn;
     }
     void folderChanged(const QString& Text) override {
@@ -271,19 +305,22 @@ Settings settingsOfWindow() {
 
 // The catalogue as --type counts it, the user's own types included.
 void printFileTypes(const std::vector<FileType>& Types) {
-    std::printf("\nFile types for --type:\n");
+    std::printf("\n%s\n", local(Texts::tr("File types for --type:")).c_str());
     for (size_t i = 0; i < Types.size(); ++i)
-        std::printf("  %2zu  %s%s\n", i, Types[i].description.toUtf8().constData(),
-                    buildListAllowed(Types[i].masks) ? "" : " (browsing only)");
+        std::printf("  %2zu  %s\n", i,
+                    local(buildListAllowed(Types[i].masks)
+                              ? Types[i].description
+                              : Texts::tr("%1 (browsing only)").arg(Types[i].description))
+                        .c_str());
 }
 
 int listOrDelete(const Options& O, bool OutputClosed) {
     if (O.list == O.remove)
-        return badUse("give one of --list and --delete");
+        return badUse(local(Texts::tr("give one of --list and --delete")));
     if (!O.dir || O.dir->isEmpty())
-        return badUse("no directory given");
+        return badUse(local(Texts::tr("no directory given")));
     if (O.type && O.mask)
-        return badUse("give --type or --mask, not both");
+        return badUse(local(Texts::tr("give --type or --mask, not both")));
     const Settings settings = settingsOfWindow();
     QStringList problems, skipped;
     const MainSettings stored = settings.readMain(problems);
@@ -300,11 +337,11 @@ int listOrDelete(const Options& O, bool OutputClosed) {
         masks = QString::fromUtf8(*O.mask);
         QString why = maskListProblem(masks);
         if (why.isEmpty() && masks.toUtf8() != *O.mask)
-            why = QStringLiteral("it is not UTF-8");
+            why = Texts::tr("it is not UTF-8");
         else if (why.isEmpty() && !buildListAllowed(masks))
-            why = QStringLiteral("it matches every file and can only be browsed");
+            why = Texts::tr("it matches every file and can only be browsed");
         if (!why.isEmpty())
-            return badUse("bad mask '" + O.mask->toStdString() + "': " + why.toStdString());
+            return badUse(fill(Texts::tr("bad mask '%1': %2"), {O.mask->toStdString(), local(why)}));
         typeName = masks;
     } else {
         int index = stored.fileTypeAmong(static_cast<int>(types.size()));
@@ -314,13 +351,13 @@ int listOrDelete(const Options& O, bool OutputClosed) {
                                             [](char c) { return c >= '0' && c <= '9'; });
             index = digits ? O.type->toInt() : -1;
             if (index < 0 || index >= int(types.size()))
-                return badUse("no file type " + O.type->toStdString() + " (0 to " +
-                              std::to_string(types.size() - 1) + ")");
+                return badUse(fill(Texts::tr("no file type %1 (0 to %2)"),
+                                   {O.type->toStdString(), std::to_string(types.size() - 1)}));
         }
         const FileType& type = types[static_cast<size_t>(index)];
         if (!buildListAllowed(type.masks))
-            return badUse("file type " + std::to_string(index) + " (" +
-                          type.description.toStdString() + ") can only be browsed");
+            return badUse(fill(Texts::tr("file type %1 (%2) can only be browsed"),
+                               {std::to_string(index), local(type.description)}));
         masks = type.masks;
         typeName = type.description;
     }
@@ -329,8 +366,8 @@ int listOrDelete(const Options& O, bool OutputClosed) {
     // directory, which must still exist.
     const QByteArray dir = QByteArray::fromStdString(resolvedPath(O.dir->toStdString()));
     if (dir.isEmpty())
-        return badUse("cannot search " + O.dir->toStdString() +
-                      ": the current directory no longer exists");
+        return badUse(fill(Texts::tr("cannot search %1: the current directory no longer exists"),
+                           {O.dir->toStdString()}));
     // Folders never entered: the stored ones (unless dropped), then those
     // given.
     QStringList exclude;
@@ -340,7 +377,7 @@ int listOrDelete(const Options& O, bool OutputClosed) {
     for (const QByteArray& p : O.exclude) {
         const QString given = QString::fromUtf8(p);
         if (given.toUtf8() != p)
-            return badUse("bad --exclude '" + p.toStdString() + "': it is not UTF-8");
+            return badUse(fill(Texts::tr("bad --exclude '%1': it is not UTF-8"), {p.toStdString()}));
         exclude << excludePatterns(given);
     }
     for (qsizetype i = 0; i < exclude.size(); ++i) {
@@ -348,9 +385,10 @@ int listOrDelete(const Options& O, bool OutputClosed) {
         if (why.isEmpty())
             continue;
         if (i < storedCount)
-            return badUse(why.toStdString() + " (in the stored Skip folders; --no-exclude " +
-                          "leaves them out)");
-        return badUse("bad --exclude: " + why.toStdString());
+            return badUse(
+                local(Texts::tr("%1 (in the stored Skip folders; --no-exclude leaves them out)")
+                          .arg(why)));
+        return badUse(local(Texts::tr("bad --exclude: %1").arg(why)));
     }
     CleanupSession session;
     SearchRequest request;
@@ -362,20 +400,24 @@ int listOrDelete(const Options& O, bool OutputClosed) {
     request.readFacts = false; // no question shows a size here
     const std::error_code walk = session.buildList(request);
     if (walk && !session.facts().root)
-        return badUse("cannot search " + O.dir->toStdString() + ": " + walk.message());
+        return badUse(fill(Texts::tr("cannot search %1: %2"), {O.dir->toStdString(), walk.message()}));
     // Folders that could not be read are named; the list is complete for
     // what could be read, and the run ends with status 1.
     for (const UnreadableFolder& f : session.unreadableFolders())
-        std::fprintf(stderr, "varnolt: cannot read %s: %s\n",
-                     displayName(f.path).toLocal8Bit().constData(),
-                     folderReadFailureReason(f.error).c_str());
+        std::fprintf(stderr, "varnolt: %s\n",
+                     local(Texts::tr("cannot read %1: %2")
+                               .arg(displayName(f.path),
+                                    QString::fromStdString(folderReadFailureReason(f.error))))
+                         .c_str());
     // A search that could not go on lists what it found and deletes nothing.
     if (walk) {
         for (int i = 0; i < session.results().count(); ++i)
             writePath(session.results().path(i), O.null);
         std::fflush(stdout);
-        std::fprintf(stderr, "varnolt: %s%s\n", searchFailedText(walk).toLocal8Bit().constData(),
-                     O.list ? "" : " Nothing was deleted.");
+        std::fprintf(stderr, "varnolt: %s\n",
+                     local(O.list ? searchFailedText(walk)
+                                  : Texts::tr("%1 Nothing was deleted.").arg(searchFailedText(walk)))
+                         .c_str());
         return 1;
     }
     const bool unreadable = !session.unreadableFolders().empty();
@@ -395,8 +437,12 @@ int listOrDelete(const Options& O, bool OutputClosed) {
     if (!writeError && deleting)
         writeError = waitForReader();
     if (writeError) {
-        std::fprintf(stderr, "varnolt: could not write the list: %s%s\n", std::strerror(writeError),
-                     O.list ? "" : "; nothing was deleted");
+        const QString why = QString::fromLocal8Bit(std::strerror(writeError));
+        std::fprintf(stderr, "varnolt: %s\n",
+                     local(O.list ? Texts::tr("could not write the list: %1").arg(why)
+                                  : Texts::tr("could not write the list: %1; nothing was deleted")
+                                        .arg(why))
+                         .c_str());
         return 1;
     }
     if (O.list)
@@ -404,12 +450,19 @@ int listOrDelete(const Options& O, bool OutputClosed) {
     const bool match = O.match.value_or(stored.matchUnits);
     if (!O.yes) {
         const int n = session.filesListed();
-        std::fprintf(stderr,
-                     "Nothing was deleted. Add --yes to delete the %d file%s listed (%s are "
-                     "kept).\n",
-                     n, n == 1 ? "" : "s",
-                     match ? "read-only files and compiled units without their source"
-                           : "read-only files");
+        const QString text =
+            match ? (n == 1
+                               ? Texts::tr("Nothing was deleted. Add --yes to delete the %1 file "
+                                           "listed (read-only files and compiled units without "
+                                           "their source are kept).")
+                               : Texts::tr("Nothing was deleted. Add --yes to delete the %1 files "
+                                           "listed (read-only files and compiled units without "
+                                           "their source are kept)."))
+                  : (n == 1 ? Texts::tr("Nothing was deleted. Add --yes to delete the %1 file "
+                                        "listed (read-only files are kept).")
+                            : Texts::tr("Nothing was deleted. Add --yes to delete the %1 files "
+                                        "listed (read-only files are kept)."));
+        std::fprintf(stderr, "%s\n", local(text.arg(n)).c_str());
         return 1;
     }
     const bool toTrash = O.trash.value_or(stored.useTrash);
@@ -420,7 +473,7 @@ int listOrDelete(const Options& O, bool OutputClosed) {
     options.toTrash = toTrash;
     options.unattended = true;
     const DeleteSummary summary = session.deleteAll(options, answers);
-    std::fprintf(stderr, "%s\n", deleteSummaryText(toTrash, summary).toLocal8Bit().constData());
+    std::fprintf(stderr, "%s\n", local(deleteSummaryText(toTrash, summary)).c_str());
     return summary.failed > 0 || answers.changed || unreadable ? 1 : 0;
 }
 
@@ -428,33 +481,40 @@ int listOrDelete(const Options& O, bool OutputClosed) {
 
 std::optional<int> runCommandLine(int Argc, char** Argv, QByteArray& WindowDir) {
     Options o;
-    const std::optional<std::string> refused = parse(Argc, Argv, o);
+    const std::optional<Refusal> refused = parse(Argc, Argv, o);
     const bool noWindow = o.help || o.version || o.list || o.remove;
     if (!noWindow) {
-        if (refused)
-            return badUse(*refused);
-        if (o.yes || o.null || o.subdirs || o.trash || o.match || o.type || o.mask ||
-            !o.exclude.empty() || o.noExclude)
-            return badUse("options other than --help and --version need --list or --delete");
         // Made absolute here: a copy that already runs has its own current
         // directory.
-        if (o.dir && !o.dir->isEmpty()) {
+        if (!refused && o.dir && !o.dir->isEmpty())
             WindowDir = QByteArray::fromStdString(resolvedPath(o.dir->toStdString()));
-            if (WindowDir.isEmpty())
-                return badUse("cannot open " + o.dir->toStdString() +
-                              ": the current directory no longer exists");
-        }
-        return std::nullopt;
+        const bool withoutWindowOptions = !(o.yes || o.null || o.subdirs || o.trash || o.match ||
+                                            o.type || o.mask || !o.exclude.empty() || o.noExclude);
+        if (!refused && withoutWindowOptions && (!o.dir || o.dir->isEmpty() || !WindowDir.isEmpty()))
+            return std::nullopt;
+        // Refused before any window: said in the user's language all the same.
+        QCoreApplication app(Argc, Argv);
+        const Translations translations(app);
+        if (refused)
+            return badUse(refused->say());
+        if (!withoutWindowOptions)
+            return badUse(local(
+                Texts::tr("options other than --help and --version need --list or --delete")));
+        return badUse(fill(Texts::tr("cannot open %1: the current directory no longer exists"),
+                           {o.dir->toStdString()}));
     }
     const bool outputClosed = holdStandardDescriptors();
     QCoreApplication app(Argc, Argv);
     QCoreApplication::setApplicationName(systemName());
+    const Translations translations(app);
     if (refused)
-        return badUse(*refused);
+        return badUse(refused->say());
     if (o.help) {
-        std::fputs(kUsage, stdout);
+        std::fputs(local(Texts::tr(kUsage)).c_str(), stdout);
         const Settings settings = settingsOfWindow();
-        std::printf("\nSettings file: %s\n", QFile::encodeName(settings.fileName()).constData());
+        std::printf("\n%s\n", fill(Texts::tr("Settings file: %1"),
+                                    {QFile::encodeName(settings.fileName()).toStdString()})
+                                   .c_str());
         QStringList skipped;
         printFileTypes(settings.fileTypes(skipped));
         return 0;

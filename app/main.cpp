@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/commandline.h"
 #include "app/stopping.h"
+#include "app/translations.h"
 #include "core/programinfo.h"
 #include "platform/singleinstance.h"
 #include "platform/stopsignals.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     // Ties the window to the installed desktop entry: its icon and name in
     // a Wayland session's task list.
     QApplication::setDesktopFileName(QStringLiteral("org.varnolt.Varnolt"));
+    const Varnolt::Translations translations(app);
 
     Varnolt::SingleInstance instance(Varnolt::SingleInstance::defaultKey());
     // A copy that holds the lock but cannot be reached, or does not answer,

@@ -1,30 +1,33 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/catalogue.h"
+#include "core/texts.h"
 
 namespace Varnolt {
 
 const std::vector<FileType>& fileTypeCatalogue() {
+    // The descriptions in the user's language: the catalogue is made on
+    // first use, after the program has loaded its translation.
     static const std::vector<FileType> entries = {
-        {QStringLiteral("Delphi unit & backup files 1 (*.dcu,*.~*)"), QStringLiteral("*.dcu;*.~*")},
-        {QStringLiteral("Delphi backup files (*.~*)"), QStringLiteral("*.~*")},
-        {QStringLiteral("Delphi compiled unit files (*.dcu)"), QStringLiteral("*.dcu")},
-        {QStringLiteral("DOS backup files (*.bak)"), QStringLiteral("*.bak")},
-        {QStringLiteral("All files (*.*) - for searching only!!"), QStringLiteral("*.*")},
-        {QStringLiteral("Editor backup files (*~, *.orig, *.rej)"),
+        {Texts::tr("Delphi unit & backup files 1 (*.dcu,*.~*)"), QStringLiteral("*.dcu;*.~*")},
+        {Texts::tr("Delphi backup files (*.~*)"), QStringLiteral("*.~*")},
+        {Texts::tr("Delphi compiled unit files (*.dcu)"), QStringLiteral("*.dcu")},
+        {Texts::tr("DOS backup files (*.bak)"), QStringLiteral("*.bak")},
+        {Texts::tr("All files (*.*) - for searching only!!"), QStringLiteral("*.*")},
+        {Texts::tr("Editor backup files (*~, *.orig, *.rej)"),
          QStringLiteral("*~;*.orig;*.rej")},
-        {QStringLiteral("Object files (*.o, *.obj)"), QStringLiteral("*.o;*.obj")},
-        {QStringLiteral("Python bytecode (*.pyc, *.pyo)"), QStringLiteral("*.pyc;*.pyo")},
-        {QStringLiteral("Editor swap and lock files (.*.swp, .#*, #*#)"),
+        {Texts::tr("Object files (*.o, *.obj)"), QStringLiteral("*.o;*.obj")},
+        {Texts::tr("Python bytecode (*.pyc, *.pyo)"), QStringLiteral("*.pyc;*.pyo")},
+        {Texts::tr("Editor swap and lock files (.*.swp, .#*, #*#)"),
          QStringLiteral(".*.sw?;.#*;#*#")},
-        {QStringLiteral("Desktop litter (.DS_Store, Thumbs.db, ._*)"),
+        {Texts::tr("Desktop litter (.DS_Store, Thumbs.db, ._*)"),
          QStringLiteral(".DS_Store;Thumbs.db;desktop.ini;._*")},
-        {QStringLiteral("Python caches (__pycache__, .pytest_cache, .mypy_cache, .ruff_cache)"),
+        {Texts::tr("Python caches (__pycache__, .pytest_cache, .mypy_cache, .ruff_cache)"),
          QStringLiteral("__pycache__/;.pytest_cache/;.mypy_cache/;.ruff_cache/")},
-        {QStringLiteral("Node modules (node_modules beside package.json)"),
+        {Texts::tr("Node modules (node_modules beside package.json)"),
          QStringLiteral("node_modules/@package.json")},
-        {QStringLiteral("Build output of Cargo and Maven (target)"),
+        {Texts::tr("Build output of Cargo and Maven (target)"),
          QStringLiteral("target/@Cargo.toml;target/@pom.xml")},
-        {QStringLiteral("CMake in-source builds (build, CMakeFiles)"),
+        {Texts::tr("CMake in-source builds (build, CMakeFiles)"),
          QStringLiteral("CMakeFiles/@CMakeCache.txt")},
     };
     return entries;
@@ -44,11 +47,11 @@ MaskSet maskSetOf(const QString& masks) {
 QString maskListProblem(const QString& masks) {
     const QStringList list = splitMasks(masks);
     if (list.contains(QString()))
-        return QStringLiteral("a mask is empty");
+        return Texts::tr("a mask is empty");
     for (const QString& m : list) {
         const std::string why = maskProblem(m.toUtf8().toStdString());
         if (!why.empty())
-            return QStringLiteral("the mask \"%1\" cannot match anything: %2")
+            return Texts::tr("the mask \"%1\" cannot match anything: %2")
                 .arg(m, QString::fromStdString(why));
     }
     return QString();
@@ -70,7 +73,7 @@ QString excludeProblem(const QString& Pattern) {
     std::string why;
     if (Glob::parse(Pattern.toUtf8().toStdString(), why))
         return QString();
-    return QStringLiteral("the folder pattern \"%1\" cannot match anything: %2")
+    return Texts::tr("the folder pattern \"%1\" cannot match anything: %2")
         .arg(Pattern, QString::fromStdString(why));
 }
 

@@ -4,6 +4,7 @@
 #include "core/checked.h"
 #include "core/displayname.h"
 #include "core/errors.h"
+#include "core/texts.h"
 #include "core/filedeleter.h"
 #include "core/trash.h"
 #include "core/treewalker.h"
@@ -29,21 +30,19 @@ QString dataSize(std::int64_t Bytes) {
 }
 
 QString filesCount(std::int64_t Files) {
-    return QLocale().toString(qlonglong(Files)) +
-           (Files == 1 ? QStringLiteral(" file") : QStringLiteral(" files"));
+    const QString n = QLocale().toString(qlonglong(Files));
+    return Files == 1 ? Texts::tr("%1 file").arg(n) : Texts::tr("%1 files").arg(n);
 }
 
 QString foldersCount(std::int64_t Folders) {
-    return QLocale().toString(qlonglong(Folders)) +
-           (Folders == 1 ? QStringLiteral(" folder") : QStringLiteral(" folders"));
+    const QString n = QLocale().toString(qlonglong(Folders));
+    return Folders == 1 ? Texts::tr("%1 folder").arg(n) : Texts::tr("%1 folders").arg(n);
 }
 
 // "in /src (Editor backup files)": where a list was found and with what.
 QString foundIn(const QString& Dir, const ListFacts& Facts) {
-    QString text = QStringLiteral("in ") + Dir;
-    if (!Facts.fileType.isEmpty())
-        text += QStringLiteral(" (") + Facts.fileType + QStringLiteral(")");
-    return text;
+    return Facts.fileType.isEmpty() ? Texts::tr("in %1").arg(Dir)
+                                    : Texts::tr("in %1 (%2)").arg(Dir, Facts.fileType);
 }
 } // namespace
 
@@ -52,34 +51,37 @@ QString entriesText(const ListTally& Tally) {
         return filesCount(Tally.files);
     if (Tally.files == 0)
         return foldersCount(Tally.folders);
-    return filesCount(Tally.files) + QStringLiteral(" and ") + foldersCount(Tally.folders);
+    return Texts::tr("%1 and %2", "3 files and 2 folders")
+        .arg(filesCount(Tally.files), foldersCount(Tally.folders));
 }
 
 QString tallyText(const ListTally& Tally) {
-    QString text = entriesText(Tally);
-    if (Tally.folders > 0)
-        text += QStringLiteral(" with ") + filesCount(Tally.filesInFolders);
-    return text + QStringLiteral(", ") + dataSize(Tally.bytes);
+    const QString entries = Tally.folders > 0
+                                ? Texts::tr("%1 with %2", "2 folders with 1,234 files")
+                                      .arg(entriesText(Tally), filesCount(Tally.filesInFolders))
+                                : entriesText(Tally);
+    return Texts::tr("%1, %2", "3 files, 2.9 kB").arg(entries, dataSize(Tally.bytes));
 }
 
 QString deleteSummaryText(bool ToTrash, const DeleteSummary& Summary) {
-    // Plain numbers: scripts read this line.
-    return QString::number(Summary.deleted) +
-           (ToTrash ? QStringLiteral(" moved to the trash, ") : QStringLiteral(" deleted, ")) +
-           QString::number(Summary.keptWithoutSource) + QStringLiteral(" kept (no .pas), ") +
-           QString::number(Summary.failed) + QStringLiteral(" failed, ") +
-           dataSize(Summary.bytesFreed) +
-           (ToTrash ? QStringLiteral(" moved") : QStringLiteral(" freed"));
+    // Plain numbers: scripts read this line (in the C locale).
+    const QString deleted = QString::number(Summary.deleted),
+                  kept = QString::number(Summary.keptWithoutSource),
+                  failed = QString::number(Summary.failed), bytes = dataSize(Summary.bytesFreed);
+    return ToTrash ? Texts::tr("%1 moved to the trash, %2 kept (no .pas), %3 failed, %4 moved")
+                         .arg(deleted, kept, failed, bytes)
+                   : Texts::tr("%1 deleted, %2 kept (no .pas), %3 failed, %4 freed")
+                         .arg(deleted, kept, failed, bytes);
 }
 
 QStringList deletionNotices(const ListFacts& Facts, const ShownNow& Shown) {
     QStringList lines;
     if (!Shown.directory.isEmpty() && Shown.directory != Facts.startDir)
-        lines << QStringLiteral("This list was built in ") + displayName(Facts.startDir) +
-                     QStringLiteral(", not in the folder shown now.");
+        lines << Texts::tr("This list was built in %1, not in the folder shown now.")
+                     .arg(displayName(Facts.startDir));
     if (!Shown.fileType.isEmpty() && Shown.fileType != Facts.fileType)
-        lines << QStringLiteral("This list was built for ") + Facts.fileType +
-                     QStringLiteral(", not for the file type shown now.");
+        lines << Texts::tr("This list was built for %1, not for the file type shown now.")
+                     .arg(Facts.fileType);
     return lines;
 }
 
@@ -88,74 +90,78 @@ QString confirmAllText(bool ToTrash, const ListTally& Tally, const ListFacts& Fa
     QString text;
     for (const QString& line : Notices)
         text += line + QStringLiteral("\n");
-    text += ToTrash
-                ? QStringLiteral("Are you sure you want to move files in the list to the trash?")
-                : QStringLiteral("Are you sure you want to delete files in the list permanently?");
-    text += QStringLiteral("\n") + tallyText(Tally) + QStringLiteral(", found ") +
-            foundIn(displayName(Facts.startDir), Facts);
-    if (!Facts.complete)
-        text += QStringLiteral(" (the search was cancelled: the list is incomplete)");
+    text += ToTrash ? Texts::tr("Are you sure you want to move files in the list to the trash?")
+                    : Texts::tr("Are you sure you want to delete files in the list permanently?");
+    const QString found = Texts::tr("%1, found %2", "3 files, 2.9 kB, found in /src")
+                              .arg(tallyText(Tally), foundIn(displayName(Facts.startDir), Facts));
+    text += QStringLiteral("\n") +
+            (Facts.complete
+                 ? found
+                 : Texts::tr("%1 (the search was cancelled: the list is incomplete)").arg(found));
     return text;
 }
 
 QString confirmFileText(bool ToTrash, const QByteArray& Path, std::int64_t Bytes) {
     // A directory listed whole goes with everything in it.
     if (Path.endsWith('/'))
-        return (ToTrash ? QStringLiteral("Are you sure you want to move this folder and everything "
-                                         "in it to the trash?")
-                        : QStringLiteral("Are you sure you want to delete this folder and "
-                                         "everything in it permanently?")) +
-               QStringLiteral("\n\nFolder: ") + displayName(Path) + QStringLiteral(" (") +
-               dataSize(Bytes) + QStringLiteral(")\n");
-    return (ToTrash ? QStringLiteral("Are you sure you want to move this file to the trash?")
-                    : QStringLiteral("Are you sure you want to delete this file permanently?")) +
-           QStringLiteral("\n\nFile: ") + displayName(Path) + QStringLiteral(" (") +
-           dataSize(Bytes) + QStringLiteral(")\n");
+        return (ToTrash ? Texts::tr("Are you sure you want to move this folder and everything "
+                                    "in it to the trash?")
+                        : Texts::tr("Are you sure you want to delete this folder and "
+                                    "everything in it permanently?")) +
+               QStringLiteral("\n\n") +
+               Texts::tr("Folder: %1 (%2)").arg(displayName(Path), dataSize(Bytes)) +
+               QStringLiteral("\n");
+    return (ToTrash ? Texts::tr("Are you sure you want to move this file to the trash?")
+                    : Texts::tr("Are you sure you want to delete this file permanently?")) +
+           QStringLiteral("\n\n") +
+           Texts::tr("File: %1 (%2)").arg(displayName(Path), dataSize(Bytes)) +
+           QStringLiteral("\n");
 }
 
 QString failureText(bool ToTrash, const QByteArray& Path, std::error_code Error) {
     // The read-only hint where it applies, else the real cause.
     const QString why = Error == Errc::MarkedReadOnly
-                            ? QStringLiteral("Make sure it is not marked read-only.")
+                            ? Texts::tr("Make sure it is not marked read-only.")
                             : QString::fromStdString(deleteFailureReason(Error));
-    return (ToTrash ? QStringLiteral("Could not move file to the trash: ")
-                    : QStringLiteral("Could not delete file: ")) +
-           displayName(Path) + QStringLiteral("!\n") + why;
+    return (ToTrash ? Texts::tr("Could not move file to the trash: %1!")
+                    : Texts::tr("Could not delete file: %1!"))
+               .arg(displayName(Path)) +
+           QStringLiteral("\n") + why;
 }
 
 QString folderChangedText(const QByteArray& StartDir) {
-    return QStringLiteral("The folder ") + displayName(StartDir) +
-           QStringLiteral(" has changed since the list was built. Build the list again.");
+    return Texts::tr("The folder %1 has changed since the list was built. Build the list again.")
+        .arg(displayName(StartDir));
 }
 
 QString skippedFailuresText(bool ToTrash, const std::vector<SkippedFailure>& Failures) {
     constexpr size_t kShown = 100;
-    QString text = ToTrash ? QStringLiteral("These files could not be moved to the trash:")
-                           : QStringLiteral("These files could not be deleted:");
+    QString text = ToTrash ? Texts::tr("These files could not be moved to the trash:")
+                           : Texts::tr("These files could not be deleted:");
     for (size_t i = 0; i < Failures.size() && i < kShown; ++i)
         text += QStringLiteral("\n") + displayName(Failures[i].path) + QStringLiteral(": ") +
                 QString::fromStdString(deleteFailureReason(Failures[i].error));
     if (Failures.size() > kShown)
-        text += QStringLiteral("\nand ") + QLocale().toString(qulonglong(Failures.size() - kShown)) +
-                QStringLiteral(" more");
+        text += QStringLiteral("\n") +
+                Texts::tr("and %1 more").arg(QLocale().toString(qulonglong(Failures.size() - kShown)));
     return text;
 }
 
 QString unreadableSummaryText(size_t Folders) {
-    return QLocale().toString(qulonglong(Folders)) +
-           (Folders == 1 ? QStringLiteral(" folder could not be read")
-                         : QStringLiteral(" folders could not be read"));
+    const QString n = QLocale().toString(qulonglong(Folders));
+    return Folders == 1 ? Texts::tr("%1 folder could not be read").arg(n)
+                        : Texts::tr("%1 folders could not be read").arg(n);
 }
 
 QString unreadableFoldersText(const std::vector<UnreadableFolder>& Folders) {
     constexpr size_t kShown = 100;
-    QString text = QStringLiteral("These folders could not be read, so nothing in them is listed:");
+    QString text = Texts::tr("These folders could not be read, so nothing in them is listed:");
     for (size_t i = 0; i < Folders.size() && i < kShown; ++i)
         text += QStringLiteral("\n") + displayName(Folders[i].path) + QStringLiteral(": ") +
                 QString::fromStdString(folderReadFailureReason(Folders[i].error));
     if (Folders.size() > kShown)
-        text += QStringLiteral("\nand ") + QLocale().toString(qulonglong(Folders.size() - kShown)) +
-                QStringLiteral(" more");
+        text += QStringLiteral("\n") +
+                Texts::tr("and %1 more").arg(QLocale().toString(qulonglong(Folders.size() - kShown)));
     return text;
 }
 
@@ -163,13 +169,13 @@ std::string folderReadFailureReason(std::error_code Error) {
     switch (Error.value()) {
     case EACCES:
     case EPERM:
-        return "You have no permission to read it.";
+        return Texts::tr("You have no permission to read it.").toStdString();
     case ELOOP:
     case ENOTDIR:
     case EXDEV:
-        return "It was replaced (by a link or a file) during the search.";
+        return Texts::tr("It was replaced (by a link or a file) during the search.").toStdString();
     case EIO:
-        return "The disk could not be read (input/output error).";
+        return Texts::tr("The disk could not be read (input/output error).").toStdString();
     default: {
         std::string text = std::strerror(Error.value());
         if (!text.empty())
@@ -180,22 +186,20 @@ std::string folderReadFailureReason(std::error_code Error) {
 }
 
 QString searchFailedText(std::error_code Error) {
-    return QStringLiteral("The search could not go on: ") +
-           QString::fromStdString(folderReadFailureReason(Error)) +
-           QStringLiteral(" The list is incomplete.");
+    return Texts::tr("The search could not go on: %1 The list is incomplete.")
+        .arg(QString::fromStdString(folderReadFailureReason(Error)));
 }
 
 QString resultsCaption(const ListTally& Tally, const QString& Dir, const ListFacts& Facts,
                        bool Searching) {
     if (Facts.startDir.isEmpty())
-        return QStringLiteral("Results");
-    QString text =
-        QStringLiteral("Results: ") + entriesText(Tally) + QStringLiteral(" ") + foundIn(Dir, Facts);
+        return Texts::tr("Results");
+    const QString what = entriesText(Tally), where = foundIn(Dir, Facts);
     if (Searching)
-        text += QStringLiteral(", searching");
-    else if (!Facts.complete)
-        text += QStringLiteral(", incomplete");
-    return text;
+        return Texts::tr("Results: %1 %2, searching").arg(what, where);
+    if (!Facts.complete)
+        return Texts::tr("Results: %1 %2, incomplete").arg(what, where);
+    return Texts::tr("Results: %1 %2", "Results: 308 files in /src").arg(what, where);
 }
 
 bool isCompiledUnit(const QByteArray& Path) {
@@ -593,7 +597,7 @@ DeleteSummary CleanupSession::runDeletion(DeletionRun& Run, DeletionQuestions& Q
     } else if (!Run.notices.isEmpty() || !Run.facts.complete) {
         QStringList lines = Run.notices;
         if (!Run.facts.complete)
-            lines << QStringLiteral("The search was cancelled: the list is incomplete.");
+            lines << Texts::tr("The search was cancelled: the list is incomplete.");
         Questions.inform(lines.join(QLatin1Char('\n')));
     }
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/displayname.h"
+#include "core/texts.h"
 
 #include <QLocale>
 #include <QStringDecoder>
@@ -53,7 +54,7 @@ QString displayName(const QByteArray& Raw) {
 
 QString dataSizeText(qint64 Bytes) {
     if (Bytes == 1)
-        return QStringLiteral("1 byte");
+        return Texts::tr("1 byte");
     return QLocale().formattedDataSize(Bytes, 1, QLocale::DataSizeTraditionalFormat);
 }
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/errors.h"
+#include "core/texts.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -14,32 +15,31 @@ public:
     std::string message(int Code) const override {
         switch (static_cast<Errc>(Code)) {
         case Errc::MarkedReadOnly:
-            return "marked read-only";
+            return Texts::tr("marked read-only").toStdString();
         case Errc::FileReadOnly:
-            return "the file is read-only";
+            return Texts::tr("the file is read-only").toStdString();
         case Errc::NotRegularFile:
-            return "it is not a regular file";
+            return Texts::tr("it is not a regular file").toStdString();
         case Errc::FolderWriteProtected:
-            return "its folder is write-protected";
+            return Texts::tr("its folder is write-protected").toStdString();
         case Errc::FolderMissing:
-            return "its folder does not exist";
+            return Texts::tr("its folder does not exist").toStdString();
         case Errc::ControlCharacter:
-            return "the value holds a control character";
+            return Texts::tr("the value holds a control character").toStdString();
         case Errc::FolderChanged:
-            return "the folder has changed";
+            return Texts::tr("the folder has changed").toStdString();
         case Errc::OutsideFolder:
-            return "not inside the folder";
+            return Texts::tr("not inside the folder").toStdString();
         case Errc::PrinterRefused:
-            return "the printer refused the job";
+            return Texts::tr("the printer refused the job").toStdString();
         case Errc::NoTrash:
-            return "no trash can take it";
+            return Texts::tr("no trash can take it").toStdString();
         case Errc::HoldsMountPoint:
-            return "it holds another file system";
+            return Texts::tr("it holds another file system").toStdString();
         case Errc::FolderReplaced:
-            return "the folder is not the one that was listed";
+            return Texts::tr("the folder is not the one that was listed").toStdString();
         case Errc::UntrustedLink:
-            return "a folder on its way is reached through a symbolic link that belongs to "
-                   "another user";
+            return Texts::tr("a folder on its way is reached through a symbolic link that belongs to another user").toStdString();
         }
         return "unknown";
     }
@@ -58,10 +58,8 @@ std::error_code make_error_code(Errc Code) {
 
 std::string walkErrorText(std::error_code Error) {
     if (Error == std::errc::no_such_file_or_directory || Error == std::errc::not_a_directory)
-        return "Invalid filename";
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "I/O error %d", Error.value());
-    return buf;
+        return Texts::tr("Invalid filename").toStdString();
+    return Texts::tr("I/O error %1").arg(Error.value()).toStdString();
 }
 
 } // namespace Varnolt

@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/filemask.h"
 #include "core/trash.h"
+#include "core/texts.h"
 
 #include <cctype>
 #include <cerrno>
@@ -193,33 +194,33 @@ bool FileDeleter::hasCompanion(const std::string& Path, std::string_view Name) {
 
 std::string deleteFailureReason(std::error_code Error) {
     if (Error == Errc::MarkedReadOnly)
-        return "It is marked read-only.";
+        return Texts::tr("It is marked read-only.").toStdString();
     if (Error == Errc::OutsideFolder)
-        return "It is not inside the folder the list was built in.";
+        return Texts::tr("It is not inside the folder the list was built in.").toStdString();
     if (Error == Errc::NoTrash)
-        return "There is no trash it could be moved to.";
+        return Texts::tr("There is no trash it could be moved to.").toStdString();
     if (Error == Errc::FolderReplaced)
-        return "It is not the folder that was listed any more.";
+        return Texts::tr("It is not the folder that was listed any more.").toStdString();
     if (Error == Errc::HoldsMountPoint)
-        return "It holds another file system (a mount point), which is never deleted.";
+        return Texts::tr("It holds another file system (a mount point), which is never deleted.").toStdString();
     switch (Error.value()) {
     case ENOENT:
-        return "It no longer exists.";
+        return Texts::tr("It no longer exists.").toStdString();
     case EACCES:
-        return "Its folder is write-protected.";
+        return Texts::tr("Its folder is write-protected.").toStdString();
     case EPERM:
-        return "The system protects it from being deleted.";
+        return Texts::tr("The system protects it from being deleted.").toStdString();
     case EISDIR:
-        return "It is now a directory.";
+        return Texts::tr("It is now a directory.").toStdString();
     case ELOOP:
     case ENOTDIR:
-        return "A folder on its path has been replaced (by a link or a file).";
+        return Texts::tr("A folder on its path has been replaced (by a link or a file).").toStdString();
     case EROFS:
-        return "It is on a disk that cannot be written.";
+        return Texts::tr("It is on a disk that cannot be written.").toStdString();
     case EXDEV:
-        return "It cannot be moved to the trash of its own disk.";
+        return Texts::tr("It cannot be moved to the trash of its own disk.").toStdString();
     case EBUSY:
-        return "It is in use.";
+        return Texts::tr("It is in use.").toStdString();
     default: {
         std::string text = std::strerror(Error.value());
         if (!text.empty())

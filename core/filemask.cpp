@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/filemask.h"
+#include "core/texts.h"
 
 #include <QChar>
 
@@ -155,13 +156,13 @@ std::optional<Glob> Glob::parse(std::string_view Pattern, std::string& Why) {
     g.m_text = std::string(Pattern);
     const std::u32string p = decodeRaw(Pattern);
     if (p.empty()) {
-        Why = "it is empty";
+        Why = Texts::tr("it is empty").toStdString();
         return std::nullopt;
     }
     for (size_t i = 0; i < p.size(); ++i) {
         const char32_t c = p[i];
         if (c == '/') {
-            Why = "it holds a \"/\"";
+            Why = Texts::tr("it holds a \"/\"").toStdString();
             return std::nullopt;
         }
         if (c == '*') {
@@ -175,11 +176,11 @@ std::optional<Glob> Glob::parse(std::string_view Pattern, std::string& Why) {
         }
         if (c == '\\') {
             if (++i == p.size()) {
-                Why = "it ends in \"\\\"";
+                Why = Texts::tr("it ends in \"\\\"").toStdString();
                 return std::nullopt;
             }
             if (p[i] == '/') {
-                Why = "it holds a \"/\"";
+                Why = Texts::tr("it holds a \"/\"").toStdString();
                 return std::nullopt;
             }
             g.m_atoms.push_back(makeAtom(Atom::Literal, foldChar(p[i])));
@@ -205,11 +206,11 @@ std::optional<Glob> Glob::parse(std::string_view Pattern, std::string& Why) {
             }
             if (lo == '[' && j + 1 < p.size() && (p[j + 1] == ':' || p[j + 1] == '=' ||
                                                   p[j + 1] == '.')) {
-                Why = "character classes such as [:alpha:] are not supported";
+                Why = Texts::tr("character classes such as [:alpha:] are not supported").toStdString();
                 return std::nullopt;
             }
             if (lo == '/') {
-                Why = "it holds a \"/\"";
+                Why = Texts::tr("it holds a \"/\"").toStdString();
                 return std::nullopt;
             }
             if (lo == '\\' && j + 1 < p.size())
@@ -233,8 +234,9 @@ std::optional<Glob> Glob::parse(std::string_view Pattern, std::string& Why) {
                 set.ranges.emplace_back(lo, hi);
         }
         if (!closed) {
-            Why = j == i + 2 && p[i + 1] == ']' ? "its set [] holds nothing"
-                                                : "a \"[\" is never closed";
+            Why = (j == i + 2 && p[i + 1] == ']' ? Texts::tr("its set [] holds nothing")
+                                                 : Texts::tr("a \"[\" is never closed"))
+                      .toStdString();
             return std::nullopt;
         }
         i = j;
@@ -313,7 +315,7 @@ std::optional<MaskParts> splitMask(std::string_view Mask, std::string& Why) {
         parts.name = Mask.substr(0, at);
         parts.sibling = Mask.substr(at + 2);
         if (parts.sibling.empty()) {
-            Why = "no file is named after its \"/@\"";
+            Why = Texts::tr("no file is named after its \"/@\"").toStdString();
             return std::nullopt;
         }
     }

@@ -3,6 +3,7 @@
 
 #include "core/checked.h"
 #include "core/programinfo.h"
+#include "core/texts.h"
 
 #include <QLocale>
 
@@ -46,9 +47,9 @@ QString printDateTime(const QDateTime& When) {
 }
 
 QString noRoomText(const PageLayout& Layout, const QString& SettingsFile) {
-    return QStringLiteral("The margins leave no room to print: LeftMargin=%1, RightMargin=%2, "
-                          "TopMargin=%3 and BottomMargin=%4 do not fit the page. Change them in "
-                          "the [Print] section of %5")
+    return Texts::tr("The margins leave no room to print: LeftMargin=%1, RightMargin=%2, "
+                     "TopMargin=%3 and BottomMargin=%4 do not fit the page. Change them in "
+                     "the [Print] section of %5")
         .arg(Layout.leftMargin)
         .arg(Layout.rightMargin)
         .arg(Layout.topMargin)
@@ -63,14 +64,14 @@ std::error_code PrintLayout::print(const PrintFacts& Facts, const LineSource& Li
                                    const QDateTime& When, const std::function<bool()>& Cancelled) {
     m_when = When;
     m_cancelled = Cancelled ? Cancelled : [] { return false; };
-    const LineBlock title({QStringLiteral("Files in ") + Facts.startDir +
-                               (Facts.searchedSubdirs ? QStringLiteral(" and subdirectories...")
-                                                      : QStringLiteral("...")),
+    const LineBlock title({(Facts.searchedSubdirs ? Texts::tr("Files in %1 and subdirectories...")
+                                                  : Texts::tr("Files in %1..."))
+                               .arg(Facts.startDir),
                            QString()});
     const LineBlock summary({QString(),
-                             QStringLiteral("Total Dirs Searched...: ") + Facts.totalDirs,
-                             QStringLiteral("Number of Files Found.: ") + Facts.filesFound,
-                             QStringLiteral("Number of Files Listed: ") + Facts.filesListed});
+                             Texts::tr("Total Dirs Searched...: %1").arg(Facts.totalDirs),
+                             Texts::tr("Number of Files Found.: %1").arg(Facts.filesFound),
+                             Texts::tr("Number of Files Listed: %1").arg(Facts.filesListed)});
 
     if (!marginsFit())
         return std::make_error_code(std::errc::invalid_argument);
@@ -230,7 +231,7 @@ void PrintLayout::printHeading() {
     m_printer.drawText(m_layout.leftMargin, 0, printDateTime(m_when));
     const I16 widthA = toI16(m_printer.textWidth(QStringLiteral("A")));
     m_printer.drawText(checkedSub<I16>(m_printWidth, checkedMul<I16>(10, widthA)), 0,
-                       QStringLiteral("Page ") + QString::number(m_printer.pageNumber()));
+                       Texts::tr("Page %1").arg(m_printer.pageNumber()));
     font.bold = style;
 }
 

@@ -4,6 +4,8 @@
 // The program's name, version and copyright line, as the windows, the
 // printed footer and the command line show them.
 
+#include "core/texts.h"
+
 #include <varnolt/version.h>
 
 #include <QString>
@@ -22,10 +24,10 @@ inline QString version() {
     return QStringLiteral(VARNOLT_VERSION);
 }
 inline QString versionText() {
-    return QStringLiteral("Version ") + version();
+    return Texts::tr("Version %1").arg(version());
 }
 inline QString copyright() {
-    return QStringLiteral("Copyright \u00a9 2026 Varnolt authors");
+    return Texts::tr("Copyright \u00a9 2026 Varnolt authors");
 }
 
 } // namespace Varnolt

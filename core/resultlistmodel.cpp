@@ -25,7 +25,7 @@ template <typename V> void release(V& v) {
     V().swap(v);
 }
 
-const QString kPlaceholder = QStringLiteral("<none>");
+const char* const kPlaceholder = QT_TRANSLATE_NOOP("Varnolt::ResultListModel", "<none>");
 
 std::string_view bytesOf(const std::vector<char>& Store, const Entry& E) {
     return std::string_view(Store.data() + E.offset, lengthOf(E));
@@ -235,7 +235,7 @@ QVariant ResultListModel::data(const QModelIndex& Index, int Role) const {
     if (!Index.isValid())
         return {};
     if (m_placeholder)
-        return Role == Qt::DisplayRole && Index.column() == NameColumn ? QVariant(kPlaceholder)
+        return Role == Qt::DisplayRole && Index.column() == NameColumn ? QVariant(tr(kPlaceholder))
                                                                         : QVariant();
     const Entry& e = m_entries.at(static_cast<size_t>(Index.row()));
     switch (Role) {

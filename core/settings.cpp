@@ -2,6 +2,7 @@
 #include "core/settings.h"
 
 #include "core/programinfo.h"
+#include "core/texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,7 +61,7 @@ MainSettings Settings::readMain(QStringList& Problems) const {
     std::error_code error;
     v.fileType = m_file.readInteger16(kFileMask, "Index", kDefaultFileType, error);
     if (error)
-        Problems << QStringLiteral("The setting Index in %1 is out of range; the default is used")
+        Problems << Texts::tr("The setting Index in %1 is out of range; the default is used")
                         .arg(fileName());
     // An index among the user's own types counts from the end of the
     // built-in entries as they were when it was written (eight before
@@ -93,13 +94,13 @@ std::vector<FileType> Settings::readFileTypes(QStringList& Skipped) const {
         const qsizetype bar = value.lastIndexOf('|');
         QString why;
         if (!isValidProfileValue(value))
-            why = QStringLiteral("it holds a NUL or a control character");
+            why = Texts::tr("it holds a NUL or a control character");
         else if (value.size() > 255)
-            why = QStringLiteral("it is longer than 255 bytes");
+            why = Texts::tr("it is longer than 255 bytes");
         else if (bar < 0)
-            why = QStringLiteral("there is no \"|\" between the description and the masks");
+            why = Texts::tr("there is no \"|\" between the description and the masks");
         else if (value.left(bar).trimmed().isEmpty())
-            why = QStringLiteral("the description is empty");
+            why = Texts::tr("the description is empty");
         else
             why = maskListProblem(QString::fromUtf8(value.mid(bar + 1)));
         if (!why.isEmpty()) {
@@ -120,9 +121,9 @@ std::vector<FileType> Settings::fileTypes(QStringList& Skipped) const {
 }
 
 QString Settings::skippedTypesText(const QStringList& Skipped) const {
-    return QStringLiteral("These file types in the [FileTypes] section of %1 were skipped:\n")
+    return Texts::tr("These file types in the [FileTypes] section of %1 were skipped:")
                .arg(fileName()) +
-           Skipped.join(QLatin1Char('\n'));
+           QLatin1Char('\n') + Skipped.join(QLatin1Char('\n'));
 }
 
 PrintSettings Settings::readPrint(QStringList& Problems) const {
@@ -135,7 +136,7 @@ PrintSettings Settings::readPrint(QStringList& Problems) const {
         std::error_code error;
         const std::int16_t value = m_file.readInteger16(kPrint, Key, Default, error);
         if (error)
-            Problems << QStringLiteral("The setting %1 in %2 is out of range; the default is used")
+            Problems << Texts::tr("The setting %1 in %2 is out of range; the default is used")
                             .arg(QLatin1String(Key), fileName());
         return value;
     };
@@ -147,8 +148,8 @@ PrintSettings Settings::readPrint(QStringList& Problems) const {
 }
 
 QString Settings::refused(std::error_code Error) const {
-    return QStringLiteral("Unable to write to ") + fileName() + QStringLiteral(": ") +
-           QString::fromStdString(writeFailureReason(Error));
+    return Texts::tr("Unable to write to %1: %2")
+        .arg(fileName(), QString::fromStdString(writeFailureReason(Error)));
 }
 
 void Settings::makeFolder() const {

@@ -2,6 +2,7 @@
 #include "platform/guard.h"
 
 #include "platform/messageboxes.h"
+#include "core/texts.h"
 
 #include <QString>
 
@@ -14,7 +15,7 @@ void runGuarded(const std::function<void()>& Command) {
     try {
         Command();
     } catch (const std::bad_alloc&) {
-        Varnolt::messageBoxes().showError(QStringLiteral("Out of memory"));
+        Varnolt::messageBoxes().showError(Varnolt::Texts::tr("Out of memory"));
     } catch (const std::exception& e) {
         Varnolt::messageBoxes().showError(QString::fromUtf8(e.what()));
     }

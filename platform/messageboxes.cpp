@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/messageboxes.h"
 
+#include "core/texts.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -20,10 +22,10 @@ struct BoxType {
 
 // Indexed by DialogType.
 const BoxType kBoxTypes[] = {
-    {"Warning", QMessageBox::Warning},
-    {"Error", QMessageBox::Critical},
-    {"Information", QMessageBox::Information},
-    {"Confirm", QMessageBox::Question},
+    {QT_TRANSLATE_NOOP("Texts", "Warning"), QMessageBox::Warning},
+    {QT_TRANSLATE_NOOP("Texts", "Error"), QMessageBox::Critical},
+    {QT_TRANSLATE_NOOP("Texts", "Information"), QMessageBox::Information},
+    {QT_TRANSLATE_NOOP("Texts", "Confirm"), QMessageBox::Question},
 };
 
 struct ButtonSpec {
@@ -34,16 +36,16 @@ struct ButtonSpec {
 
 // In the fixed order in which boxes show them.
 const ButtonSpec kButtons[] = {
-    {mbYes, "&Yes", ModalResult::Yes},
-    {mbNo, "&No", ModalResult::No},
-    {mbOK, "&OK", ModalResult::OK},
-    {mbCancel, "&Cancel", ModalResult::Cancel},
-    {mbAbort, "Abort", ModalResult::Abort},
-    {mbRetry, "&Retry", ModalResult::Retry},
-    {mbIgnore, "&Ignore", ModalResult::Ignore},
-    {mbAll, "&All", ModalResult::All},
-    {mbSkipAll, "&Skip All", ModalResult::SkipAll},
-    {mbHelp, "&Help", ModalResult::Help},
+    {mbYes, QT_TRANSLATE_NOOP("Texts", "&Yes"), ModalResult::Yes},
+    {mbNo, QT_TRANSLATE_NOOP("Texts", "&No"), ModalResult::No},
+    {mbOK, QT_TRANSLATE_NOOP("Texts", "&OK"), ModalResult::OK},
+    {mbCancel, QT_TRANSLATE_NOOP("Texts", "&Cancel"), ModalResult::Cancel},
+    {mbAbort, QT_TRANSLATE_NOOP("Texts", "Abort"), ModalResult::Abort},
+    {mbRetry, QT_TRANSLATE_NOOP("Texts", "&Retry"), ModalResult::Retry},
+    {mbIgnore, QT_TRANSLATE_NOOP("Texts", "&Ignore"), ModalResult::Ignore},
+    {mbAll, QT_TRANSLATE_NOOP("Texts", "&All"), ModalResult::All},
+    {mbSkipAll, QT_TRANSLATE_NOOP("Texts", "&Skip All"), ModalResult::SkipAll},
+    {mbHelp, QT_TRANSLATE_NOOP("Texts", "&Help"), ModalResult::Help},
 };
 
 // A box must fit the screen with its buttons, whatever path it names: a
@@ -69,7 +71,7 @@ public:
     ModalResult ask(const QString& Text, DialogType Type, DialogButtons Buttons,
                     DialogButton Default, ModalResult EscapeResult) override {
         const BoxType& type = kBoxTypes[static_cast<int>(Type)];
-        QMessageBox box(type.Icon, QString::fromLatin1(type.Caption), QString(),
+        QMessageBox box(type.Icon, Varnolt::Texts::tr(type.Caption), QString(),
                         QMessageBox::NoButton, QApplication::activeWindow());
         box.setTextFormat(Qt::PlainText);
         fitText(box, Text);
@@ -80,7 +82,7 @@ public:
                 continue;
             // A custom button with a text caption: no picture on it, and it
             // keeps the fixed order of the button set.
-            auto* button = new QPushButton(QString::fromLatin1(b.Caption));
+            auto* button = new QPushButton(Varnolt::Texts::tr(b.Caption));
             box.addButton(button, QMessageBox::ActionRole);
             made.emplace_back(button, b.Result);
             if (b.Bit == Default)
@@ -106,7 +108,7 @@ public:
                         QMessageBox::NoButton, QApplication::activeWindow());
         box.setTextFormat(Qt::PlainText);
         fitText(box, text);
-        auto* ok = new QPushButton(QStringLiteral("OK"));
+        auto* ok = new QPushButton(Varnolt::Texts::tr("OK"));
         box.addButton(ok, QMessageBox::AcceptRole);
         box.setDefaultButton(ok);
         box.setEscapeButton(ok);

@@ -204,13 +204,13 @@ bool MainWindow::openDirectory(const QByteArray& Dir) {
                   !m_ui.directories->setDirectory(Dir);
     }
     if (!changed)
-        messageBoxes().ask(QStringLiteral("Couldn't change to directory: ") + displayName(Dir),
+        messageBoxes().ask(tr("Couldn't change to directory: %1").arg(displayName(Dir)),
                            DialogType::Error, mbOK, mbOK, ModalResult::OK);
     return changed;
 }
 
 void MainWindow::showDirectory() {
-    m_ui.searchFrom->setTitle(tr("Search from: ") + m_ui.dirInfo->text());
+    m_ui.searchFrom->setTitle(tr("Search from: %1").arg(m_ui.dirInfo->text()));
     const QByteArray dir = m_ui.directories->directory();
     // The field shows the folder as it can be typed back (a name that is not
     // UTF-8 shows escaped).
@@ -284,7 +284,7 @@ void MainWindow::updateTotals() {
     m_ui.listTotal->setText(list.count() > 0 ? tallyText(list.tally()) : QString());
     const std::vector<int> rows = m_ui.list->selectedRows();
     m_ui.selected->setText(rows.empty() ? QString()
-                                        : tr("Selected: ") + tallyText(list.tally(rows)));
+                                        : tr("Selected: %1").arg(tallyText(list.tally(rows))));
 }
 
 void MainWindow::updateCaption() {
@@ -322,7 +322,7 @@ void MainWindow::setRunning(bool On) {
     m_ui.path->setEnabled(!On);
     m_ui.list->setSortable(!On);
     setAcceptDrops(!On);
-    m_ui.buildButton->setText(On ? QStringLiteral("&Cancel") : m_buildCaption);
+    m_ui.buildButton->setText(On ? tr("&Cancel") : m_buildCaption);
     m_ui.buildButton->setEnabled(true);
     // The window stays usable (the list scrolls), so the cursor says
     // "working", not "wait".
@@ -346,10 +346,9 @@ void MainWindow::showProgress() {
         }
         updateTotals();
     } else if (m_session.isDeleting()) {
-        m_ui.progress->setText(QStringLiteral("Deleted ") +
-                               QLocale().toString(m_session.deletedSoFar()) +
-                               QStringLiteral(" of ") +
-                               QLocale().toString(m_session.deletionTotal()));
+        m_ui.progress->setText(tr("Deleted %1 of %2")
+                                   .arg(QLocale().toString(m_session.deletedSoFar()),
+                                        QLocale().toString(m_session.deletionTotal())));
     }
     updateCaption();
 }

@@ -4,6 +4,7 @@
 #include "core/programinfo.h"
 #include "ui/directorywidgets.h"
 #include "ui/look.h"
+#include "ui/mainwindow.h"
 #include "ui/resultlistview.h"
 
 #include <QAction>
@@ -54,10 +55,10 @@ void MainWindowForm::setupUi(QMainWindow* Window, const std::vector<FileType>& T
     outer->addLayout(header);
 
     // Left: where to search and for what.
-    searchFrom = named(new QGroupBox(QObject::tr("Search from:"), client), "grpSearchFrom");
+    searchFrom = named(new QGroupBox(MainWindow::tr("Search from:"), client), "grpSearchFrom");
     auto* left = new QVBoxLayout(searchFrom);
     path = named(new QLineEdit(searchFrom), "edtPath");
-    path->setToolTip(QObject::tr("Type or paste a folder and press Enter; a folder dropped on "
+    path->setToolTip(MainWindow::tr("Type or paste a folder and press Enter; a folder dropped on "
                                  "the window goes here too"));
     path->setClearButtonEnabled(true);
     dirInfo = makeLabel(searchFrom, "lblDirInfo");
@@ -86,34 +87,34 @@ void MainWindowForm::setupUi(QMainWindow* Window, const std::vector<FileType>& T
     left->addWidget(fileTypes);
 
     // Right: the result list with its commands and counters.
-    results = named(new QGroupBox(QObject::tr("Results"), client), "grpResults");
+    results = named(new QGroupBox(MainWindow::tr("Results"), client), "grpResults");
     auto* right = new QVBoxLayout(results);
-    removeButton = makeButton(results, "BtnRemove", QObject::tr("&Remove From List"),
-                              QObject::tr("Take selected file out of list"));
-    printButton = makeButton(results, "BtnPrint", QObject::tr("&Print List..."),
-                             QObject::tr("Print list or selected file"));
+    removeButton = makeButton(results, "BtnRemove", MainWindow::tr("&Remove From List"),
+                              MainWindow::tr("Take selected file out of list"));
+    printButton = makeButton(results, "BtnPrint", MainWindow::tr("&Print List..."),
+                             MainWindow::tr("Print list or selected file"));
     auto* commands = new QHBoxLayout;
     commands->addWidget(removeButton);
     commands->addStretch(1);
     commands->addWidget(printButton);
     list = named(new ResultListView(results), "ListBox1");
-    list->setToolTip(QObject::tr("Files found; select entries to take them out of the list"));
-    totalDirsHeading = makeLabel(results, "lblTotDirsHdg", QObject::tr("Total Dirs:"));
+    list->setToolTip(MainWindow::tr("Files found; select entries to take them out of the list"));
+    totalDirsHeading = makeLabel(results, "lblTotDirsHdg", MainWindow::tr("Total Dirs:"));
     totalDirs = makeLabel(results, "LabelTotDirs", QStringLiteral("0"));
-    filesFoundHeading = makeLabel(results, "lblFilesFoundHdg", QObject::tr("Files Found:"));
+    filesFoundHeading = makeLabel(results, "lblFilesFoundHdg", MainWindow::tr("Files Found:"));
     filesFound = makeLabel(results, "LabelFilesFound", QStringLiteral("0"));
     for (QLabel* l : {totalDirsHeading, totalDirs})
-        l->setToolTip(QObject::tr("Number of directories searched"));
+        l->setToolTip(MainWindow::tr("Number of directories searched"));
     for (QLabel* l : {filesFoundHeading, filesFound})
-        l->setToolTip(QObject::tr("Number of files that match file mask"));
+        l->setToolTip(MainWindow::tr("Number of files that match file mask"));
     for (QLabel* l : {totalDirsHeading, filesFoundHeading})
         makeSmall(l);
     progress = makeLabel(results, "lblProgress");
     progress->setVisible(false);
     listTotal = makeLabel(results, "lblListTotal");
-    listTotal->setToolTip(QObject::tr("The files in the list and their size"));
+    listTotal->setToolTip(MainWindow::tr("The files in the list and their size"));
     selected = makeLabel(results, "lblSelected");
-    selected->setToolTip(QObject::tr("The selected files and their size"));
+    selected->setToolTip(MainWindow::tr("The selected files and their size"));
     // Counters and totals always show every digit: the window is never
     // narrower than they need.
     for (QLabel* l : {totalDirsHeading, totalDirs, filesFoundHeading, filesFound, progress,
@@ -146,25 +147,25 @@ void MainWindowForm::setupUi(QMainWindow* Window, const std::vector<FileType>& T
 
     // Below: the options and the two big buttons.
     build = named(new QGroupBox(client), "grpBuild");
-    includeSubdirs = makeCheckBox(build, "chkIncludeSubdirs", QObject::tr("Include &Subdirs"),
-                                  QObject::tr("Include any subdirs in the search"));
-    confirm = makeCheckBox(build, "chkConfirm", QObject::tr("Confirm on Delete"),
-                           QObject::tr("Get confirmation before deleting each file"));
+    includeSubdirs = makeCheckBox(build, "chkIncludeSubdirs", MainWindow::tr("Include &Subdirs"),
+                                  MainWindow::tr("Include any subdirs in the search"));
+    confirm = makeCheckBox(build, "chkConfirm", MainWindow::tr("Confirm on Delete"),
+                           MainWindow::tr("Get confirmation before deleting each file"));
     match = makeCheckBox(
-        build, "chkMatch", QObject::tr("Match .DCU with .PAS"),
-        QObject::tr("Don't delete any DCU file that doesn't have a corresponding PAS file"));
+        build, "chkMatch", MainWindow::tr("Match .DCU with .PAS"),
+        MainWindow::tr("Don't delete any DCU file that doesn't have a corresponding PAS file"));
     match->setVisible(false);
     exclude = named(new QLineEdit(build), "edtExclude");
-    exclude->setPlaceholderText(QObject::tr("vendor;third_party"));
-    exclude->setToolTip(QObject::tr("Folders never searched: shell patterns of their names, "
+    exclude->setPlaceholderText(MainWindow::tr("vendor;third_party"));
+    exclude->setToolTip(MainWindow::tr("Folders never searched: shell patterns of their names, "
                                     "separated by \";\" (hidden folders are never searched)"));
-    excludeLabel = makeLabel(build, "lblExclude", QObject::tr("S&kip folders:"));
+    excludeLabel = makeLabel(build, "lblExclude", MainWindow::tr("S&kip folders:"));
     excludeLabel->setBuddy(exclude);
     excludeLabel->setToolTip(exclude->toolTip());
-    deleteButton = makeButton(build, "btnDeleteFile", QObject::tr("&Delete All"),
-                              QObject::tr("Delete files in list from disk"));
-    buildButton = makeButton(build, "btnBuildList", QObject::tr("&Build List"),
-                             QObject::tr("Find files matching file mask"), true);
+    deleteButton = makeButton(build, "btnDeleteFile", MainWindow::tr("&Delete All"),
+                              MainWindow::tr("Delete files in list from disk"));
+    buildButton = makeButton(build, "btnBuildList", MainWindow::tr("&Build List"),
+                             MainWindow::tr("Find files matching file mask"), true);
     for (QPushButton* b : {deleteButton, buildButton})
         b->setMinimumWidth(b->sizeHint().width() + 16);
     auto* options = new QGridLayout;
@@ -195,29 +196,29 @@ void MainWindowForm::setupUi(QMainWindow* Window, const std::vector<FileType>& T
         Action->setObjectName(QString::fromLatin1(Name));
         return Action;
     };
-    fileMenu = bar->addMenu(QObject::tr("&File"));
+    fileMenu = bar->addMenu(MainWindow::tr("&File"));
     fileMenu->setObjectName(QStringLiteral("F1"));
-    buildAction = action(fileMenu->addAction(QObject::tr("&Build List")), "mnuBuildList");
-    deleteAction = action(fileMenu->addAction(QObject::tr("&Delete All")), "FileDelete");
+    buildAction = action(fileMenu->addAction(MainWindow::tr("&Build List")), "mnuBuildList");
+    deleteAction = action(fileMenu->addAction(MainWindow::tr("&Delete All")), "FileDelete");
     removeSeparator = action(fileMenu->addSeparator(), "RemoveSeparator");
-    removeAction = action(fileMenu->addAction(QObject::tr("&Remove From List")), "FileRemove");
+    removeAction = action(fileMenu->addAction(MainWindow::tr("&Remove From List")), "FileRemove");
     printSeparator = action(fileMenu->addSeparator(), "PrintSeparator");
-    printAction = action(fileMenu->addAction(QObject::tr("&Print List...")), "FilePrint1");
-    trashAction = action(fileMenu->addAction(QObject::tr("Move to &Trash")), "mnuMoveToTrash");
+    printAction = action(fileMenu->addAction(MainWindow::tr("&Print List...")), "FilePrint1");
+    trashAction = action(fileMenu->addAction(MainWindow::tr("Move to &Trash")), "mnuMoveToTrash");
     trashAction->setCheckable(true);
     trashAction->setStatusTip(
-        QObject::tr("Move deleted files to the desktop's trash, where they can be restored"));
+        MainWindow::tr("Move deleted files to the desktop's trash, where they can be restored"));
     trashAction->setToolTip(trashAction->statusTip());
     action(fileMenu->addSeparator(), "N2");
-    exitAction = action(fileMenu->addAction(QObject::tr("E&xit")), "FileExit");
-    exitAction->setStatusTip(QObject::tr("Quit Quimbrel"));
-    helpMenu = bar->addMenu(QObject::tr("&Help"));
+    exitAction = action(fileMenu->addAction(MainWindow::tr("E&xit")), "FileExit");
+    exitAction->setStatusTip(MainWindow::tr("Quit Quimbrel"));
+    helpMenu = bar->addMenu(MainWindow::tr("&Help"));
     helpMenu->setObjectName(QStringLiteral("H1"));
-    hintsAction = action(helpMenu->addAction(QObject::tr("Show &Hints")), "mnuHints");
+    hintsAction = action(helpMenu->addAction(MainWindow::tr("Show &Hints")), "mnuHints");
     hintsAction->setCheckable(true);
     action(helpMenu->addSeparator(), "N1");
-    aboutAction = action(helpMenu->addAction(QObject::tr("&About")), "HelpAbout");
-    aboutAction->setStatusTip(QObject::tr("Show info about this utility"));
+    aboutAction = action(helpMenu->addAction(MainWindow::tr("&About")), "HelpAbout");
+    aboutAction->setStatusTip(MainWindow::tr("Show info about this utility"));
 }
 
 } // namespace Varnolt

@@ -135,8 +135,8 @@ void PrintDialog::print() {
                                 : QString();
         messageBoxes().showError(error == std::errc::invalid_argument
                                      ? noRoomText(layout, m_settings.fileName())
-                                     : QStringLiteral("Unable to print to ") +
-                                           printer().description() + why);
+                                     : tr("Unable to print to %1").arg(printer().description()) +
+                                           why);
         return;
     }
     sayWhereTheListWent();
@@ -147,7 +147,7 @@ void PrintDialog::sayWhereTheListWent() {
     const QString file = printer().fileInsteadOfPrinter();
     if (!file.isEmpty())
         messageBoxes().ask(
-            QStringLiteral("There is no printer, so the list was printed to the PDF file ") + file,
+            tr("There is no printer, so the list was printed to the PDF file %1").arg(file),
             DialogType::Information, mbOK, mbOK, ModalResult::OK);
 }
 
@@ -172,7 +172,7 @@ void PrintDialog::reject() {
 void PrintDialog::closeEvent(QCloseEvent* Event) {
     if (m_printing) {
         Event->ignore();
-        messageBoxes().ask(QStringLiteral("Use Cancel to stop printing."), DialogType::Information,
+        messageBoxes().ask(tr("Use Cancel to stop printing."), DialogType::Information,
                            mbOK, mbOK, ModalResult::OK);
         return;
     }
