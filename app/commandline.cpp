@@ -51,6 +51,9 @@ const char* const kUsage = QT_TRANSLATE_NOOP("Texts",
     "  --no-match      do not\n"
     "  --trash         move the files to the desktop's trash\n"
     "  --no-trash      delete them\n"
+    "  --spare-tracked never list files that a Git repository tracks\n"
+    "  --no-spare-tracked\n"
+    "                  list them like any other\n"
     "  --exclude PAT   never enter folders whose name matches the shell pattern\n"
     "                  PAT (repeatable; added to the stored Skip folders)\n"
     "  --no-exclude    drop the stored Skip folders\n"
@@ -134,7 +137,7 @@ const QtOption* qtOption(const QByteArray& Arg, bool& ValueInside) {
 struct Options {
     bool help = false, version = false, list = false, remove = false, yes = false;
     bool null = false;
-    std::optional<bool> subdirs, match, trash;
+    std::optional<bool> subdirs, match, trash, spareTracked;
     std::optional<QByteArray> type, mask;
     std::vector<QByteArray> exclude;
     bool noExclude = false;
@@ -201,6 +204,8 @@ std::optional<Refusal> parse(int Argc, char** Argv, Options& O) {
             O.match = a == "--match";
         } else if (a == "--trash" || a == "--no-trash") {
             O.trash = a == "--trash";
+        } else if (a == "--spare-tracked" || a == "--no-spare-tracked") {
+            O.spareTracked = a == "--spare-tracked";
         } else if (a == "--no-exclude") {
             O.noExclude = true;
         } else if (a == "--exclude" || a.startsWith("--exclude=")) {
@@ -332,7 +337,8 @@ int listOrDelete(const Options& O, bool OutputClosed) {
     if (!skipped.isEmpty())
         warn(settings.skippedTypesText(skipped));
 
-    QString masks, typeName;
+    QString masks;
+    FileType chosen;
     if (O.mask) {
         masks = QString::fromUtf8(*O.mask);
         QString why = maskListProblem(masks);
@@ -342,7 +348,7 @@ int listOrDelete(const Options& O, bool OutputClosed) {
             why = Texts::tr("it matches every file and can only be browsed");
         if (!why.isEmpty())
             return badUse(fill(Texts::tr("bad mask '%1': %2"), {O.mask->toStdString(), local(why)}));
-        typeName = masks;
+        chosen = {masks, masks};
     } else {
         int index = stored.fileTypeAmong(static_cast<int>(types.size()));
         if (O.type) {
@@ -358,8 +364,7 @@ int listOrDelete(const Options& O, bool OutputClosed) {
         if (!buildListAllowed(type.masks))
             return badUse(fill(Texts::tr("file type %1 (%2) can only be browsed"),
                                {std::to_string(index), local(type.description)}));
-        masks = type.masks;
-        typeName = type.description;
+        chosen = type;
     }
 
     // As the system reads the path, against this process's current
@@ -391,13 +396,13 @@ int listOrDelete(const Options& O, bool OutputClosed) {
         return badUse(local(Texts::tr("bad --exclude: %1").arg(why)));
     }
     CleanupSession session;
-    SearchRequest request;
-    request.startDir = dir;
+    SearchRequest request = SearchRequest::forType(chosen, dir);
     request.exclude = exclude;
-    request.masks = splitMasks(masks);
     request.includeSubdirs = O.subdirs.value_or(stored.includeSubdirs);
-    request.fileType = typeName;
-    request.readFacts = false; // no question shows a size here
+    const bool spareTracked = O.spareTracked.value_or(stored.spareTracked);
+    request.spareTracked = spareTracked;
+    // Only a deletion's summary says sizes (a folder's is its files' sum).
+    request.readFacts = O.remove;
     const std::error_code walk = session.buildList(request);
     if (walk && !session.facts().root)
         return badUse(fill(Texts::tr("cannot search %1: %2"), {O.dir->toStdString(), walk.message()}));
@@ -409,6 +414,13 @@ int listOrDelete(const Options& O, bool OutputClosed) {
                                .arg(displayName(f.path),
                                     QString::fromStdString(folderReadFailureReason(f.error))))
                          .c_str());
+    // What Git changed about the list, said before it.
+    for (const auto& [path, why] : session.gitProblems())
+        warn(gitProblemText(path, why));
+    if (session.outsideGit())
+        std::fprintf(stderr, "varnolt: %s\n", local(outsideGitText()).c_str());
+    if (session.spared() > 0)
+        std::fprintf(stderr, "%s\n", local(sparedText(session.spared())).c_str());
     // A search that could not go on lists what it found and deletes nothing.
     if (walk) {
         for (int i = 0; i < session.results().count(); ++i)
@@ -471,6 +483,7 @@ int listOrDelete(const Options& O, bool OutputClosed) {
     options.confirmEach = false;
     options.matchUnits = match;
     options.toTrash = toTrash;
+    options.spareTracked = spareTracked;
     options.unattended = true;
     const DeleteSummary summary = session.deleteAll(options, answers);
     std::fprintf(stderr, "%s\n", local(deleteSummaryText(toTrash, summary)).c_str());
@@ -488,8 +501,9 @@ std::optional<int> runCommandLine(int Argc, char** Argv, QByteArray& WindowDir) 
         // directory.
         if (!refused && o.dir && !o.dir->isEmpty())
             WindowDir = QByteArray::fromStdString(resolvedPath(o.dir->toStdString()));
-        const bool withoutWindowOptions = !(o.yes || o.null || o.subdirs || o.trash || o.match ||
-                                            o.type || o.mask || !o.exclude.empty() || o.noExclude);
+        const bool withoutWindowOptions =
+            !(o.yes || o.null || o.subdirs || o.trash || o.match || o.spareTracked || o.type ||
+              o.mask || !o.exclude.empty() || o.noExclude);
         if (!refused && withoutWindowOptions && (!o.dir || o.dir->isEmpty() || !WindowDir.isEmpty()))
             return std::nullopt;
         // Refused before any window: said in the user's language all the same.

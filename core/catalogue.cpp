@@ -29,6 +29,7 @@ const std::vector<FileType>& fileTypeCatalogue() {
          QStringLiteral("target/@Cargo.toml;target/@pom.xml")},
         {Texts::tr("CMake in-source builds (build, CMakeFiles)"),
          QStringLiteral("CMakeFiles/@CMakeCache.txt")},
+        {Texts::tr("Files Git ignores (build output)"), QString(), true},
     };
     return entries;
 }

@@ -16,10 +16,14 @@ namespace Varnolt {
 struct FileType {
     QString description; // shown in the drop-down
     QString masks;       // masks separated by ";" without blanks
+    // Lists what the Git repository ignores instead of what masks match.
+    bool gitIgnored = false;
 };
 
 // The entries in their fixed order; the settings file stores the index.
 const std::vector<FileType>& fileTypeCatalogue();
+// The entry that lists what Git ignores.
+constexpr int kGitIgnoredFileType = 14;
 // The entry a first start shows: "Editor backup files", the leftovers a
 // user meets first on this platform.
 constexpr int kDefaultFileType = 5;

@@ -6,8 +6,10 @@
 #include "core/errors.h"
 #include "core/texts.h"
 #include "core/filedeleter.h"
+#include "core/gitrepository.h"
 #include "core/trash.h"
 #include "core/treewalker.h"
+#include "core/versioncontrol.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -63,15 +65,36 @@ QString tallyText(const ListTally& Tally) {
     return Texts::tr("%1, %2", "3 files, 2.9 kB").arg(entries, dataSize(Tally.bytes));
 }
 
+QString sparedText(int Files) {
+    return Texts::tr("Spared: %1 tracked").arg(QLocale().toString(Files));
+}
+
+QString gitProblemText(const QByteArray& Path, const QString& Why) {
+    QString why = Why;
+    while (why.endsWith(QLatin1Char('.')))
+        why.chop(1);
+    return Texts::tr("Could not read the Git repository at %1: %2. Tracked files are not spared.")
+        .arg(displayName(Path), why);
+}
+
+QString outsideGitText() {
+    return Texts::tr("This folder is not in a Git work tree: Git ignores nothing here.");
+}
+
 QString deleteSummaryText(bool ToTrash, const DeleteSummary& Summary) {
     // Plain numbers: scripts read this line (in the C locale).
     const QString deleted = QString::number(Summary.deleted),
                   kept = QString::number(Summary.keptWithoutSource),
                   failed = QString::number(Summary.failed), bytes = dataSize(Summary.bytesFreed);
-    return ToTrash ? Texts::tr("%1 moved to the trash, %2 kept (no .pas), %3 failed, %4 moved")
-                         .arg(deleted, kept, failed, bytes)
-                   : Texts::tr("%1 deleted, %2 kept (no .pas), %3 failed, %4 freed")
-                         .arg(deleted, kept, failed, bytes);
+    const QString line =
+        ToTrash ? Texts::tr("%1 moved to the trash, %2 kept (no .pas), %3 failed, %4 moved")
+                      .arg(deleted, kept, failed, bytes)
+                : Texts::tr("%1 deleted, %2 kept (no .pas), %3 failed, %4 freed")
+                      .arg(deleted, kept, failed, bytes);
+    if (Summary.keptTracked == 0)
+        return line;
+    return Texts::tr("%1; %2 kept (tracked by Git since the list was built)")
+        .arg(line, QString::number(Summary.keptTracked));
 }
 
 QStringList deletionNotices(const ListFacts& Facts, const ShownNow& Shown) {
@@ -328,6 +351,7 @@ public:
         m_session.m_unreadable.push_back({path, Error});
     }
     void step() override { m_session.step(); }
+    void spared(int) override { m_session.m_spared.fetch_add(1, std::memory_order_relaxed); }
 
 private:
     CleanupSession& m_session;
@@ -400,6 +424,9 @@ bool CleanupSession::prepareSearch(const SearchRequest& Request) {
     m_facts.includeSubdirs = Request.includeSubdirs;
     m_totalDirs = 0;
     m_filesFound = 0;
+    m_spared = 0;
+    m_gitProblems.clear();
+    m_outsideGit = false;
     m_foundRoot.reset();
     m_lastError.clear();
     m_unreadable.clear();
@@ -432,9 +459,35 @@ std::error_code CleanupSession::search(const SearchRequest& Request) {
     TreeWalker::Options options = walkOptions(Request, bool(m_stepHook));
     if (!exclude.isEmpty())
         options.exclude = &exclude;
+    std::optional<VersionControl> git;
+    if (Request.listIgnored || Request.spareTracked) {
+        std::string start = root.path();
+        if (start.size() > 1 && start.back() == '/')
+            start.pop_back();
+        git.emplace(start, Request.listIgnored ? VersionControl::Mode::ListIgnored
+                                               : VersionControl::Mode::SpareTracked);
+        options.judge = &*git;
+    }
     TreeWalker walker(root, maskSet, options);
     SearchSink sink(*this, root.path());
-    return walker.run(sink, m_stop);
+    error = walker.run(sink, m_stop);
+    if (git) {
+        // Read by the session's thread once the run has ended.
+        for (const auto& [path, why] : git->problems())
+            m_gitProblems.emplace_back(QByteArray::fromStdString(path), QString::fromStdString(why));
+        m_outsideGit = Request.listIgnored && !git->foundRepository();
+    }
+    return error;
+}
+
+SearchRequest SearchRequest::forType(const FileType& Type, const QByteArray& StartDir) {
+    SearchRequest r;
+    r.startDir = StartDir;
+    r.fileType = Type.description;
+    r.listIgnored = Type.gitIgnored;
+    if (!Type.gitIgnored)
+        r.masks = splitMasks(Type.masks);
+    return r;
 }
 
 void CleanupSession::endSearch(std::error_code Error) {
@@ -610,6 +663,7 @@ DeleteSummary CleanupSession::runDeletion(DeletionRun& Run, DeletionQuestions& Q
     // failed.
     struct Outcome {
         bool kept = false;
+        bool tracked = false; // by Git, by now
         std::error_code failure;
         std::int64_t freed = 0;
         std::string failedAt; // inside a directory listed whole
@@ -621,12 +675,18 @@ DeleteSummary CleanupSession::runDeletion(DeletionRun& Run, DeletionQuestions& Q
         const QByteArray name = source.mid(source.lastIndexOf('/') + 1);
         return !Deleter.hasCompanion(source.toStdString(), name.toStdString());
     };
-    const auto removeEntry = [&list](FileDeleter& Deleter, int I, const QByteArray& Path,
-                                     bool Kept) {
+    // Tracked: where the entry is checked against Git's index first.
+    const auto removeEntry = [&list, &options](FileDeleter& Deleter, TrackedNow* Tracked, int I,
+                                               const QByteArray& Path, bool Kept) {
         Outcome o;
         o.kept = Kept; // passed over silently
         if (Kept)
             return o;
+        // Added to Git's index since the list was built: kept too.
+        if (Tracked && options.spareTracked && Tracked->isTracked(Path.toStdString())) {
+            o.tracked = true;
+            return o;
+        }
         o.failure = Deleter.remove(Path.toStdString(), &o.freed, list.directoryIdentity(Path),
                                    &o.failedAt);
         // A directory moved to the trash whole frees what the search found.
@@ -659,13 +719,15 @@ DeleteSummary CleanupSession::runDeletion(DeletionRun& Run, DeletionQuestions& Q
         doneAhead =
             forEachInParallel<Outcome>(count, [&](std::vector<Outcome>& Out, int From, int To) {
                 FileDeleter own(root);
+                TrackedNow tracked;
                 for (int k = From; k < To; ++k)
-                    Out[static_cast<size_t>(k)] =
-                        removeEntry(own, k, list.path(k), kept[static_cast<size_t>(k)] != 0);
+                    Out[static_cast<size_t>(k)] = removeEntry(own, &tracked, k, list.path(k),
+                                                              kept[static_cast<size_t>(k)] != 0);
             });
     }
 
     bool yesToAll = false, skipAll = false;
+    TrackedNow tracked;
     const auto visit = [&](int I) {
         const QByteArray path = list.path(I);
         Outcome o;
@@ -673,6 +735,13 @@ DeleteSummary CleanupSession::runDeletion(DeletionRun& Run, DeletionQuestions& Q
             o = doneAhead[static_cast<size_t>(I)];
         } else {
             const bool keep = kept[static_cast<size_t>(I)] != 0;
+            // Nobody is asked about a file that Git tracks by now.
+            const bool trackedNow =
+                !keep && options.spareTracked && tracked.isTracked(path.toStdString());
+            if (trackedNow) {
+                ++summary.keptTracked;
+                return;
+            }
             if (!keep && options.confirmEach && !yesToAll) {
                 const std::int64_t bytes = path.endsWith('/') ? list.size(I) : fileSize(path);
                 const DeletionQuestions::Answer answer =
@@ -682,10 +751,14 @@ DeleteSummary CleanupSession::runDeletion(DeletionRun& Run, DeletionQuestions& Q
                 if (answer != DeletionQuestions::Answer::Yes && !yesToAll)
                     return;
             }
-            o = removeEntry(deleter, I, path, keep);
+            o = removeEntry(deleter, nullptr, I, path, keep);
         }
         if (o.kept) {
             ++summary.keptWithoutSource;
+            return;
+        }
+        if (o.tracked) {
+            ++summary.keptTracked;
             return;
         }
         if (!o.failure) {

@@ -11,6 +11,7 @@
 // progress and answers questions). Both run the same code; the session's
 // own thread is the only one that touches the result list.
 
+#include "core/catalogue.h"
 #include "core/filesystem.h"
 #include "core/resultlistmodel.h"
 
@@ -82,6 +83,7 @@ struct DeleteSummary {
     int keptWithoutSource = 0; // spared by the Match rule
     int failed = 0;
     std::int64_t bytesFreed = 0;
+    int keptTracked = 0; // tracked by Git since the list was built
 };
 
 struct SkippedFailure {
@@ -119,6 +121,12 @@ QString unreadableFoldersText(const std::vector<UnreadableFolder>& Folders);
 std::string folderReadFailureReason(std::error_code Error);
 // A search that could not go on (out of file handles, out of memory).
 QString searchFailedText(std::error_code Error);
+// "Spared: 3 tracked", the counters row's note.
+QString sparedText(int Files);
+// A repository that cannot be read, said once.
+QString gitProblemText(const QByteArray& Path, const QString& Why);
+// The line under a list of what Git ignores built outside any work tree.
+QString outsideGitText();
 // What a run did, in one line: "3 deleted, 1 kept (no .pas), 0 failed,
 // 2.0 kB freed" (moved to the trash: "3 moved to the trash, ..., 2.0 kB
 // moved").
@@ -133,6 +141,8 @@ struct DeleteOptions {
     bool confirmEach = true; // one question per file, else one for all
     bool matchUnits = true;  // spare compiled units without their source
     bool toTrash = false;    // move to the desktop's trash instead
+    // Checks before each entry that Git does not track it by now.
+    bool spareTracked = false;
     // Nobody can stop the run once the one question is answered: every
     // failure is only reported and the run goes on (a script). Files are
     // then deleted on several threads; what is deleted, the failures and
@@ -163,6 +173,13 @@ struct SearchRequest {
     bool readFacts = true;
     // Shell patterns of folder names never entered.
     QStringList exclude;
+    // Files a Git repository tracks are left out of the list.
+    bool spareTracked = false;
+    // What Git ignores is listed instead of what masks match.
+    bool listIgnored = false;
+
+    // A search for the catalogue entry Type in StartDir.
+    static SearchRequest forType(const FileType& Type, const QByteArray& StartDir);
 };
 
 class CleanupSession : public QObject {
@@ -210,6 +227,13 @@ public:
     bool searchedSubdirs() const { return m_facts.includeSubdirs; }
     std::int32_t totalDirs() const { return m_totalDirs; }
     std::int32_t filesFound() const { return m_filesFound; }
+    // Matches left out because Git tracks them.
+    std::int32_t spared() const { return m_spared; }
+    // The Git repositories the last search could not read ("path", "why").
+    const std::vector<std::pair<QByteArray, QString>>& gitProblems() const { return m_gitProblems; }
+    // The last search listed what Git ignores, and no folder it searched
+    // was in a Git work tree.
+    bool outsideGit() const { return m_outsideGit; }
     int filesListed() const { return m_results.count(); }
 
     // How the last run ended: why the search failed (the start directory
@@ -267,6 +291,9 @@ private:
     std::vector<UnreadableFolder> m_unreadable;
     std::atomic<std::int32_t> m_totalDirs{0};
     std::atomic<std::int32_t> m_filesFound{0};
+    std::atomic<std::int32_t> m_spared{0};
+    std::vector<std::pair<QByteArray, QString>> m_gitProblems;
+    bool m_outsideGit = false;
     std::atomic<int> m_deletedSoFar{0};
     int m_deleteTotal = 0;
     State m_state = State::Idle;

@@ -76,6 +76,7 @@ MainSettings Settings::readMain(QStringList& Problems) const {
     v.matchUnits = m_file.readBool(kOptions, "MatchDCU", true);
     v.showHints = m_file.readBool(kOptions, "ShowHints", true);
     v.useTrash = m_file.readBool(kOptions, "UseTrash", false);
+    v.spareTracked = m_file.readBool(kOptions, "SpareTracked", true);
     v.exclude = QString::fromUtf8(m_file.readString(kOptions, "Exclude", QByteArray()));
     v.startDirectory = m_file.readString(kStartLocation, "Directory", QByteArray());
     v.windowGeometry = QByteArray::fromBase64(m_file.readString(kWindow, "Geometry", QByteArray()));
@@ -172,6 +173,7 @@ QString Settings::writeMain(const MainSettings& Values) {
         (error = m_file.writeBool(kOptions, "MatchDCU", Values.matchUnits)) ||
         (error = m_file.writeBool(kOptions, "ShowHints", Values.showHints)) ||
         (error = m_file.writeBool(kOptions, "UseTrash", Values.useTrash)) ||
+        (error = m_file.writeBool(kOptions, "SpareTracked", Values.spareTracked)) ||
         (error = m_file.writeString(kOptions, "Exclude", Values.exclude.toUtf8())) ||
         (error = m_file.writeString(kStartLocation, "Directory", dir)) ||
         (!Values.windowGeometry.isEmpty() &&

@@ -26,6 +26,7 @@ struct MainSettings {
     bool matchUnits = true;      // [Options] MatchDCU
     bool showHints = true;       // [Options] ShowHints
     bool useTrash = false;       // [Options] UseTrash
+    bool spareTracked = true;    // [Options] SpareTracked: files Git tracks are never listed
     // [Options] Exclude: ";"-separated shell patterns of folder names that
     // are never entered; empty: none.
     QString exclude;

@@ -35,7 +35,12 @@ bool isFatal(std::error_code Error) {
 struct WorkQueue {
     std::mutex mutex;
     std::condition_variable changed;
-    std::vector<std::string> pending;
+    // A directory to search and what the judge knows of the one above it.
+    struct Pending {
+        std::string dir;
+        std::shared_ptr<const WalkJudge::Place> parent;
+    };
+    std::vector<Pending> pending;
     int searching = 0;
     bool stop = false;
     std::error_code failure;
@@ -55,8 +60,8 @@ FileFacts factsOf(int DirFd, const char* Name) {
 // A directory listed whole: its files and their sizes, counted on the
 // walk's descriptors, links not followed, never into another file system
 // (which fails with HoldsMountPoint: such a directory is not listed).
-std::error_code summarize(int ParentFd, const char* Name, const std::atomic<bool>& Cancel,
-                          FileFacts& Facts) {
+std::error_code summarize(int ParentFd, const char* Name, bool Sizes,
+                          const std::atomic<bool>& Cancel, FileFacts& Facts) {
     Facts = FileFacts();
     Facts.directory = true;
     UniqueFd top(::openat(ParentFd, Name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -79,7 +84,8 @@ std::error_code summarize(int ParentFd, const char* Name, const std::atomic<bool
             if (K == EntryKind::Directory) {
                 subdirs.emplace_back(N);
             } else {
-                Facts.size += factsOf(dir.get(), N.data()).size;
+                if (Sizes)
+                    Facts.size += factsOf(dir.get(), N.data()).size;
                 ++Facts.files;
             }
             return true;
@@ -114,13 +120,15 @@ TreeWalker::TreeWalker(const RootDir& Root, const MaskSet& Masks, Options Option
 std::error_code TreeWalker::run(WalkSink& Sink, const std::atomic<bool>& Cancel) {
     WorkQueue queue;
     queue.pending.emplace_back();
+    WalkJudge* const judge = m_options.judge;
+    const bool byJudge = judge && judge->listsByItself();
     const auto work = [&](int Lane) {
         // Each thread reaches its directories from the start directory on
         // its own, never through a link.
         DirCursor cursor(m_root.fd(), O_RDONLY, DirCursor::KeepOpen);
-        std::vector<std::string> subdirs, candidates, siblings;
+        std::vector<std::string> subdirs, candidates, siblings, files;
         const bool needsSiblings = m_masks.needsSiblings();
-        std::string dir;
+        WorkQueue::Pending item;
         for (;;) {
             {
                 std::unique_lock<std::mutex> lock(queue.mutex);
@@ -129,33 +137,67 @@ std::error_code TreeWalker::run(WalkSink& Sink, const std::atomic<bool>& Cancel)
                 });
                 if (queue.stop || queue.pending.empty())
                     return; // stopped, or nothing left and nobody to find more
-                dir = std::move(queue.pending.back());
+                item = std::move(queue.pending.back());
                 queue.pending.pop_back();
                 ++queue.searching;
             }
+            const std::string& dir = item.dir;
             subdirs.clear();
             std::error_code error;
             bool cancelled = false;
+            std::shared_ptr<const WalkJudge::Place> place;
             Sink.entered(Lane, dir);
             const int fd = cursor.open(dir, error);
             if (fd >= 0) {
                 candidates.clear();
                 siblings.clear();
-                error = forEachEntry(fd, [&](std::string_view Name, EntryKind Kind) {
-                    if (Kind == EntryKind::Directory) {
-                        candidates.emplace_back(Name);
+                files.clear();
+                bool hasGit = false;
+                // A file: listed as the masks, and the judge, say.
+                const auto consider = [&](std::string_view Name) {
+                    const bool matched = !byJudge && m_masks.matches(Name);
+                    if (judge) {
+                        const WalkJudge::FileVerdict v = judge->file(*place, Name, matched);
+                        if (v == WalkJudge::FileVerdict::Spared)
+                            Sink.spared(Lane);
+                        if (v != WalkJudge::FileVerdict::Listed)
+                            return true;
+                    } else if (!matched) {
                         return true;
                     }
-                    if (needsSiblings && isListable(Name, Kind))
-                        siblings.emplace_back(Name);
-                    if (!isListable(Name, Kind) || !m_masks.matches(Name))
-                        return true;
+                    // Name ends in a NUL: it is the directory record's, or
+                    // a std::string's.
                     Sink.found(Lane, dir, Name,
                                m_options.readFacts ? factsOf(fd, Name.data()) : FileFacts());
                     Sink.step();
                     cancelled = Cancel.load(std::memory_order_relaxed);
                     return !cancelled;
+                };
+                error = forEachEntry(fd, [&](std::string_view Name, EntryKind Kind) {
+                    if (Kind == EntryKind::Directory) {
+                        candidates.emplace_back(Name);
+                        hasGit = hasGit || Name == ".git";
+                        return true;
+                    }
+                    if (!isListable(Name, Kind))
+                        return true;
+                    if (needsSiblings)
+                        siblings.emplace_back(Name);
+                    // With a judge, the directory's place comes first: the
+                    // names wait until it is known.
+                    if (judge) {
+                        hasGit = hasGit || Name == ".git";
+                        files.emplace_back(Name);
+                        return true;
+                    }
+                    return consider(Name);
                 });
+                if (judge && !isFatal(error)) {
+                    place = judge->enter(item.parent.get(), dir, fd, hasGit);
+                    for (const std::string& name : files)
+                        if (!consider(name))
+                            break;
+                }
                 // The directories: excluded ones and hidden ones are never
                 // entered; one that a directory mask names is listed whole.
                 for (const std::string& name : candidates) {
@@ -164,15 +206,36 @@ std::error_code TreeWalker::run(WalkSink& Sink, const std::atomic<bool>& Cancel)
                     if (m_options.exclude && m_options.exclude->matches(name))
                         continue;
                     const std::string rel = dir.empty() ? name : dir + '/' + name;
-                    const bool whole =
-                        m_masks.hasDirectoryMasks() &&
+                    bool whole =
+                        !byJudge && m_masks.hasDirectoryMasks() &&
                         m_masks.matchesDirectory(name, [&](const Glob& G) {
                             return std::any_of(siblings.begin(), siblings.end(),
                                                [&](const std::string& S) { return G.matches(S); });
                         });
+                    bool enter = !whole && name[0] != '.';
+                    if (judge) {
+                        switch (judge->directory(*place, fd, name, whole)) {
+                        case WalkJudge::DirVerdict::AsUsual:
+                            break;
+                        case WalkJudge::DirVerdict::Enter:
+                            whole = false;
+                            enter = true;
+                            break;
+                        case WalkJudge::DirVerdict::ListWhole:
+                            whole = true;
+                            enter = false;
+                            break;
+                        case WalkJudge::DirVerdict::Spared:
+                            Sink.spared(Lane);
+                            [[fallthrough]];
+                        case WalkJudge::DirVerdict::Skip:
+                            whole = enter = false;
+                            break;
+                        }
+                    }
                     if (whole) {
                         FileFacts facts;
-                        const std::error_code failed = summarize(fd, name.c_str(), Cancel, facts);
+                        const std::error_code failed = summarize(fd, name.c_str(), m_options.readFacts, Cancel, facts);
                         if (isFatal(failed))
                             error = failed;
                         else if (failed && !isErrno(failed, ENOENT) &&
@@ -184,7 +247,7 @@ std::error_code TreeWalker::run(WalkSink& Sink, const std::atomic<bool>& Cancel)
                         cancelled = Cancel.load(std::memory_order_relaxed);
                         continue;
                     }
-                    if (name[0] != '.' && m_options.includeSubdirs)
+                    if (enter && m_options.includeSubdirs)
                         subdirs.push_back(rel);
                 }
             }
@@ -197,7 +260,7 @@ std::error_code TreeWalker::run(WalkSink& Sink, const std::atomic<bool>& Cancel)
                 std::lock_guard<std::mutex> lock(queue.mutex);
                 --queue.searching;
                 for (auto it = subdirs.rbegin(); it != subdirs.rend(); ++it)
-                    queue.pending.push_back(std::move(*it));
+                    queue.pending.push_back({std::move(*it), place});
                 if (isFatal(error) && !queue.failure)
                     queue.failure = error;
                 if (cancelled || Cancel.load() || queue.failure)

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <system_error>
 
@@ -59,6 +60,44 @@ public:
     virtual void unreadable(int Lane, std::string_view Dir, std::error_code Error) = 0;
     // Between two steps of the walk: after each directory and each file.
     virtual void step() {}
+    // A match that the judge left out (it is kept by version control).
+    virtual void spared(int Lane) { (void)Lane; }
+};
+
+// What a directory's place in version control makes of its entries: the
+// walk asks a judge, where one is given, about every entry it would list
+// and, for a judge that lists by itself (what Git ignores), about every
+// entry. Calls come from the walk's threads, several at a time.
+class WalkJudge {
+public:
+    // What the judge knows of one directory, handed down to those below it.
+    class Place {
+    public:
+        virtual ~Place() = default;
+    };
+    enum class FileVerdict { Listed, NotListed, Spared };
+    enum class DirVerdict {
+        AsUsual,    // entered unless hidden, or listed whole by a directory mask
+        Enter,      // entered, hidden or not
+        ListWhole,  // listed whole
+        Spared,     // a match that is left out (it holds what is kept)
+        Skip,       // neither entered nor listed
+    };
+
+    virtual ~WalkJudge() = default;
+    // Whether the judge decides what is listed, without the masks.
+    virtual bool listsByItself() const = 0;
+    // Dir (relative to the start directory, "" for it) is about to be read
+    // from Fd; Parent is the place of the directory above it (nullptr for
+    // the start directory); HasGit tells whether it holds a ".git".
+    virtual std::shared_ptr<const Place> enter(const Place* Parent, std::string_view Dir, int Fd,
+                                               bool HasGit) = 0;
+    // A file (or link) of the directory at Here; Matched: the masks match it.
+    virtual FileVerdict file(const Place& Here, std::string_view Name, bool Matched) = 0;
+    // A directory in the directory at Here (open on Fd); Matched: a
+    // directory mask names it.
+    virtual DirVerdict directory(const Place& Here, int Fd, std::string_view Name,
+                                 bool Matched) = 0;
 };
 
 class TreeWalker {
@@ -72,6 +111,8 @@ public:
         bool readFacts = true;
         // Directory names never entered (nor listed whole).
         const MaskSet* exclude = nullptr;
+        // What version control keeps or ignores, where that matters.
+        WalkJudge* judge = nullptr;
     };
     static constexpr int kMaxThreads = 8;
 

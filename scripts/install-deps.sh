@@ -24,6 +24,11 @@ mandoc
 dpkg-dev
 lintian
 trash-cli
+libgit2-dev
+git
+qt6-tools-dev
+qt6-l10n-tools
+qt6-translations-l10n
 "
 
 missing=""

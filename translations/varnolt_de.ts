@@ -38,656 +38,689 @@ A mask ending in &quot;/&quot; lists directories whole (&quot;__pycache__/&quot;
 &quot;target/@Cargo.toml&quot; only beside such a file. Masks that match every
 name (*.*, *) can only be browsed.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Aufruf: varnolt [DIR]
+        varnolt --list [OPTIONEN] DIR
+        varnolt --delete [OPTIONEN] --yes DIR
+
+Ohne --list oder --delete öffnet sich das Fenster (in DIR, falls angegeben).
+
+  --list          die Dateien von &quot;Liste erstellen&quot; ausgeben, ein Pfad je Zeile
+  --delete        auflisten, dann die Dateien löschen wie &quot;Alle löschen&quot;
+  --yes           wirklich löschen; ohne diese Option löscht --delete nichts
+  -0, --null      jeden Pfad mit NUL statt mit Zeilenvorschub abschließen
+  --type N        der unten mit N nummerierte Dateityp (ab 0 gezählt)
+  --mask &apos;M1;M2&apos;  diese Masken statt eines Dateityps
+  --subdirs       auch die Ordner unterhalb von DIR durchsuchen
+  --no-subdirs    nur DIR selbst durchsuchen
+  --match         kompilierte Units (.dcu) ohne ihre Quelle (.pas) behalten
+  --no-match      sie nicht behalten
+  --trash         die Dateien in den Papierkorb verschieben
+  --no-trash      sie endgültig löschen
+  --exclude PAT   nie Ordner betreten, deren Name auf das Shell-Muster PAT
+                  passt (wiederholbar; zusätzlich zu &quot;Ordner überspringen&quot;)
+  --no-exclude    die gespeicherten &quot;Ordner überspringen&quot; nicht verwenden
+  -h, --help      diesen Text anzeigen
+  --version       die Version anzeigen
+
+Das Fenster kennt auch die Qt-Standardoptionen (-style NAME, -platform NAME,
+-stylesheet FILE, -reverse, ...); die anderen Modi ignorieren sie.
+
+Die Vorgaben stammen aus der Einstellungsdatei des Fensters; diese Modi
+ändern sie nie. Masken sind Shell-Muster für ganze Namen, ohne Beachtung der
+Groß-/Kleinschreibung: * ? [a-z] [!a-z]; nur mit &quot;.&quot; beginnende Masken passen
+auf versteckte Namen. Eine Maske mit &quot;/&quot; am Ende listet ganze Ordner
+(&quot;__pycache__/&quot;), und &quot;target/@Cargo.toml&quot; nur neben einer solchen Datei.
+Masken, die auf jeden Namen passen (*.*, *), dienen nur zum Ansehen.
+</translation>
     </message>
     <message>
         <source>Try &apos;varnolt --help&apos; for more information.</source>
-        <translation type="unfinished"></translation>
+        <translation>Mit &apos;varnolt --help&apos; erhalten Sie weitere Informationen.</translation>
     </message>
     <message>
         <source>warning: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Warnung: %1</translation>
     </message>
     <message>
         <source>option %1 needs a value</source>
-        <translation type="unfinished"></translation>
+        <translation>Option %1 erfordert einen Wert</translation>
     </message>
     <message>
         <source>more than one directory given</source>
-        <translation type="unfinished"></translation>
+        <translation>mehr als ein Ordner angegeben</translation>
     </message>
     <message>
         <source>unknown option %1</source>
-        <translation type="unfinished"></translation>
+        <translation>unbekannte Option %1</translation>
     </message>
     <message>
         <source>could not move to the trash %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 konnte nicht in den Papierkorb verschoben werden: %2</translation>
     </message>
     <message>
         <source>could not delete %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 konnte nicht gelöscht werden: %2</translation>
     </message>
     <message>
         <source>File types for --type:</source>
-        <translation type="unfinished"></translation>
+        <translation>Dateitypen für --type:</translation>
     </message>
     <message>
         <source>%1 (browsing only)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 (nur zum Ansehen)</translation>
     </message>
     <message>
         <source>give one of --list and --delete</source>
-        <translation type="unfinished"></translation>
+        <translation>geben Sie entweder --list oder --delete an</translation>
     </message>
     <message>
         <source>no directory given</source>
-        <translation type="unfinished"></translation>
+        <translation>kein Ordner angegeben</translation>
     </message>
     <message>
         <source>give --type or --mask, not both</source>
-        <translation type="unfinished"></translation>
+        <translation>geben Sie --type oder --mask an, nicht beides</translation>
     </message>
     <message>
         <source>it is not UTF-8</source>
-        <translation type="unfinished"></translation>
+        <translation>kein gültiges UTF-8</translation>
     </message>
     <message>
         <source>it matches every file and can only be browsed</source>
-        <translation type="unfinished"></translation>
+        <translation>passt auf jede Datei und dient nur zum Ansehen</translation>
     </message>
     <message>
         <source>bad mask &apos;%1&apos;: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>ungültige Maske &apos;%1&apos;: %2</translation>
     </message>
     <message>
         <source>no file type %1 (0 to %2)</source>
-        <translation type="unfinished"></translation>
+        <translation>kein Dateityp %1 (0 bis %2)</translation>
     </message>
     <message>
         <source>file type %1 (%2) can only be browsed</source>
-        <translation type="unfinished"></translation>
+        <translation>Dateityp %1 (%2) dient nur zum Ansehen</translation>
     </message>
     <message>
         <source>cannot search %1: the current directory no longer exists</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 kann nicht durchsucht werden: der aktuelle Ordner existiert nicht mehr</translation>
     </message>
     <message>
         <source>bad --exclude &apos;%1&apos;: it is not UTF-8</source>
-        <translation type="unfinished"></translation>
+        <translation>ungültiges --exclude &apos;%1&apos;: kein gültiges UTF-8</translation>
     </message>
     <message>
         <source>%1 (in the stored Skip folders; --no-exclude leaves them out)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 (in den gespeicherten &quot;Ordner überspringen&quot;; --no-exclude lässt sie weg)</translation>
     </message>
     <message>
         <source>bad --exclude: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>ungültiges --exclude: %1</translation>
     </message>
     <message>
         <source>cannot search %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 kann nicht durchsucht werden: %2</translation>
     </message>
     <message>
         <source>cannot read %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 kann nicht gelesen werden: %2</translation>
     </message>
     <message>
         <source>%1 Nothing was deleted.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 Es wurde nichts gelöscht.</translation>
     </message>
     <message>
         <source>could not write the list: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>die Liste konnte nicht geschrieben werden: %1</translation>
     </message>
     <message>
         <source>could not write the list: %1; nothing was deleted</source>
-        <translation type="unfinished"></translation>
+        <translation>die Liste konnte nicht geschrieben werden: %1; es wurde nichts gelöscht</translation>
     </message>
     <message>
         <source>Nothing was deleted. Add --yes to delete the %1 file listed (read-only files and compiled units without their source are kept).</source>
-        <translation type="unfinished"></translation>
+        <translation>Es wurde nichts gelöscht. Fügen Sie --yes hinzu, um die %1 aufgelistete Datei zu löschen (schreibgeschützte Dateien und kompilierte Units ohne ihre Quelle bleiben erhalten).</translation>
     </message>
     <message>
         <source>Nothing was deleted. Add --yes to delete the %1 files listed (read-only files and compiled units without their source are kept).</source>
-        <translation type="unfinished"></translation>
+        <translation>Es wurde nichts gelöscht. Fügen Sie --yes hinzu, um die %1 aufgelisteten Dateien zu löschen (schreibgeschützte Dateien und kompilierte Units ohne ihre Quelle bleiben erhalten).</translation>
     </message>
     <message>
         <source>Nothing was deleted. Add --yes to delete the %1 file listed (read-only files are kept).</source>
-        <translation type="unfinished"></translation>
+        <translation>Es wurde nichts gelöscht. Fügen Sie --yes hinzu, um die %1 aufgelistete Datei zu löschen (schreibgeschützte Dateien bleiben erhalten).</translation>
     </message>
     <message>
         <source>Nothing was deleted. Add --yes to delete the %1 files listed (read-only files are kept).</source>
-        <translation type="unfinished"></translation>
+        <translation>Es wurde nichts gelöscht. Fügen Sie --yes hinzu, um die %1 aufgelisteten Dateien zu löschen (schreibgeschützte Dateien bleiben erhalten).</translation>
     </message>
     <message>
         <source>options other than --help and --version need --list or --delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Optionen außer --help und --version erfordern --list oder --delete</translation>
     </message>
     <message>
         <source>cannot open %1: the current directory no longer exists</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 kann nicht geöffnet werden: der aktuelle Ordner existiert nicht mehr</translation>
     </message>
     <message>
         <source>Settings file: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Einstellungsdatei: %1</translation>
     </message>
     <message>
         <source>Delphi unit &amp; backup files 1 (*.dcu,*.~*)</source>
-        <translation type="unfinished"></translation>
+        <translation>Delphi-Unit- &amp; Sicherungsdateien 1 (*.dcu,*.~*)</translation>
     </message>
     <message>
         <source>Delphi backup files (*.~*)</source>
-        <translation type="unfinished"></translation>
+        <translation>Delphi-Sicherungsdateien (*.~*)</translation>
     </message>
     <message>
         <source>Delphi compiled unit files (*.dcu)</source>
-        <translation type="unfinished"></translation>
+        <translation>Kompilierte Delphi-Units (*.dcu)</translation>
     </message>
     <message>
         <source>DOS backup files (*.bak)</source>
-        <translation type="unfinished"></translation>
+        <translation>DOS-Sicherungsdateien (*.bak)</translation>
     </message>
     <message>
         <source>All files (*.*) - for searching only!!</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle Dateien (*.*) - nur zum Suchen!!</translation>
     </message>
     <message>
         <source>Editor backup files (*~, *.orig, *.rej)</source>
-        <translation type="unfinished"></translation>
+        <translation>Editor-Sicherungsdateien (*~, *.orig, *.rej)</translation>
     </message>
     <message>
         <source>Object files (*.o, *.obj)</source>
-        <translation type="unfinished"></translation>
+        <translation>Objektdateien (*.o, *.obj)</translation>
     </message>
     <message>
         <source>Python bytecode (*.pyc, *.pyo)</source>
-        <translation type="unfinished"></translation>
+        <translation>Python-Bytecode (*.pyc, *.pyo)</translation>
     </message>
     <message>
         <source>Editor swap and lock files (.*.swp, .#*, #*#)</source>
-        <translation type="unfinished"></translation>
+        <translation>Editor-Auslagerungs- und Sperrdateien (.*.swp, .#*, #*#)</translation>
     </message>
     <message>
         <source>Desktop litter (.DS_Store, Thumbs.db, ._*)</source>
-        <translation type="unfinished"></translation>
+        <translation>Desktop-Überbleibsel (.DS_Store, Thumbs.db, ._*)</translation>
     </message>
     <message>
         <source>Python caches (__pycache__, .pytest_cache, .mypy_cache, .ruff_cache)</source>
-        <translation type="unfinished"></translation>
+        <translation>Python-Caches (__pycache__, .pytest_cache, .mypy_cache, .ruff_cache)</translation>
     </message>
     <message>
         <source>Node modules (node_modules beside package.json)</source>
-        <translation type="unfinished"></translation>
+        <translation>Node-Module (node_modules neben package.json)</translation>
     </message>
     <message>
         <source>Build output of Cargo and Maven (target)</source>
-        <translation type="unfinished"></translation>
+        <translation>Build-Ausgabe von Cargo und Maven (target)</translation>
     </message>
     <message>
         <source>CMake in-source builds (build, CMakeFiles)</source>
-        <translation type="unfinished"></translation>
+        <translation>CMake-In-Source-Builds (build, CMakeFiles)</translation>
     </message>
     <message>
         <source>a mask is empty</source>
-        <translation type="unfinished"></translation>
+        <translation>eine Maske ist leer</translation>
     </message>
     <message>
         <source>the mask &quot;%1&quot; cannot match anything: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>die Maske &quot;%1&quot; kann auf nichts passen: %2</translation>
     </message>
     <message>
         <source>the folder pattern &quot;%1&quot; cannot match anything: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>das Ordnermuster &quot;%1&quot; kann auf nichts passen: %2</translation>
     </message>
     <message>
         <source>%1 file</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 Datei</translation>
     </message>
     <message>
         <source>%1 files</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 Dateien</translation>
     </message>
     <message>
         <source>%1 folder</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 Ordner</translation>
     </message>
     <message>
         <source>%1 folders</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 Ordner</translation>
     </message>
     <message>
         <source>in %1</source>
-        <translation type="unfinished"></translation>
+        <translation>in %1</translation>
     </message>
     <message>
         <source>in %1 (%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>in %1 (%2)</translation>
     </message>
     <message>
         <source>%1 and %2</source>
         <comment>3 files and 2 folders</comment>
-        <translation type="unfinished"></translation>
+        <translation>%1 und %2</translation>
     </message>
     <message>
         <source>%1 with %2</source>
         <comment>2 folders with 1,234 files</comment>
-        <translation type="unfinished"></translation>
+        <translation>%1 mit %2</translation>
     </message>
     <message>
         <source>%1, %2</source>
         <comment>3 files, 2.9 kB</comment>
-        <translation type="unfinished"></translation>
+        <translation>%1, %2</translation>
     </message>
     <message>
         <source>%1 moved to the trash, %2 kept (no .pas), %3 failed, %4 moved</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 in den Papierkorb verschoben, %2 behalten (ohne .pas), %3 fehlgeschlagen, %4 verschoben</translation>
     </message>
     <message>
         <source>%1 deleted, %2 kept (no .pas), %3 failed, %4 freed</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 gelöscht, %2 behalten (ohne .pas), %3 fehlgeschlagen, %4 freigegeben</translation>
     </message>
     <message>
         <source>This list was built in %1, not in the folder shown now.</source>
-        <translation type="unfinished"></translation>
+        <translation>Diese Liste wurde in %1 erstellt, nicht in dem jetzt angezeigten Ordner.</translation>
     </message>
     <message>
         <source>This list was built for %1, not for the file type shown now.</source>
-        <translation type="unfinished"></translation>
+        <translation>Diese Liste wurde für %1 erstellt, nicht für den jetzt angezeigten Dateityp.</translation>
     </message>
     <message>
         <source>Are you sure you want to move files in the list to the trash?</source>
-        <translation type="unfinished"></translation>
+        <translation>Möchten Sie die Dateien der Liste wirklich in den Papierkorb verschieben?</translation>
     </message>
     <message>
         <source>Are you sure you want to delete files in the list permanently?</source>
-        <translation type="unfinished"></translation>
+        <translation>Möchten Sie die Dateien der Liste wirklich endgültig löschen?</translation>
     </message>
     <message>
         <source>%1, found %2</source>
         <comment>3 files, 2.9 kB, found in /src</comment>
-        <translation type="unfinished"></translation>
+        <translation>%1, gefunden %2</translation>
     </message>
     <message>
         <source>%1 (the search was cancelled: the list is incomplete)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 (die Suche wurde abgebrochen: Die Liste ist unvollständig)</translation>
     </message>
     <message>
         <source>Are you sure you want to move this folder and everything in it to the trash?</source>
-        <translation type="unfinished"></translation>
+        <translation>Möchten Sie diesen Ordner mit seinem gesamten Inhalt wirklich in den Papierkorb verschieben?</translation>
     </message>
     <message>
         <source>Are you sure you want to delete this folder and everything in it permanently?</source>
-        <translation type="unfinished"></translation>
+        <translation>Möchten Sie diesen Ordner mit seinem gesamten Inhalt wirklich endgültig löschen?</translation>
     </message>
     <message>
         <source>Folder: %1 (%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>Ordner: %1 (%2)</translation>
     </message>
     <message>
         <source>Are you sure you want to move this file to the trash?</source>
-        <translation type="unfinished"></translation>
+        <translation>Möchten Sie diese Datei wirklich in den Papierkorb verschieben?</translation>
     </message>
     <message>
         <source>Are you sure you want to delete this file permanently?</source>
-        <translation type="unfinished"></translation>
+        <translation>Möchten Sie diese Datei wirklich endgültig löschen?</translation>
     </message>
     <message>
         <source>File: %1 (%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>Datei: %1 (%2)</translation>
     </message>
     <message>
         <source>Make sure it is not marked read-only.</source>
-        <translation type="unfinished"></translation>
+        <translation>Stellen Sie sicher, dass sie nicht als schreibgeschützt markiert ist.</translation>
     </message>
     <message>
         <source>Could not move file to the trash: %1!</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei konnte nicht in den Papierkorb verschoben werden: %1!</translation>
     </message>
     <message>
         <source>Could not delete file: %1!</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei konnte nicht gelöscht werden: %1!</translation>
     </message>
     <message>
         <source>The folder %1 has changed since the list was built. Build the list again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Ordner %1 hat sich seit dem Erstellen der Liste geändert. Erstellen Sie die Liste neu.</translation>
     </message>
     <message>
         <source>These files could not be moved to the trash:</source>
-        <translation type="unfinished"></translation>
+        <translation>Diese Dateien konnten nicht in den Papierkorb verschoben werden:</translation>
     </message>
     <message>
         <source>These files could not be deleted:</source>
-        <translation type="unfinished"></translation>
+        <translation>Diese Dateien konnten nicht gelöscht werden:</translation>
     </message>
     <message>
         <source>and %1 more</source>
-        <translation type="unfinished"></translation>
+        <translation>und %1 weitere</translation>
     </message>
     <message>
         <source>%1 folder could not be read</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 Ordner konnte nicht gelesen werden</translation>
     </message>
     <message>
         <source>%1 folders could not be read</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 Ordner konnten nicht gelesen werden</translation>
     </message>
     <message>
         <source>These folders could not be read, so nothing in them is listed:</source>
-        <translation type="unfinished"></translation>
+        <translation>Diese Ordner konnten nicht gelesen werden, daher ist nichts aus ihnen aufgelistet:</translation>
     </message>
     <message>
         <source>You have no permission to read it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ihnen fehlt die Berechtigung zum Lesen.</translation>
     </message>
     <message>
         <source>It was replaced (by a link or a file) during the search.</source>
-        <translation type="unfinished"></translation>
+        <translation>Er wurde während der Suche (durch eine Verknüpfung oder eine Datei) ersetzt.</translation>
     </message>
     <message>
         <source>The disk could not be read (input/output error).</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Datenträger konnte nicht gelesen werden (Ein-/Ausgabefehler).</translation>
     </message>
     <message>
         <source>The search could not go on: %1 The list is incomplete.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Suche konnte nicht fortgesetzt werden: %1 Die Liste ist unvollständig.</translation>
     </message>
     <message>
         <source>Results</source>
-        <translation type="unfinished"></translation>
+        <translation>Ergebnisse</translation>
     </message>
     <message>
         <source>Results: %1 %2, searching</source>
-        <translation type="unfinished"></translation>
+        <translation>Ergebnisse: %1 %2, Suche läuft</translation>
     </message>
     <message>
         <source>Results: %1 %2, incomplete</source>
-        <translation type="unfinished"></translation>
+        <translation>Ergebnisse: %1 %2, unvollständig</translation>
     </message>
     <message>
         <source>Results: %1 %2</source>
         <comment>Results: 308 files in /src</comment>
-        <translation type="unfinished"></translation>
+        <translation>Ergebnisse: %1 %2</translation>
     </message>
     <message>
         <source>The search was cancelled: the list is incomplete.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Suche wurde abgebrochen: Die Liste ist unvollständig.</translation>
     </message>
     <message>
         <source>1 byte</source>
-        <translation type="unfinished"></translation>
+        <translation>1 Byte</translation>
     </message>
     <message>
         <source>marked read-only</source>
-        <translation type="unfinished"></translation>
+        <translation>als schreibgeschützt markiert</translation>
     </message>
     <message>
         <source>the file is read-only</source>
-        <translation type="unfinished"></translation>
+        <translation>die Datei ist schreibgeschützt</translation>
     </message>
     <message>
         <source>it is not a regular file</source>
-        <translation type="unfinished"></translation>
+        <translation>keine reguläre Datei</translation>
     </message>
     <message>
         <source>its folder is write-protected</source>
-        <translation type="unfinished"></translation>
+        <translation>der übergeordnete Ordner ist schreibgeschützt</translation>
     </message>
     <message>
         <source>its folder does not exist</source>
-        <translation type="unfinished"></translation>
+        <translation>der übergeordnete Ordner existiert nicht</translation>
     </message>
     <message>
         <source>the value holds a control character</source>
-        <translation type="unfinished"></translation>
+        <translation>der Wert enthält ein Steuerzeichen</translation>
     </message>
     <message>
         <source>the folder has changed</source>
-        <translation type="unfinished"></translation>
+        <translation>der Ordner hat sich geändert</translation>
     </message>
     <message>
         <source>not inside the folder</source>
-        <translation type="unfinished"></translation>
+        <translation>nicht innerhalb des Ordners</translation>
     </message>
     <message>
         <source>the printer refused the job</source>
-        <translation type="unfinished"></translation>
+        <translation>der Drucker hat den Auftrag abgelehnt</translation>
     </message>
     <message>
         <source>no trash can take it</source>
-        <translation type="unfinished"></translation>
+        <translation>kein Papierkorb kann sie aufnehmen</translation>
     </message>
     <message>
         <source>it holds another file system</source>
-        <translation type="unfinished"></translation>
+        <translation>enthält ein anderes Dateisystem</translation>
     </message>
     <message>
         <source>the folder is not the one that was listed</source>
-        <translation type="unfinished"></translation>
+        <translation>der Ordner ist nicht mehr der, der aufgelistet wurde</translation>
     </message>
     <message>
         <source>a folder on its way is reached through a symbolic link that belongs to another user</source>
-        <translation type="unfinished"></translation>
+        <translation>ein Ordner auf dem Weg dorthin wird über eine symbolische Verknüpfung erreicht, die einem anderen Benutzer gehört</translation>
     </message>
     <message>
         <source>Invalid filename</source>
-        <translation type="unfinished"></translation>
+        <translation>Ungültiger Dateiname</translation>
     </message>
     <message>
         <source>I/O error %1</source>
-        <translation type="unfinished"></translation>
+        <translation>E/A-Fehler %1</translation>
     </message>
     <message>
         <source>It is marked read-only.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sie ist als schreibgeschützt markiert.</translation>
     </message>
     <message>
         <source>It is not inside the folder the list was built in.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sie liegt nicht in dem Ordner, in dem die Liste erstellt wurde.</translation>
     </message>
     <message>
         <source>There is no trash it could be moved to.</source>
-        <translation type="unfinished"></translation>
+        <translation>Es gibt keinen Papierkorb, in den sie verschoben werden könnte.</translation>
     </message>
     <message>
         <source>It is not the folder that was listed any more.</source>
-        <translation type="unfinished"></translation>
+        <translation>Es ist nicht mehr der Ordner, der aufgelistet wurde.</translation>
     </message>
     <message>
         <source>It holds another file system (a mount point), which is never deleted.</source>
-        <translation type="unfinished"></translation>
+        <translation>Darin liegt ein anderes Dateisystem (ein Einhängepunkt), das nie gelöscht wird.</translation>
     </message>
     <message>
         <source>It no longer exists.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sie existiert nicht mehr.</translation>
     </message>
     <message>
         <source>Its folder is write-protected.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der übergeordnete Ordner ist schreibgeschützt.</translation>
     </message>
     <message>
         <source>The system protects it from being deleted.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das System schützt sie vor dem Löschen.</translation>
     </message>
     <message>
         <source>It is now a directory.</source>
-        <translation type="unfinished"></translation>
+        <translation>Es ist jetzt ein Ordner.</translation>
     </message>
     <message>
         <source>A folder on its path has been replaced (by a link or a file).</source>
-        <translation type="unfinished"></translation>
+        <translation>Ein Ordner in ihrem Pfad wurde (durch eine Verknüpfung oder eine Datei) ersetzt.</translation>
     </message>
     <message>
         <source>It is on a disk that cannot be written.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sie liegt auf einem Datenträger, der nicht beschrieben werden kann.</translation>
     </message>
     <message>
         <source>It cannot be moved to the trash of its own disk.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sie kann nicht in den Papierkorb ihres eigenen Datenträgers verschoben werden.</translation>
     </message>
     <message>
         <source>It is in use.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sie wird gerade verwendet.</translation>
     </message>
     <message>
         <source>it is empty</source>
-        <translation type="unfinished"></translation>
+        <translation>leer</translation>
     </message>
     <message>
         <source>it holds a &quot;/&quot;</source>
-        <translation type="unfinished"></translation>
+        <translation>enthält ein &quot;/&quot;</translation>
     </message>
     <message>
         <source>it ends in &quot;\&quot;</source>
-        <translation type="unfinished"></translation>
+        <translation>endet auf &quot;\&quot;</translation>
     </message>
     <message>
         <source>character classes such as [:alpha:] are not supported</source>
-        <translation type="unfinished"></translation>
+        <translation>Zeichenklassen wie [:alpha:] werden nicht unterstützt</translation>
     </message>
     <message>
         <source>its set [] holds nothing</source>
-        <translation type="unfinished"></translation>
+        <translation>die Zeichenmenge [] ist leer</translation>
     </message>
     <message>
         <source>a &quot;[&quot; is never closed</source>
-        <translation type="unfinished"></translation>
+        <translation>ein &quot;[&quot; wird nie geschlossen</translation>
     </message>
     <message>
         <source>no file is named after its &quot;/@&quot;</source>
-        <translation type="unfinished"></translation>
+        <translation>nach &quot;/@&quot; folgt kein Dateiname</translation>
     </message>
     <message>
         <source>The margins leave no room to print: LeftMargin=%1, RightMargin=%2, TopMargin=%3 and BottomMargin=%4 do not fit the page. Change them in the [Print] section of %5</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Ränder lassen keinen Platz zum Drucken: LeftMargin=%1, RightMargin=%2, TopMargin=%3 und BottomMargin=%4 passen nicht auf die Seite. Ändern Sie sie im Abschnitt [Print] von %5</translation>
     </message>
     <message>
         <source>Files in %1 and subdirectories...</source>
-        <translation type="unfinished"></translation>
+        <translation>Dateien in %1 und Unterordnern...</translation>
     </message>
     <message>
         <source>Files in %1...</source>
-        <translation type="unfinished"></translation>
+        <translation>Dateien in %1...</translation>
     </message>
     <message>
         <source>Total Dirs Searched...: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Durchsuchte Ordner....: %1</translation>
     </message>
     <message>
         <source>Number of Files Found.: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Gefundene Dateien.....: %1</translation>
     </message>
     <message>
         <source>Number of Files Listed: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Aufgelistete Dateien..: %1</translation>
     </message>
     <message>
         <source>Page %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Seite %1</translation>
     </message>
     <message>
         <source>Version %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Version %1</translation>
     </message>
     <message>
         <source>Copyright © 2026 Varnolt authors</source>
-        <translation type="unfinished"></translation>
+        <translation>Copyright © 2026 die Autoren von Varnolt</translation>
     </message>
     <message>
         <source>The setting Index in %1 is out of range; the default is used</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Einstellung Index in %1 liegt außerhalb des gültigen Bereichs; der Standardwert wird verwendet</translation>
     </message>
     <message>
         <source>it holds a NUL or a control character</source>
-        <translation type="unfinished"></translation>
+        <translation>enthält ein NUL- oder Steuerzeichen</translation>
     </message>
     <message>
         <source>it is longer than 255 bytes</source>
-        <translation type="unfinished"></translation>
+        <translation>länger als 255 Bytes</translation>
     </message>
     <message>
         <source>there is no &quot;|&quot; between the description and the masks</source>
-        <translation type="unfinished"></translation>
+        <translation>kein &quot;|&quot; zwischen Beschreibung und Masken</translation>
     </message>
     <message>
         <source>the description is empty</source>
-        <translation type="unfinished"></translation>
+        <translation>die Beschreibung ist leer</translation>
     </message>
     <message>
         <source>These file types in the [FileTypes] section of %1 were skipped:</source>
-        <translation type="unfinished"></translation>
+        <translation>Diese Dateitypen im Abschnitt [FileTypes] von %1 wurden übersprungen:</translation>
     </message>
     <message>
         <source>The setting %1 in %2 is out of range; the default is used</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Einstellung %1 in %2 liegt außerhalb des gültigen Bereichs; der Standardwert wird verwendet</translation>
     </message>
     <message>
         <source>Unable to write to %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>In %1 kann nicht geschrieben werden: %2</translation>
     </message>
     <message>
         <source>Out of memory</source>
-        <translation type="unfinished"></translation>
+        <translation>Nicht genügend Arbeitsspeicher</translation>
     </message>
     <message>
         <source>Warning</source>
-        <translation type="unfinished"></translation>
+        <translation>Warnung</translation>
     </message>
     <message>
         <source>Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehler</translation>
     </message>
     <message>
         <source>Information</source>
-        <translation type="unfinished"></translation>
+        <translation>Information</translation>
     </message>
     <message>
         <source>Confirm</source>
-        <translation type="unfinished"></translation>
+        <translation>Bestätigen</translation>
     </message>
     <message>
         <source>&amp;Yes</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Ja</translation>
     </message>
     <message>
         <source>&amp;No</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Nein</translation>
     </message>
     <message>
         <source>&amp;OK</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;OK</translation>
     </message>
     <message>
         <source>&amp;Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Abbrechen</translation>
     </message>
     <message>
         <source>Abort</source>
-        <translation type="unfinished"></translation>
+        <translation>Abbrechen</translation>
     </message>
     <message>
         <source>&amp;Retry</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Wiederholen</translation>
     </message>
     <message>
         <source>&amp;Ignore</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Ignorieren</translation>
     </message>
     <message>
         <source>&amp;All</source>
-        <translation type="unfinished"></translation>
+        <translation>A&amp;lle</translation>
     </message>
     <message>
         <source>&amp;Skip All</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle über&amp;springen</translation>
     </message>
     <message>
         <source>&amp;Help</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Hilfe</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
@@ -698,272 +731,276 @@ name (*.*, *) can only be browsed.
 Questions, suggestions and bug reports are welcome in the issue tracker of the project&apos;s repository.
 
 Varnolt was written in C++ on the Qt toolkit, with the aim of deleting exactly what it lists and nothing else, quickly, on trees of any size.</source>
-        <translation type="unfinished"></translation>
+        <translation>Varnolt findet die Dateien der von Ihnen gewählten Typen in einem Ordner und auf Wunsch auch in allen Ordnern darunter. Es listet sie nach Pfad sortiert auf, lässt Sie Einträge aus der Liste herausnehmen, löscht den Rest in einem Schritt und druckt die Liste. Es richtet sich an Entwickler, die ihre Arbeitsverzeichnisse frei von Editor-Sicherungsdateien und veralteten kompilierten Units halten möchten, ohne von Hand danach suchen zu müssen.
+
+Fragen, Vorschläge und Fehlerberichte sind im Issue-Tracker des Projekt-Repositorys willkommen.
+
+Varnolt wurde in C++ mit dem Qt-Toolkit geschrieben, mit dem Ziel, genau das zu löschen, was es auflistet, und nichts anderes – schnell und bei Verzeichnisbäumen jeder Größe.</translation>
     </message>
     <message>
         <source>About</source>
-        <translation type="unfinished"></translation>
+        <translation>Über</translation>
     </message>
     <message>
         <source>Qt toolkit © The Qt Company Ltd.</source>
-        <translation type="unfinished"></translation>
+        <translation>Qt-Toolkit © The Qt Company Ltd.</translation>
     </message>
     <message>
         <source>Liberation fonts © Red Hat, Inc.</source>
-        <translation type="unfinished"></translation>
+        <translation>Liberation-Schriften © Red Hat, Inc.</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
     <name>Varnolt::MainWindow</name>
     <message>
         <source>Couldn&apos;t change to directory: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>In den Ordner konnte nicht gewechselt werden: %1</translation>
     </message>
     <message>
         <source>Search from: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Suchen in: %1</translation>
     </message>
     <message>
         <source>Selected: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Ausgewählt: %1</translation>
     </message>
     <message>
         <source>&amp;Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Abbrechen</translation>
     </message>
     <message>
         <source>Deleted %1 of %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 von %2 gelöscht</translation>
     </message>
     <message>
         <source>Skip folders: %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ordner überspringen: %1.</translation>
     </message>
     <message>
         <source>Please highlight file(s) to remove first.</source>
-        <translation type="unfinished"></translation>
+        <translation>Bitte markieren Sie zuerst die Datei(en), die entfernt werden sollen.</translation>
     </message>
     <message>
         <source>Search from:</source>
-        <translation type="unfinished"></translation>
+        <translation>Suchen in:</translation>
     </message>
     <message>
         <source>Type or paste a folder and press Enter; a folder dropped on the window goes here too</source>
-        <translation type="unfinished"></translation>
+        <translation>Geben Sie einen Ordner ein oder fügen Sie ihn ein und drücken Sie die Eingabetaste; ein auf das Fenster gezogener Ordner landet ebenfalls hier</translation>
     </message>
     <message>
         <source>Results</source>
-        <translation type="unfinished"></translation>
+        <translation>Ergebnisse</translation>
     </message>
     <message>
         <source>&amp;Remove From List</source>
-        <translation type="unfinished"></translation>
+        <translation>Aus Liste e&amp;ntfernen</translation>
     </message>
     <message>
         <source>Take selected file out of list</source>
-        <translation type="unfinished"></translation>
+        <translation>Ausgewählte Datei aus der Liste nehmen</translation>
     </message>
     <message>
         <source>&amp;Print List...</source>
-        <translation type="unfinished"></translation>
+        <translation>Liste d&amp;rucken...</translation>
     </message>
     <message>
         <source>Print list or selected file</source>
-        <translation type="unfinished"></translation>
+        <translation>Liste oder ausgewählte Datei drucken</translation>
     </message>
     <message>
         <source>Files found; select entries to take them out of the list</source>
-        <translation type="unfinished"></translation>
+        <translation>Gefundene Dateien; wählen Sie Einträge aus, um sie aus der Liste zu nehmen</translation>
     </message>
     <message>
         <source>Total Dirs:</source>
-        <translation type="unfinished"></translation>
+        <translation>Ordner gesamt:</translation>
     </message>
     <message>
         <source>Files Found:</source>
-        <translation type="unfinished"></translation>
+        <translation>Gefundene Dateien:</translation>
     </message>
     <message>
         <source>Number of directories searched</source>
-        <translation type="unfinished"></translation>
+        <translation>Anzahl der durchsuchten Ordner</translation>
     </message>
     <message>
         <source>Number of files that match file mask</source>
-        <translation type="unfinished"></translation>
+        <translation>Anzahl der Dateien, die auf die Dateimaske passen</translation>
     </message>
     <message>
         <source>The files in the list and their size</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Dateien in der Liste und ihre Größe</translation>
     </message>
     <message>
         <source>The selected files and their size</source>
-        <translation type="unfinished"></translation>
+        <translation>Die ausgewählten Dateien und ihre Größe</translation>
     </message>
     <message>
         <source>Include &amp;Subdirs</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Unterordner einbeziehen</translation>
     </message>
     <message>
         <source>Include any subdirs in the search</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle Unterordner in die Suche einbeziehen</translation>
     </message>
     <message>
         <source>Confirm on Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Löschen bestätigen</translation>
     </message>
     <message>
         <source>Get confirmation before deleting each file</source>
-        <translation type="unfinished"></translation>
+        <translation>Vor dem Löschen jeder einzelnen Datei nachfragen</translation>
     </message>
     <message>
         <source>Match .DCU with .PAS</source>
-        <translation type="unfinished"></translation>
+        <translation>.DCU mit .PAS abgleichen</translation>
     </message>
     <message>
         <source>Don&apos;t delete any DCU file that doesn&apos;t have a corresponding PAS file</source>
-        <translation type="unfinished"></translation>
+        <translation>Keine DCU-Datei löschen, zu der es keine passende PAS-Datei gibt</translation>
     </message>
     <message>
         <source>vendor;third_party</source>
-        <translation type="unfinished"></translation>
+        <translation>vendor;third_party</translation>
     </message>
     <message>
         <source>Folders never searched: shell patterns of their names, separated by &quot;;&quot; (hidden folders are never searched)</source>
-        <translation type="unfinished"></translation>
+        <translation>Ordner, die nie durchsucht werden: Shell-Muster ihrer Namen, getrennt durch &quot;;&quot; (versteckte Ordner werden nie durchsucht)</translation>
     </message>
     <message>
         <source>S&amp;kip folders:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Ordner überspringen:</translation>
     </message>
     <message>
         <source>&amp;Delete All</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle &amp;löschen</translation>
     </message>
     <message>
         <source>Delete files in list from disk</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Dateien der Liste vom Datenträger löschen</translation>
     </message>
     <message>
         <source>&amp;Build List</source>
-        <translation type="unfinished"></translation>
+        <translation>Liste &amp;erstellen</translation>
     </message>
     <message>
         <source>Find files matching file mask</source>
-        <translation type="unfinished"></translation>
+        <translation>Dateien suchen, die auf die Dateimaske passen</translation>
     </message>
     <message>
         <source>&amp;File</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Datei</translation>
     </message>
     <message>
         <source>Move to &amp;Trash</source>
-        <translation type="unfinished"></translation>
+        <translation>In den &amp;Papierkorb verschieben</translation>
     </message>
     <message>
         <source>Move deleted files to the desktop&apos;s trash, where they can be restored</source>
-        <translation type="unfinished"></translation>
+        <translation>Gelöschte Dateien in den Papierkorb verschieben, aus dem sie wiederhergestellt werden können</translation>
     </message>
     <message>
         <source>E&amp;xit</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Beenden</translation>
     </message>
     <message>
         <source>Quit Quimbrel</source>
-        <translation type="unfinished"></translation>
+        <translation>Quimbrel beenden</translation>
     </message>
     <message>
         <source>&amp;Help</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Hilfe</translation>
     </message>
     <message>
         <source>Show &amp;Hints</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Hinweise anzeigen</translation>
     </message>
     <message>
         <source>&amp;About</source>
-        <translation type="unfinished"></translation>
+        <translation>Ü&amp;ber</translation>
     </message>
     <message>
         <source>Show info about this utility</source>
-        <translation type="unfinished"></translation>
+        <translation>Informationen über dieses Programm anzeigen</translation>
     </message>
 </context>
 <context>
     <name>Varnolt::PrintDialog</name>
     <message>
         <source>Print List of Files</source>
-        <translation type="unfinished"></translation>
+        <translation>Dateiliste drucken</translation>
     </message>
     <message>
         <source>&amp;Print</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Drucken</translation>
     </message>
     <message>
         <source>&amp;Close</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Schließen</translation>
     </message>
     <message>
         <source>Print &amp;Headings</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Kopfzeilen drucken</translation>
     </message>
     <message>
         <source>&amp;Setup...</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Einrichten...</translation>
     </message>
     <message>
         <source>Print &amp;Footers</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Fußzeilen drucken</translation>
     </message>
     <message>
         <source>&amp;Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Abbrechen</translation>
     </message>
     <message>
         <source>Unable to print to %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Auf %1 kann nicht gedruckt werden</translation>
     </message>
     <message>
         <source>There is no printer, so the list was printed to the PDF file %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Es ist kein Drucker vorhanden, daher wurde die Liste in die PDF-Datei %1 gedruckt</translation>
     </message>
     <message>
         <source>Use Cancel to stop printing.</source>
-        <translation type="unfinished"></translation>
+        <translation>Verwenden Sie &quot;Abbrechen&quot;, um den Druck anzuhalten.</translation>
     </message>
 </context>
 <context>
     <name>Varnolt::ResultListModel</name>
     <message>
         <source>&lt;none&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;keine&gt;</translation>
     </message>
     <message>
         <source>Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Name</translation>
     </message>
     <message>
         <source>Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Ordner</translation>
     </message>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Größe</translation>
     </message>
     <message>
         <source>Modified</source>
-        <translation type="unfinished"></translation>
+        <translation>Geändert</translation>
     </message>
     <message>
         <source>1 file</source>
-        <translation type="unfinished"></translation>
+        <translation>1 Datei</translation>
     </message>
     <message>
         <source>%1 files</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 Dateien</translation>
     </message>
 </context>
 </TS>

@@ -178,6 +178,7 @@ QByteArray MainWindow::readSettings(const QByteArray& StartDirectory) {
     m_showHints = values.showHints;
     m_ui.hintsAction->setChecked(m_showHints);
     m_ui.trashAction->setChecked(values.useTrash);
+    m_ui.spareAction->setChecked(values.spareTracked);
     m_ui.exclude->setText(values.exclude);
     // A directory asked for that cannot be entered leaves the stored one.
     if ((StartDirectory.isEmpty() || !openDirectory(StartDirectory)) &&
@@ -235,6 +236,7 @@ void MainWindow::writeSettings() {
     values.matchUnits = m_ui.match->isChecked();
     values.showHints = m_showHints;
     values.useTrash = m_ui.trashAction->isChecked();
+    values.spareTracked = m_ui.spareAction->isChecked();
     values.exclude = m_ui.exclude->text();
     values.startDirectory = m_ui.directories->directory();
     values.windowGeometry = saveGeometry();
@@ -315,7 +317,7 @@ void MainWindow::setRunning(bool On) {
              m_ui.printButton})
         w->setEnabled(!On);
     for (QAction* a : {m_ui.buildAction, m_ui.deleteAction, m_ui.removeAction, m_ui.printAction,
-                       m_ui.trashAction, m_ui.hintsAction, m_ui.aboutAction})
+                       m_ui.trashAction, m_ui.spareAction, m_ui.hintsAction, m_ui.aboutAction})
         a->setEnabled(!On);
     m_ui.helpMenu->menuAction()->setEnabled(!On);
     m_removeKey->setEnabled(!On);
@@ -335,6 +337,9 @@ void MainWindow::setRunning(bool On) {
 void MainWindow::showCounts(std::int32_t TotalDirs, std::int32_t FilesFound) {
     m_ui.totalDirs->setText(QString::number(TotalDirs));
     m_ui.filesFound->setText(QString::number(FilesFound));
+    const std::int32_t spared = m_session.isBusy() || TotalDirs > 0 ? m_session.spared() : 0;
+    m_ui.spared->setText(sparedText(spared));
+    m_ui.spared->setVisible(spared > 0 && !m_ui.filesFound->isHidden());
 }
 
 void MainWindow::showProgress() {
@@ -456,12 +461,11 @@ void MainWindow::buildList() {
         return;
     }
     m_focusBefore = QApplication::focusWidget();
-    SearchRequest request;
-    request.startDir = m_ui.directories->directory();
-    request.masks = splitMasks(selectedFileType().masks);
+    SearchRequest request =
+        SearchRequest::forType(selectedFileType(), m_ui.directories->directory());
     request.includeSubdirs = m_ui.includeSubdirs->isChecked();
-    request.fileType = selectedFileType().description;
     request.exclude = exclude;
+    request.spareTracked = m_ui.spareAction->isChecked();
     m_session.startBuildList(request);
     if (!m_session.isSearching())
         return;
@@ -481,6 +485,7 @@ void MainWindow::deleteAll() {
     options.confirmEach = m_ui.confirm->isChecked();
     options.matchUnits = m_ui.match->isChecked();
     options.toTrash = toTrash;
+    options.spareTracked = m_ui.spareAction->isChecked();
     options.shown = {m_ui.directories->directory(), selectedFileType().description};
     m_questions = std::make_unique<MessageBoxQuestions>();
     m_session.startDeleteAll(options, *m_questions);
@@ -526,7 +531,16 @@ void MainWindow::runFinished() {
                                   unreadableSummaryText(n).toHtmlEscaped() +
                                   QStringLiteral("</a>"));
             m_ui.outcome->setToolTip(unreadableFoldersText(m_session.unreadableFolders()));
+        } else if (m_session.outsideGit()) {
+            m_ui.outcome->setTextFormat(Qt::PlainText);
+            m_ui.outcome->setText(outsideGitText());
         }
+        // A repository that cannot be read is named once: its tracked
+        // files are listed as any other until it can.
+        for (const auto& [path, why] : m_session.gitProblems())
+            if (m_gitProblemsShown.insert(path).second && !m_closeWhenIdle)
+                messageBoxes().ask(gitProblemText(path, why), DialogType::Warning, mbOK, mbOK,
+                                   ModalResult::OK);
         // A walk that fails is reported; the window is idle again with
         // whatever was found.
         if (m_session.lastError() && !m_closeWhenIdle)

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 
 class QShortcut;
 
@@ -98,6 +99,8 @@ private:
     QPointer<QWidget> m_focusBefore;
     QString m_buildCaption;
     bool m_closeWhenIdle = false;
+    // The Git repositories already said to be unreadable, by path.
+    std::set<QByteArray> m_gitProblemsShown;
     QByteArray m_pendingDirectory;
     QTimer m_pendingTimer;
     QShortcut* m_removeKey = nullptr;

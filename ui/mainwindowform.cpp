@@ -109,6 +109,9 @@ void MainWindowForm::setupUi(QMainWindow* Window, const std::vector<FileType>& T
         l->setToolTip(MainWindow::tr("Number of files that match file mask"));
     for (QLabel* l : {totalDirsHeading, filesFoundHeading})
         makeSmall(l);
+    spared = makeLabel(results, "lblSpared");
+    spared->setToolTip(MainWindow::tr("Matches left out because a Git repository tracks them"));
+    spared->setVisible(false);
     progress = makeLabel(results, "lblProgress");
     progress->setVisible(false);
     listTotal = makeLabel(results, "lblListTotal");
@@ -117,8 +120,8 @@ void MainWindowForm::setupUi(QMainWindow* Window, const std::vector<FileType>& T
     selected->setToolTip(MainWindow::tr("The selected files and their size"));
     // Counters and totals always show every digit: the window is never
     // narrower than they need.
-    for (QLabel* l : {totalDirsHeading, totalDirs, filesFoundHeading, filesFound, progress,
-                      listTotal, selected})
+    for (QLabel* l : {totalDirsHeading, totalDirs, filesFoundHeading, filesFound, spared,
+                      progress, listTotal, selected})
         l->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     auto* counters = new QHBoxLayout;
     counters->addWidget(totalDirsHeading);
@@ -126,6 +129,8 @@ void MainWindowForm::setupUi(QMainWindow* Window, const std::vector<FileType>& T
     counters->addSpacing(12);
     counters->addWidget(filesFoundHeading);
     counters->addWidget(filesFound);
+    counters->addSpacing(12);
+    counters->addWidget(spared);
     counters->addWidget(progress);
     counters->addStretch(1);
     counters->addWidget(listTotal);
@@ -209,6 +214,12 @@ void MainWindowForm::setupUi(QMainWindow* Window, const std::vector<FileType>& T
     trashAction->setStatusTip(
         MainWindow::tr("Move deleted files to the desktop's trash, where they can be restored"));
     trashAction->setToolTip(trashAction->statusTip());
+    spareAction = action(fileMenu->addAction(MainWindow::tr("Spare Files Under &Version Control")),
+                         "mnuSpareTracked");
+    spareAction->setCheckable(true);
+    spareAction->setStatusTip(MainWindow::tr(
+        "Never list files that a Git repository tracks, nor folders that hold any"));
+    spareAction->setToolTip(spareAction->statusTip());
     action(fileMenu->addSeparator(), "N2");
     exitAction = action(fileMenu->addAction(MainWindow::tr("E&xit")), "FileExit");
     exitAction->setStatusTip(MainWindow::tr("Quit Quimbrel"));

@@ -60,6 +60,7 @@ struct MainWindowForm {
     QLabel* totalDirs;
     QLabel* filesFoundHeading;
     QLabel* filesFound;
+    QLabel* spared;   // the matches Git keeps, when there are any
     QLabel* progress; // in the counters' place while Delete All runs
     QLabel* listTotal; // the list's files and their size
     QLabel* selected;  // the selection's files and their size
@@ -73,6 +74,7 @@ struct MainWindowForm {
     QAction* printSeparator;
     QAction* printAction;
     QAction* trashAction;
+    QAction* spareAction;
     QAction* exitAction;
     QMenu* helpMenu;
     QAction* hintsAction;

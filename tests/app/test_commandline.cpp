@@ -194,14 +194,14 @@ TEST_F(CommandLine, ListGivesWhatBuildListGives) {
          "[FileMask]\nIndex=5\n[Options]\nSearchSubdirs=0\n",
          {"--subdirs"}},
         {"--type of the user's own type",
-         "[FileMask]\nIndex=14\nBuiltIn=14\n" + ownType,
+         "[FileMask]\nIndex=15\nBuiltIn=15\n" + ownType,
          "[FileMask]\nIndex=3\n" + ownType,
-         {"--type", "14"}},
+         {"--type", "15"}},
         {"--mask",
-         "[FileMask]\nIndex=14\nBuiltIn=14\n" + ownType,
+         "[FileMask]\nIndex=15\nBuiltIn=15\n" + ownType,
          "[FileMask]\nIndex=3\n",
          {"--mask", "*.bak;*~"}},
-        {"--mask=", "[FileMask]\nIndex=14\nBuiltIn=14\n" + ownType, "", {"--mask=*.bak;*~"}},
+        {"--mask=", "[FileMask]\nIndex=15\nBuiltIn=15\n" + ownType, "", {"--mask=*.bak;*~"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -443,8 +443,8 @@ TEST_F(CommandLine, BadUseIsRefusedBeforeAnythingIsTouched) {
         {"missing directory", {"--delete", "--yes", path("nope")}, "No such file or directory"},
         {"directory is a file", {"--delete", "--yes", path("plainfile")}, "Not a directory"},
         {"type out of range",
-         {"--delete", "--yes", "--type", "14", tree},
-         "no file type 14 (0 to 13)"},
+         {"--delete", "--yes", "--type", "15", tree},
+         "no file type 15 (0 to 14)"},
         {"type not a number", {"--delete", "--yes", "--type", "two", tree}, "no file type two"},
         {"negative type", {"--delete", "--yes", "--type=-1", tree}, "no file type -1"},
         {"type with a sign", {"--delete", "--yes", "--type", "+3", tree}, "no file type +3"},
@@ -485,7 +485,7 @@ TEST_F(CommandLine, HelpAndVersionPrintAndEnd) {
     EXPECT_TRUE(help.out.startsWith("Usage: varnolt [DIR]\n"));
     EXPECT_TRUE(
         help.out.contains("\n   4  All files (*.*) - for searching only!! (browsing only)\n"));
-    EXPECT_TRUE(help.out.endsWith("\n  14  Backups\n")) << "the user's own types are counted";
+    EXPECT_TRUE(help.out.endsWith("\n  15  Backups\n")) << "the user's own types are counted";
     EXPECT_EQ(help.err, "");
     const Result version = run({"--version"});
     EXPECT_EQ(version.code, 0);
@@ -672,7 +672,7 @@ TEST_F(CommandLine, DirectoriesAreReadAsTheSystemReadsThem) {
 TEST_F(CommandLine, SettingsProblemsAreWarnedAbout) {
     f.home.file("tree/a.aux");
     f.writeIni("[FileMask]\nIndex=70000\n[FileTypes]\nType1=Vim swap|*/.swp\nType2=LaTeX|*.aux\n");
-    const Result r = run({"--list", "--type", "14", path("tree")});
+    const Result r = run({"--list", "--type", "15", path("tree")});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, QFile::encodeName(path("tree/a.aux")) + "\n");
     EXPECT_TRUE(r.err.contains("varnolt: warning: The setting Index in ")) << r.err.toStdString();

@@ -81,7 +81,8 @@ TEST(MainWindow, FirstStartWithoutSettings) {
     EXPECT_TRUE(ui(w).BtnPrint->isHidden());
     EXPECT_TRUE(ui(w).btnDeleteFile->isHidden());
     EXPECT_EQ(VisibleActionTexts(ui(w).F1),
-              (QStringList{"&Build List", "Move to &Trash", "-", "E&xit"}));
+              (QStringList{"&Build List", "Move to &Trash", "Spare Files Under &Version Control", "-",
+                           "E&xit"}));
     EXPECT_EQ(ui(w).FileMask1->currentIndex(), 5) << "Editor backup files: what a new user meets first";
     EXPECT_TRUE(ui(w).chkIncludeSubdirs->isChecked());
     EXPECT_TRUE(ui(w).chkConfirm->isChecked());
@@ -164,7 +165,7 @@ TEST(MainWindow, CatalogueDrivesFileListBuildListAndMatch) {
         EXPECT_EQ(shown, expected) << c.Index;
         EXPECT_TRUE(ui(w).chkMatch->isChecked()) << "hiding keeps the tick";
     }
-    EXPECT_EQ(ui(w).FileMask1->count(), 14);
+    EXPECT_EQ(ui(w).FileMask1->count(), 15);
     EXPECT_EQ(ui(w).FileMask1->itemText(4), "All files (*.*) - for searching only!!");
 }
 
@@ -358,8 +359,9 @@ TEST(MainWindow, SettingsRoundTripAsText) {
         f.destroy();
     }
     EXPECT_EQ(WithoutWindow(f.readIni()),
-              "[FileMask]\nIndex=2\nBuiltIn=14\n\n[Options]\nSearchSubdirs=1\nConfirmOnDelete=1\n"
-              "MatchDCU=0\nShowHints=1\nUseTrash=0\nExclude=\n\n[StartLocation]\nDirectory=" +
+              "[FileMask]\nIndex=2\nBuiltIn=15\n\n[Options]\nSearchSubdirs=1\nConfirmOnDelete=1\n"
+              "MatchDCU=0\nShowHints=1\nUseTrash=0\nSpareTracked=1\nExclude=\n\n"
+              "[StartLocation]\nDirectory=" +
                   f.home.path("start/deeper dir") + "\n");
 
     MainWindow& w = f.create(f.home.root());
@@ -400,8 +402,8 @@ TEST(MainWindow, ValuesFromTheSettingsFile) {
     } cases[] = {
         {"[FileMask]\nIndex=4\n", 4, true, nullptr},
         {"[FileMask]\nIndex=7\n", 7, true, nullptr},
-        {"[FileMask]\nIndex=8\nBuiltIn=14\n", 8, true, nullptr},
-        {"[FileMask]\nIndex=14\nBuiltIn=14\n", 5, true, nullptr}, // names no entry: the default
+        {"[FileMask]\nIndex=8\nBuiltIn=15\n", 8, true, nullptr},
+        {"[FileMask]\nIndex=15\nBuiltIn=15\n", 5, true, nullptr}, // names no entry: the default
         // Written before the built-in entries grew: 8 was the user's first
         // own type, which is gone here.
         {"[FileMask]\nIndex=8\n", 5, true, nullptr},
@@ -553,8 +555,9 @@ TEST(MainWindow, ByteOrderMarkSettingsFileKeepsOneOfEachSection) {
         f.destroy();
     }
     EXPECT_EQ(WithoutWindow(f.readIni()),
-              "\xEF\xBB\xBF[FileMask]\nIndex=2\nBuiltIn=14\n\n[Options]\nMatchDCU=0\n"
-              "SearchSubdirs=1\nConfirmOnDelete=1\nShowHints=1\nUseTrash=0\nExclude=\n\n[StartLocation]\n"
+              "\xEF\xBB\xBF[FileMask]\nIndex=2\nBuiltIn=15\n\n[Options]\nMatchDCU=0\n"
+              "SearchSubdirs=1\nConfirmOnDelete=1\nShowHints=1\nUseTrash=0\nSpareTracked=1\nExclude=\n\n"
+        "[StartLocation]\n"
               "Directory=" +
                   f.home.path("start") + "\n");
     EXPECT_TRUE(f.boxes.shown.empty());
@@ -642,15 +645,15 @@ TEST(MainWindow, TheUsersOwnFileTypes) {
     f.writeIni(types + "[FileMask]\nIndex=8\n");
     MainWindow& w = f.create();
     QCoreApplication::processEvents(); // the warning comes once the window is up
-    ASSERT_EQ(ui(w).FileMask1->count(), 16);
-    EXPECT_EQ(ui(w).FileMask1->itemText(14), "Scratch files (*.tmp, *.swp)");
-    EXPECT_EQ(ui(w).FileMask1->itemText(15), "Everything (*.*)");
-    EXPECT_EQ(ui(w).FileMask1->currentIndex(), 14) << "a stored index selects the user's entry";
+    ASSERT_EQ(ui(w).FileMask1->count(), 17);
+    EXPECT_EQ(ui(w).FileMask1->itemText(15), "Scratch files (*.tmp, *.swp)");
+    EXPECT_EQ(ui(w).FileMask1->itemText(16), "Everything (*.*)");
+    EXPECT_EQ(ui(w).FileMask1->currentIndex(), 15) << "a stored index selects the user's entry";
     QStringList files;
     for (int i = 0; i < ui(w).FileListBox1->count(); ++i)
         files << ui(w).FileListBox1->item(i)->text();
     EXPECT_EQ(files, (QStringList{"a.tmp", "b.swp"}));
-    ui(w).FileMask1->setCurrentIndex(15);
+    ui(w).FileMask1->setCurrentIndex(16);
     w.applyFileType();
     EXPECT_FALSE(ui(w).btnBuildList->isEnabled()) << "a mask with *.* only browses";
 
@@ -668,7 +671,7 @@ TEST(MainWindow, TheUsersOwnFileTypes) {
 
     f.destroy();
     EXPECT_EQ(f.readIni().rfind(types, 0), 0u) << "the section is never written";
-    EXPECT_NE(f.readIni().find("Index=15\nBuiltIn=14\n"), std::string::npos);
+    EXPECT_NE(f.readIni().find("Index=16\nBuiltIn=15\n"), std::string::npos);
 }
 
 TEST(MainWindow, MoveToTrashIsAnOptionThatIsKept) {
@@ -687,8 +690,7 @@ TEST(MainWindow, MoveToTrashIsAnOptionThatIsKept) {
         const qsizetype at = items.indexOf(trash);
         ASSERT_GE(at, 0);
         ASSERT_LT(at + 2, items.size());
-        EXPECT_TRUE(items[at + 1]->isSeparator());
-        EXPECT_EQ(items[at + 2]->text(), "E&xit") << "just above the separator above Exit";
+        EXPECT_EQ(items[at + 1]->objectName(), "mnuSpareTracked");
         trash->trigger();
         f.destroy();
     }

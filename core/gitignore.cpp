@@ -1,0 +1,318 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/gitignore.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace Varnolt {
+
+namespace {
+
+enum { kMatch = 0, kNoMatch = 1, kAbortAll = -1, kAbortToStarStar = -2 };
+
+unsigned char fold(unsigned char C, bool FoldCase) {
+    return FoldCase && C >= 'A' && C <= 'Z' ? static_cast<unsigned char>(C - 'A' + 'a') : C;
+}
+
+bool inClass(std::string_view Name, unsigned char C) {
+    if (Name == "alnum")
+        return std::isalnum(C);
+    if (Name == "alpha")
+        return std::isalpha(C);
+    if (Name == "blank")
+        return C == ' ' || C == '\t';
+    if (Name == "cntrl")
+        return std::iscntrl(C);
+    if (Name == "digit")
+        return std::isdigit(C);
+    if (Name == "graph")
+        return std::isgraph(C);
+    if (Name == "lower")
+        return std::islower(C);
+    if (Name == "print")
+        return std::isprint(C);
+    if (Name == "punct")
+        return std::ispunct(C);
+    if (Name == "space")
+        return std::isspace(C);
+    if (Name == "upper")
+        return std::isupper(C);
+    return std::isxdigit(C); // the caller checked the name
+}
+
+bool knownClass(std::string_view Name) {
+    static const char* const names[] = {"alnum", "alpha", "blank", "cntrl", "digit", "graph",
+                                        "lower", "print", "punct", "space", "upper", "xdigit"};
+    for (const char* n : names)
+        if (Name == n)
+            return true;
+    return false;
+}
+
+// Git's matcher with "/" as a separator: Pattern from P, Text from T (both
+// end at their views' ends).
+int match(std::string_view Pattern, size_t P, std::string_view Text, size_t T, bool FoldCase) {
+    const auto pat = [&](size_t I) -> unsigned char {
+        return I < Pattern.size() ? static_cast<unsigned char>(Pattern[I]) : 0;
+    };
+    for (; P < Pattern.size(); ++P, ++T) {
+        unsigned char pc = pat(P);
+        if (T >= Text.size() && pc != '*')
+            return kAbortAll;
+        const unsigned char tc = T < Text.size() ? fold(static_cast<unsigned char>(Text[T]), FoldCase)
+                                                 : 0;
+        switch (pc) {
+        case '\\':
+            pc = pat(++P);
+            [[fallthrough]];
+        default:
+            if (tc != fold(pc, FoldCase))
+                return kNoMatch;
+            continue;
+        case '?':
+            if (tc == '/')
+                return kNoMatch;
+            continue;
+        case '*': {
+            bool matchSlash = false;
+            if (pat(++P) == '*') {
+                const size_t first = P - 1;
+                while (pat(++P) == '*') {
+                }
+                const bool afterSlash = first == 0 || Pattern[first - 1] == '/';
+                const bool beforeSlash = P == Pattern.size() || pat(P) == '/' ||
+                                         (pat(P) == '\\' && pat(P + 1) == '/');
+                if (afterSlash && beforeSlash) {
+                    // "**/" also matches no directory at all.
+                    if (pat(P) == '/' && match(Pattern, P + 1, Text, T, FoldCase) == kMatch)
+                        return kMatch;
+                    matchSlash = true;
+                }
+            }
+            if (P == Pattern.size()) {
+                // Trailing stars: the rest, unless it crosses a "/".
+                if (!matchSlash && Text.find('/', T) != std::string_view::npos)
+                    return kNoMatch;
+                return kMatch;
+            }
+            if (!matchSlash && pat(P) == '/') {
+                const size_t slash = Text.find('/', T);
+                if (slash == std::string_view::npos)
+                    return kNoMatch;
+                // The "/" of the pattern and the text's go together.
+                T = slash;
+                continue;
+            }
+            for (;; ++T) {
+                if (T >= Text.size())
+                    break;
+                const int m = match(Pattern, P, Text, T, FoldCase);
+                if (m != kNoMatch) {
+                    if (!matchSlash || m != kAbortToStarStar)
+                        return m;
+                } else if (!matchSlash && Text[T] == '/') {
+                    return kAbortToStarStar;
+                }
+            }
+            return kAbortAll;
+        }
+        case '[': {
+            pc = pat(++P);
+            if (pc == '^')
+                pc = '!';
+            const bool negated = pc == '!';
+            if (negated)
+                pc = pat(++P);
+            unsigned char prev = 0;
+            bool matched = false;
+            do {
+                if (P >= Pattern.size())
+                    return kAbortAll;
+                if (pc == '\\') {
+                    pc = pat(++P);
+                    if (P >= Pattern.size())
+                        return kAbortAll;
+                    if (tc == fold(pc, FoldCase))
+                        matched = true;
+                } else if (pc == '-' && prev && P + 1 < Pattern.size() && pat(P + 1) != ']') {
+                    pc = pat(++P);
+                    if (pc == '\\') {
+                        pc = pat(++P);
+                        if (P >= Pattern.size())
+                            return kAbortAll;
+                    }
+                    if (tc <= pc && tc >= prev)
+                        matched = true;
+                    else if (FoldCase && std::islower(tc)) {
+                        const unsigned char upper = static_cast<unsigned char>(std::toupper(tc));
+                        if (upper <= pc && upper >= prev)
+                            matched = true;
+                    }
+                    pc = 0; // a range does not start another
+                } else if (pc == '[' && pat(P + 1) == ':') {
+                    const size_t start = P + 2;
+                    size_t end = start;
+                    while (end < Pattern.size() && Pattern[end] != ']')
+                        ++end;
+                    if (end >= Pattern.size())
+                        return kAbortAll;
+                    if (end == start || Pattern[end - 1] != ':') {
+                        // No ":]": a plain "[" in the set.
+                        if (tc == '[')
+                            matched = true;
+                    } else {
+                        const std::string_view name = Pattern.substr(start, end - 1 - start);
+                        if (!knownClass(name))
+                            return kAbortAll;
+                        if (inClass(name, tc) ||
+                            (FoldCase && name == "upper" && std::islower(tc)))
+                            matched = true;
+                        P = end;
+                        pc = 0;
+                    }
+                } else if (tc == fold(pc, FoldCase)) {
+                    matched = true;
+                }
+                prev = pc;
+                pc = pat(++P);
+            } while (pc != ']' || P >= Pattern.size());
+            if (matched == negated || tc == '/')
+                return kNoMatch;
+            continue;
+        }
+        }
+    }
+    return T < Text.size() ? kNoMatch : kMatch;
+}
+
+// Drops the blanks at a line's end that no "\" keeps.
+std::string_view trimTrailingBlanks(std::string_view Line) {
+    size_t end = Line.size();
+    while (end > 0 && Line[end - 1] == ' ') {
+        // An odd number of "\" before the blank escapes it.
+        size_t backslashes = 0;
+        while (backslashes < end - 1 && Line[end - 2 - backslashes] == '\\')
+            ++backslashes;
+        if (backslashes % 2)
+            break;
+        --end;
+    }
+    return Line.substr(0, end);
+}
+
+bool hasWildcard(std::string_view S) {
+    return S.find_first_of("*?[\\") != std::string_view::npos;
+}
+
+} // namespace
+
+bool wildmatch(std::string_view Pattern, std::string_view Text, bool FoldCase) {
+    return match(Pattern, 0, Text, 0, FoldCase) == kMatch;
+}
+
+IgnoreRules::IgnoreRules(std::string_view Text, std::string Base) : m_base(std::move(Base)) {
+    if (Text.substr(0, 3) == "\xEF\xBB\xBF")
+        Text.remove_prefix(3);
+    while (!Text.empty()) {
+        const size_t eol = Text.find('\n');
+        std::string_view line = Text.substr(0, eol);
+        Text.remove_prefix(eol == std::string_view::npos ? Text.size() : eol + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.empty() || line[0] == '#')
+            continue;
+        line = trimTrailingBlanks(line);
+        if (line.empty())
+            continue;
+        Rule rule;
+        if (line[0] == '!') {
+            rule.negated = true;
+            line.remove_prefix(1);
+        }
+        if (!line.empty() && line.back() == '/') {
+            rule.dirOnly = true;
+            line.remove_suffix(1);
+        }
+        if (line.empty())
+            continue;
+        rule.nameOnly = line.find('/') == std::string_view::npos;
+        if (!rule.nameOnly && line[0] == '/')
+            line.remove_prefix(1);
+        rule.pattern = std::string(line);
+        rule.literal = !hasWildcard(line);
+        rule.suffixOnly = rule.nameOnly && line.size() > 1 && line[0] == '*' &&
+                          !hasWildcard(line.substr(1));
+        m_rules.push_back(std::move(rule));
+    }
+}
+
+IgnoreRules::Verdict IgnoreRules::match(std::string_view Path, std::string_view Name, bool IsDir,
+                                        bool FoldCase) const {
+    // Below this file's directory only.
+    std::string_view below = Path;
+    if (!m_base.empty()) {
+        if (Path.size() <= m_base.size() || Path.compare(0, m_base.size(), m_base) != 0 ||
+            Path[m_base.size()] != '/')
+            return Verdict::None;
+        below = Path.substr(m_base.size() + 1);
+    }
+    const auto same = [FoldCase](std::string_view A, std::string_view B) {
+        if (A.size() != B.size())
+            return false;
+        for (size_t i = 0; i < A.size(); ++i)
+            if (fold(static_cast<unsigned char>(A[i]), FoldCase) !=
+                fold(static_cast<unsigned char>(B[i]), FoldCase))
+                return false;
+        return true;
+    };
+    for (auto it = m_rules.rbegin(); it != m_rules.rend(); ++it) {
+        const Rule& r = *it;
+        if (r.dirOnly && !IsDir)
+            continue;
+        bool hit;
+        if (r.nameOnly) {
+            if (r.literal)
+                hit = same(r.pattern, Name);
+            else if (r.suffixOnly)
+                hit = Name.size() >= r.pattern.size() - 1 &&
+                      same(std::string_view(r.pattern).substr(1),
+                           Name.substr(Name.size() - (r.pattern.size() - 1)));
+            else
+                hit = wildmatch(r.pattern, Name, FoldCase);
+        } else {
+            hit = r.literal ? same(r.pattern, below) : wildmatch(r.pattern, below, FoldCase);
+        }
+        if (hit)
+            return r.negated ? Verdict::Included : Verdict::Ignored;
+    }
+    return Verdict::None;
+}
+
+std::shared_ptr<const IgnoreStack> IgnoreStack::root(std::vector<IgnoreRules> RepositoryWide,
+                                                     bool FoldCase) {
+    auto s = std::make_shared<IgnoreStack>();
+    s->m_rules = std::move(RepositoryWide);
+    s->m_foldCase = FoldCase;
+    return s;
+}
+
+std::shared_ptr<const IgnoreStack> IgnoreStack::push(std::shared_ptr<const IgnoreStack> Below,
+                                                     IgnoreRules Rules) {
+    auto s = std::make_shared<IgnoreStack>();
+    s->m_foldCase = Below ? Below->m_foldCase : false;
+    s->m_below = std::move(Below);
+    s->m_rules.push_back(std::move(Rules));
+    return s;
+}
+
+bool IgnoreStack::ignores(std::string_view Path, std::string_view Name, bool IsDir) const {
+    for (const IgnoreStack* s = this; s; s = s->m_below.get())
+        for (auto it = s->m_rules.rbegin(); it != s->m_rules.rend(); ++it) {
+            const IgnoreRules::Verdict v = it->match(Path, Name, IsDir, m_foldCase);
+            if (v != IgnoreRules::Verdict::None)
+                return v == IgnoreRules::Verdict::Ignored;
+        }
+    return false;
+}
+
+} // namespace Varnolt

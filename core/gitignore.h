@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// Git's ignore rules, read as Git reads them, so that a walk can tell what a
+// repository ignores without asking Git name by name.
+//
+// A file of rules (.gitignore, $GIT_DIR/info/exclude, core.excludesFile) is
+// one pattern a line: blank lines and lines starting with "#" say nothing,
+// trailing blanks are dropped unless escaped, "!" re-includes what an
+// earlier rule excluded, a trailing "/" matches directories only, and a
+// pattern with a "/" elsewhere is matched against the path below the
+// file's directory (else against the name alone). Patterns are wildmatch
+// patterns: "*" and "?" never match "/", "**" between slashes matches any
+// number of directories, sets may hold [:classes:].
+//
+// The last rule that matches decides; rules of a deeper .gitignore come
+// before those of the directories above it, which come before info/exclude,
+// which comes before core.excludesFile. Whatever is below an ignored
+// directory is ignored too (a walk never re-includes it).
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Varnolt {
+
+// Whether Text matches the wildmatch Pattern with "/" as a separator;
+// FoldCase compares ASCII letters without case (core.ignoreCase).
+bool wildmatch(std::string_view Pattern, std::string_view Text, bool FoldCase = false);
+
+// One file of rules, parsed.
+class IgnoreRules {
+public:
+    // Base: the directory the rules apply below, relative to the work tree
+    // ("" for its top and for the repository-wide files).
+    IgnoreRules(std::string_view Text, std::string Base);
+
+    enum class Verdict { None, Ignored, Included };
+    // The last rule that matches Path (relative to the work tree; Name is
+    // its last component), or None.
+    Verdict match(std::string_view Path, std::string_view Name, bool IsDir, bool FoldCase) const;
+    bool isEmpty() const { return m_rules.empty(); }
+    const std::string& base() const { return m_base; }
+
+private:
+    struct Rule {
+        std::string pattern;
+        bool negated = false, dirOnly = false, nameOnly = false;
+        // "*.o" and the like: the name ends in suffix (no other wildcard).
+        bool suffixOnly = false;
+        bool literal = false;
+    };
+    std::string m_base;
+    std::vector<Rule> m_rules;
+};
+
+// The rules in force in one directory of a work tree: its own .gitignore
+// on top of those of the directories above it, down to the repository-wide
+// files. Shared by every directory below it that adds none.
+class IgnoreStack {
+public:
+    // The repository-wide rules (core.excludesFile, then info/exclude, the
+    // later taking precedence).
+    static std::shared_ptr<const IgnoreStack> root(std::vector<IgnoreRules> RepositoryWide,
+                                                   bool FoldCase);
+    // These rules (a .gitignore) on top of Below.
+    static std::shared_ptr<const IgnoreStack> push(std::shared_ptr<const IgnoreStack> Below,
+                                                   IgnoreRules Rules);
+
+    // Whether Path (relative to the work tree, its last component Name) is
+    // ignored by the rules themselves; what is below an ignored directory
+    // is the caller's to know.
+    bool ignores(std::string_view Path, std::string_view Name, bool IsDir) const;
+
+private:
+    std::shared_ptr<const IgnoreStack> m_below;
+    std::vector<IgnoreRules> m_rules; // the highest precedence last
+    bool m_foldCase = false;
+};
+
+} // namespace Varnolt

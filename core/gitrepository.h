@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// A Git repository as a search needs it, read once with libgit2 (never by
+// running the git program): where its work tree is, which paths its index
+// tracks, and its repository-wide ignore rules.
+
+#include "core/gitignore.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Varnolt {
+
+class GitRepository {
+public:
+    // The repository whose work tree holds the directory Dir (found from
+    // Dir upwards, through worktrees' and submodules' ".git" files), or
+    // nullptr when there is none. Problem is set when there is one that
+    // cannot be read (a damaged index, a format libgit2 does not know, a
+    // repository of another user); the result is then nullptr too.
+    static std::shared_ptr<const GitRepository> discover(const std::string& Dir,
+                                                         std::string& Problem);
+    // The repository whose work tree's top is Dir (Dir holds its ".git").
+    static std::shared_ptr<const GitRepository> openTop(const std::string& Dir,
+                                                        std::string& Problem);
+
+    // The top of the work tree, resolved, without a trailing "/".
+    const std::string& workTree() const { return m_workTree; }
+    // Whether the index tracks Path (relative to the work tree) as a file,
+    // a link or a submodule.
+    bool tracks(std::string_view Path) const;
+    // Whether the directory Path holds anything the index tracks (or is a
+    // submodule itself).
+    bool holdsTracked(std::string_view Path) const;
+    // core.excludesFile and info/exclude, as the bottom of every directory's
+    // rules.
+    const std::shared_ptr<const IgnoreStack>& ignoreRoot() const { return m_ignoreRoot; }
+    bool foldsCase() const { return m_foldCase; }
+
+private:
+    GitRepository() = default;
+    static std::shared_ptr<const GitRepository> open(const std::string& Dir, bool Search,
+                                                     std::string& Problem);
+
+    std::string m_workTree;
+    std::vector<std::string> m_tracked; // sorted bytewise, as the index is
+    std::shared_ptr<const IgnoreStack> m_ignoreRoot;
+    bool m_foldCase = false;
+};
+
+// Whether Git tracks a path now: each question reads the index again when
+// it changed on disk since the last one. For Delete All, which asks before
+// each entry; one per thread.
+class TrackedNow {
+public:
+    TrackedNow();
+    ~TrackedNow();
+    TrackedNow(const TrackedNow&) = delete;
+    TrackedNow& operator=(const TrackedNow&) = delete;
+
+    // Path: absolute; a path ending in "/" is a directory listed whole,
+    // tracked when anything in it is (or it holds a repository of its own).
+    bool isTracked(const std::string& Path);
+
+private:
+    struct Repository;
+    // The repository that owns the directory Dir (absolute, no trailing
+    // "/"), or nullptr.
+    Repository* owner(const std::string& Dir);
+    std::vector<std::unique_ptr<Repository>> m_repositories;
+    std::vector<std::pair<std::string, Repository*>> m_owners; // by directory, sorted
+};
+
+} // namespace Varnolt
