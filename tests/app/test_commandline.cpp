@@ -6,6 +6,7 @@
 
 #include "core/programinfo.h"
 #include "support/activation.h"
+#include "support/gitrepo.h"
 #include "support/unprivileged.h"
 #include "support/windowfixture.h"
 
@@ -669,6 +670,56 @@ TEST_F(CommandLine, DirectoriesAreReadAsTheSystemReadsThem) {
 
 // The settings file's problems are reported as the window reports them: a
 // skipped file type shifts the numbers of those after it.
+// In a Git work tree, what the index tracks is left out (and counted on
+// standard error) unless --no-spare-tracked or the stored option says
+// otherwise; the Git type lists what Git ignores, and outside a work tree
+// says why it lists nothing.
+TEST_F(CommandLine, FilesUnderVersionControlAreSpared) {
+    f.home.file("tree/fixture.bak", "abc");
+    f.home.file("tree/new.bak", "x");
+    f.home.file("tree/out/build.o", "x");
+    f.home.file("tree/.gitignore", "out/\n");
+    f.home.file("plain/a.o");
+    testsupport::GitRepo repo(f.home.path("tree"));
+    repo.track({"fixture.bak", ".gitignore"});
+    const QByteArray fixture = QFile::encodeName(path("tree/fixture.bak")) + "\n";
+    const QByteArray fresh = QFile::encodeName(path("tree/new.bak")) + "\n";
+    const struct Case {
+        const char* name;
+        std::string ini;
+        QStringList args;
+        QByteArray out, err;
+    } cases[] = {
+        {"on by default", "", {"--list", "--mask", "*.bak", path("tree")}, fresh,
+         "Spared: 1 tracked\n"},
+        {"--no-spare-tracked", "", {"--list", "--no-spare-tracked", "--mask", "*.bak", path("tree")},
+         fixture + fresh, ""},
+        {"stored off", "[Options]\nSpareTracked=0\n", {"--list", "--mask", "*.bak", path("tree")},
+         fixture + fresh, ""},
+        {"--spare-tracked over the stored option", "[Options]\nSpareTracked=0\n",
+         {"--list", "--spare-tracked", "--mask", "*.bak", path("tree")}, fresh,
+         "Spared: 1 tracked\n"},
+        {"what Git ignores", "", {"--list", "--type", "14", path("tree")},
+         QFile::encodeName(path("tree/out")) + "/\n", ""},
+        {"outside a work tree", "", {"--list", "--type", "14", path("plain")}, "",
+         "varnolt: This folder is not in a Git work tree: Git ignores nothing here.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.writeIni(c.ini);
+        const Result r = run(c.args);
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
+
+    f.writeIni("");
+    const Result r = run({"--delete", "--yes", "--mask", "*.bak", path("tree")});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFile::exists(path("tree/fixture.bak")));
+    EXPECT_FALSE(QFile::exists(path("tree/new.bak")));
+}
+
 TEST_F(CommandLine, SettingsProblemsAreWarnedAbout) {
     f.home.file("tree/a.aux");
     f.writeIni("[FileMask]\nIndex=70000\n[FileTypes]\nType1=Vim swap|*/.swp\nType2=LaTeX|*.aux\n");

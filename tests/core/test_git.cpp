@@ -160,6 +160,32 @@ TEST(VersionControl, SparesWhatTheOwningRepositoryTracks) {
     EXPECT_EQ(below.spared, 1);
 }
 
+// A linked work tree (a ".git" file pointing into another repository) is
+// judged by its own index, and ignores by its own rules and the exclude file
+// it shares with its repository.
+TEST(VersionControl, ALinkedWorkTreeIsJudgedByItsOwnIndex) {
+    TempTree t;
+    t.file("main/fixture.bak");
+    t.file("main/.gitignore", "*.o\n");
+    GitRepo repo(t.path("main"));
+    repo.track({"fixture.bak", ".gitignore"});
+    repo.commit();
+    t.file("main/.git/info/exclude", "*.xyz\n");
+    repo.addWorktree("topic", t.path("topic"));
+    ASSERT_TRUE(exists(t.path("topic/fixture.bak")));
+    t.file("topic/new.bak");
+    t.file("topic/out.o");
+    t.file("topic/data.xyz");
+    t.file("main/only-in-main.bak");
+
+    const WalkResult spare = Walk(t.path("topic"), VersionControl::Mode::SpareTracked, {"*.bak"});
+    EXPECT_EQ(spare.listed, std::set<std::string>{"new.bak"});
+    EXPECT_EQ(spare.spared, 1);
+    EXPECT_TRUE(spare.problems.empty());
+    const WalkResult ignored = Walk(t.path("topic"), VersionControl::Mode::ListIgnored);
+    EXPECT_EQ(ignored.listed, (std::set<std::string>{"out.o", "data.xyz"}));
+}
+
 // A repository whose index cannot be read spares nothing, and says so once;
 // outside any repository nothing is spared and nothing is said.
 TEST(VersionControl, AnUnreadableRepositorySparesNothing) {

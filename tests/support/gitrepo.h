@@ -59,6 +59,31 @@ public:
         EXPECT_EQ(git_index_write(index), 0) << lastError();
         git_index_free(index);
     }
+    // Commits the index as it is, on the current branch.
+    void commit() {
+        git_index* index = nullptr;
+        ASSERT_EQ(git_repository_index(&index, m_repo), 0);
+        git_oid tree{}, commit{};
+        ASSERT_EQ(git_index_write_tree(&tree, index), 0) << lastError();
+        git_index_free(index);
+        git_tree* t = nullptr;
+        ASSERT_EQ(git_tree_lookup(&t, m_repo, &tree), 0);
+        git_signature* who = nullptr;
+        git_signature_new(&who, "Test", "test@example.org", 0, 0);
+        EXPECT_EQ(git_commit_create_v(&commit, m_repo, "HEAD", who, who, nullptr, "test", t, 0),
+                  0)
+            << lastError();
+        git_signature_free(who);
+        git_tree_free(t);
+    }
+    // A linked work tree named Name at Path, checked out from HEAD: it has
+    // a ".git" file pointing into this repository and an index of its own.
+    void addWorktree(const std::string& Name, const std::string& Path) {
+        git_worktree* wt = nullptr;
+        EXPECT_EQ(git_worktree_add(&wt, m_repo, Name.c_str(), Path.c_str(), nullptr), 0)
+            << lastError();
+        git_worktree_free(wt);
+    }
     void setConfig(const char* Name, const std::string& Value) {
         git_config* c = nullptr;
         ASSERT_EQ(git_repository_config(&c, m_repo), 0);

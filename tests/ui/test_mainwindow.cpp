@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/settings.h"
+#include "support/gitrepo.h"
 #include "support/modal.h"
 #include "support/windowfixture.h"
 #include "ui/aboutdialog.h"
@@ -716,6 +717,89 @@ TEST(MainWindow, MoveToTrashIsAnOptionThatIsKept) {
     EXPECT_EQ(ui(w).ListBox1->count(), 0);
     struct stat st;
     EXPECT_EQ(stat(f.home.path("data/Trash/files/a.bak").c_str(), &st), 0);
+}
+
+// In a Git work tree a committed fixture is never listed while the option is
+// on (the counters row says so), and is listed when it is off; the option is
+// kept. A repository that cannot be read is named once, and its files are
+// listed; outside any repository the Git type says why its list is empty.
+TEST(MainWindow, FilesUnderVersionControlAreSpared) {
+    WindowFixture f;
+    f.home.file("start/fixture.bak", "abc");
+    f.home.file("start/new.bak", "x");
+    f.home.file("start/build.o", "x");
+    f.home.file("start/.gitignore", "*.o\n");
+    f.home.file("plain/a.o");
+    testsupport::GitRepo repo(f.home.path("start"));
+    repo.track({"fixture.bak", ".gitignore"});
+    const auto listed = [](MainWindow& W) {
+        QStringList out;
+        for (int i = 0; i < ui(W).ListBox1->count(); ++i)
+            out << QString::fromUtf8(ui(W).ListBox1->path(i));
+        return out;
+    };
+    const QString start = QString::fromStdString(f.home.path("start"));
+    {
+        MainWindow& w = f.create();
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        QAction* spare = w.findChild<QAction*>("mnuSpareTracked");
+        auto* spared = w.findChild<QLabel*>("lblSpared");
+        ASSERT_TRUE(spare && spared);
+        EXPECT_TRUE(spare->isCheckable());
+        EXPECT_TRUE(spare->isChecked()) << "on for a new user";
+        ui(w).FileMask1->setCurrentIndex(3); // DOS backup files
+        w.applyFileType();
+        w.buildList();
+        ASSERT_TRUE(testsupport::waitIdle(w));
+        EXPECT_EQ(listed(w), QStringList{start + "/new.bak"});
+        EXPECT_TRUE(spared->isVisible());
+        EXPECT_EQ(spared->text(), "Spared: 1 tracked");
+
+        QTest::keyClick(&w, Qt::Key_F, Qt::AltModifier);
+        QMenu* menu = ui(w).F1;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+        QTest::keyClick(menu, Qt::Key_V); // the mnemonic toggles it
+        EXPECT_FALSE(spare->isChecked());
+        w.buildList();
+        ASSERT_TRUE(testsupport::waitIdle(w));
+        EXPECT_EQ(listed(w), (QStringList{start + "/fixture.bak", start + "/new.bak"}));
+        EXPECT_FALSE(spared->isVisible());
+
+        ui(w).FileMask1->setCurrentIndex(14);
+        EXPECT_EQ(ui(w).FileMask1->currentText(), "Files Git ignores (build output)");
+        w.applyFileType();
+        w.buildList();
+        ASSERT_TRUE(testsupport::waitIdle(w));
+        EXPECT_EQ(listed(w), QStringList{start + "/build.o"});
+        EXPECT_EQ(ui(w).lblOutcome->text(), "");
+        ui(w).DirectoryListBox1->setDirectory(QByteArray::fromStdString(f.home.path("plain")));
+        w.buildList();
+        ASSERT_TRUE(testsupport::waitIdle(w));
+        EXPECT_EQ(ui(w).ListBox1->count(), 0);
+        EXPECT_EQ(ui(w).lblOutcome->text(),
+                  "This folder is not in a Git work tree: Git ignores nothing here.");
+        EXPECT_TRUE(f.boxes.shown.empty());
+        f.destroy();
+    }
+    EXPECT_NE(f.readIni().find("UseTrash=0\nSpareTracked=0\n"), std::string::npos);
+
+    // A damaged index: one warning however often the list is built.
+    f.home.file("start/.git/index", "DIRC this is no index");
+    f.writeIni("[FileMask]\nIndex=3\n");
+    MainWindow& w = f.create();
+    for (int i = 0; i < 2; ++i) {
+        w.buildList();
+        ASSERT_TRUE(testsupport::waitIdle(w));
+    }
+    EXPECT_EQ(listed(w), (QStringList{start + "/fixture.bak", start + "/new.bak"}));
+    ASSERT_EQ(f.boxes.shown.size(), 1u);
+    EXPECT_EQ(f.boxes.shown[0].type, DialogType::Warning);
+    EXPECT_TRUE(f.boxes.shown[0].text.startsWith("Could not read the Git repository at " + start +
+                                                 ": "))
+        << f.boxes.shown[0].text.toStdString();
+    EXPECT_TRUE(f.boxes.shown[0].text.endsWith(". Tracked files are not spared."));
 }
 
 } // namespace
