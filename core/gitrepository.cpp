@@ -161,6 +161,35 @@ bool GitRepository::holdsTracked(std::string_view Path) const {
     return it != m_tracked.end() && it->compare(0, prefix.size(), prefix) == 0;
 }
 
+GitRepository::Range GitRepository::below(std::string_view Dir) const {
+    if (Dir.empty())
+        return {0, m_tracked.size(), 0};
+    // Paths that begin with "Dir/" sort before "Dir0", '0' coming after '/'.
+    std::string from(Dir);
+    from += '/';
+    std::string to(Dir);
+    to += '0';
+    const auto first = std::lower_bound(m_tracked.begin(), m_tracked.end(), from);
+    const auto last = std::lower_bound(first, m_tracked.end(), to);
+    return {static_cast<size_t>(first - m_tracked.begin()),
+            static_cast<size_t>(last - m_tracked.begin()), from.size()};
+}
+
+bool GitRepository::tracksIn(const Range& In, std::string_view Name) const {
+    // Within the range every path has the same first In.prefix bytes, so
+    // the rest of each is in order too.
+    const auto rest = [&In](const std::string& Path) {
+        return std::string_view(Path).substr(In.prefix);
+    };
+    const auto first = m_tracked.begin() + static_cast<std::ptrdiff_t>(In.first);
+    const auto last = m_tracked.begin() + static_cast<std::ptrdiff_t>(In.last);
+    const auto it = std::lower_bound(first, last, Name, [&rest](const std::string& P,
+                                                                std::string_view N) {
+        return rest(P) < N;
+    });
+    return it != last && rest(*it) == Name;
+}
+
 } // namespace Varnolt
 
 namespace Varnolt {

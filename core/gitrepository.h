@@ -35,6 +35,14 @@ public:
     // Whether the directory Path holds anything the index tracks (or is a
     // submodule itself).
     bool holdsTracked(std::string_view Path) const;
+    // The tracked paths below one directory, found once for all its names.
+    struct Range {
+        size_t first = 0, last = 0;
+        size_t prefix = 0; // the length of "Dir/" that they all begin with
+    };
+    Range below(std::string_view Dir) const;
+    // Whether the index tracks Name in the directory whose paths are In.
+    bool tracksIn(const Range& In, std::string_view Name) const;
     // core.excludesFile and info/exclude, as the bottom of every directory's
     // rules.
     const std::shared_ptr<const IgnoreStack>& ignoreRoot() const { return m_ignoreRoot; }

@@ -154,8 +154,7 @@ std::error_code TreeWalker::run(WalkSink& Sink, const std::atomic<bool>& Cancel)
                 files.clear();
                 bool hasGit = false;
                 // A file: listed as the masks, and the judge, say.
-                const auto consider = [&](std::string_view Name) {
-                    const bool matched = !byJudge && m_masks.matches(Name);
+                const auto consider = [&](std::string_view Name, bool matched) {
                     if (judge) {
                         const WalkJudge::FileVerdict v = judge->file(*place, Name, matched);
                         if (v == WalkJudge::FileVerdict::Spared)
@@ -183,19 +182,21 @@ std::error_code TreeWalker::run(WalkSink& Sink, const std::atomic<bool>& Cancel)
                         return true;
                     if (needsSiblings)
                         siblings.emplace_back(Name);
+                    const bool matched = !byJudge && m_masks.matches(Name);
                     // With a judge, the directory's place comes first: the
-                    // names wait until it is known.
+                    // names it is to judge wait until it is known.
                     if (judge) {
                         hasGit = hasGit || Name == ".git";
-                        files.emplace_back(Name);
+                        if (matched || byJudge)
+                            files.emplace_back(Name);
                         return true;
                     }
-                    return consider(Name);
+                    return !matched || consider(Name, true);
                 });
                 if (judge && !isFatal(error)) {
                     place = judge->enter(item.parent.get(), dir, fd, hasGit);
                     for (const std::string& name : files)
-                        if (!consider(name))
+                        if (!consider(name, !byJudge))
                             break;
                 }
                 // The directories: excluded ones and hidden ones are never

@@ -108,6 +108,7 @@ struct VersionControl::GitPlace final : WalkJudge::Place {
     // be read.
     std::shared_ptr<const GitRepository> repo;
     std::string path; // the directory, relative to the work tree ("" for its top)
+    GitRepository::Range tracked; // what the index tracks below it
     std::shared_ptr<const IgnoreStack> rules;
     bool ignored = false; // the directory, and so all below it, is ignored
 };
@@ -147,6 +148,12 @@ std::shared_ptr<const VersionControl::GitPlace> VersionControl::startPlace(int F
     // Inside the repository's own directory nothing is checked out.
     if (rel == ".git" || rel.rfind(".git/", 0) == 0)
         return place;
+    if (m_mode == Mode::SpareTracked) {
+        place->tracked = repo->below(rel);
+        place->repo = std::move(repo);
+        place->path = rel;
+        return place;
+    }
     // The rules of every directory from the top down to the start, and
     // whether one of them is ignored already.
     auto rules = withRules(repo->ignoreRoot(), ignoreFileAt(top), std::string());
@@ -164,6 +171,7 @@ std::shared_ptr<const VersionControl::GitPlace> VersionControl::startPlace(int F
     }
     if (!ignored)
         rules = withRules(rules, ignoreFileOf(Fd), rel);
+    place->tracked = repo->below(rel);
     place->repo = std::move(repo);
     place->path = rel;
     place->rules = std::move(rules);
@@ -183,7 +191,9 @@ std::shared_ptr<const WalkJudge::Place> VersionControl::enter(const Place* Paren
         const std::string top = m_startDir + "/" + std::string(Dir);
         std::string problem;
         if (auto nested = repositoryAt(top, false)) {
-            place->rules = withRules(nested->ignoreRoot(), ignoreFileOf(Fd), std::string());
+            if (m_mode == Mode::ListIgnored)
+                place->rules = withRules(nested->ignoreRoot(), ignoreFileOf(Fd), std::string());
+            place->tracked = nested->below(std::string());
             place->repo = std::move(nested);
             return place;
         }
@@ -197,6 +207,10 @@ std::shared_ptr<const WalkJudge::Place> VersionControl::enter(const Place* Paren
     const std::string_view name = slash == std::string_view::npos ? Dir : Dir.substr(slash + 1);
     place->repo = parent.repo;
     place->path = joined(parent.path, name);
+    place->tracked = place->repo->below(place->path);
+    // Sparing asks the index alone.
+    if (m_mode == Mode::SpareTracked)
+        return place;
     place->ignored = parent.ignored || parent.rules->ignores(place->path, name, true);
     // Below an ignored directory nothing is included again: its rules
     // are not read.
@@ -209,15 +223,15 @@ WalkJudge::FileVerdict VersionControl::file(const Place& Here, std::string_view 
     if (m_mode == Mode::SpareTracked) {
         if (!Matched)
             return FileVerdict::NotListed;
-        return here.repo && here.repo->tracks(joined(here.path, Name)) ? FileVerdict::Spared
-                                                                       : FileVerdict::Listed;
+        return here.repo && here.repo->tracksIn(here.tracked, Name) ? FileVerdict::Spared
+                                                                    : FileVerdict::Listed;
     }
     if (!here.repo || Name == ".git")
         return FileVerdict::NotListed;
     const std::string path = joined(here.path, Name);
     if (!here.ignored && !here.rules->ignores(path, Name, false))
         return FileVerdict::NotListed;
-    return here.repo->tracks(path) ? FileVerdict::Spared : FileVerdict::Listed;
+    return here.repo->tracksIn(here.tracked, Name) ? FileVerdict::Spared : FileVerdict::Listed;
 }
 
 WalkJudge::DirVerdict VersionControl::directory(const Place& Here, int Fd, std::string_view Name,

@@ -1,0 +1,227 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Git work trees: a repository of 100,000 files (70,000 tracked, 10,000
+// untracked, 20,000 ignored: an object file beside each tenth source and a
+// build/ directory in every package):
+//  - "Files Git ignores" from the command line, whole process included,
+//    against "git ls-files -o -i --exclude-standard --directory", which
+//    lists the same entries;
+//  - Build List of the backups in the tree of build100k (200,000 files,
+//    100,000 of them backups) made a work tree whose index tracks its other
+//    100,000 files, with tracked files spared against the same Build List
+//    without, in the same process; and the same in the smaller work tree.
+
+#include "benchsupport.h"
+#include "core/catalogue.h"
+#include "core/cleanupsession.h"
+
+#include <QCoreApplication>
+
+#include <git2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <strings.h>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kPackages = 200;
+constexpr int kSources = 350;     // per package, tracked; every tenth a .bak
+constexpr int kUntracked = 50;    // per package, untracked and not ignored
+constexpr int kObjects = 50;      // per package, ignored *.o
+constexpr int kBuildFiles = 50;   // per package, in its ignored build/
+
+void Touch(const std::string& Path) {
+    const int fd = open(Path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    if (fd < 0)
+        throw std::runtime_error("cannot create " + Path);
+    close(fd);
+}
+
+bool IsBackup(const std::string& Name) {
+    return Name.size() > 4 && strcasecmp(Name.c_str() + Name.size() - 4, ".bak") == 0;
+}
+
+void Check(int Code, const char* What) {
+    if (Code < 0) {
+        const git_error* e = git_error_last();
+        throw std::runtime_error(std::string(What) + ": " + (e ? e->message : "?"));
+    }
+}
+
+// The work tree under Dir, made once and reused by later runs. The index
+// is written directly (every tracked file is empty, so one blob serves
+// them all), which takes a second where adding by path takes minutes.
+void EnsureRepository(const std::string& Dir) {
+    const std::string marker = Dir + "/.git/varnolt-bench-complete";
+    if (access(marker.c_str(), F_OK) == 0)
+        return;
+    bench::RemoveTree(Dir);
+    bench::MkDirs(Dir);
+    git_libgit2_init();
+    git_repository* repo = nullptr;
+    Check(git_repository_init(&repo, Dir.c_str(), 0), "init");
+    git_oid empty{};
+    Check(git_blob_create_from_buffer(&empty, repo, "", 0), "blob");
+    git_index* index = nullptr;
+    Check(git_repository_index(&index, repo), "index");
+    std::ofstream(Dir + "/.gitignore") << "*.o\nbuild/\n";
+    std::vector<std::string> tracked = {".gitignore"};
+    for (int p = 0; p < kPackages; ++p) {
+        const std::string pkg = "pkg" + std::to_string(p);
+        bench::MkDirs(Dir + "/" + pkg + "/build/gen");
+        for (int s = 0; s < kSources; ++s) {
+            const std::string name =
+                pkg + "/src" + std::to_string(s) + (s % 10 == 0 ? ".bak" : ".c");
+            Touch(Dir + "/" + name);
+            tracked.push_back(name);
+        }
+        for (int u = 0; u < kUntracked; ++u)
+            Touch(Dir + "/" + pkg + "/new" + std::to_string(u) + (u % 5 == 0 ? ".bak" : ".c"));
+        for (int o = 0; o < kObjects; ++o)
+            Touch(Dir + "/" + pkg + "/src" + std::to_string(o * 7) + ".o");
+        for (int b = 0; b < kBuildFiles; ++b)
+            Touch(Dir + "/" + pkg + "/build/" + (b % 2 ? "gen/" : "") + "out" +
+                  std::to_string(b));
+    }
+    for (const std::string& path : tracked) {
+        git_index_entry e{};
+        e.mode = GIT_FILEMODE_BLOB;
+        e.path = path.c_str();
+        e.id = empty;
+        Check(git_index_add(index, &e), "add");
+    }
+    Check(git_index_write(index), "write index");
+    git_index_free(index);
+    git_repository_free(repo);
+    git_libgit2_shutdown();
+    Touch(marker);
+}
+
+// The number of lines a command prints.
+long Lines(const std::string& Command) {
+    FILE* p = popen((Command + " 2>/dev/null").c_str(), "r");
+    if (!p)
+        return -1;
+    long lines = 0;
+    for (int c; (c = std::fgetc(p)) != EOF;)
+        lines += c == '\n';
+    pclose(p);
+    return lines;
+}
+
+// The tree of build100k under Dir with a repository whose index tracks
+// every file but the backups, made once.
+void EnsureTrackedTree(const std::string& Dir) {
+    const std::string marker = Dir + "/.git/varnolt-bench-complete";
+    if (access(marker.c_str(), F_OK) == 0)
+        return;
+    bench::RemoveTree(Dir);
+    bench::TreeShape many;
+    many.bakEvery = 2;
+    bench::EnsureTree(Dir, many);
+    git_libgit2_init();
+    git_repository* repo = nullptr;
+    Check(git_repository_init(&repo, Dir.c_str(), 0), "init");
+    git_oid empty{};
+    Check(git_blob_create_from_buffer(&empty, repo, "", 0), "blob");
+    git_index* index = nullptr;
+    Check(git_repository_index(&index, repo), "index");
+    namespace fs = std::filesystem;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(Dir)) {
+        const std::string rel = e.path().string().substr(Dir.size() + 1);
+        if (rel.rfind(".git", 0) == 0 || !e.is_regular_file() ||
+            IsBackup(e.path().filename().string()))
+            continue;
+        git_index_entry entry{};
+        entry.mode = GIT_FILEMODE_BLOB;
+        entry.path = rel.c_str();
+        entry.id = empty;
+        Check(git_index_add(index, &entry), "add");
+    }
+    Check(git_index_write(index), "write index");
+    git_index_free(index);
+    git_repository_free(repo);
+    git_libgit2_shutdown();
+    Touch(marker);
+}
+
+double BuildSeconds(const Varnolt::SearchRequest& Request, int& Listed, int& Spared) {
+    Varnolt::CleanupSession session;
+    const double t0 = bench::NowSeconds();
+    if (session.buildList(Request))
+        throw std::runtime_error("cannot list " + Request.startDir.toStdString());
+    const double t = bench::NowSeconds() - t0;
+    Listed = session.filesListed();
+    Spared = session.spared();
+    return t;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const std::string data = argc > 1 ? argv[1] : "bench-data";
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+    bench::MkDirs(data);
+    const std::string repo = data + "/gitrepo";
+    EnsureRepository(repo);
+
+    // A copy of the program with default settings beside it.
+    const std::string home = data + "/git-cli";
+    bench::MkDirs(home);
+    const std::string exe = home + "/varnolt";
+    bench::TimeCommand("cp " + bench::ShellQuote(VARNOLT_EXE) + " " + bench::ShellQuote(exe));
+    std::ofstream(home + "/varnolt.INI").close();
+
+    const std::string ours = bench::ShellQuote(exe) + " --list --type " +
+                             std::to_string(Varnolt::kGitIgnoredFileType) + " " +
+                             bench::ShellQuote(repo);
+    const std::string theirs = "git -C " + bench::ShellQuote(repo) +
+                               " ls-files -o -i --exclude-standard --directory";
+    std::printf("gitignored: the program lists %ld entries, git ls-files %ld\n", Lines(ours),
+                Lines(theirs));
+    std::vector<double> tOurs, tTheirs;
+    for (int r = 0; r < rounds; ++r) {
+        tOurs.push_back(bench::TimeCommand(ours));
+        tTheirs.push_back(bench::TimeCommand(theirs));
+    }
+    double o = bench::Median(tOurs), t = bench::Median(tTheirs);
+    std::printf("gitignored: --list --type %d median %.3f s, git ls-files median %.3f s over %d "
+                "rounds\n",
+                Varnolt::kGitIgnoredFileType, o, t, rounds);
+    bench::PrintRatio("gitignored/git-ls-files", o, t);
+
+    // What sparing costs a Build List of the backups (built-in type 3).
+    const std::string tracked100k = data + "/gittree100k";
+    EnsureTrackedTree(tracked100k);
+    const struct {
+        const char* name;
+        std::string tree;
+    } spares[] = {{"spare-check/build100k", tracked100k}, {"spare-check/small-work-tree", repo}};
+    for (const auto& c : spares) {
+        Varnolt::SearchRequest request = Varnolt::SearchRequest::forType(
+            Varnolt::fileTypeCatalogue()[3], QByteArray::fromStdString(c.tree));
+        std::vector<double> tSpare, tPlain;
+        int listedSpare = 0, sparedSpare = 0, listedPlain = 0, sparedPlain = 0;
+        for (int r = 0; r < rounds; ++r) {
+            request.spareTracked = true;
+            tSpare.push_back(BuildSeconds(request, listedSpare, sparedSpare));
+            request.spareTracked = false;
+            tPlain.push_back(BuildSeconds(request, listedPlain, sparedPlain));
+        }
+        o = bench::Median(tSpare);
+        t = bench::Median(tPlain);
+        std::printf("%s: Build List of *.bak lists %d (%d spared) in median %.3f s, %d without "
+                    "sparing in median %.3f s\n",
+                    c.name, listedSpare, sparedSpare, o, listedPlain, t);
+        bench::PrintRatio(c.name, o, t);
+    }
+    return 0;
+}
