@@ -100,22 +100,9 @@ std::shared_ptr<const GitRepository> GitRepository::open(const std::string& Dir,
         Problem = "its work tree cannot be reached";
         return nullptr;
     }
-    Owned<git_index, git_index_free> index;
-    // The repository reads its index when asked for it.
-    if (git_repository_index(&index.p, repo.p) != 0) {
-        Problem = lastError();
+    r->m_tracked = TrackedPaths::read(std::string(git_repository_path(repo.p)) + "index", Problem);
+    if (!Problem.empty())
         return nullptr;
-    }
-    const size_t count = git_index_entrycount(index.p);
-    r->m_tracked.reserve(count);
-    for (size_t i = 0; i < count; ++i)
-        if (const git_index_entry* e = git_index_get_byindex(index.p, i))
-            r->m_tracked.emplace_back(e->path);
-    // The index is sorted by path already (as bytes); conflicts list a
-    // path up to three times.
-    if (!std::is_sorted(r->m_tracked.begin(), r->m_tracked.end()))
-        std::sort(r->m_tracked.begin(), r->m_tracked.end());
-    r->m_tracked.erase(std::unique(r->m_tracked.begin(), r->m_tracked.end()), r->m_tracked.end());
 
     Owned<git_config, git_config_free> config;
     std::vector<IgnoreRules> wide;
@@ -143,61 +130,16 @@ std::shared_ptr<const GitRepository> GitRepository::open(const std::string& Dir,
     return r;
 }
 
-bool GitRepository::tracks(std::string_view Path) const {
-    return std::binary_search(m_tracked.begin(), m_tracked.end(), Path,
-                              [](std::string_view A, std::string_view B) { return A < B; });
-}
-
-bool GitRepository::holdsTracked(std::string_view Path) const {
-    if (Path.empty())
-        return !m_tracked.empty();
-    // The first tracked path at or after "Path/", or Path itself (a
-    // submodule).
-    if (tracks(Path))
-        return true;
-    std::string prefix(Path);
-    prefix += '/';
-    const auto it = std::lower_bound(m_tracked.begin(), m_tracked.end(), prefix);
-    return it != m_tracked.end() && it->compare(0, prefix.size(), prefix) == 0;
-}
-
-GitRepository::Range GitRepository::below(std::string_view Dir) const {
-    if (Dir.empty())
-        return {0, m_tracked.size(), 0};
-    // Paths that begin with "Dir/" sort before "Dir0", '0' coming after '/'.
-    std::string from(Dir);
-    from += '/';
-    std::string to(Dir);
-    to += '0';
-    const auto first = std::lower_bound(m_tracked.begin(), m_tracked.end(), from);
-    const auto last = std::lower_bound(first, m_tracked.end(), to);
-    return {static_cast<size_t>(first - m_tracked.begin()),
-            static_cast<size_t>(last - m_tracked.begin()), from.size()};
-}
-
-bool GitRepository::tracksIn(const Range& In, std::string_view Name) const {
-    // Within the range every path has the same first In.prefix bytes, so
-    // the rest of each is in order too.
-    const auto rest = [&In](const std::string& Path) {
-        return std::string_view(Path).substr(In.prefix);
-    };
-    const auto first = m_tracked.begin() + static_cast<std::ptrdiff_t>(In.first);
-    const auto last = m_tracked.begin() + static_cast<std::ptrdiff_t>(In.last);
-    const auto it = std::lower_bound(first, last, Name, [&rest](const std::string& P,
-                                                                std::string_view N) {
-        return rest(P) < N;
-    });
-    return it != last && rest(*it) == Name;
-}
-
 } // namespace Varnolt
 
 namespace Varnolt {
 
 struct TrackedNow::Repository {
-    Owned<git_repository, git_repository_free> repo;
-    Owned<git_index, git_index_free> index;
+    std::string indexFile;
     std::string top; // the work tree's top, as the paths asked about spell it
+    TrackedPaths tracked;
+    bool readable = false;
+    struct stat seen {}; // the index file as it was when last read
 };
 
 TrackedNow::TrackedNow() {
@@ -215,10 +157,11 @@ TrackedNow::Repository* TrackedNow::owner(const std::string& Dir) {
     Repository* found = nullptr;
     if (::faccessat(AT_FDCWD, (Dir + "/.git").c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0) {
         auto r = std::make_unique<Repository>();
-        if (git_repository_open_ext(&r->repo.p, Dir.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH,
+        Owned<git_repository, git_repository_free> repo;
+        if (git_repository_open_ext(&repo.p, Dir.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH,
                                     nullptr) == 0 &&
-            !git_repository_is_bare(r->repo.p) &&
-            git_repository_index(&r->index.p, r->repo.p) == 0) {
+            !git_repository_is_bare(repo.p)) {
+            r->indexFile = std::string(git_repository_path(repo.p)) + "index";
             r->top = Dir;
             found = r.get();
             m_repositories.push_back(std::move(r));
@@ -247,14 +190,23 @@ bool TrackedNow::isTracked(const std::string& Path) {
     Repository* r = owner(slash == 0 ? std::string("/") : path.substr(0, slash));
     if (!r)
         return false;
-    // The index as it is now on disk (read again only when it changed).
-    if (git_index_read(r->index.p, 0) != 0)
+    // The index as it is now on disk (read again only when it changed: Git
+    // replaces the file on every change).
+    struct stat now {};
+    if (::stat(r->indexFile.c_str(), &now) != 0)
+        now = {};
+    if (now.st_ino != r->seen.st_ino || now.st_dev != r->seen.st_dev ||
+        now.st_size != r->seen.st_size || now.st_mtim.tv_sec != r->seen.st_mtim.tv_sec ||
+        now.st_mtim.tv_nsec != r->seen.st_mtim.tv_nsec || !r->readable) {
+        std::string problem;
+        r->tracked = TrackedPaths::read(r->indexFile, problem);
+        r->readable = problem.empty();
+        r->seen = now;
+    }
+    if (!r->readable)
         return false;
     const std::string rel = path.substr(r->top == "/" ? 1 : r->top.size() + 1);
-    size_t at = 0;
-    if (git_index_find(&at, r->index.p, rel.c_str()) == 0)
-        return true;
-    return directory && git_index_find_prefix(&at, r->index.p, (rel + "/").c_str()) == 0;
+    return directory ? r->tracked.holdsTracked(rel) : r->tracked.tracks(rel);
 }
 
 } // namespace Varnolt

@@ -6,6 +6,7 @@
 // tracks, and its repository-wide ignore rules.
 
 #include "core/gitignore.h"
+#include "core/gitindex.h"
 
 #include <memory>
 #include <string>
@@ -29,20 +30,8 @@ public:
 
     // The top of the work tree, resolved, without a trailing "/".
     const std::string& workTree() const { return m_workTree; }
-    // Whether the index tracks Path (relative to the work tree) as a file,
-    // a link or a submodule.
-    bool tracks(std::string_view Path) const;
-    // Whether the directory Path holds anything the index tracks (or is a
-    // submodule itself).
-    bool holdsTracked(std::string_view Path) const;
-    // The tracked paths below one directory, found once for all its names.
-    struct Range {
-        size_t first = 0, last = 0;
-        size_t prefix = 0; // the length of "Dir/" that they all begin with
-    };
-    Range below(std::string_view Dir) const;
-    // Whether the index tracks Name in the directory whose paths are In.
-    bool tracksIn(const Range& In, std::string_view Name) const;
+    // What its index tracks, as it was when the repository was opened.
+    const TrackedPaths& tracked() const { return m_tracked; }
     // core.excludesFile and info/exclude, as the bottom of every directory's
     // rules.
     const std::shared_ptr<const IgnoreStack>& ignoreRoot() const { return m_ignoreRoot; }
@@ -54,7 +43,7 @@ private:
                                                      std::string& Problem);
 
     std::string m_workTree;
-    std::vector<std::string> m_tracked; // sorted bytewise, as the index is
+    TrackedPaths m_tracked;
     std::shared_ptr<const IgnoreStack> m_ignoreRoot;
     bool m_foldCase = false;
 };

@@ -108,7 +108,7 @@ struct VersionControl::GitPlace final : WalkJudge::Place {
     // be read.
     std::shared_ptr<const GitRepository> repo;
     std::string path; // the directory, relative to the work tree ("" for its top)
-    GitRepository::Range tracked; // what the index tracks below it
+    TrackedPaths::Range tracked; // what the index tracks below it
     std::shared_ptr<const IgnoreStack> rules;
     bool ignored = false; // the directory, and so all below it, is ignored
 };
@@ -149,7 +149,7 @@ std::shared_ptr<const VersionControl::GitPlace> VersionControl::startPlace(int F
     if (rel == ".git" || rel.rfind(".git/", 0) == 0)
         return place;
     if (m_mode == Mode::SpareTracked) {
-        place->tracked = repo->below(rel);
+        place->tracked = repo->tracked().below(rel);
         place->repo = std::move(repo);
         place->path = rel;
         return place;
@@ -171,7 +171,7 @@ std::shared_ptr<const VersionControl::GitPlace> VersionControl::startPlace(int F
     }
     if (!ignored)
         rules = withRules(rules, ignoreFileOf(Fd), rel);
-    place->tracked = repo->below(rel);
+    place->tracked = repo->tracked().below(rel);
     place->repo = std::move(repo);
     place->path = rel;
     place->rules = std::move(rules);
@@ -193,7 +193,7 @@ std::shared_ptr<const WalkJudge::Place> VersionControl::enter(const Place* Paren
         if (auto nested = repositoryAt(top, false)) {
             if (m_mode == Mode::ListIgnored)
                 place->rules = withRules(nested->ignoreRoot(), ignoreFileOf(Fd), std::string());
-            place->tracked = nested->below(std::string());
+            place->tracked = nested->tracked().below(std::string());
             place->repo = std::move(nested);
             return place;
         }
@@ -207,7 +207,7 @@ std::shared_ptr<const WalkJudge::Place> VersionControl::enter(const Place* Paren
     const std::string_view name = slash == std::string_view::npos ? Dir : Dir.substr(slash + 1);
     place->repo = parent.repo;
     place->path = joined(parent.path, name);
-    place->tracked = place->repo->below(place->path);
+    place->tracked = place->repo->tracked().below(place->path);
     // Sparing asks the index alone.
     if (m_mode == Mode::SpareTracked)
         return place;
@@ -223,7 +223,7 @@ WalkJudge::FileVerdict VersionControl::file(const Place& Here, std::string_view 
     if (m_mode == Mode::SpareTracked) {
         if (!Matched)
             return FileVerdict::NotListed;
-        return here.repo && here.repo->tracksIn(here.tracked, Name) ? FileVerdict::Spared
+        return here.repo && here.repo->tracked().tracksIn(here.tracked, Name) ? FileVerdict::Spared
                                                                     : FileVerdict::Listed;
     }
     if (!here.repo || Name == ".git")
@@ -231,7 +231,7 @@ WalkJudge::FileVerdict VersionControl::file(const Place& Here, std::string_view 
     const std::string path = joined(here.path, Name);
     if (!here.ignored && !here.rules->ignores(path, Name, false))
         return FileVerdict::NotListed;
-    return here.repo->tracksIn(here.tracked, Name) ? FileVerdict::Spared : FileVerdict::Listed;
+    return here.repo->tracked().tracksIn(here.tracked, Name) ? FileVerdict::Spared : FileVerdict::Listed;
 }
 
 WalkJudge::DirVerdict VersionControl::directory(const Place& Here, int Fd, std::string_view Name,
@@ -242,7 +242,7 @@ WalkJudge::DirVerdict VersionControl::directory(const Place& Here, int Fd, std::
             return DirVerdict::AsUsual;
         // Whole directories go only when nothing in them is kept: no file
         // the repository tracks, no repository of their own.
-        if ((here.repo && here.repo->holdsTracked(joined(here.path, Name))) || holdsGit(Fd, Name))
+        if ((here.repo && here.repo->tracked().holdsTracked(joined(here.path, Name))) || holdsGit(Fd, Name))
             return DirVerdict::Spared;
         return DirVerdict::AsUsual;
     }
@@ -251,7 +251,7 @@ WalkJudge::DirVerdict VersionControl::directory(const Place& Here, int Fd, std::
     if (!here.repo)
         return DirVerdict::Enter; // a work tree may lie below
     const std::string path = joined(here.path, Name);
-    if (here.repo->holdsTracked(path) || holdsGit(Fd, Name))
+    if (here.repo->tracked().holdsTracked(path) || holdsGit(Fd, Name))
         return DirVerdict::Enter; // what is kept in it stays; what is not is listed one by one
     if (here.ignored || here.rules->ignores(path, Name, true))
         return DirVerdict::ListWhole;

@@ -6,6 +6,7 @@
 
 #include "core/cleanupsession.h"
 #include "core/gitignore.h"
+#include "core/gitindex.h"
 #include "core/versioncontrol.h"
 #include "support/gitrepo.h"
 #include "support/scriptedquestions.h"
@@ -15,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <random>
 #include <set>
 #include <string>
@@ -123,6 +126,163 @@ TEST(GitIgnore, LinesOfAFile) {
         const std::string path = c.path;
         EXPECT_EQ(rules.match(path, path.substr(path.rfind('/') + 1), c.dir, false), c.verdict)
             << c.path;
+    }
+}
+
+// ---- the index ---------------------------------------------------------------
+
+// An index written by libgit2 in format Version, holding plain files, a file
+// added with intent to add (extended flags), a conflict in three stages, a
+// submodule and a path longer than the 12 bits of an entry's name length;
+// none of them needs to be in the work tree. Returns its bytes and the
+// paths libgit2 reads back from it.
+std::pair<std::string, std::set<std::string>> WrittenIndex(const TempTree& T, unsigned Version) {
+    const std::string dir = T.path("repo" + std::to_string(Version));
+    GitRepo repo(dir);
+    git_repository* r = nullptr;
+    git_index* index = nullptr;
+    EXPECT_EQ(git_repository_open(&r, dir.c_str()), 0);
+    EXPECT_EQ(git_repository_index(&index, r), 0);
+    git_oid blob{};
+    EXPECT_EQ(git_blob_create_from_buffer(&blob, r, "", 0), 0);
+    std::string deep;
+    for (int i = 0; i < 20; ++i)
+        deep += std::string(240, char('a' + i)) + "/";
+    deep += "deep.bak";
+    const std::vector<std::string> plain = {"a.bak", "a/b.bak", "a/b/c.bak", "a-b", "a0",
+                                            "ab/x", "src/new.bak", deep, "\xff\xfe.bak"};
+    const auto entry = [&](const std::string& Path, unsigned Mode) {
+        git_index_entry e{};
+        e.mode = Mode;
+        e.path = Path.c_str();
+        e.id = blob;
+        return e;
+    };
+    for (const std::string& path : plain) {
+        git_index_entry e = entry(path, GIT_FILEMODE_BLOB);
+        EXPECT_EQ(git_index_add(index, &e), 0) << path;
+    }
+    // Extended flags need format 3 at least.
+    git_index_entry intent = entry("intent.bak", GIT_FILEMODE_BLOB);
+    intent.flags_extended = GIT_INDEX_ENTRY_INTENT_TO_ADD;
+    if (Version >= 3) {
+        EXPECT_EQ(git_index_add(index, &intent), 0);
+    }
+    git_index_entry submodule = entry("sub", GIT_FILEMODE_COMMIT);
+    EXPECT_EQ(git_index_add(index, &submodule), 0);
+    git_index_entry base = entry("conflict.bak", GIT_FILEMODE_BLOB),
+                    ours = entry("conflict.bak", GIT_FILEMODE_BLOB),
+                    theirs = entry("conflict.bak", GIT_FILEMODE_BLOB);
+    EXPECT_EQ(git_index_conflict_add(index, &base, &ours, &theirs), 0);
+    EXPECT_EQ(git_index_set_version(index, Version), 0);
+    EXPECT_EQ(git_index_write(index), 0) << GitRepo::lastError();
+    std::set<std::string> paths;
+    for (size_t i = 0; i < git_index_entrycount(index); ++i)
+        paths.insert(git_index_get_byindex(index, i)->path);
+    git_index_free(index);
+    git_repository_free(r);
+    std::ifstream in(dir + "/.git/index", std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return {bytes.str(), paths};
+}
+
+std::set<std::string> Paths(const TrackedPaths& T, const std::set<std::string>& Candidates) {
+    std::set<std::string> out;
+    for (const std::string& c : Candidates)
+        if (T.tracks(c))
+            out.insert(c);
+    return out;
+}
+
+TEST(TrackedPaths, ReadsEachFormatAsLibgit2Does) {
+    TempTree t;
+    for (unsigned version : {2u, 3u, 4u}) {
+        SCOPED_TRACE(version);
+        const auto [bytes, expected] = WrittenIndex(t, version);
+        ASSERT_EQ(static_cast<unsigned char>(bytes[7]), version);
+        std::string problem;
+        const TrackedPaths read =
+            TrackedPaths::read(t.path("repo" + std::to_string(version) + "/.git/index"), problem);
+        EXPECT_EQ(problem, "");
+        EXPECT_EQ(read.size(), expected.size()) << "each path once, conflicts too";
+        EXPECT_EQ(Paths(read, expected), expected);
+        const struct {
+            const char* path;
+            bool tracks, holds;
+        } cases[] = {{"a", false, true},   {"a/b", false, true},     {"a/b/c", false, false},
+                     {"ab", false, true},  {"sub", true, true},      {"src", false, true},
+                     {"src/new", false, false}, {"b.bak", false, false}, {"", false, true}};
+        for (const auto& c : cases) {
+            EXPECT_EQ(read.tracks(c.path), c.tracks) << c.path;
+            EXPECT_EQ(read.holdsTracked(c.path), c.holds) << c.path;
+        }
+        // Names looked up among their own directory's paths.
+        const TrackedPaths::Range a = read.below("a");
+        EXPECT_TRUE(read.tracksIn(a, "b.bak"));
+        EXPECT_FALSE(read.tracksIn(a, "b")) << "a directory is not a tracked file";
+        EXPECT_FALSE(read.tracksIn(a, "c.bak")) << "a/b/c.bak is not in a";
+        EXPECT_FALSE(read.tracksIn(read.below("a-b"), "x"));
+        EXPECT_TRUE(read.tracksIn(read.below(""), "a0"));
+
+        // Cut anywhere, an index is damaged: it never yields fewer paths
+        // without saying so.
+        for (size_t cut = 0; cut < bytes.size(); ++cut) {
+            const TrackedPaths part = TrackedPaths::parse(std::string_view(bytes).substr(0, cut), problem);
+            if (problem.empty()) {
+                EXPECT_EQ(Paths(part, expected), expected) << "cut at " << cut;
+            }
+        }
+    }
+    // A missing index tracks nothing and is no problem (no first commit yet).
+    std::string problem;
+    EXPECT_EQ(TrackedPaths::read(t.path("none/index"), problem).size(), 0u);
+    EXPECT_EQ(problem, "");
+}
+
+// Extensions: an optional one is passed over; one that changes what the
+// entries mean (a split or sparse index) spares nothing and says so; a
+// damaged index too, whatever is damaged, without reading past its end.
+TEST(TrackedPaths, ExtensionsAndDamage) {
+    TempTree t;
+    const auto [bytes, expected] = WrittenIndex(t, 2);
+    const std::string entries = bytes.substr(0, bytes.size() - 20), checksum = bytes.substr(bytes.size() - 20);
+    const auto extension = [](const char* Name, const std::string& Data) {
+        const auto n = static_cast<uint32_t>(Data.size());
+        return std::string(Name, 4) + char(n >> 24) + char(n >> 16) + char(n >> 8) + char(n) + Data;
+    };
+    std::string problem;
+    TrackedPaths read = TrackedPaths::parse(entries + extension("ZZZZ", "opt") + checksum, problem);
+    EXPECT_EQ(problem, "");
+    EXPECT_EQ(Paths(read, expected), expected);
+    for (const char* required : {"link", "sdir"}) {
+        read = TrackedPaths::parse(entries + extension(required, std::string(20, 'x')) + checksum, problem);
+        EXPECT_NE(problem.find(required), std::string::npos) << problem;
+        EXPECT_EQ(read.size(), 0u);
+    }
+    const struct {
+        const char* name;
+        std::string bytes;
+    } damaged[] = {
+        {"no signature", "DIRX" + bytes.substr(4)},
+        {"unknown format", bytes.substr(0, 7) + char(5) + bytes.substr(8)},
+        {"more entries than there are", bytes.substr(0, 8) + std::string("\0\0\1\0", 4) + bytes.substr(12)},
+        {"trailing bytes", bytes + "x"},
+        {"text", "DIRC this is no index"},
+    };
+    for (const auto& d : damaged) {
+        read = TrackedPaths::parse(d.bytes, problem);
+        EXPECT_NE(problem, "") << d.name;
+        EXPECT_EQ(read.size(), 0u) << d.name;
+    }
+    // Bytes changed at random: a problem or a list, never a read past the
+    // end (the sanitizer build watches).
+    std::mt19937 rng(7);
+    for (int i = 0; i < 20000; ++i) {
+        std::string b = bytes;
+        for (int flips = 1 + int(rng() % 4); flips > 0; --flips)
+            b[rng() % b.size()] = static_cast<char>(rng());
+        TrackedPaths::parse(b, problem);
     }
 }
 
