@@ -183,9 +183,11 @@ bool TrackedPaths::holdsTracked(std::string_view Path) const {
     return in.first < in.last;
 }
 
-TrackedPaths::Range TrackedPaths::below(std::string_view Dir) const {
+TrackedPaths::Range TrackedPaths::below(std::string_view Dir, const Range& Within) const {
     if (Dir.empty())
         return {0, m_paths.size(), 0};
+    if (Within.first == Within.last)
+        return {Within.first, Within.first, Dir.size() + 1};
     // Paths that begin with "Dir/" sort before "Dir0", '0' coming after '/'.
     std::string from(Dir);
     from += '/';
@@ -194,8 +196,10 @@ TrackedPaths::Range TrackedPaths::below(std::string_view Dir) const {
     const auto less = [this](const Span& S, std::string_view V) {
         return std::string_view(m_buffer.data() + S.offset, S.length) < V;
     };
-    const auto first = std::lower_bound(m_paths.begin(), m_paths.end(), std::string_view(from), less);
-    const auto last = std::lower_bound(first, m_paths.end(), std::string_view(to), less);
+    const auto begin = m_paths.begin() + static_cast<std::ptrdiff_t>(Within.first);
+    const auto end = m_paths.begin() + static_cast<std::ptrdiff_t>(Within.last);
+    const auto first = std::lower_bound(begin, end, std::string_view(from), less);
+    const auto last = std::lower_bound(first, end, std::string_view(to), less);
     return {size_t(first - m_paths.begin()), size_t(last - m_paths.begin()), from.size()};
 }
 

@@ -37,7 +37,9 @@ public:
         size_t first = 0, last = 0;
         size_t prefix = 0; // the length of "Dir/" that they all begin with
     };
-    Range below(std::string_view Dir) const;
+    Range below(std::string_view Dir) const { return below(Dir, {0, m_paths.size(), 0}); }
+    // The same, for a directory below the one whose paths are Within.
+    Range below(std::string_view Dir, const Range& Within) const;
     // Whether Name, in the directory whose tracked paths are In, is tracked.
     bool tracksIn(const Range& In, std::string_view Name) const;
 

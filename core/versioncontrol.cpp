@@ -207,7 +207,7 @@ std::shared_ptr<const WalkJudge::Place> VersionControl::enter(const Place* Paren
     const std::string_view name = slash == std::string_view::npos ? Dir : Dir.substr(slash + 1);
     place->repo = parent.repo;
     place->path = joined(parent.path, name);
-    place->tracked = place->repo->tracked().below(place->path);
+    place->tracked = place->repo->tracked().below(place->path, parent.tracked);
     // Sparing asks the index alone.
     if (m_mode == Mode::SpareTracked)
         return place;
