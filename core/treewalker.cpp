@@ -81,6 +81,7 @@ std::error_code summarize(int ParentFd, const char* Name, bool Sizes,
         stack.pop_back();
         subdirs.clear();
         const std::error_code error = forEachEntry(dir.get(), [&](std::string_view N, EntryKind K) {
+            Facts.holdsRepository = Facts.holdsRepository || N == ".git";
             if (K == EntryKind::Directory) {
                 subdirs.emplace_back(N);
             } else {
@@ -242,8 +243,16 @@ std::error_code TreeWalker::run(WalkSink& Sink, const std::atomic<bool>& Cancel)
                         else if (failed && !isErrno(failed, ENOENT) &&
                                  !isErrno(failed, ECANCELED))
                             Sink.unreadable(Lane, rel, failed);
-                        else if (!failed)
+                        else if (!failed && !(judge && facts.holdsRepository))
                             Sink.found(Lane, dir, name, facts);
+                        else if (!failed) {
+                            // What a repository inside keeps is for the
+                            // judge: such a directory never goes whole.
+                            if (judge->holdsRepository(*place, name) != WalkJudge::DirVerdict::Enter)
+                                Sink.spared(Lane);
+                            else if (m_options.includeSubdirs)
+                                subdirs.push_back(rel);
+                        }
                         Sink.step();
                         cancelled = Cancel.load(std::memory_order_relaxed);
                         continue;

@@ -38,6 +38,7 @@ struct FileFacts {
     bool directory = false;
     std::int64_t files = 0;
     DirIdentity identity;
+    bool holdsRepository = false; // a directory with a ".git" somewhere inside
 };
 
 // Where the walk reports. Calls come from the walk's threads, several at a
@@ -98,6 +99,9 @@ public:
     // directory mask names it.
     virtual DirVerdict directory(const Place& Here, int Fd, std::string_view Name,
                                  bool Matched) = 0;
+    // A directory about to be listed whole holds a repository (a ".git" at
+    // any depth): what is then made of it (never ListWhole).
+    virtual DirVerdict holdsRepository(const Place& Here, std::string_view Name) = 0;
 };
 
 class TreeWalker {

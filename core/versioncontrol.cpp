@@ -262,6 +262,13 @@ WalkJudge::DirVerdict VersionControl::directory(const Place& Here, int Fd, std::
                : DirVerdict::Enter;
 }
 
+// Sparing keeps a directory whose inside another repository tracks; a
+// listing of what is ignored goes in, as Git does, to leave that
+// repository to its own rules.
+WalkJudge::DirVerdict VersionControl::holdsRepository(const Place&, std::string_view) {
+    return m_mode == Mode::SpareTracked ? DirVerdict::Spared : DirVerdict::Enter;
+}
+
 std::vector<std::pair<std::string, std::string>> VersionControl::problems() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_problems;

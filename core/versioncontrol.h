@@ -29,6 +29,7 @@ public:
                                        bool HasGit) override;
     FileVerdict file(const Place& Here, std::string_view Name, bool Matched) override;
     DirVerdict directory(const Place& Here, int Fd, std::string_view Name, bool Matched) override;
+    DirVerdict holdsRepository(const Place& Here, std::string_view Name) override;
 
     // After the walk: the repositories that could not be read, each once
     // ("path: why"), and whether any directory searched lay in a work tree.

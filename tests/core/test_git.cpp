@@ -436,6 +436,35 @@ TEST(VersionControl, ListsWhatGitCleanWouldRemove) {
     EXPECT_FALSE(outside.foundRepository);
 }
 
+// A directory with a repository somewhere inside is never taken whole: a
+// listing of what is ignored goes in (the repository's files are judged by
+// its own rules, where "git clean -X" at the top skips it), and a directory
+// mask spares it.
+TEST(VersionControl, ADirectoryHoldingARepositoryIsNeverTakenWhole) {
+    TempTree t;
+    for (const char* f : {"w/deps/lib/x.c", "w/deps/lib/junk.o", "w/deps/other/y.txt",
+                          "w/deps/z.txt", "w/web/node_modules/pkg/index.js",
+                          "w/web2/node_modules/a.js"})
+        t.file(f);
+    t.file("w/.gitignore", "deps/\n");
+    t.file("w/deps/lib/.gitignore", "*.o\n");
+    GitRepo outer(t.path("w"));
+    outer.track({".gitignore"});
+    GitRepo lib(t.path("w/deps/lib"));
+    lib.track({"x.c", ".gitignore"});
+    GitRepo pkg(t.path("w/web/node_modules/pkg"));
+
+    const WalkResult ignored = Walk(t.path("w"), VersionControl::Mode::ListIgnored);
+    EXPECT_EQ(ignored.listed,
+              (std::set<std::string>{"deps/other/", "deps/z.txt", "deps/lib/junk.o"}));
+    EXPECT_EQ(outer.cleanWouldRemove(), (std::set<std::string>{"deps/other/", "deps/z.txt"}));
+
+    const WalkResult spared =
+        Walk(t.path("w"), VersionControl::Mode::SpareTracked, {"node_modules/"});
+    EXPECT_EQ(spared.listed, std::set<std::string>{"web2/node_modules/"});
+    EXPECT_EQ(spared.spared, 1);
+}
+
 // Random trees, rules and tracked files: what is listed is what
 // "git clean -ndX" would remove. A few seconds of cases.
 TEST(VersionControl, AgreesWithTheRepositoryOnRandomTrees) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <set>
 #include <string>
 #include <vector>
@@ -109,9 +110,17 @@ public:
             std::string l = line;
             if (!l.empty() && l.back() == '\n')
                 l.pop_back();
-            if (l.rfind(prefix, 0) == 0)
-                out.insert(l.substr(prefix.size()));
-            else
+            if (l.rfind(prefix, 0) == 0) {
+                // Git leaves the "/" off a directory inside one it enters
+                // for a repository's sake.
+                std::string path = l.substr(prefix.size());
+                struct stat st;
+                if (path.back() != '/' && ::lstat((m_workTree + "/" + path).c_str(), &st) == 0 &&
+                    S_ISDIR(st.st_mode))
+                    path += '/';
+                out.insert(path);
+            }
+            else if (l.rfind("Would skip repository ", 0) != 0)
                 ADD_FAILURE() << "git clean said: " << l;
         }
         EXPECT_EQ(pclose(p), 0) << "git clean failed";
