@@ -802,6 +802,30 @@ TEST(MainWindow, FilesUnderVersionControlAreSpared) {
     EXPECT_TRUE(f.boxes.shown[0].text.endsWith(". Tracked files are not spared."));
 }
 
+// A list built with the option off and deleted with it on: Delete All asks
+// the index again, keeps the tracked file and says so.
+TEST(MainWindow, DeleteAllKeepsWhatGitTracksWhenTheOptionIsOn) {
+    WindowFixture f;
+    f.home.file("start/fixture.bak", "abc");
+    f.home.file("start/new.bak", "x");
+    testsupport::GitRepo repo(f.home.path("start"));
+    repo.track({"fixture.bak"});
+    f.writeIni("[FileMask]\nIndex=3\n[Options]\nConfirmOnDelete=0\nSpareTracked=0\n");
+    MainWindow& w = f.create();
+    w.buildList();
+    ASSERT_TRUE(testsupport::waitIdle(w));
+    ASSERT_EQ(ui(w).ListBox1->count(), 2);
+    w.findChild<QAction*>("mnuSpareTracked")->trigger();
+    f.boxes.script = {ModalResult::Yes};
+    w.deleteAll();
+    ASSERT_TRUE(testsupport::waitIdle(w));
+    EXPECT_TRUE(testsupport::exists(f.home.path("start/fixture.bak")));
+    EXPECT_FALSE(testsupport::exists(f.home.path("start/new.bak")));
+    EXPECT_EQ(ui(w).lblOutcome->text(),
+              "1 deleted, 0 kept (no .pas), 0 failed, 1 byte freed; 1 kept (tracked by Git since "
+              "the list was built)");
+}
+
 } // namespace
 
 namespace {

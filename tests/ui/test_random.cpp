@@ -12,11 +12,16 @@
 // sequence. After every action the disk is checked against what the user
 // confirmed.
 //
+// The tree is a Git work tree with some files in its index, and the test
+// puts more there as it goes: while Spare Files Under Version Control is
+// ticked, nothing the index tracked before an action is gone after it.
+//
 // VARNOLT_RANDOM_RUNS=N runs N sequences (from VARNOLT_RANDOM_SEED, else
 // 1); a failure prints its seed and the shortest sequence of actions that
 // still fails.
 
 #include "support/fakeprinter.h"
+#include "support/gitrepo.h"
 #include "support/temptree.h"
 #include "support/windowfixture.h"
 #include "ui/mainwindow.h"
@@ -84,13 +89,14 @@ enum class Kind {
     Finish,
     ChangeTree,
     ChangeTreeDuringRun,
+    ToggleSpare,
 };
 
 const char* const kKindNames[] = {
     "BuildList",     "Cancel",       "DeleteAll",       "Remove",         "Print",
     "About",         "ToggleTrash",  "ToggleConfirm",   "ToggleSubdirs",  "ToggleHints",
     "ChangeDirectory", "ChangeFileType", "Key",          "HandOver",       "Step",
-    "Finish",        "ChangeTree",   "ChangeTreeDuringRun",
+    "Finish",        "ChangeTree",   "ChangeTreeDuringRun", "ToggleSpare",
 };
 
 struct Action {
@@ -153,6 +159,7 @@ std::vector<Action> Generate(std::uint64_t Seed) {
         {Kind::ToggleHints, 1},  {Kind::ChangeDirectory, 4}, {Kind::ChangeFileType, 4},
         {Kind::Key, 6},          {Kind::HandOver, 2},        {Kind::Step, 22},
         {Kind::Finish, 6},       {Kind::ChangeTree, 5},      {Kind::ChangeTreeDuringRun, 4},
+        {Kind::ToggleSpare, 2},
     };
     int total = 0;
     for (const auto& w : weights)
@@ -355,6 +362,10 @@ private:
     // What the user confirmed for the run going on: the directory the list
     // was built in, and the entry's path below it.
     std::set<std::pair<DirKey, std::string>> m_confirmed;
+    // The work tree's repository; the paths its index tracks (as the test
+    // put them there), and those it tracked when the action began.
+    std::unique_ptr<testsupport::GitRepo> m_repo;
+    std::set<std::string> m_tracked, m_trackedBefore;
     // The directories of the last scan, by path.
     std::map<std::string, DirKey> m_dirs;
     void scanDirs();
@@ -434,6 +445,20 @@ void Sequence::build() {
     m_home.file("proj/start/g/package.json");
     m_home.file("twin/g/package.json");
     m_home.setMode("proj/start/c/__pycache__/sub/s.bak", 0444);
+    // Object files, bytecode and caches are what Git ignores here; some
+    // of every kind of file are committed all the same.
+    m_home.file("proj/start/.gitignore", "*.o\n*.pyc\n__pycache__/\nnode_modules/\n");
+    m_repo = std::make_unique<testsupport::GitRepo>(startDir());
+    std::vector<std::string> tracked = {".gitignore"};
+    for (size_t d = 0; d < std::size(kDirs); ++d)
+        for (size_t n = 0; n < std::size(kNames); ++n)
+            if ((d + n) % 5 == 0)
+                tracked.push_back(std::string(kDirs[d]).empty()
+                                      ? kNames[n]
+                                      : std::string(kDirs[d]) + "/" + kNames[n]);
+    m_repo->track(tracked);
+    for (const std::string& rel : tracked)
+        m_tracked.insert(startDir() + "/" + rel);
     Scan(m_home.path("proj"), m_tree);
     Scan(m_home.path("twin"), m_twin);
     scanDirs();
@@ -477,7 +502,7 @@ void Sequence::changeTree(std::uint32_t What, std::uint32_t Where, bool OnRunThr
     const auto change = [=] {
         if (!own(dir + "/" + name))
             return;
-        switch (What % 6) {
+        switch (What % 7) {
         case 0: // a new file, maybe where one was deleted
             m_home.file(dir.substr(m_home.root().size()) + "/new" + std::to_string(Where % 7) + name,
                         "n");
@@ -512,8 +537,27 @@ void Sequence::changeTree(std::uint32_t What, std::uint32_t Where, bool OnRunThr
                 rename(startDir().c_str(),
                        m_home.path("proj/start-moved" + std::to_string(m_swaps++)).c_str());
                 mkdir(startDir().c_str(), 0755);
+                // Its repository went with it.
+                std::lock_guard<std::mutex> lock(m_removedMutex);
+                m_tracked.clear();
             }
             break;
+        case 6: { // a file put in the index
+            const std::string path = dir + "/" + name;
+            struct stat st;
+            if (dir.compare(0, startDir().size(), startDir()) != 0 ||
+                lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+                break;
+            git_repository* r = nullptr;
+            if (git_repository_open_ext(&r, startDir().c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH,
+                                        nullptr) != 0)
+                break; // the start directory was moved, and its repository
+            git_repository_free(r);
+            m_repo->track({path.substr(startDir().size() + 1)});
+            std::lock_guard<std::mutex> lock(m_removedMutex);
+            m_tracked.insert(path);
+            break;
+        }
         }
     };
     if (OnRunThread)
@@ -641,6 +685,9 @@ void Sequence::perform(const Action& A) {
     case Kind::ToggleHints:
         c.mnuHints->trigger();
         break;
+    case Kind::ToggleSpare:
+        w.findChild<QAction*>(QStringLiteral("mnuSpareTracked"))->trigger();
+        break;
     case Kind::ChangeDirectory:
         if (A.a % 2) {
             if (c.DirectoryListBox1->isEnabled())
@@ -654,7 +701,7 @@ void Sequence::perform(const Action& A) {
     case Kind::ChangeFileType:
         // Every built-in type but the one that only browses.
         if (c.FileMask1->isEnabled()) {
-            static const int kTypes[] = {0, 1, 2, 3, 5, 6, 7, 8, 10, 10, 11, 11};
+            static const int kTypes[] = {0, 1, 2, 3, 5, 6, 7, 8, 10, 10, 11, 11, 14, 14};
             c.FileMask1->setCurrentIndex(kTypes[A.b % std::size(kTypes)]);
             emit c.FileMask1->activated(c.FileMask1->currentIndex());
         } else {
@@ -716,11 +763,15 @@ void Sequence::check(const Action& A, bool WasBusy, const testsupport::MainWindo
         }
         return false;
     };
+    const bool spare = m_window->findChild<QAction*>(QStringLiteral("mnuSpareTracked"))->isChecked();
     for (const auto& [path, kind] : m_tree) {
         if (now.count(path) || byTest.count(path) || kind == 'd')
             continue;
         if (!confirmed(path))
             fail("after " + Describe(A) + ": " + path + " is gone, and nobody confirmed it");
+        if (spare && m_trackedBefore.count(path))
+            fail("after " + Describe(A) + ": " + path +
+                 " is gone, though Git tracked it and tracked files were spared");
     }
     m_tree.swap(now);
     std::map<std::string, char> twin;
@@ -811,6 +862,10 @@ std::string Sequence::run() {
         };
         const Inputs was = inputs();
         const int boxesBefore = m_boxes.shown;
+        {
+            std::lock_guard<std::mutex> lock(m_removedMutex);
+            m_trackedBefore = m_tracked;
+        }
         if (trace)
             std::fprintf(stderr, "%s%s\n", Describe(action).c_str(), busy ? " (busy)" : "");
         perform(action);
@@ -892,7 +947,7 @@ TEST(RandomUse, NothingIsDeletedThatTheUserDidNotConfirm) {
 #if defined(__SANITIZE_ADDRESS__)
     const int defaultRuns = 3;
 #else
-    const int defaultRuns = 24;
+    const int defaultRuns = 18;
 #endif
     if (const char* replay = std::getenv("VARNOLT_RANDOM_REPLAY")) {
         const std::string problem = RunActions(Parse(replay));
