@@ -4,34 +4,37 @@
 
 namespace Varnolt {
 
-const std::vector<FileType>& fileTypeCatalogue() {
-    // The descriptions in the user's language: the catalogue is made on
-    // first use, after the program has loaded its translation.
+std::vector<FileType> fileTypeCatalogue() {
+    // The descriptions are put in the user's language on every call, so
+    // that a translation loaded (or changed) at any time is used.
     static const std::vector<FileType> entries = {
-        {Texts::tr("Delphi unit & backup files 1 (*.dcu,*.~*)"), QStringLiteral("*.dcu;*.~*")},
-        {Texts::tr("Delphi backup files (*.~*)"), QStringLiteral("*.~*")},
-        {Texts::tr("Delphi compiled unit files (*.dcu)"), QStringLiteral("*.dcu")},
-        {Texts::tr("DOS backup files (*.bak)"), QStringLiteral("*.bak")},
-        {Texts::tr("All files (*.*) - for searching only!!"), QStringLiteral("*.*")},
-        {Texts::tr("Editor backup files (*~, *.orig, *.rej)"),
+        {QT_TRANSLATE_NOOP("Texts", "Delphi unit & backup files 1 (*.dcu,*.~*)"), QStringLiteral("*.dcu;*.~*")},
+        {QT_TRANSLATE_NOOP("Texts", "Delphi backup files (*.~*)"), QStringLiteral("*.~*")},
+        {QT_TRANSLATE_NOOP("Texts", "Delphi compiled unit files (*.dcu)"), QStringLiteral("*.dcu")},
+        {QT_TRANSLATE_NOOP("Texts", "DOS backup files (*.bak)"), QStringLiteral("*.bak")},
+        {QT_TRANSLATE_NOOP("Texts", "All files (*.*) - for searching only!!"), QStringLiteral("*.*")},
+        {QT_TRANSLATE_NOOP("Texts", "Editor backup files (*~, *.orig, *.rej)"),
          QStringLiteral("*~;*.orig;*.rej")},
-        {Texts::tr("Object files (*.o, *.obj)"), QStringLiteral("*.o;*.obj")},
-        {Texts::tr("Python bytecode (*.pyc, *.pyo)"), QStringLiteral("*.pyc;*.pyo")},
-        {Texts::tr("Editor swap and lock files (.*.swp, .#*, #*#)"),
+        {QT_TRANSLATE_NOOP("Texts", "Object files (*.o, *.obj)"), QStringLiteral("*.o;*.obj")},
+        {QT_TRANSLATE_NOOP("Texts", "Python bytecode (*.pyc, *.pyo)"), QStringLiteral("*.pyc;*.pyo")},
+        {QT_TRANSLATE_NOOP("Texts", "Editor swap and lock files (.*.swp, .#*, #*#)"),
          QStringLiteral(".*.sw?;.#*;#*#")},
-        {Texts::tr("Desktop litter (.DS_Store, Thumbs.db, ._*)"),
+        {QT_TRANSLATE_NOOP("Texts", "Desktop litter (.DS_Store, Thumbs.db, ._*)"),
          QStringLiteral(".DS_Store;Thumbs.db;desktop.ini;._*")},
-        {Texts::tr("Python caches (__pycache__, .pytest_cache, .mypy_cache, .ruff_cache)"),
+        {QT_TRANSLATE_NOOP("Texts", "Python caches (__pycache__, .pytest_cache, .mypy_cache, .ruff_cache)"),
          QStringLiteral("__pycache__/;.pytest_cache/;.mypy_cache/;.ruff_cache/")},
-        {Texts::tr("Node modules (node_modules beside package.json)"),
+        {QT_TRANSLATE_NOOP("Texts", "Node modules (node_modules beside package.json)"),
          QStringLiteral("node_modules/@package.json")},
-        {Texts::tr("Build output of Cargo and Maven (target)"),
+        {QT_TRANSLATE_NOOP("Texts", "Build output of Cargo and Maven (target)"),
          QStringLiteral("target/@Cargo.toml;target/@pom.xml")},
-        {Texts::tr("CMake in-source builds (build, CMakeFiles)"),
+        {QT_TRANSLATE_NOOP("Texts", "CMake in-source builds (build, CMakeFiles)"),
          QStringLiteral("CMakeFiles/@CMakeCache.txt")},
-        {Texts::tr("Files Git ignores (build output)"), QString(), true},
+        {QT_TRANSLATE_NOOP("Texts", "Files Git ignores (build output)"), QString(), true},
     };
-    return entries;
+    std::vector<FileType> out = entries;
+    for (FileType& type : out)
+        type.description = Texts::tr(type.description.toUtf8().constData());
+    return out;
 }
 
 QStringList splitMasks(const QString& masks) {

@@ -21,7 +21,7 @@ struct FileType {
 };
 
 // The entries in their fixed order; the settings file stores the index.
-const std::vector<FileType>& fileTypeCatalogue();
+std::vector<FileType> fileTypeCatalogue();
 // The entry that lists what Git ignores.
 constexpr int kGitIgnoredFileType = 14;
 // The entry a first start shows: "Editor backup files", the leftovers a

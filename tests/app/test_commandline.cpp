@@ -57,6 +57,8 @@ protected:
         // The modes without a window must not need a display.
         for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
             Env.remove(name);
+        // The program speaks the user's language; these tests read English.
+        Env.remove("LANGUAGE");
         Env.insert("HOME", QString::fromStdString(f.home.path("")));
         Env.insert("XDG_DATA_HOME", QString::fromStdString(f.home.path("data")));
         Env.insert("XDG_CONFIG_HOME", QString::fromStdString(f.home.path("config")));
@@ -718,6 +720,23 @@ TEST_F(CommandLine, FilesUnderVersionControlAreSpared) {
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(QFile::exists(path("tree/fixture.bak")));
     EXPECT_FALSE(QFile::exists(path("tree/new.bak")));
+}
+
+// In the user's language: the help and the messages, paths as they are.
+TEST_F(CommandLine, SpeaksTheUsersLanguage) {
+    f.home.file("plain/a.o");
+    Env.insert("LANGUAGE", "de");
+    const Result help = run({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_TRUE(help.out.startsWith("Aufruf: varnolt [DIR]\n")) << help.out.toStdString();
+    EXPECT_TRUE(help.out.contains("Von Git ignorierte Dateien (Build-Ausgabe)"));
+    const Result outside = run({"--list", "--type", "14", path("plain")});
+    EXPECT_EQ(outside.err,
+              "varnolt: Dieser Ordner liegt in keinem Git-Arbeitsverzeichnis: Git ignoriert hier "
+              "nichts.\n");
+    const Result bad = run({"--list", "--type", "99", path("plain")});
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_FALSE(bad.err.contains("no file type")) << bad.err.toStdString();
 }
 
 TEST_F(CommandLine, SettingsProblemsAreWarnedAbout) {

@@ -108,6 +108,7 @@ protected:
         Tree.setMode("runtime", 0700);
         Tree.dir("tmp");
         Env = QProcessEnvironment::systemEnvironment();
+        Env.remove("LANGUAGE");
         Env.insert("QT_QPA_PLATFORM", "offscreen");
         Env.insert("HOME", QString::fromStdString(Tree.root()));
         // The copies write their settings and trash nowhere but in the tree.

@@ -68,7 +68,7 @@ cat "$tmp/lintian.log"
 ! grep -q '^E: ' "$tmp/lintian.log" || fail "lintian found errors"
 
 # The unpacked program, with a home of its own and no display.
-unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM LANGUAGE
 export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/home/config" XDG_DATA_HOME="$tmp/home/data"
 export XDG_RUNTIME_DIR="$tmp/runtime" LC_ALL=C.UTF-8
 mkdir -p "$HOME" "$tmp/tree/sub"

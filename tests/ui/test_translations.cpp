@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The program in other languages: every text of the code is translated in
+// each translation file, the window speaks the user's language (its own
+// texts, the built-in file types, Qt's buttons), and in every language no
+// two commands of the window or of one menu share a mnemonic.
+
+#include "app/translations.h"
+#include "core/catalogue.h"
+#include "support/temptree.h"
+#include "support/windowfixture.h"
+#include "ui/mainwindow.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace Varnolt;
+using testsupport::ui;
+using testsupport::WindowFixture;
+
+namespace {
+
+// The letter after a single "&", lower case; none when there is none.
+QChar Mnemonic(const QString& Text) {
+    for (qsizetype i = 0; i + 1 < Text.size(); ++i) {
+        if (Text[i] != QLatin1Char('&'))
+            continue;
+        if (Text[i + 1] == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        return Text[i + 1].toLower();
+    }
+    return {};
+}
+
+// Mnemonics used twice among Texts, as "x: first / second".
+QStringList Clashes(const QStringList& Texts) {
+    std::map<QChar, QString> seen;
+    QStringList out;
+    for (const QString& t : Texts) {
+        const QChar m = Mnemonic(t);
+        if (m.isNull())
+            continue;
+        const auto [it, fresh] = seen.emplace(m, t);
+        if (!fresh)
+            out << QString(m) + ": " + it->second + " / " + t;
+    }
+    return out;
+}
+
+// What Alt+letter reaches in the main window, and each menu's items.
+void ExpectNoClashes(MainWindow& W) {
+    QStringList window;
+    for (QAbstractButton* b : W.findChildren<QAbstractButton*>())
+        window << b->text();
+    for (QLabel* l : W.findChildren<QLabel*>())
+        if (l->buddy())
+            window << l->text();
+    for (QGroupBox* g : W.findChildren<QGroupBox*>())
+        window << g->title();
+    for (QAction* a : W.menuBar()->actions())
+        window << a->text();
+    EXPECT_TRUE(Clashes(window).isEmpty()) << "in the window: " << Clashes(window).join(", ").toStdString();
+    for (QMenu* menu : W.menuBar()->findChildren<QMenu*>()) {
+        QStringList items;
+        for (QAction* a : menu->actions())
+            items << a->text();
+        EXPECT_TRUE(Clashes(items).isEmpty()) << "in the menu " << menu->title().toStdString()
+                                              << ": " << Clashes(items).join(", ").toStdString();
+    }
+}
+
+// lupdate over the program's sources, into a copy of each translation
+// file: nothing may be left to translate.
+TEST(Translations, EveryTextIsTranslated) {
+    for (const QString& ts : QString::fromUtf8(VARNOLT_TS_FILES).split(';')) {
+        SCOPED_TRACE(ts.toStdString());
+        testsupport::TempTree t;
+        const QString copy = QString::fromStdString(t.path("copy.ts"));
+        ASSERT_TRUE(QFile::copy(ts, copy));
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+        QProcess lupdate;
+        lupdate.start(QStringLiteral(VARNOLT_LUPDATE),
+                      {"-locations", "none", "-no-obsolete", "-I", VARNOLT_SOURCE_DIR,
+                       QStringLiteral("@") + VARNOLT_TEXT_LIST, "-ts", copy});
+        ASSERT_TRUE(lupdate.waitForFinished(120000));
+        ASSERT_EQ(lupdate.exitCode(), 0) << lupdate.readAllStandardError().toStdString();
+        QFile file(copy);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QStringList untranslated;
+        static const QRegularExpression message(
+            QStringLiteral("<source>((?:(?!<source>).)*?)</source>\\s*<translation type=\"unfinished\""),
+            QRegularExpression::DotMatchesEverythingOption);
+        for (auto it = message.globalMatch(text); it.hasNext();)
+            untranslated << it.next().captured(1);
+        EXPECT_TRUE(untranslated.isEmpty())
+            << "run \"cmake --build build --target update_translations\" and translate these:\n"
+            << untranslated.join("\n").toStdString();
+    }
+}
+
+TEST(Translations, TheWindowSpeaksTheUsersLanguage) {
+    {
+        WindowFixture f;
+        ExpectNoClashes(f.create());
+    }
+    const Translations german(*qApp, QLocale(QLocale::German, QLocale::Germany));
+    ASSERT_TRUE(german.loaded());
+    WindowFixture f;
+    MainWindow& w = f.create();
+    EXPECT_EQ(ui(w).btnBuildList->text(), "Liste &erstellen");
+    EXPECT_EQ(ui(w).F1->title(), "&Datei");
+    EXPECT_EQ(ui(w).FileMask1->itemText(kGitIgnoredFileType),
+              "Von Git ignorierte Dateien (Build-Ausgabe)");
+    EXPECT_EQ(w.findChild<QAction*>("mnuSpareTracked")->text(),
+              "&Versionierte Dateien verschonen");
+    ExpectNoClashes(w);
+
+    // Qt's own buttons, where Debian's translations of Qt are installed.
+    QDialogButtonBox box(QDialogButtonBox::Yes | QDialogButtonBox::Cancel);
+    const QString yes = box.button(QDialogButtonBox::Yes)->text();
+    if (QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_de.qm"))
+        EXPECT_EQ(yes, "&Ja");
+    else
+        std::printf("qtbase_de.qm is not installed (qt6-translations-l10n): Qt's own buttons "
+                    "stay English\n");
+}
+
+} // namespace
