@@ -23,19 +23,19 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <strings.h>
 #include <stdexcept>
 #include <string>
+#include <strings.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr int kPackages = 200;
-constexpr int kSources = 350;     // per package, tracked; every tenth a .bak
-constexpr int kUntracked = 50;    // per package, untracked and not ignored
-constexpr int kObjects = 50;      // per package, ignored *.o
-constexpr int kBuildFiles = 50;   // per package, in its ignored build/
+constexpr int kSources = 350;   // per package, tracked; every tenth a .bak
+constexpr int kUntracked = 50;  // per package, untracked and not ignored
+constexpr int kObjects = 50;    // per package, ignored *.o
+constexpr int kBuildFiles = 50; // per package, in its ignored build/
 
 void Touch(const std::string& Path) {
     const int fd = open(Path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
@@ -87,8 +87,7 @@ void EnsureRepository(const std::string& Dir) {
         for (int o = 0; o < kObjects; ++o)
             Touch(Dir + "/" + pkg + "/src" + std::to_string(o * 7) + ".o");
         for (int b = 0; b < kBuildFiles; ++b)
-            Touch(Dir + "/" + pkg + "/build/" + (b % 2 ? "gen/" : "") + "out" +
-                  std::to_string(b));
+            Touch(Dir + "/" + pkg + "/build/" + (b % 2 ? "gen/" : "") + "out" + std::to_string(b));
     }
     for (const std::string& path : tracked) {
         git_index_entry e{};
@@ -183,8 +182,8 @@ int main(int argc, char** argv) {
     const std::string ours = bench::ShellQuote(exe) + " --list --type " +
                              std::to_string(Varnolt::kGitIgnoredFileType) + " " +
                              bench::ShellQuote(repo);
-    const std::string theirs = "git -C " + bench::ShellQuote(repo) +
-                               " ls-files -o -i --exclude-standard --directory";
+    const std::string theirs =
+        "git -C " + bench::ShellQuote(repo) + " ls-files -o -i --exclude-standard --directory";
     std::printf("gitignored: the program lists %ld entries, git ls-files %ld\n", Lines(ours),
                 Lines(theirs));
     std::vector<double> tOurs, tTheirs;

@@ -4,9 +4,9 @@
 #include "core/checked.h"
 #include "core/displayname.h"
 #include "core/errors.h"
-#include "core/texts.h"
 #include "core/filedeleter.h"
 #include "core/gitrepository.h"
+#include "core/texts.h"
 #include "core/trash.h"
 #include "core/treewalker.h"
 #include "core/versioncontrol.h"
@@ -474,7 +474,8 @@ std::error_code CleanupSession::search(const SearchRequest& Request) {
     if (git) {
         // Read by the session's thread once the run has ended.
         for (const auto& [path, why] : git->problems())
-            m_gitProblems.emplace_back(QByteArray::fromStdString(path), QString::fromStdString(why));
+            m_gitProblems.emplace_back(QByteArray::fromStdString(path),
+                                       QString::fromStdString(why));
         m_outsideGit = Request.listIgnored && !git->foundRepository();
     }
     return error;

@@ -59,8 +59,8 @@ int match(std::string_view Pattern, size_t P, std::string_view Text, size_t T, b
         unsigned char pc = pat(P);
         if (T >= Text.size() && pc != '*')
             return kAbortAll;
-        const unsigned char tc = T < Text.size() ? fold(static_cast<unsigned char>(Text[T]), FoldCase)
-                                                 : 0;
+        const unsigned char tc =
+            T < Text.size() ? fold(static_cast<unsigned char>(Text[T]), FoldCase) : 0;
         switch (pc) {
         case '\\':
             pc = pat(++P);
@@ -80,8 +80,8 @@ int match(std::string_view Pattern, size_t P, std::string_view Text, size_t T, b
                 while (pat(++P) == '*') {
                 }
                 const bool afterSlash = first == 0 || Pattern[first - 1] == '/';
-                const bool beforeSlash = P == Pattern.size() || pat(P) == '/' ||
-                                         (pat(P) == '\\' && pat(P + 1) == '/');
+                const bool beforeSlash =
+                    P == Pattern.size() || pat(P) == '/' || (pat(P) == '\\' && pat(P + 1) == '/');
                 if (afterSlash && beforeSlash) {
                     // "**/" also matches no directory at all.
                     if (pat(P) == '/' && match(Pattern, P + 1, Text, T, FoldCase) == kMatch)
@@ -164,8 +164,7 @@ int match(std::string_view Pattern, size_t P, std::string_view Text, size_t T, b
                         const std::string_view name = Pattern.substr(start, end - 1 - start);
                         if (!knownClass(name))
                             return kAbortAll;
-                        if (inClass(name, tc) ||
-                            (FoldCase && name == "upper" && std::islower(tc)))
+                        if (inClass(name, tc) || (FoldCase && name == "upper" && std::islower(tc)))
                             matched = true;
                         P = end;
                         pc = 0;
@@ -240,8 +239,8 @@ IgnoreRules::IgnoreRules(std::string_view Text, std::string Base) : m_base(std::
             line.remove_prefix(1);
         rule.pattern = std::string(line);
         rule.literal = !hasWildcard(line);
-        rule.suffixOnly = rule.nameOnly && line.size() > 1 && line[0] == '*' &&
-                          !hasWildcard(line.substr(1));
+        rule.suffixOnly =
+            rule.nameOnly && line.size() > 1 && line[0] == '*' && !hasWildcard(line.substr(1));
         m_rules.push_back(std::move(rule));
     }
 }

@@ -47,7 +47,9 @@ private:
     struct Span {
         size_t offset, length;
     };
-    std::string_view at(size_t I) const { return {m_buffer.data() + m_paths[I].offset, m_paths[I].length}; }
+    std::string_view at(size_t I) const {
+        return {m_buffer.data() + m_paths[I].offset, m_paths[I].length};
+    }
 
     std::string m_buffer;      // every path, one after the other
     std::vector<Span> m_paths; // in m_buffer, sorted bytewise, once each

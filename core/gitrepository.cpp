@@ -123,9 +123,9 @@ std::shared_ptr<const GitRepository> GitRepository::open(const std::string& Dir,
             wide.emplace_back(readText(excludes), std::string());
     }
     const char* common = git_repository_commondir(repo.p);
-    wide.emplace_back(readText(std::string(common ? common : git_repository_path(repo.p)) +
-                               "info/exclude"),
-                      std::string());
+    wide.emplace_back(
+        readText(std::string(common ? common : git_repository_path(repo.p)) + "info/exclude"),
+        std::string());
     r->m_ignoreRoot = IgnoreStack::root(std::move(wide), r->m_foldCase);
     return r;
 }
@@ -149,17 +149,17 @@ TrackedNow::TrackedNow() {
 TrackedNow::~TrackedNow() = default;
 
 TrackedNow::Repository* TrackedNow::owner(const std::string& Dir) {
-    const auto cached = std::lower_bound(
-        m_owners.begin(), m_owners.end(), Dir,
-        [](const std::pair<std::string, Repository*>& E, const std::string& D) { return E.first < D; });
+    const auto cached = std::lower_bound(m_owners.begin(), m_owners.end(), Dir,
+                                         [](const std::pair<std::string, Repository*>& E,
+                                            const std::string& D) { return E.first < D; });
     if (cached != m_owners.end() && cached->first == Dir)
         return cached->second;
     Repository* found = nullptr;
     if (::faccessat(AT_FDCWD, (Dir + "/.git").c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0) {
         auto r = std::make_unique<Repository>();
         Owned<git_repository, git_repository_free> repo;
-        if (git_repository_open_ext(&repo.p, Dir.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH,
-                                    nullptr) == 0 &&
+        if (git_repository_open_ext(&repo.p, Dir.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH, nullptr) ==
+                0 &&
             !git_repository_is_bare(repo.p)) {
             r->indexFile = std::string(git_repository_path(repo.p)) + "index";
             r->top = Dir;
@@ -170,9 +170,9 @@ TrackedNow::Repository* TrackedNow::owner(const std::string& Dir) {
         const size_t slash = Dir.rfind('/');
         found = owner(slash == 0 ? std::string("/") : Dir.substr(0, slash));
     }
-    const auto at = std::lower_bound(
-        m_owners.begin(), m_owners.end(), Dir,
-        [](const std::pair<std::string, Repository*>& E, const std::string& D) { return E.first < D; });
+    const auto at = std::lower_bound(m_owners.begin(), m_owners.end(), Dir,
+                                     [](const std::pair<std::string, Repository*>& E,
+                                        const std::string& D) { return E.first < D; });
     m_owners.insert(at, {Dir, found});
     return found;
 }

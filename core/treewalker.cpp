@@ -237,7 +237,8 @@ std::error_code TreeWalker::run(WalkSink& Sink, const std::atomic<bool>& Cancel)
                     }
                     if (whole) {
                         FileFacts facts;
-                        const std::error_code failed = summarize(fd, name.c_str(), m_options.readFacts, Cancel, facts);
+                        const std::error_code failed =
+                            summarize(fd, name.c_str(), m_options.readFacts, Cancel, facts);
                         if (isFatal(failed))
                             error = failed;
                         else if (failed && !isErrno(failed, ENOENT) &&
@@ -248,7 +249,8 @@ std::error_code TreeWalker::run(WalkSink& Sink, const std::atomic<bool>& Cancel)
                         else if (!failed) {
                             // What a repository inside keeps is for the
                             // judge: such a directory never goes whole.
-                            if (judge->holdsRepository(*place, name) != WalkJudge::DirVerdict::Enter)
+                            if (judge->holdsRepository(*place, name) !=
+                                WalkJudge::DirVerdict::Enter)
                                 Sink.spared(Lane);
                             else if (m_options.includeSubdirs)
                                 subdirs.push_back(rel);

@@ -78,11 +78,11 @@ public:
     };
     enum class FileVerdict { Listed, NotListed, Spared };
     enum class DirVerdict {
-        AsUsual,    // entered unless hidden, or listed whole by a directory mask
-        Enter,      // entered, hidden or not
-        ListWhole,  // listed whole
-        Spared,     // a match that is left out (it holds what is kept)
-        Skip,       // neither entered nor listed
+        AsUsual,   // entered unless hidden, or listed whole by a directory mask
+        Enter,     // entered, hidden or not
+        ListWhole, // listed whole
+        Spared,    // a match that is left out (it holds what is kept)
+        Skip,      // neither entered nor listed
     };
 
     virtual ~WalkJudge() = default;

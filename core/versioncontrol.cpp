@@ -64,7 +64,8 @@ enum class Holds { Nothing, IgnoredOnly, Untracked };
 
 Holds contentsOf(int ParentFd, const std::string& Name, const std::string& Path,
                  std::shared_ptr<const IgnoreStack> Rules) {
-    const int fd = ::openat(ParentFd, Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd =
+        ::openat(ParentFd, Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return Holds::Untracked; // not known: not taken whole
     Rules = withRules(std::move(Rules), ignoreFileOf(fd), Path);
@@ -107,7 +108,7 @@ struct VersionControl::GitPlace final : WalkJudge::Place {
     // The repository that owns the directory; nullptr outside any that can
     // be read.
     std::shared_ptr<const GitRepository> repo;
-    std::string path; // the directory, relative to the work tree ("" for its top)
+    std::string path;            // the directory, relative to the work tree ("" for its top)
     TrackedPaths::Range tracked; // what the index tracks below it
     std::shared_ptr<const IgnoreStack> rules;
     bool ignored = false; // the directory, and so all below it, is ignored
@@ -117,9 +118,10 @@ VersionControl::VersionControl(std::string StartDir, Mode Mode)
     : m_startDir(std::move(StartDir)), m_mode(Mode) {}
 
 std::shared_ptr<const GitRepository> VersionControl::repositoryAt(const std::string& Dir,
-                                                                 bool Search) {
+                                                                  bool Search) {
     std::string problem;
-    auto repo = Search ? GitRepository::discover(Dir, problem) : GitRepository::openTop(Dir, problem);
+    auto repo =
+        Search ? GitRepository::discover(Dir, problem) : GitRepository::openTop(Dir, problem);
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!problem.empty())
         m_problems.emplace_back(Dir, problem);
@@ -134,7 +136,8 @@ std::shared_ptr<const VersionControl::GitPlace> VersionControl::startPlace(int F
     if (!repo)
         return place;
     char buf[PATH_MAX];
-    const std::string start = ::realpath(m_startDir.c_str(), buf) ? std::string(buf) : std::string();
+    const std::string start =
+        ::realpath(m_startDir.c_str(), buf) ? std::string(buf) : std::string();
     const std::string& top = repo->workTree();
     std::string rel;
     if (start == top) {
@@ -179,9 +182,8 @@ std::shared_ptr<const VersionControl::GitPlace> VersionControl::startPlace(int F
     return place;
 }
 
-std::shared_ptr<const WalkJudge::Place> VersionControl::enter(const Place* Parent,
-                                                              std::string_view Dir, int Fd,
-                                                              bool HasGit) {
+std::shared_ptr<const WalkJudge::Place>
+VersionControl::enter(const Place* Parent, std::string_view Dir, int Fd, bool HasGit) {
     if (!Parent)
         return startPlace(Fd);
     const auto& parent = static_cast<const GitPlace&>(*Parent);
@@ -214,24 +216,27 @@ std::shared_ptr<const WalkJudge::Place> VersionControl::enter(const Place* Paren
     place->ignored = parent.ignored || parent.rules->ignores(place->path, name, true);
     // Below an ignored directory nothing is included again: its rules
     // are not read.
-    place->rules = place->ignored ? parent.rules : withRules(parent.rules, ignoreFileOf(Fd), place->path);
+    place->rules =
+        place->ignored ? parent.rules : withRules(parent.rules, ignoreFileOf(Fd), place->path);
     return place;
 }
 
-WalkJudge::FileVerdict VersionControl::file(const Place& Here, std::string_view Name, bool Matched) {
+WalkJudge::FileVerdict VersionControl::file(const Place& Here, std::string_view Name,
+                                            bool Matched) {
     const auto& here = static_cast<const GitPlace&>(Here);
     if (m_mode == Mode::SpareTracked) {
         if (!Matched)
             return FileVerdict::NotListed;
         return here.repo && here.repo->tracked().tracksIn(here.tracked, Name) ? FileVerdict::Spared
-                                                                    : FileVerdict::Listed;
+                                                                              : FileVerdict::Listed;
     }
     if (!here.repo || Name == ".git")
         return FileVerdict::NotListed;
     const std::string path = joined(here.path, Name);
     if (!here.ignored && !here.rules->ignores(path, Name, false))
         return FileVerdict::NotListed;
-    return here.repo->tracked().tracksIn(here.tracked, Name) ? FileVerdict::Spared : FileVerdict::Listed;
+    return here.repo->tracked().tracksIn(here.tracked, Name) ? FileVerdict::Spared
+                                                             : FileVerdict::Listed;
 }
 
 WalkJudge::DirVerdict VersionControl::directory(const Place& Here, int Fd, std::string_view Name,
@@ -242,7 +247,8 @@ WalkJudge::DirVerdict VersionControl::directory(const Place& Here, int Fd, std::
             return DirVerdict::AsUsual;
         // Whole directories go only when nothing in them is kept: no file
         // the repository tracks, no repository of their own.
-        if ((here.repo && here.repo->tracked().holdsTracked(joined(here.path, Name))) || holdsGit(Fd, Name))
+        if ((here.repo && here.repo->tracked().holdsTracked(joined(here.path, Name))) ||
+            holdsGit(Fd, Name))
             return DirVerdict::Spared;
         return DirVerdict::AsUsual;
     }

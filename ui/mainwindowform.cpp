@@ -120,8 +120,8 @@ void MainWindowForm::setupUi(QMainWindow* Window, const std::vector<FileType>& T
     selected->setToolTip(MainWindow::tr("The selected files and their size"));
     // Counters and totals always show every digit: the window is never
     // narrower than they need.
-    for (QLabel* l : {totalDirsHeading, totalDirs, filesFoundHeading, filesFound, spared,
-                      progress, listTotal, selected})
+    for (QLabel* l : {totalDirsHeading, totalDirs, filesFoundHeading, filesFound, spared, progress,
+                      listTotal, selected})
         l->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     auto* counters = new QHBoxLayout;
     counters->addWidget(totalDirsHeading);
@@ -217,8 +217,8 @@ void MainWindowForm::setupUi(QMainWindow* Window, const std::vector<FileType>& T
     spareAction = action(fileMenu->addAction(MainWindow::tr("Spare Files Under &Version Control")),
                          "mnuSpareTracked");
     spareAction->setCheckable(true);
-    spareAction->setStatusTip(MainWindow::tr(
-        "Never list files that a Git repository tracks, nor folders that hold any"));
+    spareAction->setStatusTip(
+        MainWindow::tr("Never list files that a Git repository tracks, nor folders that hold any"));
     spareAction->setToolTip(spareAction->statusTip());
     action(fileMenu->addSeparator(), "N2");
     exitAction = action(fileMenu->addAction(MainWindow::tr("E&xit")), "FileExit");

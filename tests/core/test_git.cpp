@@ -18,9 +18,9 @@
 
 #include <fstream>
 #include <mutex>
-#include <sstream>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,7 +36,8 @@ public:
     void entered(int, std::string_view) override {}
     void found(int, std::string_view Dir, std::string_view Name, const FileFacts& F) override {
         std::lock_guard<std::mutex> lock(mutex);
-        std::string path = Dir.empty() ? std::string(Name) : std::string(Dir) + "/" + std::string(Name);
+        std::string path =
+            Dir.empty() ? std::string(Name) : std::string(Dir) + "/" + std::string(Name);
         if (F.directory)
             path += '/';
         listed.insert(path);
@@ -80,14 +81,18 @@ TEST(GitIgnore, WildmatchAsGitReadsIt) {
         const char* text;
         bool matches;
     } cases[] = {
-        {"*.o", "a.o", true},          {"*.o", "dir/a.o", false},   {"a/*/c", "a/b/c", true},
-        {"a/*/c", "a/b/x/c", false},   {"a/**/c", "a/c", true},     {"a/**/c", "a/b/x/c", true},
-        {"**/c", "c", true},           {"**/c", "a/b/c", true},     {"a/**", "a/b/c", true},
-        {"a/**", "a", false},          {"a**b", "axb", true},       {"a**b", "a/b", false},
-        {"?", "/", false},             {"[a-c]x", "bx", true},      {"[!a-c]x", "bx", false},
-        {"[[:digit:]]*", "7up", true}, {"[[:upper:]]", "a", false}, {"\\*", "*", true},
-        {"\\*", "x", false},           {"[]]", "]", true},          {"[a-]", "-", true},
-        {"*", "", true},               {"foo", "Foo", false},
+        {"*.o", "a.o", true},        {"*.o", "dir/a.o", false},
+        {"a/*/c", "a/b/c", true},    {"a/*/c", "a/b/x/c", false},
+        {"a/**/c", "a/c", true},     {"a/**/c", "a/b/x/c", true},
+        {"**/c", "c", true},         {"**/c", "a/b/c", true},
+        {"a/**", "a/b/c", true},     {"a/**", "a", false},
+        {"a**b", "axb", true},       {"a**b", "a/b", false},
+        {"?", "/", false},           {"[a-c]x", "bx", true},
+        {"[!a-c]x", "bx", false},    {"[[:digit:]]*", "7up", true},
+        {"[[:upper:]]", "a", false}, {"\\*", "*", true},
+        {"\\*", "x", false},         {"[]]", "]", true},
+        {"[a-]", "-", true},         {"*", "", true},
+        {"foo", "Foo", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(wildmatch(c.pattern, c.text), c.matches) << c.pattern << " / " << c.text;
@@ -113,13 +118,13 @@ TEST(GitIgnore, LinesOfAFile) {
         bool dir;
         V verdict;
     } cases[] = {
-        {"sub/a.o", false, V::Ignored},         {"sub/x/a.o", false, V::Ignored},
-        {"sub/keep.o", false, V::Included},     {"sub/build", true, V::Ignored},
-        {"sub/build", false, V::None},          {"sub/rooted.txt", false, V::Ignored},
-        {"sub/x/rooted.txt", false, V::None},   {"sub/trailing.txt", false, V::Ignored},
-        {"sub/escaped ", false, V::Ignored},    {"sub/#hash", false, V::Ignored},
-        {"sub/!bang", false, V::Ignored},       {"sub/doc/a.html", false, V::Ignored},
-        {"sub/doc/x/a.html", false, V::None},   {"other/a.o", false, V::None},
+        {"sub/a.o", false, V::Ignored},       {"sub/x/a.o", false, V::Ignored},
+        {"sub/keep.o", false, V::Included},   {"sub/build", true, V::Ignored},
+        {"sub/build", false, V::None},        {"sub/rooted.txt", false, V::Ignored},
+        {"sub/x/rooted.txt", false, V::None}, {"sub/trailing.txt", false, V::Ignored},
+        {"sub/escaped ", false, V::Ignored},  {"sub/#hash", false, V::Ignored},
+        {"sub/!bang", false, V::Ignored},     {"sub/doc/a.html", false, V::Ignored},
+        {"sub/doc/x/a.html", false, V::None}, {"other/a.o", false, V::None},
         {"sub/a comment", false, V::None},
     };
     for (const auto& c : cases) {
@@ -149,8 +154,8 @@ std::pair<std::string, std::set<std::string>> WrittenIndex(const TempTree& T, un
     for (int i = 0; i < 20; ++i)
         deep += std::string(240, char('a' + i)) + "/";
     deep += "deep.bak";
-    const std::vector<std::string> plain = {"a.bak", "a/b.bak", "a/b/c.bak", "a-b", "a0",
-                                            "ab/x", "src/new.bak", deep, "\xff\xfe.bak"};
+    const std::vector<std::string> plain = {
+        "a.bak", "a/b.bak", "a/b/c.bak", "a-b", "a0", "ab/x", "src/new.bak", deep, "\xff\xfe.bak"};
     const auto entry = [&](const std::string& Path, unsigned Mode) {
         git_index_entry e{};
         e.mode = Mode;
@@ -210,8 +215,8 @@ TEST(TrackedPaths, ReadsEachFormatAsLibgit2Does) {
         const struct {
             const char* path;
             bool tracks, holds;
-        } cases[] = {{"a", false, true},   {"a/b", false, true},     {"a/b/c", false, false},
-                     {"ab", false, true},  {"sub", true, true},      {"src", false, true},
+        } cases[] = {{"a", false, true},        {"a/b", false, true},    {"a/b/c", false, false},
+                     {"ab", false, true},       {"sub", true, true},     {"src", false, true},
                      {"src/new", false, false}, {"b.bak", false, false}, {"", false, true}};
         for (const auto& c : cases) {
             EXPECT_EQ(read.tracks(c.path), c.tracks) << c.path;
@@ -228,7 +233,8 @@ TEST(TrackedPaths, ReadsEachFormatAsLibgit2Does) {
         // Cut anywhere, an index is damaged: it never yields fewer paths
         // without saying so.
         for (size_t cut = 0; cut < bytes.size(); ++cut) {
-            const TrackedPaths part = TrackedPaths::parse(std::string_view(bytes).substr(0, cut), problem);
+            const TrackedPaths part =
+                TrackedPaths::parse(std::string_view(bytes).substr(0, cut), problem);
             if (problem.empty()) {
                 EXPECT_EQ(Paths(part, expected), expected) << "cut at " << cut;
             }
@@ -246,7 +252,8 @@ TEST(TrackedPaths, ReadsEachFormatAsLibgit2Does) {
 TEST(TrackedPaths, ExtensionsAndDamage) {
     TempTree t;
     const auto [bytes, expected] = WrittenIndex(t, 2);
-    const std::string entries = bytes.substr(0, bytes.size() - 20), checksum = bytes.substr(bytes.size() - 20);
+    const std::string entries = bytes.substr(0, bytes.size() - 20),
+                      checksum = bytes.substr(bytes.size() - 20);
     const auto extension = [](const char* Name, const std::string& Data) {
         const auto n = static_cast<uint32_t>(Data.size());
         return std::string(Name, 4) + char(n >> 24) + char(n >> 16) + char(n >> 8) + char(n) + Data;
@@ -256,7 +263,8 @@ TEST(TrackedPaths, ExtensionsAndDamage) {
     EXPECT_EQ(problem, "");
     EXPECT_EQ(Paths(read, expected), expected);
     for (const char* required : {"link", "sdir"}) {
-        read = TrackedPaths::parse(entries + extension(required, std::string(20, 'x')) + checksum, problem);
+        read = TrackedPaths::parse(entries + extension(required, std::string(20, 'x')) + checksum,
+                                   problem);
         EXPECT_NE(problem.find(required), std::string::npos) << problem;
         EXPECT_EQ(read.size(), 0u);
     }
@@ -266,7 +274,8 @@ TEST(TrackedPaths, ExtensionsAndDamage) {
     } damaged[] = {
         {"no signature", "DIRX" + bytes.substr(4)},
         {"unknown format", bytes.substr(0, 7) + char(5) + bytes.substr(8)},
-        {"more entries than there are", bytes.substr(0, 8) + std::string("\0\0\1\0", 4) + bytes.substr(12)},
+        {"more entries than there are",
+         bytes.substr(0, 8) + std::string("\0\0\1\0", 4) + bytes.substr(12)},
         {"trailing bytes", bytes + "x"},
         {"text", "DIRC this is no index"},
     };
@@ -294,9 +303,8 @@ TEST(TrackedPaths, ExtensionsAndDamage) {
 TEST(VersionControl, SparesWhatTheOwningRepositoryTracks) {
     TempTree t;
     for (const char* f : {"w/fixture.bak", "w/other.bak", "w/src/kept.bak", "w/src/new.bak",
-                          "w/pkg/__pycache__/m.pyc", "w/lib/__pycache__/n.pyc",
-                          "w/inner/inner.bak", "w/inner/fresh.bak", "w/sub/s.bak",
-                          "w/sub/t.bak"})
+                          "w/pkg/__pycache__/m.pyc", "w/lib/__pycache__/n.pyc", "w/inner/inner.bak",
+                          "w/inner/fresh.bak", "w/sub/s.bak", "w/sub/t.bak"})
         t.file(f);
     GitRepo outer(t.path("w"));
     GitRepo inner(t.path("w/inner"));
@@ -307,8 +315,8 @@ TEST(VersionControl, SparesWhatTheOwningRepositoryTracks) {
     sub.track({"s.bak"});
     ASSERT_TRUE(exists(t.path("w/sub/.git")));
 
-    const WalkResult all = Walk(t.path("w"), VersionControl::Mode::SpareTracked,
-                                {"*.bak", "__pycache__/"});
+    const WalkResult all =
+        Walk(t.path("w"), VersionControl::Mode::SpareTracked, {"*.bak", "__pycache__/"});
     EXPECT_EQ(all.listed, (std::set<std::string>{"other.bak", "src/new.bak", "lib/__pycache__/",
                                                  "inner/fresh.bak", "sub/t.bak"}));
     EXPECT_EQ(all.spared, 5);
@@ -375,13 +383,31 @@ TEST(VersionControl, AnUnreadableRepositorySparesNothing) {
 // repository's own status calls ignored, and what "git clean -ndX" removes.
 TEST(VersionControl, ListsWhatGitCleanWouldRemove) {
     TempTree t;
-    for (const char* f :
-         {"w/a.c", "w/a.o", "w/keep.o", "w/build/out.bin", "w/build/deep/x.bin",
-          "w/tracked-build/build/tracked.txt", "w/tracked-build/build/junk.o",
-          "w/tracked-build/build/gen/y.bin", "w/only-ignored/x.o", "w/only-ignored/more/y.o",
-          "w/mixed/z.o", "w/mixed/z.c", "w/sub/s.tmp", "w/sub/s.c", "w/s.tmp", "w/rooted.txt",
-          "w/sub/rooted.txt", "w/logs/a/b/deep.log", "w/.cache/c", "w/excluded.xyz",
-          "w/global.gbl", "w/tracked.o", "w/nested/n.o", "w/nested/n.c", "w/empty/.keep"})
+    for (const char* f : {"w/a.c",
+                          "w/a.o",
+                          "w/keep.o",
+                          "w/build/out.bin",
+                          "w/build/deep/x.bin",
+                          "w/tracked-build/build/tracked.txt",
+                          "w/tracked-build/build/junk.o",
+                          "w/tracked-build/build/gen/y.bin",
+                          "w/only-ignored/x.o",
+                          "w/only-ignored/more/y.o",
+                          "w/mixed/z.o",
+                          "w/mixed/z.c",
+                          "w/sub/s.tmp",
+                          "w/sub/s.c",
+                          "w/s.tmp",
+                          "w/rooted.txt",
+                          "w/sub/rooted.txt",
+                          "w/logs/a/b/deep.log",
+                          "w/.cache/c",
+                          "w/excluded.xyz",
+                          "w/global.gbl",
+                          "w/tracked.o",
+                          "w/nested/n.o",
+                          "w/nested/n.c",
+                          "w/empty/.keep"})
         t.file(f);
     t.dir("w/emptydir");
     t.file("w/.gitignore", "*.o\n!keep.o\nbuild/\n/rooted.txt\nlogs/**/deep.log\n.cache/\n");
@@ -406,11 +432,19 @@ TEST(VersionControl, ListsWhatGitCleanWouldRemove) {
     t.file("w/.git/info/exclude", "*.xyz\n");
     repo.setConfig("core.excludesFile", t.path("home/global-ignore"));
 
-    const std::set<std::string> expected = {
-        "a.o",           "build/",        "tracked-build/build/junk.o", "tracked-build/build/gen/",
-        "only-ignored/", "mixed/z.o",     "sub/s.tmp",                  "rooted.txt",
-        "logs/",         ".cache/",       "excluded.xyz",               "global.gbl",
-        "nested/n.c"};
+    const std::set<std::string> expected = {"a.o",
+                                            "build/",
+                                            "tracked-build/build/junk.o",
+                                            "tracked-build/build/gen/",
+                                            "only-ignored/",
+                                            "mixed/z.o",
+                                            "sub/s.tmp",
+                                            "rooted.txt",
+                                            "logs/",
+                                            ".cache/",
+                                            "excluded.xyz",
+                                            "global.gbl",
+                                            "nested/n.c"};
     for (int threads : {1, 3}) {
         SCOPED_TRACE(threads);
         const WalkResult r = Walk(t.path("w"), VersionControl::Mode::ListIgnored, {}, threads);
@@ -442,9 +476,9 @@ TEST(VersionControl, ListsWhatGitCleanWouldRemove) {
 // mask spares it.
 TEST(VersionControl, ADirectoryHoldingARepositoryIsNeverTakenWhole) {
     TempTree t;
-    for (const char* f : {"w/deps/lib/x.c", "w/deps/lib/junk.o", "w/deps/other/y.txt",
-                          "w/deps/z.txt", "w/web/node_modules/pkg/index.js",
-                          "w/web2/node_modules/a.js"})
+    for (const char* f :
+         {"w/deps/lib/x.c", "w/deps/lib/junk.o", "w/deps/other/y.txt", "w/deps/z.txt",
+          "w/web/node_modules/pkg/index.js", "w/web2/node_modules/a.js"})
         t.file(f);
     t.file("w/.gitignore", "deps/\n");
     t.file("w/deps/lib/.gitignore", "*.o\n");
@@ -470,11 +504,11 @@ TEST(VersionControl, ADirectoryHoldingARepositoryIsNeverTakenWhole) {
 TEST(VersionControl, AgreesWithTheRepositoryOnRandomTrees) {
     std::mt19937 rng(20261213);
     const auto pick = [&](size_t N) { return static_cast<size_t>(rng() % N); };
-    const std::vector<std::string> names = {"a", "b", "x.o", "y.log", "build", "Doc", "k.o",
-                                            "t.tmp"};
+    const std::vector<std::string> names = {"a",     "b",   "x.o", "y.log",
+                                            "build", "Doc", "k.o", "t.tmp"};
     const std::vector<std::string> patterns = {
-        "*.o",   "!k.o",  "build/", "/a",      "b/",    "*.log", "**/x.o", "Doc/*.tmp",
-        "a/**",  "!a/b",  "[ab]",   "?.tmp",   "!*.tmp", "x*",  "/b/a",   "**/b/**/x.o"};
+        "*.o",  "!k.o", "build/", "/a",    "b/",     "*.log", "**/x.o", "Doc/*.tmp",
+        "a/**", "!a/b", "[ab]",   "?.tmp", "!*.tmp", "x*",    "/b/a",   "**/b/**/x.o"};
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     int cases = 0;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -524,7 +558,9 @@ TEST(VersionControl, AgreesWithTheRepositoryOnRandomTrees) {
             std::string tree;
             for (const std::string& f : files)
                 tree += f + (std::count(tracked.begin(), tracked.end(), f) ? " (tracked)\n" : "\n");
-            FAIL() << "tree:\n" << tree << "rules:\n" << rulesText << "listed:\n"
+            FAIL() << "tree:\n"
+                   << tree << "rules:\n"
+                   << rulesText << "listed:\n"
                    << testing::PrintToString(ours.listed) << "\ngit clean:\n"
                    << testing::PrintToString(theirs);
         }

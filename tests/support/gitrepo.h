@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <sys/stat.h>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace testsupport {
@@ -71,8 +71,7 @@ public:
         ASSERT_EQ(git_tree_lookup(&t, m_repo, &tree), 0);
         git_signature* who = nullptr;
         git_signature_new(&who, "Test", "test@example.org", 0, 0);
-        EXPECT_EQ(git_commit_create_v(&commit, m_repo, "HEAD", who, who, nullptr, "test", t, 0),
-                  0)
+        EXPECT_EQ(git_commit_create_v(&commit, m_repo, "HEAD", who, who, nullptr, "test", t, 0), 0)
             << lastError();
         git_signature_free(who);
         git_tree_free(t);
@@ -119,8 +118,7 @@ public:
                     S_ISDIR(st.st_mode))
                     path += '/';
                 out.insert(path);
-            }
-            else if (l.rfind("Would skip repository ", 0) != 0)
+            } else if (l.rfind("Would skip repository ", 0) != 0)
                 ADD_FAILURE() << "git clean said: " << l;
         }
         EXPECT_EQ(pclose(p), 0) << "git clean failed";

@@ -82,8 +82,8 @@ TEST(MainWindow, FirstStartWithoutSettings) {
     EXPECT_TRUE(ui(w).BtnPrint->isHidden());
     EXPECT_TRUE(ui(w).btnDeleteFile->isHidden());
     EXPECT_EQ(VisibleActionTexts(ui(w).F1),
-              (QStringList{"&Build List", "Move to &Trash", "Spare Files Under &Version Control", "-",
-                           "E&xit"}));
+              (QStringList{"&Build List", "Move to &Trash", "Spare Files Under &Version Control",
+                           "-", "E&xit"}));
     EXPECT_EQ(ui(w).FileMask1->currentIndex(), 5) << "Editor backup files: what a new user meets first";
     EXPECT_TRUE(ui(w).chkIncludeSubdirs->isChecked());
     EXPECT_TRUE(ui(w).chkConfirm->isChecked());
@@ -555,12 +555,13 @@ TEST(MainWindow, ByteOrderMarkSettingsFileKeepsOneOfEachSection) {
         EXPECT_FALSE(ui(w).chkMatch->isChecked());
         f.destroy();
     }
-    EXPECT_EQ(WithoutWindow(f.readIni()),
-              "\xEF\xBB\xBF[FileMask]\nIndex=2\nBuiltIn=15\n\n[Options]\nMatchDCU=0\n"
-              "SearchSubdirs=1\nConfirmOnDelete=1\nShowHints=1\nUseTrash=0\nSpareTracked=1\nExclude=\n\n"
+    EXPECT_EQ(
+        WithoutWindow(f.readIni()),
+        "\xEF\xBB\xBF[FileMask]\nIndex=2\nBuiltIn=15\n\n[Options]\nMatchDCU=0\n"
+        "SearchSubdirs=1\nConfirmOnDelete=1\nShowHints=1\nUseTrash=0\nSpareTracked=1\nExclude=\n\n"
         "[StartLocation]\n"
-              "Directory=" +
-                  f.home.path("start") + "\n");
+        "Directory=" +
+            f.home.path("start") + "\n");
     EXPECT_TRUE(f.boxes.shown.empty());
 }
 
@@ -796,8 +797,8 @@ TEST(MainWindow, FilesUnderVersionControlAreSpared) {
     EXPECT_EQ(listed(w), (QStringList{start + "/fixture.bak", start + "/new.bak"}));
     ASSERT_EQ(f.boxes.shown.size(), 1u);
     EXPECT_EQ(f.boxes.shown[0].type, DialogType::Warning);
-    EXPECT_TRUE(f.boxes.shown[0].text.startsWith("Could not read the Git repository at " + start +
-                                                 ": "))
+    EXPECT_TRUE(
+        f.boxes.shown[0].text.startsWith("Could not read the Git repository at " + start + ": "))
         << f.boxes.shown[0].text.toStdString();
     EXPECT_TRUE(f.boxes.shown[0].text.endsWith(". Tracked files are not spared."));
 }

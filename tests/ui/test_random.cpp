@@ -93,10 +93,13 @@ enum class Kind {
 };
 
 const char* const kKindNames[] = {
-    "BuildList",     "Cancel",       "DeleteAll",       "Remove",         "Print",
-    "About",         "ToggleTrash",  "ToggleConfirm",   "ToggleSubdirs",  "ToggleHints",
-    "ChangeDirectory", "ChangeFileType", "Key",          "HandOver",       "Step",
-    "Finish",        "ChangeTree",   "ChangeTreeDuringRun", "ToggleSpare",
+    "BuildList",   "Cancel",          "DeleteAll",
+    "Remove",      "Print",           "About",
+    "ToggleTrash", "ToggleConfirm",   "ToggleSubdirs",
+    "ToggleHints", "ChangeDirectory", "ChangeFileType",
+    "Key",         "HandOver",        "Step",
+    "Finish",      "ChangeTree",      "ChangeTreeDuringRun",
+    "ToggleSpare",
 };
 
 struct Action {
@@ -153,12 +156,12 @@ std::vector<Action> Generate(std::uint64_t Seed) {
     const auto pick = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
     // Weights: runs and their steps are what most faults hang on.
     const std::vector<std::pair<Kind, int>> weights = {
-        {Kind::BuildList, 10},   {Kind::Cancel, 4},          {Kind::DeleteAll, 10},
-        {Kind::Remove, 5},       {Kind::Print, 1},           {Kind::About, 1},
-        {Kind::ToggleTrash, 2},  {Kind::ToggleConfirm, 4},   {Kind::ToggleSubdirs, 2},
-        {Kind::ToggleHints, 1},  {Kind::ChangeDirectory, 4}, {Kind::ChangeFileType, 4},
-        {Kind::Key, 6},          {Kind::HandOver, 2},        {Kind::Step, 22},
-        {Kind::Finish, 6},       {Kind::ChangeTree, 5},      {Kind::ChangeTreeDuringRun, 4},
+        {Kind::BuildList, 10},  {Kind::Cancel, 4},          {Kind::DeleteAll, 10},
+        {Kind::Remove, 5},      {Kind::Print, 1},           {Kind::About, 1},
+        {Kind::ToggleTrash, 2}, {Kind::ToggleConfirm, 4},   {Kind::ToggleSubdirs, 2},
+        {Kind::ToggleHints, 1}, {Kind::ChangeDirectory, 4}, {Kind::ChangeFileType, 4},
+        {Kind::Key, 6},         {Kind::HandOver, 2},        {Kind::Step, 22},
+        {Kind::Finish, 6},      {Kind::ChangeTree, 5},      {Kind::ChangeTreeDuringRun, 4},
         {Kind::ToggleSpare, 2},
     };
     int total = 0;
@@ -763,7 +766,8 @@ void Sequence::check(const Action& A, bool WasBusy, const testsupport::MainWindo
         }
         return false;
     };
-    const bool spare = m_window->findChild<QAction*>(QStringLiteral("mnuSpareTracked"))->isChecked();
+    const bool spare =
+        m_window->findChild<QAction*>(QStringLiteral("mnuSpareTracked"))->isChecked();
     for (const auto& [path, kind] : m_tree) {
         if (now.count(path) || byTest.count(path) || kind == 'd')
             continue;

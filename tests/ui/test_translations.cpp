@@ -76,7 +76,8 @@ void ExpectNoClashes(MainWindow& W) {
         window << g->title();
     for (QAction* a : W.menuBar()->actions())
         window << a->text();
-    EXPECT_TRUE(Clashes(window).isEmpty()) << "in the window: " << Clashes(window).join(", ").toStdString();
+    EXPECT_TRUE(Clashes(window).isEmpty())
+        << "in the window: " << Clashes(window).join(", ").toStdString();
     for (QMenu* menu : W.menuBar()->findChildren<QMenu*>()) {
         QStringList items;
         for (QAction* a : menu->actions())
@@ -106,7 +107,8 @@ TEST(Translations, EveryTextIsTranslated) {
         const QString text = QString::fromUtf8(file.readAll());
         QStringList untranslated;
         static const QRegularExpression message(
-            QStringLiteral("<source>((?:(?!<source>).)*?)</source>\\s*<translation type=\"unfinished\""),
+            QStringLiteral(
+                "<source>((?:(?!<source>).)*?)</source>\\s*<translation type=\"unfinished\""),
             QRegularExpression::DotMatchesEverythingOption);
         for (auto it = message.globalMatch(text); it.hasNext();)
             untranslated << it.next().captured(1);
@@ -129,8 +131,7 @@ TEST(Translations, TheWindowSpeaksTheUsersLanguage) {
     EXPECT_EQ(ui(w).F1->title(), "&Datei");
     EXPECT_EQ(ui(w).FileMask1->itemText(kGitIgnoredFileType),
               "Von Git ignorierte Dateien (Build-Ausgabe)");
-    EXPECT_EQ(w.findChild<QAction*>("mnuSpareTracked")->text(),
-              "&Versionierte Dateien verschonen");
+    EXPECT_EQ(w.findChild<QAction*>("mnuSpareTracked")->text(), "&Versionierte Dateien verschonen");
     ExpectNoClashes(w);
 
     // Qt's own buttons, where Debian's translations of Qt are installed.
