@@ -422,6 +422,7 @@ bool CleanupSession::prepareSearch(const SearchRequest& Request) {
     m_facts.startDir = Request.startDir;
     m_facts.fileType = Request.fileType;
     m_facts.includeSubdirs = Request.includeSubdirs;
+    m_facts.gitIgnored = Request.listIgnored;
     m_totalDirs = 0;
     m_filesFound = 0;
     m_spared = 0;
@@ -568,6 +569,7 @@ CleanupSession::DeletionRun* CleanupSession::prepareDeletion(const DeleteOptions
     m_deletion = std::make_unique<DeletionRun>();
     DeletionRun& run = *m_deletion;
     run.options = Options;
+    run.options.spareTracked = Options.spareTracked || m_facts.gitIgnored;
     run.facts = m_facts;
     run.notices = deletionNotices(m_facts, Options.shown);
     // What the question counts is what may be deleted: found entries still

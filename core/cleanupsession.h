@@ -68,6 +68,9 @@ struct ListFacts {
     bool complete = false;
     // The start directory as it was then; none when it could not be opened.
     std::optional<DirIdentity> root;
+    // What Git ignored: what it tracks by the time of deleting stays, as
+    // Git itself never removes a tracked file.
+    bool gitIgnored = false;
 };
 
 // What the window shows while the user deletes: questions say so when the

@@ -99,6 +99,8 @@ TrackedPaths TrackedPaths::parse(std::string_view Bytes, std::string& Problem) {
         if (version == 4) {
             // How many bytes of the previous path to drop, in Git's
             // variable-length offset encoding, then the rest of the path.
+            if (p >= end)
+                return damaged("cut short");
             uint64_t drop = *p & 0x7f;
             for (unsigned char c = *p++; c & 0x80;) {
                 if (p >= end || drop > (uint64_t(1) << 56))

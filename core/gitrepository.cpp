@@ -148,6 +148,13 @@ TrackedNow::TrackedNow() {
 
 TrackedNow::~TrackedNow() = default;
 
+std::string TrackedNow::realFolder(const std::string& Dir) {
+    const auto cached = m_realFolders.find(Dir);
+    if (cached != m_realFolders.end())
+        return cached->second;
+    return m_realFolders[Dir] = realPath(Dir);
+}
+
 TrackedNow::Repository* TrackedNow::owner(const std::string& Dir) {
     const auto cached = std::lower_bound(m_owners.begin(), m_owners.end(), Dir,
                                          [](const std::pair<std::string, Repository*>& E,
@@ -179,15 +186,21 @@ TrackedNow::Repository* TrackedNow::owner(const std::string& Dir) {
 
 bool TrackedNow::isTracked(const std::string& Path) {
     const bool directory = !Path.empty() && Path.back() == '/';
-    const std::string path = directory ? Path.substr(0, Path.size() - 1) : Path;
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos || slash + 1 == path.size())
+    const std::string listed = directory ? Path.substr(0, Path.size() - 1) : Path;
+    const size_t slash = listed.rfind('/');
+    if (slash == std::string::npos || slash + 1 == listed.size())
         return false;
+    // The repository is the one the folder really lies in, wherever the
+    // path the list was built through leads.
+    const std::string realDir = realFolder(slash == 0 ? std::string("/") : listed.substr(0, slash));
+    if (realDir.empty())
+        return false; // gone: there is nothing to delete either
+    const std::string path = (realDir == "/" ? std::string() : realDir) + listed.substr(slash);
     // A directory with a repository of its own keeps what that one tracks.
     if (directory &&
         ::faccessat(AT_FDCWD, (path + "/.git").c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0)
         return true;
-    Repository* r = owner(slash == 0 ? std::string("/") : path.substr(0, slash));
+    Repository* r = owner(realDir);
     if (!r)
         return false;
     // The index as it is now on disk (read again only when it changed: Git
@@ -195,9 +208,12 @@ bool TrackedNow::isTracked(const std::string& Path) {
     struct stat now {};
     if (::stat(r->indexFile.c_str(), &now) != 0)
         now = {};
+    const auto same = [](const timespec& A, const timespec& B) {
+        return A.tv_sec == B.tv_sec && A.tv_nsec == B.tv_nsec;
+    };
     if (now.st_ino != r->seen.st_ino || now.st_dev != r->seen.st_dev ||
-        now.st_size != r->seen.st_size || now.st_mtim.tv_sec != r->seen.st_mtim.tv_sec ||
-        now.st_mtim.tv_nsec != r->seen.st_mtim.tv_nsec || !r->readable) {
+        now.st_size != r->seen.st_size || !same(now.st_mtim, r->seen.st_mtim) ||
+        !same(now.st_ctim, r->seen.st_ctim) || !r->readable) {
         std::string problem;
         r->tracked = TrackedPaths::read(r->indexFile, problem);
         r->readable = problem.empty();

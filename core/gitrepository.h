@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace Varnolt {
@@ -64,9 +65,12 @@ public:
 
 private:
     struct Repository;
-    // The repository that owns the directory Dir (absolute, no trailing
-    // "/"), or nullptr.
+    // The repository that owns the directory Dir (absolute, resolved, no
+    // trailing "/"), or nullptr.
     Repository* owner(const std::string& Dir);
+    // Dir resolved (links followed), or "" when it cannot be; kept for the run.
+    std::string realFolder(const std::string& Dir);
+    std::unordered_map<std::string, std::string> m_realFolders;
     std::vector<std::unique_ptr<Repository>> m_repositories;
     std::vector<std::pair<std::string, Repository*>> m_owners; // by directory, sorted
 };

@@ -117,12 +117,14 @@ struct VersionControl::GitPlace final : WalkJudge::Place {
 VersionControl::VersionControl(std::string StartDir, Mode Mode)
     : m_startDir(std::move(StartDir)), m_mode(Mode) {}
 
-std::shared_ptr<const GitRepository> VersionControl::repositoryAt(const std::string& Dir,
-                                                                  bool Search) {
+std::shared_ptr<const GitRepository>
+VersionControl::repositoryAt(const std::string& Dir, bool Search, bool* Unreadable) {
     std::string problem;
     auto repo =
         Search ? GitRepository::discover(Dir, problem) : GitRepository::openTop(Dir, problem);
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (Unreadable)
+        *Unreadable = !problem.empty();
     if (!problem.empty())
         m_problems.emplace_back(Dir, problem);
     if (repo)
@@ -191,16 +193,15 @@ VersionControl::enter(const Place* Parent, std::string_view Dir, int Fd, bool Ha
     // The top of a work tree of its own: judged by that repository alone.
     if (HasGit) {
         const std::string top = m_startDir + "/" + std::string(Dir);
-        std::string problem;
-        if (auto nested = repositoryAt(top, false)) {
+        bool unreadable = false;
+        if (auto nested = repositoryAt(top, false, &unreadable)) {
             if (m_mode == Mode::ListIgnored)
                 place->rules = withRules(nested->ignoreRoot(), ignoreFileOf(Fd), std::string());
             place->tracked = nested->tracked().below(std::string());
             place->repo = std::move(nested);
             return place;
         }
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_problems.empty() && m_problems.back().first == top)
+        if (unreadable)
             return place; // a repository that cannot be read spares nothing
     }
     if (!parent.repo)

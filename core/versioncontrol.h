@@ -38,7 +38,9 @@ public:
 
 private:
     struct GitPlace;
-    std::shared_ptr<const GitRepository> repositoryAt(const std::string& Dir, bool Search);
+    // Unreadable: set when there is a repository that cannot be read.
+    std::shared_ptr<const GitRepository> repositoryAt(const std::string& Dir, bool Search,
+                                                      bool* Unreadable = nullptr);
     std::shared_ptr<const GitPlace> startPlace(int Fd);
 
     const std::string m_startDir;

@@ -4,6 +4,7 @@
 // what a repository ignores listed as "git clean -ndX" would remove it, the
 // ignore rules themselves, and Delete All asking the index again.
 
+#include "core/catalogue.h"
 #include "core/cleanupsession.h"
 #include "core/gitignore.h"
 #include "core/gitindex.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <set>
@@ -156,15 +158,16 @@ std::pair<std::string, std::set<std::string>> WrittenIndex(const TempTree& T, un
     deep += "deep.bak";
     const std::vector<std::string> plain = {
         "a.bak", "a/b.bak", "a/b/c.bak", "a-b", "a0", "ab/x", "src/new.bak", deep, "\xff\xfe.bak"};
-    const auto entry = [&](const std::string& Path, unsigned Mode) {
+    // Path must outlive the entry: libgit2 copies it when the entry is added.
+    const auto entry = [&](const char* Path, unsigned Mode) {
         git_index_entry e{};
         e.mode = Mode;
-        e.path = Path.c_str();
+        e.path = Path;
         e.id = blob;
         return e;
     };
     for (const std::string& path : plain) {
-        git_index_entry e = entry(path, GIT_FILEMODE_BLOB);
+        git_index_entry e = entry(path.c_str(), GIT_FILEMODE_BLOB);
         EXPECT_EQ(git_index_add(index, &e), 0) << path;
     }
     // Extended flags need format 3 at least.
@@ -233,8 +236,11 @@ TEST(TrackedPaths, ReadsEachFormatAsLibgit2Does) {
         // Cut anywhere, an index is damaged: it never yields fewer paths
         // without saying so.
         for (size_t cut = 0; cut < bytes.size(); ++cut) {
-            const TrackedPaths part =
-                TrackedPaths::parse(std::string_view(bytes).substr(0, cut), problem);
+            // In a buffer of exactly that size, for the sanitizer to see a
+            // read past its end.
+            const std::unique_ptr<char[]> exact(new char[cut]);
+            std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut), exact.get());
+            const TrackedPaths part = TrackedPaths::parse(std::string_view(exact.get(), cut), problem);
             if (problem.empty()) {
                 EXPECT_EQ(Paths(part, expected), expected) << "cut at " << cut;
             }
@@ -570,23 +576,44 @@ TEST(VersionControl, AgreesWithTheRepositoryOnRandomTrees) {
 
 // ---- Delete All asks the index again ---------------------------------------
 
+// Delete All asks the index again before each entry, in the repository the
+// folder really lies in (also when the list was built through a link), and
+// a list of what Git ignores keeps what Git tracks by then even with the
+// option off.
 TEST(VersionControl, DeleteAllSparesWhatWasTrackedSinceTheListWasBuilt) {
-    for (const bool unattended : {false, true}) {
-        SCOPED_TRACE(unattended ? "unattended" : "attended");
+    const struct {
+        const char* name;
+        bool unattended, throughLink, gitType, spare;
+    } cases[] = {
+        {"attended", false, false, false, true},
+        {"unattended", true, false, false, true},
+        {"through a link", false, true, false, true},
+        {"unattended, through a link", true, true, false, true},
+        {"what Git ignores, option off", false, false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         TempTree t;
         t.file("w/a.bak");
         t.file("w/b.bak");
         t.file("w/cache/__pycache__/c.pyc");
+        t.file("w/.gitignore", "*.bak\n__pycache__/\n");
         GitRepo repo(t.path("w"));
+        repo.track({".gitignore"});
+        t.link("in", "w");
+        const std::string start = t.path(c.throughLink ? "in" : "w");
         CleanupSession session;
-        SearchRequest request = testsupport::search(t.path("w"), {"*.bak", "__pycache__/"});
+        SearchRequest request = testsupport::search(start, {"*.bak", "__pycache__/"});
+        if (c.gitType)
+            request = SearchRequest::forType(fileTypeCatalogue()[kGitIgnoredFileType],
+                                             QByteArray::fromStdString(start));
         request.spareTracked = true;
         ASSERT_FALSE(session.buildList(request));
         ASSERT_EQ(session.filesListed(), 3);
         repo.track({"b.bak", "cache/__pycache__/c.pyc"});
         testsupport::ScriptedQuestions questions;
-        DeleteOptions options = testsupport::deleteOptions(false, false, false, unattended);
-        options.spareTracked = true;
+        DeleteOptions options = testsupport::deleteOptions(false, false, false, c.unattended);
+        options.spareTracked = c.spare;
         const DeleteSummary summary = session.deleteAll(options, questions);
         EXPECT_EQ(summary.deleted, 1);
         EXPECT_EQ(summary.keptTracked, 2);
