@@ -117,8 +117,8 @@ struct VersionControl::GitPlace final : WalkJudge::Place {
 VersionControl::VersionControl(std::string StartDir, Mode Mode)
     : m_startDir(std::move(StartDir)), m_mode(Mode) {}
 
-std::shared_ptr<const GitRepository>
-VersionControl::repositoryAt(const std::string& Dir, bool Search, bool* Unreadable) {
+std::shared_ptr<const GitRepository> VersionControl::repositoryAt(const std::string& Dir,
+                                                                  bool Search, bool* Unreadable) {
     std::string problem;
     auto repo =
         Search ? GitRepository::discover(Dir, problem) : GitRepository::openTop(Dir, problem);

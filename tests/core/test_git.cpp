@@ -240,7 +240,8 @@ TEST(TrackedPaths, ReadsEachFormatAsLibgit2Does) {
             // read past its end.
             const std::unique_ptr<char[]> exact(new char[cut]);
             std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut), exact.get());
-            const TrackedPaths part = TrackedPaths::parse(std::string_view(exact.get(), cut), problem);
+            const TrackedPaths part =
+                TrackedPaths::parse(std::string_view(exact.get(), cut), problem);
             if (problem.empty()) {
                 EXPECT_EQ(Paths(part, expected), expected) << "cut at " << cut;
             }
