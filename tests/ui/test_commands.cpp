@@ -854,6 +854,58 @@ TEST(ResultList, BatchesJoinAsRowInsertionsInOrder) {
     EXPECT_EQ(misplaced, 0);
 }
 
+// A list long enough to be sorted in halves on two cores: by name either
+// way, ties in path order, and back to path order, as one sort would give.
+TEST(ResultList, ALongListSortsAsOneSortWould) {
+    ResultListModel model;
+    model.clear("/w/");
+    std::vector<std::string> paths;
+    for (int i = 0; i < 120000; ++i) {
+        const unsigned h = static_cast<unsigned>(i) * 2654435761u;
+        // Few names, many folders: most names tie.
+        paths.push_back("/w/d" + std::to_string(h % 1009) + "/" + ((h >> 9) % 2 ? "N" : "n") +
+                        std::to_string((h >> 12) % 300) + ".bak");
+    }
+    std::sort(paths.begin(), paths.end());
+    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+    for (const std::string& p : paths)
+        model.add(p);
+    model.flush();
+    ASSERT_EQ(model.count(), static_cast<int>(paths.size()));
+    std::vector<std::string> inPathOrder;
+    for (int i = 0; i < model.count(); ++i)
+        inPathOrder.push_back(model.path(i).toStdString());
+
+    const ListOrder order;
+    const auto expected = [&](bool Up) {
+        std::vector<std::pair<ListOrder::Key, size_t>> keyed;
+        for (size_t i = 0; i < inPathOrder.size(); ++i) {
+            const std::string& p = inPathOrder[i];
+            keyed.emplace_back(order.sortKey(QByteArrayView(p.substr(p.rfind('/') + 1))), i);
+        }
+        std::sort(keyed.begin(), keyed.end(), [Up](const auto& A, const auto& B) {
+            const int r = A.first.compare(B.first);
+            return r != 0 ? (Up ? r < 0 : r > 0) : A.second < B.second;
+        });
+        std::vector<std::string> out;
+        for (const auto& k : keyed)
+            out.push_back(inPathOrder[k.second]);
+        return out;
+    };
+    const auto shown = [&] {
+        std::vector<std::string> out;
+        for (int i = 0; i < model.count(); ++i)
+            out.push_back(model.path(i).toStdString());
+        return out;
+    };
+    model.sort(ResultListModel::NameColumn, Qt::AscendingOrder);
+    EXPECT_TRUE(shown() == expected(true)) << "by name";
+    model.sort(ResultListModel::NameColumn, Qt::DescendingOrder);
+    EXPECT_TRUE(shown() == expected(false)) << "by name, reversed";
+    model.sort(ResultListModel::kPathOrder, Qt::AscendingOrder);
+    EXPECT_TRUE(shown() == inPathOrder) << "back in path order";
+}
+
 TEST_F(Commands, DeleteAllShowsItsProgressAndClosingStopsIt) {
     for (int d = 0; d < 40; ++d)
         for (int i = 0; i < 50; ++i)
