@@ -780,8 +780,11 @@ void Sequence::check(const Action& A, bool WasBusy, const testsupport::MainWindo
     m_tree.swap(now);
     std::map<std::string, char> twin;
     Scan(m_home.path("twin"), twin);
+    // A folder gone whole was confirmed as "name/".
     for (auto it = m_twin.begin(); it != m_twin.end();)
-        it = !twin.count(it->first) && confirmed(it->first) ? m_twin.erase(it) : ++it;
+        it = !twin.count(it->first) && confirmed(it->second == 'd' ? it->first + "/" : it->first)
+                 ? m_twin.erase(it)
+                 : ++it;
     if (twin != m_twin) {
         std::string what;
         for (const auto& entry : m_twin)
