@@ -39,10 +39,12 @@ std::string realPath(const std::string& Path) {
     return ::realpath(Path.c_str(), buf) ? std::string(buf) : std::string();
 }
 
-// A file's text, or nothing when it is not a readable regular file (a link
-// is not followed, as Git does not follow one for its ignore files).
+// A file's text, or nothing when it is not a readable regular file. The
+// repository-wide ignore files are followed through links, as Git follows
+// them (a dotfiles folder often links them into place); only the
+// .gitignore files of the work tree are not.
 std::string readText(const std::string& Path) {
-    const int fd = ::open(Path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return {};
     std::string text;

@@ -420,7 +420,9 @@ TEST(VersionControl, ListsWhatGitCleanWouldRemove) {
     t.file("w/.gitignore", "*.o\n!keep.o\nbuild/\n/rooted.txt\nlogs/**/deep.log\n.cache/\n");
     t.file("w/sub/.gitignore", "*.tmp\n");
     t.file("w/nested/.gitignore", "*.c\n");
-    t.file("home/global-ignore", "*.gbl\n");
+    // The global ignore file through a link, as a dotfiles folder puts it.
+    t.file("home/dotfiles/global-ignore", "*.gbl\n");
+    t.link("home/global-ignore", "dotfiles/global-ignore");
     GitRepo repo(t.path("w"));
     GitRepo nested(t.path("w/nested"));
     repo.track({".gitignore", "a.c", "sub/.gitignore", "tracked-build/build/tracked.txt"});
