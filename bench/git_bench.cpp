@@ -55,15 +55,11 @@ void Check(int Code, const char* What) {
     }
 }
 
-// The work tree under Dir, made once and reused by later runs. The index
-// is written directly (every tracked file is empty, so one blob serves
-// them all), which takes a second where adding by path takes minutes.
-void EnsureRepository(const std::string& Dir) {
-    const std::string marker = Dir + "/.git/varnolt-bench-complete";
-    if (access(marker.c_str(), F_OK) == 0)
-        return;
-    bench::RemoveTree(Dir);
-    bench::MkDirs(Dir);
+// A repository at Dir whose index tracks Paths (relative to Dir), written
+// directly: every tracked file is empty, so one blob serves them all, which
+// takes a second where adding by path takes minutes. Then the marker file.
+void WriteRepository(const std::string& Dir, const std::vector<std::string>& Paths,
+                     const std::string& Marker) {
     git_libgit2_init();
     git_repository* repo = nullptr;
     Check(git_repository_init(&repo, Dir.c_str(), 0), "init");
@@ -71,6 +67,27 @@ void EnsureRepository(const std::string& Dir) {
     Check(git_blob_create_from_buffer(&empty, repo, "", 0), "blob");
     git_index* index = nullptr;
     Check(git_repository_index(&index, repo), "index");
+    for (const std::string& path : Paths) {
+        git_index_entry e{};
+        e.mode = GIT_FILEMODE_BLOB;
+        e.path = path.c_str();
+        e.id = empty;
+        Check(git_index_add(index, &e), "add");
+    }
+    Check(git_index_write(index), "write index");
+    git_index_free(index);
+    git_repository_free(repo);
+    git_libgit2_shutdown();
+    Touch(Marker);
+}
+
+// The work tree under Dir, made once and reused by later runs.
+void EnsureRepository(const std::string& Dir) {
+    const std::string marker = Dir + "/.git/varnolt-bench-complete";
+    if (access(marker.c_str(), F_OK) == 0)
+        return;
+    bench::RemoveTree(Dir);
+    bench::MkDirs(Dir);
     std::ofstream(Dir + "/.gitignore") << "*.o\nbuild/\n";
     std::vector<std::string> tracked = {".gitignore"};
     for (int p = 0; p < kPackages; ++p) {
@@ -89,18 +106,7 @@ void EnsureRepository(const std::string& Dir) {
         for (int b = 0; b < kBuildFiles; ++b)
             Touch(Dir + "/" + pkg + "/build/" + (b % 2 ? "gen/" : "") + "out" + std::to_string(b));
     }
-    for (const std::string& path : tracked) {
-        git_index_entry e{};
-        e.mode = GIT_FILEMODE_BLOB;
-        e.path = path.c_str();
-        e.id = empty;
-        Check(git_index_add(index, &e), "add");
-    }
-    Check(git_index_write(index), "write index");
-    git_index_free(index);
-    git_repository_free(repo);
-    git_libgit2_shutdown();
-    Touch(marker);
+    WriteRepository(Dir, tracked, marker);
 }
 
 // The number of lines a command prints.
@@ -125,30 +131,12 @@ void EnsureTrackedTree(const std::string& Dir) {
     bench::TreeShape many;
     many.bakEvery = 2;
     bench::EnsureTree(Dir, many);
-    git_libgit2_init();
-    git_repository* repo = nullptr;
-    Check(git_repository_init(&repo, Dir.c_str(), 0), "init");
-    git_oid empty{};
-    Check(git_blob_create_from_buffer(&empty, repo, "", 0), "blob");
-    git_index* index = nullptr;
-    Check(git_repository_index(&index, repo), "index");
+    std::vector<std::string> tracked;
     namespace fs = std::filesystem;
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(Dir)) {
-        const std::string rel = e.path().string().substr(Dir.size() + 1);
-        if (rel.rfind(".git", 0) == 0 || !e.is_regular_file() ||
-            IsBackup(e.path().filename().string()))
-            continue;
-        git_index_entry entry{};
-        entry.mode = GIT_FILEMODE_BLOB;
-        entry.path = rel.c_str();
-        entry.id = empty;
-        Check(git_index_add(index, &entry), "add");
-    }
-    Check(git_index_write(index), "write index");
-    git_index_free(index);
-    git_repository_free(repo);
-    git_libgit2_shutdown();
-    Touch(marker);
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(Dir))
+        if (e.is_regular_file() && !IsBackup(e.path().filename().string()))
+            tracked.push_back(e.path().string().substr(Dir.size() + 1));
+    WriteRepository(Dir, tracked, marker);
 }
 
 double BuildSeconds(const Varnolt::SearchRequest& Request, int& Listed, int& Spared) {

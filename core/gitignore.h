@@ -29,6 +29,12 @@ namespace Varnolt {
 // FoldCase compares ASCII letters without case (core.ignoreCase).
 bool wildmatch(std::string_view Pattern, std::string_view Text, bool FoldCase = false);
 
+// The text of the ignore file Name (relative to DirFd, or absolute), or
+// nothing when it is not a readable regular file. Git follows a link to its
+// repository-wide files (a dotfiles folder often links them into place) but
+// never to a .gitignore in the work tree.
+std::string ignoreFileText(int DirFd, const char* Name, bool FollowLink);
+
 // One file of rules, parsed.
 class IgnoreRules {
 public:

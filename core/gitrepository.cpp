@@ -39,25 +39,6 @@ std::string realPath(const std::string& Path) {
     return ::realpath(Path.c_str(), buf) ? std::string(buf) : std::string();
 }
 
-// A file's text, or nothing when it is not a readable regular file. The
-// repository-wide ignore files are followed through links, as Git follows
-// them (a dotfiles folder often links them into place); only the
-// .gitignore files of the work tree are not.
-std::string readText(const std::string& Path) {
-    const int fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    std::string text;
-    struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        char buf[65536];
-        for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
-            text.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return text;
-}
-
 std::string configPath(git_config* Config, const char* Name) {
     git_buf buf = GIT_BUF_INIT;
     std::string out;
@@ -122,11 +103,14 @@ std::shared_ptr<const GitRepository> GitRepository::open(const std::string& Dir,
                 excludes = std::string(home) + "/.config/git/ignore";
         }
         if (!excludes.empty())
-            wide.emplace_back(readText(excludes), std::string());
+            wide.emplace_back(ignoreFileText(AT_FDCWD, excludes.c_str(), true), std::string());
     }
     const char* common = git_repository_commondir(repo.p);
     wide.emplace_back(
-        readText(std::string(common ? common : git_repository_path(repo.p)) + "info/exclude"),
+        ignoreFileText(AT_FDCWD,
+                       (std::string(common ? common : git_repository_path(repo.p)) + "info/exclude")
+                           .c_str(),
+                       true),
         std::string());
     r->m_ignoreRoot = IgnoreStack::root(std::move(wide), r->m_foldCase);
     return r;

@@ -23,20 +23,9 @@ std::string joined(const std::string& Dir, std::string_view Name) {
     return out;
 }
 
-// A directory's own .gitignore (a link is not followed, as Git does not).
+// A directory's own .gitignore.
 std::string ignoreFileOf(int DirFd) {
-    const int fd = ::openat(DirFd, ".gitignore", O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    std::string text;
-    struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        char buf[65536];
-        for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
-            text.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return text;
+    return ignoreFileText(DirFd, ".gitignore", false);
 }
 
 std::string ignoreFileAt(const std::string& Dir) {
