@@ -107,10 +107,10 @@ std::shared_ptr<const GitRepository> GitRepository::open(const std::string& Dir,
     }
     const char* common = git_repository_commondir(repo.p);
     wide.emplace_back(
-        ignoreFileText(AT_FDCWD,
-                       (std::string(common ? common : git_repository_path(repo.p)) + "info/exclude")
-                           .c_str(),
-                       true),
+        ignoreFileText(
+            AT_FDCWD,
+            (std::string(common ? common : git_repository_path(repo.p)) + "info/exclude").c_str(),
+            true),
         std::string());
     r->m_ignoreRoot = IgnoreStack::root(std::move(wide), r->m_foldCase);
     return r;
