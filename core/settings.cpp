@@ -26,8 +26,8 @@ const QByteArray kWindow = "Window";
 const QByteArray kPrint = "Print";
 
 // Makes the folder Dir and the missing ones above it, for the user alone,
-// as the base directory specification asks of a settings folder; one that
-// exists keeps its permissions. A folder that cannot be made shows in the
+// as the desktop's convention for settings folders has it (mode 0700); one
+// that exists keeps its permissions. A folder that cannot be made shows in the
 // write that follows.
 void makeFolders(const QByteArray& Dir) {
     if (Dir.isEmpty() || ::mkdir(Dir.constData(), 0700) == 0 || errno != ENOENT)
@@ -48,7 +48,8 @@ QString Settings::fileNameFor(const QString& ExePath) {
     const QString beside = QFileInfo(ExePath).absolutePath() + QStringLiteral("/varnolt.INI");
     if (QFileInfo::exists(beside))
         return beside;
-    // The base directory specification ignores a relative XDG_CONFIG_HOME.
+    // A relative XDG_CONFIG_HOME is ignored, as every desktop program ignores
+    // it: it would name a different folder in each working directory.
     const QString configHome = QFile::decodeName(qgetenv("XDG_CONFIG_HOME"));
     const QString base = configHome.startsWith(QLatin1Char('/'))
                              ? configHome
