@@ -383,4 +383,29 @@ std::string resolvedPath(std::string_view Path) {
     return expandFileName(cur.empty() ? std::string("/") : cur + (full.back() == '/' ? "/" : ""));
 }
 
+std::string realPath(const std::string& Path) {
+    char buf[PATH_MAX];
+    return ::realpath(Path.c_str(), buf) ? std::string(buf) : std::string();
+}
+
+std::error_code readWholeFile(int DirFd, const char* Name, bool FollowLink, std::string& Text) {
+    Text.clear();
+    const UniqueFd fd(::openat(DirFd, Name, O_RDONLY | O_CLOEXEC | (FollowLink ? 0 : O_NOFOLLOW)));
+    if (!fd.isValid())
+        return std::error_code(errno, std::generic_category());
+    struct stat st;
+    if (fstat(fd.get(), &st) != 0)
+        return std::error_code(errno, std::generic_category());
+    if (!S_ISREG(st.st_mode))
+        return std::make_error_code(std::errc::invalid_argument);
+    Text.reserve(static_cast<size_t>(st.st_size));
+    char buf[65536];
+    ssize_t n;
+    while ((n = ::read(fd.get(), buf, sizeof buf)) > 0)
+        Text.append(buf, static_cast<size_t>(n));
+    if (n < 0)
+        return std::error_code(errno, std::generic_category());
+    return {};
+}
+
 } // namespace Varnolt

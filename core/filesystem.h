@@ -211,5 +211,12 @@ std::string expandFileName(std::string_view Path);
 // of the link's target, as the system reads the path (the paths a user
 // types in a shell).
 std::string resolvedPath(std::string_view Path);
+// Path with every link followed (realpath); empty when it cannot be reached.
+std::string realPath(const std::string& Path);
+
+// The whole of the regular file Name (relative to DirFd, or absolute), a
+// link followed only with FollowLink. ENOENT when it is missing, EINVAL when
+// it is not a regular file.
+std::error_code readWholeFile(int DirFd, const char* Name, bool FollowLink, std::string& Text);
 
 } // namespace Varnolt

@@ -1,26 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/gitignore.h"
 
+#include "core/filesystem.h"
+
 #include <cctype>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace Varnolt {
 
 std::string ignoreFileText(int DirFd, const char* Name, bool FollowLink) {
-    const int fd = ::openat(DirFd, Name, O_RDONLY | O_CLOEXEC | (FollowLink ? 0 : O_NOFOLLOW));
-    if (fd < 0)
-        return {};
     std::string text;
-    struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        char buf[65536];
-        for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
-            text.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fd);
+    if (readWholeFile(DirFd, Name, FollowLink, text))
+        text.clear(); // what could not be read ignores nothing
     return text;
 }
 

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/gitindex.h"
 
+#include "core/filesystem.h"
+
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace Varnolt {
 
@@ -30,24 +29,10 @@ constexpr uint16_t kStageMask = 0x3000;
 
 TrackedPaths TrackedPaths::read(const std::string& Path, std::string& Problem) {
     Problem.clear();
-    const int fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno != ENOENT)
-            Problem = "cannot read its index: " + std::string(std::strerror(errno));
-        return {};
-    }
     std::string bytes;
-    struct stat st;
-    if (fstat(fd, &st) == 0 && st.st_size > 0)
-        bytes.reserve(static_cast<size_t>(st.st_size));
-    char buf[1 << 16];
-    ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0)
-        bytes.append(buf, static_cast<size_t>(n));
-    const int error = n < 0 ? errno : 0;
-    ::close(fd);
-    if (error) {
-        Problem = "cannot read its index: " + std::string(std::strerror(error));
+    if (const std::error_code error = readWholeFile(AT_FDCWD, Path.c_str(), true, bytes)) {
+        if (error != std::errc::no_such_file_or_directory)
+            Problem = "cannot read its index: " + error.message();
         return {};
     }
     return parse(bytes, Problem);

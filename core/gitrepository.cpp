@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/gitrepository.h"
 
+#include "core/filesystem.h"
+
 #include <git2.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
@@ -32,11 +33,6 @@ template <typename T, void (*Free)(T*)> struct Owned {
 std::string lastError() {
     const git_error* e = git_error_last();
     return e && e->message ? e->message : "unknown error";
-}
-
-std::string realPath(const std::string& Path) {
-    char buf[PATH_MAX];
-    return ::realpath(Path.c_str(), buf) ? std::string(buf) : std::string();
 }
 
 std::string configPath(git_config* Config, const char* Name) {
@@ -89,10 +85,11 @@ std::shared_ptr<const GitRepository> GitRepository::open(const std::string& Dir,
 
     Owned<git_config, git_config_free> config;
     std::vector<IgnoreRules> wide;
+    bool foldCase = false;
     if (git_repository_config_snapshot(&config.p, repo.p) == 0) {
         int fold = 0;
         if (git_config_get_bool(&fold, config.p, "core.ignorecase") == 0)
-            r->m_foldCase = fold != 0;
+            foldCase = fold != 0;
         std::string excludes = configPath(config.p, "core.excludesfile");
         if (excludes.empty()) {
             const char* xdg = std::getenv("XDG_CONFIG_HOME");
@@ -112,13 +109,9 @@ std::shared_ptr<const GitRepository> GitRepository::open(const std::string& Dir,
             (std::string(common ? common : git_repository_path(repo.p)) + "info/exclude").c_str(),
             true),
         std::string());
-    r->m_ignoreRoot = IgnoreStack::root(std::move(wide), r->m_foldCase);
+    r->m_ignoreRoot = IgnoreStack::root(std::move(wide), foldCase);
     return r;
 }
-
-} // namespace Varnolt
-
-namespace Varnolt {
 
 struct TrackedNow::Repository {
     std::string indexFile;

@@ -36,7 +36,6 @@ public:
     // core.excludesFile and info/exclude, as the bottom of every directory's
     // rules.
     const std::shared_ptr<const IgnoreStack>& ignoreRoot() const { return m_ignoreRoot; }
-    bool foldsCase() const { return m_foldCase; }
 
 private:
     GitRepository() = default;
@@ -46,7 +45,6 @@ private:
     std::string m_workTree;
     TrackedPaths m_tracked;
     std::shared_ptr<const IgnoreStack> m_ignoreRoot;
-    bool m_foldCase = false;
 };
 
 // Whether Git tracks a path now: each question reads the index again when

@@ -3,8 +3,6 @@
 
 #include "core/filesystem.h"
 
-#include <climits>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -126,9 +124,7 @@ std::shared_ptr<const VersionControl::GitPlace> VersionControl::startPlace(int F
     auto repo = repositoryAt(m_startDir, true);
     if (!repo)
         return place;
-    char buf[PATH_MAX];
-    const std::string start =
-        ::realpath(m_startDir.c_str(), buf) ? std::string(buf) : std::string();
+    const std::string start = realPath(m_startDir);
     const std::string& top = repo->workTree();
     std::string rel;
     if (start == top) {

@@ -419,6 +419,10 @@ TEST(VersionControl, ListsWhatGitCleanWouldRemove) {
     t.dir("w/emptydir");
     t.file("w/.gitignore", "*.o\n!keep.o\nbuild/\n/rooted.txt\nlogs/**/deep.log\n.cache/\n");
     t.file("w/sub/.gitignore", "*.tmp\n");
+    // A .gitignore that is a link is not read, here as by Git.
+    t.file("w/linked/l.tmp");
+    t.file("w/linked/l.c");
+    t.link("w/linked/.gitignore", "../sub/.gitignore");
     t.file("w/nested/.gitignore", "*.c\n");
     // The global ignore file through a link, as a dotfiles folder puts it.
     t.file("home/dotfiles/global-ignore", "*.gbl\n");

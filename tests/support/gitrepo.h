@@ -118,8 +118,11 @@ public:
                     S_ISDIR(st.st_mode))
                     path += '/';
                 out.insert(path);
-            } else if (l.rfind("Would skip repository ", 0) != 0)
+            } else if (l.rfind("Would skip repository ", 0) != 0 &&
+                       // an ignore file it will not read through a link
+                       l.rfind("warning: unable to access ", 0) != 0) {
                 ADD_FAILURE() << "git clean said: " << l;
+            }
         }
         EXPECT_EQ(pclose(p), 0) << "git clean failed";
         return out;
