@@ -678,18 +678,17 @@ DeleteSummary CleanupSession::runDeletion(DeletionRun& Run, DeletionQuestions& Q
         const QByteArray name = source.mid(source.lastIndexOf('/') + 1);
         return !Deleter.hasCompanion(source.toStdString(), name.toStdString());
     };
-    // Tracked: where the entry is checked against Git's index first.
-    const auto removeEntry = [&list, &options](FileDeleter& Deleter, TrackedNow* Tracked, int I,
-                                               const QByteArray& Path, bool Kept) {
+    // Added to Git's index since the list was built: kept too, and nobody
+    // is asked about it.
+    const auto trackedNow = [&options](TrackedNow& Tracked, const QByteArray& Path, bool Kept) {
+        return !Kept && options.spareTracked && Tracked.isTracked(Path.toStdString());
+    };
+    const auto removeEntry = [&list](FileDeleter& Deleter, int I, const QByteArray& Path,
+                                     bool Kept) {
         Outcome o;
         o.kept = Kept; // passed over silently
         if (Kept)
             return o;
-        // Added to Git's index since the list was built: kept too.
-        if (Tracked && options.spareTracked && Tracked->isTracked(Path.toStdString())) {
-            o.tracked = true;
-            return o;
-        }
         o.failure = Deleter.remove(Path.toStdString(), &o.freed, list.directoryIdentity(Path),
                                    &o.failedAt);
         // A directory moved to the trash whole frees what the search found.
@@ -723,9 +722,15 @@ DeleteSummary CleanupSession::runDeletion(DeletionRun& Run, DeletionQuestions& Q
             forEachInParallel<Outcome>(count, [&](std::vector<Outcome>& Out, int From, int To) {
                 FileDeleter own(root);
                 TrackedNow tracked;
-                for (int k = From; k < To; ++k)
-                    Out[static_cast<size_t>(k)] = removeEntry(own, &tracked, k, list.path(k),
-                                                              kept[static_cast<size_t>(k)] != 0);
+                for (int k = From; k < To; ++k) {
+                    const QByteArray path = list.path(k);
+                    const bool keep = kept[static_cast<size_t>(k)] != 0;
+                    Outcome& o = Out[static_cast<size_t>(k)];
+                    if (trackedNow(tracked, path, keep))
+                        o.tracked = true;
+                    else
+                        o = removeEntry(own, k, path, keep);
+                }
             });
     }
 
@@ -738,10 +743,7 @@ DeleteSummary CleanupSession::runDeletion(DeletionRun& Run, DeletionQuestions& Q
             o = doneAhead[static_cast<size_t>(I)];
         } else {
             const bool keep = kept[static_cast<size_t>(I)] != 0;
-            // Nobody is asked about a file that Git tracks by now.
-            const bool trackedNow =
-                !keep && options.spareTracked && tracked.isTracked(path.toStdString());
-            if (trackedNow) {
+            if (trackedNow(tracked, path, keep)) {
                 ++summary.keptTracked;
                 return;
             }
@@ -754,7 +756,7 @@ DeleteSummary CleanupSession::runDeletion(DeletionRun& Run, DeletionQuestions& Q
                 if (answer != DeletionQuestions::Answer::Yes && !yesToAll)
                     return;
             }
-            o = removeEntry(deleter, nullptr, I, path, keep);
+            o = removeEntry(deleter, I, path, keep);
         }
         if (o.kept) {
             ++summary.keptWithoutSource;
