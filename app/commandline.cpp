@@ -246,11 +246,27 @@ bool holdStandardDescriptors() {
     return outputClosed;
 }
 
-// Writes one path; false (errno set) when the output refused it.
-bool writePath(const QByteArray& Path, bool Null) {
-    return std::fwrite(Path.constData(), 1, static_cast<size_t>(Path.size()), stdout) ==
-               static_cast<size_t>(Path.size()) &&
-           std::fputc(Null ? '\0' : '\n', stdout) != EOF;
+// Writes the list's paths, one per line (or each ended by a NUL), and
+// flushes them; 0, or the error of the output that refused them. Lines go
+// out in blocks: a list of a million paths costs no allocation per path.
+int writeList(const ResultListModel& List, bool Null) {
+    std::string block;
+    constexpr size_t kBlock = 1 << 16;
+    block.reserve(kBlock + 4096);
+    const auto put = [&block] {
+        const bool written = std::fwrite(block.data(), 1, block.size(), stdout) == block.size();
+        block.clear();
+        return written;
+    };
+    for (int i = 0; i < List.count(); ++i) {
+        const auto [prefix, rest] = List.pathParts(i);
+        block.append(prefix).append(rest).push_back(Null ? '\0' : '\n');
+        if (block.size() >= kBlock && !put())
+            return errno ? errno : EIO;
+    }
+    if (!put() || std::fflush(stdout) != 0)
+        return errno ? errno : EIO;
+    return 0;
 }
 
 // Waits until the reader of a pipe on standard output has read all of it,
@@ -423,9 +439,7 @@ int listOrDelete(const Options& O, bool OutputClosed) {
         std::fprintf(stderr, "%s\n", local(sparedText(session.spared())).c_str());
     // A search that could not go on lists what it found and deletes nothing.
     if (walk) {
-        for (int i = 0; i < session.results().count(); ++i)
-            writePath(session.results().path(i), O.null);
-        std::fflush(stdout);
+        writeList(session.results(), O.null);
         std::fprintf(stderr, "varnolt: %s\n",
                      local(O.list ? searchFailedText(walk)
                                   : Texts::tr("%1 Nothing was deleted.").arg(searchFailedText(walk)))
@@ -438,12 +452,7 @@ int listOrDelete(const Options& O, bool OutputClosed) {
     const bool deleting = O.remove && O.yes;
     if (deleting)
         std::signal(SIGPIPE, SIG_IGN);
-    int writeError = OutputClosed ? EBADF : 0;
-    for (int i = 0; i < session.results().count() && !writeError; ++i)
-        if (!writePath(session.results().path(i), O.null))
-            writeError = errno ? errno : EIO;
-    if (!writeError && std::fflush(stdout) != 0)
-        writeError = errno ? errno : EIO;
+    int writeError = OutputClosed ? EBADF : writeList(session.results(), O.null);
     // A list that did not reach its reader is a failure, and nobody saw
     // what a deletion would remove.
     if (!writeError && deleting)

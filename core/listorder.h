@@ -22,31 +22,32 @@ public:
     // The order of the default locale at the time it is made.
     ListOrder();
 
-    // A text's place in the order: keys compare as the texts they were
-    // made from do, before the tie on raw bytes.
+    // A text's place in the order. A key is compared together with the text
+    // it was made from: in a locale without a collation a plain ASCII text,
+    // the bulk of a build tree, is its own key, folded as it is compared,
+    // so that a million keys cost no allocation.
     class Key {
     public:
         Key() = default;
         // Lists of a million keys grow and merge: moving must never copy.
         Key(Key&&) noexcept = default;
         Key& operator=(Key&&) noexcept = default;
-        int compare(const Key& Other) const {
-            return m_collated ? m_collated->compare(*Other.m_collated)
-                              : m_folded.compare(Other.m_folded);
-        }
 
     private:
         friend class ListOrder;
         // Without a collation, the case-folded text's UTF-8 bytes, which
-        // compare as its code points do.
+        // compare as its code points do; null when the text is plain ASCII.
         QByteArray m_folded;
         std::unique_ptr<QCollatorSortKey> m_collated;
     };
 
-    Key sortKey(const QString& Text) const;
-    // The key of a name in raw bytes, read as UTF-8. Plain ASCII names, the
-    // bulk of a build tree, take a shorter way to the same key.
+    // The key of a name in raw bytes, read as UTF-8.
     Key sortKey(QByteArrayView Utf8) const;
+    // Less than, equal to or greater than 0 as TextA comes before, together
+    // with or after TextB; each key is the one made from its text. Texts
+    // that tie differ at most in letter case or in what the collation
+    // ignores: the caller breaks the tie.
+    static int compare(const Key& A, QByteArrayView TextA, const Key& B, QByteArrayView TextB);
 
 private:
     QCollator m_collator;

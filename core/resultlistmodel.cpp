@@ -35,7 +35,7 @@ std::string_view bytesOf(const std::vector<char>& Store, const Entry& E) {
 // repeatable.
 bool less(const ListOrder::Key& KeyA, std::string_view A, const ListOrder::Key& KeyB,
           std::string_view B) {
-    const int r = KeyA.compare(KeyB);
+    const int r = ListOrder::compare(KeyA, A, KeyB, B);
     return r != 0 ? r < 0 : A < B;
 }
 
@@ -318,16 +318,17 @@ void ResultListModel::sort(int Column, Qt::SortOrder Order) {
     // order is total and repeatable.
     const bool byText = Column == NameColumn || Column == FolderColumn;
     std::vector<ListOrder::Key> keys(byText ? n : 0);
+    // The text a row sorts by, and its key.
+    const auto part = [&](const Entry& E) {
+        const std::string_view rest = restView(E);
+        const size_t slash = rest.rfind('/');
+        if (Column == NameColumn)
+            return slash == std::string_view::npos ? rest : rest.substr(slash + 1);
+        return rest.substr(0, slash == std::string_view::npos ? 0 : slash);
+    };
     if (byText) {
         // Collation keys are the cost of sorting a long list by text: made
         // on every core, each thread with an order of its own.
-        const auto part = [&](const Entry& E) {
-            const std::string_view rest = restView(E);
-            const size_t slash = rest.rfind('/');
-            if (Column == NameColumn)
-                return slash == std::string_view::npos ? rest : rest.substr(slash + 1);
-            return rest.substr(0, slash == std::string_view::npos ? 0 : slash);
-        };
         const auto makeKeys = [&](size_t From, size_t To) {
             const ListOrder order;
             for (size_t i = From; i < To; ++i) {
@@ -362,7 +363,7 @@ void ResultListModel::sort(int Column, Qt::SortOrder Order) {
             break;
         case NameColumn:
         case FolderColumn:
-            r = keys[A].compare(keys[B]);
+            r = ListOrder::compare(keys[A], part(a), keys[B], part(b));
             break;
         default:
             break;
@@ -422,6 +423,14 @@ QString ResultListModel::text(int Index) const {
 QByteArray ResultListModel::path(int Index) const {
     const Entry& e = m_entries.at(static_cast<size_t>(Index));
     return (e.length & kPrefixed) ? m_prefix + rest(e) : rest(e);
+}
+
+std::pair<std::string_view, std::string_view> ResultListModel::pathParts(int Index) const {
+    const Entry& e = m_entries.at(static_cast<size_t>(Index));
+    const std::string_view prefix = (e.length & kPrefixed)
+                                        ? std::string_view(m_prefix.constData(), size_t(m_prefix.size()))
+                                        : std::string_view();
+    return {prefix, restView(e)};
 }
 
 void ResultListModel::clear(const QByteArray& CommonPrefix, int Lanes) {

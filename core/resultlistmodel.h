@@ -25,6 +25,7 @@
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Varnolt {
@@ -160,6 +161,9 @@ public:
     // Real entries; the placeholder does not count.
     int count() const override { return static_cast<int>(m_entries.size()); }
     QByteArray path(int Index) const;
+    // The same path without a copy, as the common prefix (empty for a path
+    // added as it was) and the rest; valid until the list changes.
+    std::pair<std::string_view, std::string_view> pathParts(int Index) const;
     std::int64_t size(int Index) const { return listdetail::sizeOf(m_entries.at(size_t(Index))); }
     // Seconds since the epoch.
     std::int64_t modified(int Index) const { return m_entries.at(size_t(Index)).modified; }

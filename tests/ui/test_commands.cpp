@@ -800,8 +800,7 @@ TEST(ListOrder, NamesInBytesOrderAsTheCollatorOrdersTheirText) {
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     for (const QByteArray& a : names)
         for (const QByteArray& b : names) {
-            const int ours =
-                order.sortKey(QByteArrayView(a)).compare(order.sortKey(QByteArrayView(b)));
+            const int ours = ListOrder::compare(order.sortKey(a), a, order.sortKey(b), b);
             const int qt = collator.sortKey(QString::fromUtf8(a).toCaseFolded())
                                .compare(collator.sortKey(QString::fromUtf8(b).toCaseFolded()));
             EXPECT_EQ((ours > 0) - (ours < 0), (qt > 0) - (qt < 0))
@@ -842,9 +841,10 @@ TEST(ResultList, BatchesJoinAsRowInsertionsInOrder) {
     ListOrder order;
     std::vector<std::pair<ListOrder::Key, std::string>> expected;
     for (const std::string& n : names)
-        expected.emplace_back(order.sortKey(QString::fromStdString(n.substr(3))), n);
+        expected.emplace_back(order.sortKey(QByteArrayView(n).sliced(3)), n);
     std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
-        const int r = a.first.compare(b.first);
+        const int r = ListOrder::compare(a.first, QByteArrayView(a.second).sliced(3), b.first,
+                                         QByteArrayView(b.second).sliced(3));
         return r != 0 ? r < 0 : a.second < b.second;
     });
     ASSERT_EQ(model.count(), static_cast<int>(expected.size()));
@@ -878,13 +878,15 @@ TEST(ResultList, ALongListSortsAsOneSortWould) {
 
     const ListOrder order;
     const auto expected = [&](bool Up) {
+        const auto name = [&](size_t I) {
+            const std::string& p = inPathOrder[I];
+            return QByteArrayView(p).sliced(qsizetype(p.rfind('/') + 1));
+        };
         std::vector<std::pair<ListOrder::Key, size_t>> keyed;
-        for (size_t i = 0; i < inPathOrder.size(); ++i) {
-            const std::string& p = inPathOrder[i];
-            keyed.emplace_back(order.sortKey(QByteArrayView(p.substr(p.rfind('/') + 1))), i);
-        }
-        std::sort(keyed.begin(), keyed.end(), [Up](const auto& A, const auto& B) {
-            const int r = A.first.compare(B.first);
+        for (size_t i = 0; i < inPathOrder.size(); ++i)
+            keyed.emplace_back(order.sortKey(name(i)), i);
+        std::sort(keyed.begin(), keyed.end(), [&](const auto& A, const auto& B) {
+            const int r = ListOrder::compare(A.first, name(A.second), B.first, name(B.second));
             return r != 0 ? (Up ? r < 0 : r > 0) : A.second < B.second;
         });
         std::vector<std::string> out;
