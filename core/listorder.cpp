@@ -44,8 +44,8 @@ ListOrder::Key ListOrder::sortKey(QByteArrayView Utf8) const {
     Key key;
     const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
     if (!m_foldCase)
-        key.m_collated = std::make_unique<QCollatorSortKey>(
-            m_collator.sortKey(QString::fromUtf8(Utf8)));
+        key.m_collated =
+            std::make_unique<QCollatorSortKey>(m_collator.sortKey(QString::fromUtf8(Utf8)));
     else if (!std::all_of(Utf8.begin(), Utf8.end(), ascii))
         key.m_folded = QString::fromUtf8(Utf8).toCaseFolded().toUtf8();
     // else the text is its own key: ASCII case folding is A-Z to a-z
@@ -67,10 +67,10 @@ int ListOrder::compare(const Key& A, QByteArrayView TextA, const Key& B, QByteAr
         i = commonPrefix(a.data(), b.data(), n);
     const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
     for (; i < n; ++i) {
-        const unsigned ca = foldA ? lower(static_cast<unsigned char>(a[i]))
-                                  : static_cast<unsigned char>(a[i]);
-        const unsigned cb = foldB ? lower(static_cast<unsigned char>(b[i]))
-                                  : static_cast<unsigned char>(b[i]);
+        const unsigned ca =
+            foldA ? lower(static_cast<unsigned char>(a[i])) : static_cast<unsigned char>(a[i]);
+        const unsigned cb =
+            foldB ? lower(static_cast<unsigned char>(b[i])) : static_cast<unsigned char>(b[i]);
         if (ca != cb)
             return ca < cb ? -1 : 1;
     }

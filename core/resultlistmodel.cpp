@@ -427,9 +427,9 @@ QByteArray ResultListModel::path(int Index) const {
 
 std::pair<std::string_view, std::string_view> ResultListModel::pathParts(int Index) const {
     const Entry& e = m_entries.at(static_cast<size_t>(Index));
-    const std::string_view prefix = (e.length & kPrefixed)
-                                        ? std::string_view(m_prefix.constData(), size_t(m_prefix.size()))
-                                        : std::string_view();
+    const std::string_view prefix =
+        (e.length & kPrefixed) ? std::string_view(m_prefix.constData(), size_t(m_prefix.size()))
+                               : std::string_view();
     return {prefix, restView(e)};
 }
 
