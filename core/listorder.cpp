@@ -43,22 +43,26 @@ ListOrder::ListOrder() : m_collator(QLocale()) {
 ListOrder::Key ListOrder::sortKey(QByteArrayView Utf8) const {
     Key key;
     const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
-    if (!m_foldCase)
-        key.m_collated =
-            std::make_unique<QCollatorSortKey>(m_collator.sortKey(QString::fromUtf8(Utf8)));
-    else if (!std::all_of(Utf8.begin(), Utf8.end(), ascii))
-        key.m_folded = QString::fromUtf8(Utf8).toCaseFolded().toUtf8();
+    if (!m_foldCase) {
+        auto made = std::make_unique<Key::Made>();
+        made->collated.emplace(m_collator.sortKey(QString::fromUtf8(Utf8)));
+        key.m_made = std::move(made);
+    } else if (!std::all_of(Utf8.begin(), Utf8.end(), ascii)) {
+        auto made = std::make_unique<Key::Made>();
+        made->folded = QString::fromUtf8(Utf8).toCaseFolded().toUtf8();
+        key.m_made = std::move(made);
+    }
     // else the text is its own key: ASCII case folding is A-Z to a-z
     return key;
 }
 
 int ListOrder::compare(const Key& A, QByteArrayView TextA, const Key& B, QByteArrayView TextB) {
-    if (A.m_collated && B.m_collated)
-        return A.m_collated->compare(*B.m_collated);
-    const bool foldA = A.m_folded.isNull();
-    const bool foldB = B.m_folded.isNull();
-    const QByteArrayView a = foldA ? TextA : QByteArrayView(A.m_folded);
-    const QByteArrayView b = foldB ? TextB : QByteArrayView(B.m_folded);
+    if (A.m_made && B.m_made && A.m_made->collated && B.m_made->collated)
+        return A.m_made->collated->compare(*B.m_made->collated);
+    const bool foldA = !A.m_made;
+    const bool foldB = !B.m_made;
+    const QByteArrayView a = foldA ? TextA : QByteArrayView(A.m_made->folded);
+    const QByteArrayView b = foldB ? TextB : QByteArrayView(B.m_made->folded);
     const qsizetype n = std::min(a.size(), b.size());
     qsizetype i = 0;
     // Bytes that are the same are the same folded: only what follows the

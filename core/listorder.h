@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace Varnolt {
 
@@ -29,16 +30,17 @@ public:
     class Key {
     public:
         Key() = default;
-        // Lists of a million keys grow and merge: moving must never copy.
+        // Lists of a million keys grow and merge: moving must never copy,
+        // and a key is one pointer.
         Key(Key&&) noexcept = default;
         Key& operator=(Key&&) noexcept = default;
 
     private:
         friend class ListOrder;
-        // Without a collation, the case-folded text's UTF-8 bytes, which
-        // compare as its code points do; null when the text is plain ASCII.
-        QByteArray m_folded;
-        std::unique_ptr<QCollatorSortKey> m_collated;
+        struct Made;
+        // What a key holds where its text is not its own key; nullptr for
+        // a plain ASCII text in a locale without a collation.
+        std::unique_ptr<const Made> m_made;
     };
 
     // The key of a name in raw bytes, read as UTF-8.
@@ -54,6 +56,14 @@ private:
     // The locale has no collation: the collator would compare code points
     // with their letter case.
     bool m_foldCase = false;
+};
+
+// A key made of more than its text: with a collation, the collation's key;
+// without, the case-folded text's UTF-8 bytes, which compare as its code
+// points do.
+struct ListOrder::Key::Made {
+    QByteArray folded;
+    std::optional<QCollatorSortKey> collated;
 };
 
 void sortByListOrder(QList<QByteArray>& Names);

@@ -479,9 +479,14 @@ void ResultListModel::flush() {
     std::vector<Entry> batch;
     std::vector<ListOrder::Key> keys;
     std::vector<size_t> bounds{0};
-    size_t total = 0;
-    for (const Run& run : runs)
+    size_t total = 0, bytes = 0;
+    for (const Run& run : runs) {
         total += run.entries.size();
+        bytes += run.store.size();
+    }
+    // Room for the runs' bytes at once, growing as the store would.
+    if (m_store.capacity() < m_store.size() + bytes)
+        m_store.reserve(std::max(m_store.size() + bytes, 2 * m_store.capacity()));
     batch.reserve(total);
     keys.reserve(total);
     for (Run& run : runs) {
