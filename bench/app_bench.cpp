@@ -165,27 +165,33 @@ int main(int argc, char** argv) {
     w.show();
 
     // "Editor backup files" has three masks: one walk for all of them,
-    // against find with the same three tests.
+    // against find with the same three tests. The window's list shows each
+    // file's size and time, which find -iname never reads: the 100,000
+    // backups are also timed against find printing the same facts.
     const struct {
         const char* name;
         std::string Tree;
         int type;
         const char* tests;
-    } builds[] = {{"build20k/find", tree20k, 3, "-iname '*.bak'"},
-                  {"build100k/find", tree100k, 3, "-iname '*.bak'"},
+        const char* withFacts; // the row against find -printf, if any
+    } builds[] = {{"build20k/find", tree20k, 3, "-iname '*.bak'", nullptr},
+                  {"build100k/find", tree100k, 3, "-iname '*.bak'", "build100k/find-printf"},
                   {"build3masks/find", tree100k, 5,
-                   "\\( -iname '*~' -o -iname '*.orig' -o -iname '*.rej' \\)"}};
+                   "\\( -iname '*~' -o -iname '*.orig' -o -iname '*.rej' \\)", nullptr}};
     for (const auto& b : builds) {
         if (only == "cancel" || only == "delete")
             break;
         const std::string findCmd = "find " + bench::ShellQuote(b.Tree) + " " + b.tests;
+        const std::string printfCmd = findCmd + " -printf '%s %T@ %p\\n'";
         bench::TimeCommand(findCmd);
-        std::vector<double> ours, theirs;
+        std::vector<double> ours, theirs, theirsWithFacts;
         BuildResult last{};
         for (int r = 0; r < rounds; ++r) {
             last = BuildList(w, b.Tree, b.type);
             ours.push_back(last.seconds);
             theirs.push_back(bench::TimeCommand(findCmd));
+            if (b.withFacts)
+                theirsWithFacts.push_back(bench::TimeCommand(printfCmd));
         }
         const double o = bench::Median(ours), t = bench::Median(theirs);
         std::printf("%s: %d entries; Build List median %.3f s, find median %.3f s\n", b.name,
@@ -195,6 +201,11 @@ int main(int argc, char** argv) {
                     "search\n",
                     b.name, last.heapBytes / n, last.peakHeapBytes / n);
         bench::PrintRatio(b.name, o, t);
+        if (b.withFacts) {
+            std::printf("%s: find -printf (size, time, path) median %.3f s\n", b.name,
+                        bench::Median(theirsWithFacts));
+            bench::PrintRatio(b.withFacts, o, bench::Median(theirsWithFacts));
+        }
     }
 
     // Cancel at a million found files: the worst wait for input while the
