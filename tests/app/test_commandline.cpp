@@ -809,17 +809,37 @@ TEST_F(CommandLine, UnreadableFoldersAreNamedAndEndTheRunWithOne) {
     f.home.setMode("tree/closed", 0755);
 }
 
-TEST_F(CommandLine, AClosedOutputDeletesNothing) {
+// An output that refuses the list, at once or once its first blocks are
+// out: the run says why and deletes nothing.
+TEST_F(CommandLine, AnOutputThatRefusesTheListDeletesNothing) {
     f.home.file("tree/a.bak");
-    QProcess p;
-    p.setProcessEnvironment(Env);
-    p.start("/bin/sh",
-            {"-c", "exec \"$0\" --delete --yes --mask '*.bak' \"$1\" >&-", Exe, path("tree")});
-    ASSERT_TRUE(p.waitForFinished(30000));
-    EXPECT_EQ(p.exitCode(), 1);
-    EXPECT_EQ(p.readAllStandardError(),
-              "varnolt: could not write the list: Bad file descriptor; nothing was deleted\n");
-    EXPECT_EQ(Remaining(f.home.path("tree")), std::set<std::string>{"/a.bak"});
+    // Longer than one block of output: the first blocks are written before
+    // a full device refuses one.
+    const std::string name(100, 'n');
+    for (int i = 0; i < 1500; ++i)
+        f.home.file("long/" + name + std::to_string(i) + ".bak");
+    const struct {
+        const char* tree;
+        const char* redirect;
+        const char* why;
+    } cases[] = {{"tree", ">&-", "Bad file descriptor"},
+                 {"tree", ">/dev/full", "No space left on device"},
+                 {"long", ">/dev/full", "No space left on device"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.tree) + " " + c.redirect);
+        const std::set<std::string> before = Remaining(f.home.path(c.tree));
+        QProcess p;
+        p.setProcessEnvironment(Env);
+        p.start("/bin/sh", {"-c",
+                            QString("exec \"$0\" --delete --yes --mask '*.bak' \"$1\" ") + c.redirect,
+                            Exe, path(c.tree)});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 1);
+        EXPECT_EQ(p.readAllStandardError().toStdString(),
+                  std::string("varnolt: could not write the list: ") + c.why +
+                      "; nothing was deleted\n");
+        EXPECT_EQ(Remaining(f.home.path(c.tree)), before);
+    }
 }
 
 } // namespace
