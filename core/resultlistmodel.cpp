@@ -317,24 +317,23 @@ void ResultListModel::sort(int Column, Qt::SortOrder Order) {
     // folder, the size or the time; ties keep the path order, so that any
     // order is total and repeatable.
     const bool byText = Column == NameColumn || Column == FolderColumn;
+    // The text each row sorts by, and its key.
     std::vector<ListOrder::Key> keys(byText ? n : 0);
-    // The text a row sorts by, and its key.
-    const auto part = [&](const Entry& E) {
-        const std::string_view rest = restView(E);
-        const size_t slash = rest.rfind('/');
-        if (Column == NameColumn)
-            return slash == std::string_view::npos ? rest : rest.substr(slash + 1);
-        return rest.substr(0, slash == std::string_view::npos ? 0 : slash);
-    };
+    std::vector<std::string_view> texts(byText ? n : 0);
     if (byText) {
         // Collation keys are the cost of sorting a long list by text: made
         // on every core, each thread with an order of its own.
         const auto makeKeys = [&](size_t From, size_t To) {
             const ListOrder order;
             for (size_t i = From; i < To; ++i) {
-                const std::string_view bytes = part(m_entries[i]);
+                const std::string_view rest = restView(m_entries[i]);
+                const size_t slash = rest.rfind('/');
+                if (Column == NameColumn)
+                    texts[i] = slash == std::string_view::npos ? rest : rest.substr(slash + 1);
+                else
+                    texts[i] = rest.substr(0, slash == std::string_view::npos ? 0 : slash);
                 keys[i] = order.sortKey(
-                    QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+                    QByteArrayView(texts[i].data(), static_cast<qsizetype>(texts[i].size())));
             }
         };
         const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
@@ -363,7 +362,7 @@ void ResultListModel::sort(int Column, Qt::SortOrder Order) {
             break;
         case NameColumn:
         case FolderColumn:
-            r = ListOrder::compare(keys[A], part(a), keys[B], part(b));
+            r = ListOrder::compare(keys[A], texts[A], keys[B], texts[B]);
             break;
         default:
             break;
@@ -607,7 +606,9 @@ void ResultListModel::timerEvent(QTimerEvent* Event) {
         return;
     m_releaseTimer.stop();
     release(m_keys);
+    // What grew by doubling while the list filled is let go of.
     m_store.shrink_to_fit();
+    m_entries.shrink_to_fit();
 }
 
 void ResultListModel::removeFlagged(const std::vector<bool>& Remove) {
