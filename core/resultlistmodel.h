@@ -162,7 +162,8 @@ public:
     int count() const override { return static_cast<int>(m_entries.size()); }
     QByteArray path(int Index) const;
     // The same path without a copy, as the common prefix (empty for a path
-    // added as it was) and the rest; valid until the list changes.
+    // added as it was) and the rest; valid until the list changes or the
+    // event loop runs (a finished list gives back spare room from it).
     std::pair<std::string_view, std::string_view> pathParts(int Index) const;
     std::int64_t size(int Index) const { return listdetail::sizeOf(m_entries.at(size_t(Index))); }
     // Seconds since the epoch.

@@ -813,32 +813,44 @@ TEST_F(CommandLine, UnreadableFoldersAreNamedAndEndTheRunWithOne) {
 // out: the run says why and deletes nothing.
 TEST_F(CommandLine, AnOutputThatRefusesTheListDeletesNothing) {
     f.home.file("tree/a.bak");
-    // Longer than one block of output: the first blocks are written before
-    // a full device refuses one.
+    // A list of some 400 kB: a file limit of 200 blocks (100 or 200 kB,
+    // whatever the shell's block) takes its first blocks and refuses the
+    // next one, with SIGXFSZ ignored so that the write fails instead.
     const std::string name(100, 'n');
-    for (int i = 0; i < 1500; ++i)
+    for (int i = 0; i < 3000; ++i)
         f.home.file("long/" + name + std::to_string(i) + ".bak");
     const struct {
         const char* tree;
-        const char* redirect;
+        const char* output;
         const char* why;
-    } cases[] = {{"tree", ">&-", "Bad file descriptor"},
-                 {"tree", ">/dev/full", "No space left on device"},
-                 {"long", ">/dev/full", "No space left on device"}};
+        bool partly; // some of the list reached the output
+    } cases[] = {{"tree", ">&-", "Bad file descriptor", false},
+                 {"tree", ">/dev/full", "No space left on device", false},
+                 {"long", ">/dev/full", "No space left on device", false},
+                 {"long", ">\"$2\"", "File too large", true}};
+    const std::string written = f.home.path("written.txt");
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.tree) + " " + c.redirect);
+        SCOPED_TRACE(std::string(c.tree) + " " + c.output);
         const std::set<std::string> before = Remaining(f.home.path(c.tree));
         QProcess p;
         p.setProcessEnvironment(Env);
-        p.start("/bin/sh", {"-c",
-                            QString("exec \"$0\" --delete --yes --mask '*.bak' \"$1\" ") + c.redirect,
-                            Exe, path(c.tree)});
+        p.start("/bin/sh",
+                {"-c",
+                 QString("trap '' XFSZ; ulimit -f 200; exec \"$0\" --delete --yes --mask '*.bak' "
+                         "\"$1\" ") +
+                     c.output,
+                 Exe, path(c.tree), QString::fromStdString(written)});
         ASSERT_TRUE(p.waitForFinished(30000));
         EXPECT_EQ(p.exitCode(), 1);
         EXPECT_EQ(p.readAllStandardError().toStdString(),
                   std::string("varnolt: could not write the list: ") + c.why +
                       "; nothing was deleted\n");
         EXPECT_EQ(Remaining(f.home.path(c.tree)), before);
+        if (c.partly) {
+            struct stat st {};
+            ASSERT_EQ(stat(written.c_str(), &st), 0);
+            EXPECT_GE(st.st_size, 64 * 1024) << "a first block was written";
+        }
     }
 }
 
