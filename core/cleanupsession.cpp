@@ -41,6 +41,20 @@ QString foldersCount(std::int64_t Folders) {
     return Folders == 1 ? Texts::tr("%1 folder").arg(n) : Texts::tr("%1 folders").arg(n);
 }
 
+// Heading, then a line "path: why" for each of the first hundred entries
+// (a path and an error each), and how many more there are.
+template <typename Entry, typename Reason>
+QString pathsWithReasons(QString Heading, const std::vector<Entry>& Entries, Reason Why) {
+    constexpr size_t kShown = 100;
+    for (size_t i = 0; i < Entries.size() && i < kShown; ++i)
+        Heading += QStringLiteral("\n") + displayName(Entries[i].path) + QStringLiteral(": ") +
+                   QString::fromStdString(Why(Entries[i].error));
+    if (Entries.size() > kShown)
+        Heading += QStringLiteral("\n") +
+                   Texts::tr("and %1 more").arg(QLocale().toString(qulonglong(Entries.size() - kShown)));
+    return Heading;
+}
+
 // "in /src (Editor backup files)": where a list was found and with what.
 QString foundIn(const QString& Dir, const ListFacts& Facts) {
     return Facts.fileType.isEmpty() ? Texts::tr("in %1").arg(Dir)
@@ -158,16 +172,9 @@ QString folderChangedText(const QByteArray& StartDir) {
 }
 
 QString skippedFailuresText(bool ToTrash, const std::vector<SkippedFailure>& Failures) {
-    constexpr size_t kShown = 100;
-    QString text = ToTrash ? Texts::tr("These files could not be moved to the trash:")
-                           : Texts::tr("These files could not be deleted:");
-    for (size_t i = 0; i < Failures.size() && i < kShown; ++i)
-        text += QStringLiteral("\n") + displayName(Failures[i].path) + QStringLiteral(": ") +
-                QString::fromStdString(deleteFailureReason(Failures[i].error));
-    if (Failures.size() > kShown)
-        text += QStringLiteral("\n") +
-                Texts::tr("and %1 more").arg(QLocale().toString(qulonglong(Failures.size() - kShown)));
-    return text;
+    return pathsWithReasons(ToTrash ? Texts::tr("These files could not be moved to the trash:")
+                                    : Texts::tr("These files could not be deleted:"),
+                            Failures, deleteFailureReason);
 }
 
 QString unreadableSummaryText(size_t Folders) {
@@ -177,15 +184,9 @@ QString unreadableSummaryText(size_t Folders) {
 }
 
 QString unreadableFoldersText(const std::vector<UnreadableFolder>& Folders) {
-    constexpr size_t kShown = 100;
-    QString text = Texts::tr("These folders could not be read, so nothing in them is listed:");
-    for (size_t i = 0; i < Folders.size() && i < kShown; ++i)
-        text += QStringLiteral("\n") + displayName(Folders[i].path) + QStringLiteral(": ") +
-                QString::fromStdString(folderReadFailureReason(Folders[i].error));
-    if (Folders.size() > kShown)
-        text += QStringLiteral("\n") +
-                Texts::tr("and %1 more").arg(QLocale().toString(qulonglong(Folders.size() - kShown)));
-    return text;
+    return pathsWithReasons(
+        Texts::tr("These folders could not be read, so nothing in them is listed:"), Folders,
+        folderReadFailureReason);
 }
 
 std::string folderReadFailureReason(std::error_code Error) {
