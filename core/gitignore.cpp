@@ -23,39 +23,32 @@ unsigned char fold(unsigned char C, bool FoldCase) {
     return FoldCase && C >= 'A' && C <= 'Z' ? static_cast<unsigned char>(C - 'A' + 'a') : C;
 }
 
-bool inClass(std::string_view Name, unsigned char C) {
-    if (Name == "alnum")
-        return std::isalnum(C);
-    if (Name == "alpha")
-        return std::isalpha(C);
-    if (Name == "blank")
-        return C == ' ' || C == '\t';
-    if (Name == "cntrl")
-        return std::iscntrl(C);
-    if (Name == "digit")
-        return std::isdigit(C);
-    if (Name == "graph")
-        return std::isgraph(C);
-    if (Name == "lower")
-        return std::islower(C);
-    if (Name == "print")
-        return std::isprint(C);
-    if (Name == "punct")
-        return std::ispunct(C);
-    if (Name == "space")
-        return std::isspace(C);
-    if (Name == "upper")
-        return std::isupper(C);
-    return std::isxdigit(C); // the caller checked the name
-}
+// The character classes of brackets ("[[:alpha:]]"), by name.
+struct CharClass {
+    std::string_view name;
+    bool (*test)(unsigned char);
+};
+const CharClass kClasses[] = {
+    {"alnum", [](unsigned char C) -> bool { return std::isalnum(C); }},
+    {"alpha", [](unsigned char C) -> bool { return std::isalpha(C); }},
+    {"blank", [](unsigned char C) -> bool { return C == ' ' || C == '\t'; }},
+    {"cntrl", [](unsigned char C) -> bool { return std::iscntrl(C); }},
+    {"digit", [](unsigned char C) -> bool { return std::isdigit(C); }},
+    {"graph", [](unsigned char C) -> bool { return std::isgraph(C); }},
+    {"lower", [](unsigned char C) -> bool { return std::islower(C); }},
+    {"print", [](unsigned char C) -> bool { return std::isprint(C); }},
+    {"punct", [](unsigned char C) -> bool { return std::ispunct(C); }},
+    {"space", [](unsigned char C) -> bool { return std::isspace(C); }},
+    {"upper", [](unsigned char C) -> bool { return std::isupper(C); }},
+    {"xdigit", [](unsigned char C) -> bool { return std::isxdigit(C); }},
+};
 
-bool knownClass(std::string_view Name) {
-    static const char* const names[] = {"alnum", "alpha", "blank", "cntrl", "digit", "graph",
-                                        "lower", "print", "punct", "space", "upper", "xdigit"};
-    for (const char* n : names)
-        if (Name == n)
-            return true;
-    return false;
+// The class named Name; nullptr for a name that is none.
+const CharClass* charClass(std::string_view Name) {
+    for (const CharClass& c : kClasses)
+        if (c.name == Name)
+            return &c;
+    return nullptr;
 }
 
 // Git's matcher with "/" as a separator: Pattern from P, Text from T (both
@@ -171,9 +164,10 @@ int match(std::string_view Pattern, size_t P, std::string_view Text, size_t T, b
                             matched = true;
                     } else {
                         const std::string_view name = Pattern.substr(start, end - 1 - start);
-                        if (!knownClass(name))
+                        const CharClass* named = charClass(name);
+                        if (!named)
                             return kAbortAll;
-                        if (inClass(name, tc) || (FoldCase && name == "upper" && std::islower(tc)))
+                        if (named->test(tc) || (FoldCase && name == "upper" && std::islower(tc)))
                             matched = true;
                         P = end;
                         pc = 0;
