@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <sys/resource.h>
@@ -94,6 +95,14 @@ double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+std::string PortableCopy(const std::string& Exe, const std::string& Home) {
+    MkDirs(Home);
+    const std::string copy = Home + "/varnolt";
+    TimeCommand("cp " + ShellQuote(Exe) + " " + ShellQuote(copy));
+    std::ofstream(Home + "/varnolt.INI").close();
+    return copy;
 }
 
 double TimeCommand(const std::string& Command) {

@@ -22,6 +22,10 @@ long EnsureTree(const std::string& Dir, const TreeShape& Shape);
 
 // Creates a directory and its parents.
 void MkDirs(const std::string& Dir);
+// Copies the program Exe into the directory Home, with an empty settings
+// file beside it, so that no stored option (such as Move to Trash) changes
+// what is measured; the copy's path.
+std::string PortableCopy(const std::string& Exe, const std::string& Home);
 
 // Copies a tree (for benchmarks that delete); uses "cp -a".
 void CopyTree(const std::string& From, const std::string& To);

@@ -21,13 +21,8 @@ int main(int argc, char** argv) {
     const std::string tree = data + "/tree100k";
     bench::EnsureTree(tree, many);
 
-    // A copy of the program with default settings beside it, so that no
-    // stored option (such as Move to Trash) changes what is measured.
     const std::string home = data + "/cli";
-    bench::MkDirs(home);
-    const std::string exe = home + "/varnolt";
-    bench::TimeCommand("cp " + bench::ShellQuote(VARNOLT_EXE) + " " + bench::ShellQuote(exe));
-    std::ofstream(home + "/varnolt.INI").close();
+    const std::string exe = bench::PortableCopy(VARNOLT_EXE, home);
     const std::string log = home + "/stderr.txt";
 
     const std::string ours =

@@ -160,12 +160,7 @@ int main(int argc, char** argv) {
     const std::string repo = data + "/gitrepo";
     EnsureRepository(repo);
 
-    // A copy of the program with default settings beside it.
-    const std::string home = data + "/git-cli";
-    bench::MkDirs(home);
-    const std::string exe = home + "/varnolt";
-    bench::TimeCommand("cp " + bench::ShellQuote(VARNOLT_EXE) + " " + bench::ShellQuote(exe));
-    std::ofstream(home + "/varnolt.INI").close();
+    const std::string exe = bench::PortableCopy(VARNOLT_EXE, data + "/git-cli");
 
     const std::string ours = bench::ShellQuote(exe) + " --list --type " +
                              std::to_string(Varnolt::kGitIgnoredFileType) + " " +
