@@ -26,8 +26,8 @@ ResultListView::ResultListView(QWidget* Parent) : QTableView(Parent) {
     setTabKeyNavigation(false);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     verticalHeader()->setMinimumSectionSize(1);
+    fitRowsToFont();
     QHeaderView* header = horizontalHeader();
     header->setHighlightSections(false);
     header->setSectionsClickable(true);
@@ -48,7 +48,6 @@ void ResultListView::setResults(ResultListModel* Results) {
     header->setStretchLastSection(false);
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setSectionResizeMode(ResultListModel::FolderColumn, QHeaderView::Stretch);
-    header->setMinimumSectionSize(fontMetrics().horizontalAdvance(QStringLiteral("Name")) + 24);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { emit selectionChanged(); });
     connect(Results, &QAbstractItemModel::modelReset, this, [this] {
@@ -58,6 +57,12 @@ void ResultListView::setResults(ResultListModel* Results) {
         emit selectionChanged();
     });
     fitColumns();
+}
+
+void ResultListView::fitRowsToFont() {
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    horizontalHeader()->setMinimumSectionSize(
+        fontMetrics().horizontalAdvance(QStringLiteral("Name")) + 24);
 }
 
 void ResultListView::fitColumns() {
@@ -86,6 +91,16 @@ void ResultListView::fitColumns() {
 void ResultListView::resizeEvent(QResizeEvent* Event) {
     QTableView::resizeEvent(Event);
     fitColumns();
+}
+
+// The desktop's font may change while the window is open: rows and columns
+// follow it, as they would at a new start.
+void ResultListView::changeEvent(QEvent* Event) {
+    QTableView::changeEvent(Event);
+    if (Event->type() == QEvent::FontChange) {
+        fitRowsToFont();
+        fitColumns();
+    }
 }
 
 void ResultListView::setSortable(bool On) {

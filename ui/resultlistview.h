@@ -43,9 +43,12 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
 
 private:
     void sortBy(int Column);
+    // Row height and the narrowest column, from the font.
+    void fitRowsToFont();
     void fitColumns();
 
     ResultListModel* m_results = nullptr;

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHelpEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -897,6 +898,31 @@ TEST(Look, EveryWindowFitsTheDesktopsFontAndPalette) {
     }
     QApplication::setFont(before);
     QApplication::setPalette(palette);
+}
+
+// The desktop's font made larger while the window is open: the list's rows
+// grow with it, so that no row is cut.
+TEST(Look, TheListFollowsAFontChangedWhileItIsOpen) {
+    const QFont before = QApplication::font();
+    WindowFixture f;
+    f.home.file("start/a.bak");
+    f.home.file("start/b.bak");
+    MainWindow& w = f.create();
+    w.show();
+    ui(w).FileMask1->setCurrentIndex(3);
+    w.applyFileType();
+    w.buildList();
+    ASSERT_TRUE(testsupport::waitIdle(w));
+    QFont large = before;
+    large.setPointSizeF(before.pointSizeF() * 3);
+    QApplication::setFont(large);
+    QCoreApplication::processEvents();
+    const ResultListView& list = *ui(w).ListBox1;
+    EXPECT_GE(list.rowHeight(0), list.fontMetrics().height());
+    EXPECT_GE(list.horizontalHeader()->minimumSectionSize(),
+              list.fontMetrics().horizontalAdvance(QStringLiteral("Name")));
+    f.destroy();
+    QApplication::setFont(before);
 }
 
 } // namespace
