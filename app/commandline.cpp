@@ -430,13 +430,15 @@ int listOrDelete(const Options& O, bool OutputClosed) {
                                .arg(displayName(f.path),
                                     QString::fromStdString(folderReadFailureReason(f.error))))
                          .c_str());
-    // What Git changed about the list, said before it.
-    for (const auto& [path, why] : session.gitProblems())
-        warn(gitProblemText(path, why));
+    // What Git changed about the list, said before it. A repository that
+    // cannot be read keeps everything in it, and the run ends with status 1.
+    for (const auto& [path, problem] : session.gitProblems())
+        warn(gitProblemText(path, problem));
     if (session.outsideGit())
         std::fprintf(stderr, "varnolt: %s\n", local(outsideGitText()).c_str());
-    if (session.spared() > 0)
-        std::fprintf(stderr, "%s\n", local(sparedText(session.spared())).c_str());
+    if (session.spared() > 0 || session.undecided() > 0)
+        std::fprintf(stderr, "%s\n",
+                     local(sparedText(session.spared(), session.undecided())).c_str());
     // A search that could not go on lists what it found and deletes nothing.
     if (walk) {
         writeList(session.results(), O.null);
@@ -446,7 +448,8 @@ int listOrDelete(const Options& O, bool OutputClosed) {
                          .c_str());
         return 1;
     }
-    const bool unreadable = !session.unreadableFolders().empty();
+    const bool unreadable =
+        !session.unreadableFolders().empty() || !session.gitProblems().empty();
     // A reader that leaves is told by a write that fails, never by a signal
     // that would end the program without a word: deleting needs to know.
     const bool deleting = O.remove && O.yes;
@@ -496,7 +499,8 @@ int listOrDelete(const Options& O, bool OutputClosed) {
     options.unattended = true;
     const DeleteSummary summary = session.deleteAll(options, answers);
     std::fprintf(stderr, "%s\n", local(deleteSummaryText(toTrash, summary)).c_str());
-    return summary.failed > 0 || answers.changed || unreadable ? 1 : 0;
+    return summary.failed > 0 || summary.keptUndecided > 0 || answers.changed || unreadable ? 1
+                                                                                              : 0;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "core/texts.h"
 #include "core/trash.h"
 #include "core/treewalker.h"
+#include "core/vcsrecords.h"
 #include "core/versioncontrol.h"
 
 #include <QElapsedTimer>
@@ -55,6 +56,29 @@ QString pathsWithReasons(QString Heading, const std::vector<Entry>& Entries, Rea
     return Heading;
 }
 
+// Why a Git repository could not be read, in a few words.
+std::string gitProblemReason(std::error_code Error) {
+    if (Error.category() == programCategory())
+        return Error.message();
+    switch (Error.value()) {
+    case EACCES:
+    case EPERM:
+        return Texts::tr("you have no permission to read it").toStdString();
+    case ENOENT:
+        return Texts::tr("a file it needs is missing").toStdString();
+    case EFBIG:
+        return Texts::tr("a file of it is too large").toStdString();
+    case EIO:
+        return Texts::tr("the disk could not be read (input/output error)").toStdString();
+    default: {
+        std::string text = std::strerror(Error.value());
+        if (!text.empty())
+            text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+        return text;
+    }
+    }
+}
+
 // "in /src (Editor backup files)": where a list was found and with what.
 QString foundIn(const QString& Dir, const ListFacts& Facts) {
     return Facts.fileType.isEmpty() ? Texts::tr("in %1").arg(Dir)
@@ -79,16 +103,29 @@ QString tallyText(const ListTally& Tally) {
     return Texts::tr("%1, %2", "3 files, 2.9 kB").arg(entries, dataSize(Tally.bytes));
 }
 
-QString sparedText(int Files) {
-    return Texts::tr("Spared: %1 tracked").arg(QLocale().toString(Files));
+QString sparedText(int Tracked, int Undecided) {
+    const QString tracked = QLocale().toString(Tracked), undecided = QLocale().toString(Undecided);
+    if (Undecided == 0)
+        return Texts::tr("Spared: %1 tracked").arg(tracked);
+    if (Tracked == 0)
+        return Texts::tr("Spared: %1 that Git could not tell about").arg(undecided);
+    return Texts::tr("Spared: %1 tracked, %2 that Git could not tell about").arg(tracked, undecided);
 }
 
-QString gitProblemText(const QByteArray& Path, const QString& Why) {
-    QString why = Why;
-    while (why.endsWith(QLatin1Char('.')))
-        why.chop(1);
-    return Texts::tr("Could not read the Git repository at %1: %2. Tracked files are not spared.")
+QString gitProblemText(const QByteArray& Path, const GitProblem& Problem) {
+    QString why = QString::fromStdString(gitProblemReason(Problem.error));
+    if (!Problem.detail.empty())
+        why += QStringLiteral(" (") + QString::fromStdString(Problem.detail) + QLatin1Char(')');
+    return Texts::tr("Could not read the Git repository at %1: %2. Nothing in it is listed.")
         .arg(displayName(Path), why);
+}
+
+QString gitProblemsSummaryText(size_t Repositories) {
+    const QString n = QLocale().toString(qulonglong(Repositories));
+    return Repositories == 1
+               ? Texts::tr("%1 Git repository could not be read: nothing in it is listed").arg(n)
+               : Texts::tr("%1 Git repositories could not be read: nothing in them is listed")
+                     .arg(n);
 }
 
 QString outsideGitText() {
@@ -105,10 +142,14 @@ QString deleteSummaryText(bool ToTrash, const DeleteSummary& Summary) {
                       .arg(deleted, kept, failed, bytes)
                 : Texts::tr("%1 deleted, %2 kept (no .pas), %3 failed, %4 freed")
                       .arg(deleted, kept, failed, bytes);
-    if (Summary.keptTracked == 0)
-        return line;
-    return Texts::tr("%1; %2 kept (tracked by Git since the list was built)")
-        .arg(line, QString::number(Summary.keptTracked));
+    QString out = line;
+    if (Summary.keptTracked > 0)
+        out = Texts::tr("%1; %2 kept (tracked by Git since the list was built)")
+                  .arg(out, QString::number(Summary.keptTracked));
+    if (Summary.keptUndecided > 0)
+        out = Texts::tr("%1; %2 kept: Git could not tell")
+                  .arg(out, QString::number(Summary.keptUndecided));
+    return out;
 }
 
 QStringList deletionNotices(const ListFacts& Facts, const ShownNow& Shown) {
@@ -353,6 +394,9 @@ public:
     }
     void step() override { m_session.step(); }
     void spared(int) override { m_session.m_spared.fetch_add(1, std::memory_order_relaxed); }
+    void undecided(int) override {
+        m_session.m_undecided.fetch_add(1, std::memory_order_relaxed);
+    }
 
 private:
     CleanupSession& m_session;
@@ -427,6 +471,7 @@ bool CleanupSession::prepareSearch(const SearchRequest& Request) {
     m_totalDirs = 0;
     m_filesFound = 0;
     m_spared = 0;
+    m_undecided = 0;
     m_gitProblems.clear();
     m_outsideGit = false;
     m_foundRoot.reset();
@@ -449,6 +494,9 @@ std::error_code CleanupSession::search(const SearchRequest& Request) {
     const RootDir root = RootDir::open(Request.startDir.toStdString(), RootDir::ForReading, error);
     if (error)
         return error;
+    // Inside version control's own records nothing is ever listed.
+    if (inVersionControlRecord(realPath(root.path())))
+        return Errc::VersionControlRecords;
     m_foundRoot = root.identity();
     std::vector<std::string> masks;
     for (const QString& mask : Request.masks)
@@ -466,8 +514,10 @@ std::error_code CleanupSession::search(const SearchRequest& Request) {
         std::string start = root.path();
         if (start.size() > 1 && start.back() == '/')
             start.pop_back();
-        git.emplace(start, Request.listIgnored ? VersionControl::Mode::ListIgnored
-                                               : VersionControl::Mode::SpareTracked);
+        git.emplace(start,
+                    Request.listIgnored ? VersionControl::Mode::ListIgnored
+                                        : VersionControl::Mode::SpareTracked,
+                    &m_stop);
         options.judge = &*git;
     }
     TreeWalker walker(root, maskSet, options);
@@ -475,9 +525,10 @@ std::error_code CleanupSession::search(const SearchRequest& Request) {
     error = walker.run(sink, m_stop);
     if (git) {
         // Read by the session's thread once the run has ended.
-        for (const auto& [path, why] : git->problems())
-            m_gitProblems.emplace_back(QByteArray::fromStdString(path),
-                                       QString::fromStdString(why));
+        for (const auto& [path, problem] : git->problems())
+            m_gitProblems.emplace_back(QByteArray::fromStdString(path), problem);
+        std::sort(m_gitProblems.begin(), m_gitProblems.end(),
+                  [](const auto& A, const auto& B) { return A.first < B.first; });
         m_outsideGit = Request.listIgnored && !git->foundRepository();
     }
     return error;
@@ -667,7 +718,7 @@ DeleteSummary CleanupSession::runDeletion(DeletionRun& Run, DeletionQuestions& Q
     // failed.
     struct Outcome {
         bool kept = false;
-        bool tracked = false; // by Git, by now
+        TrackedNow::Answer git = TrackedNow::Answer::Untracked; // what Git keeps, by now
         std::error_code failure;
         std::int64_t freed = 0;
         std::string failedAt; // inside a directory listed whole
@@ -679,10 +730,12 @@ DeleteSummary CleanupSession::runDeletion(DeletionRun& Run, DeletionQuestions& Q
         const QByteArray name = source.mid(source.lastIndexOf('/') + 1);
         return !Deleter.hasCompanion(source.toStdString(), name.toStdString());
     };
-    // Added to Git's index since the list was built: kept too, and nobody
-    // is asked about it.
+    // Added to Git's index since the list was built, or in a repository
+    // that cannot be read by now: kept too, and nobody is asked about it.
     const auto trackedNow = [&options](TrackedNow& Tracked, const QByteArray& Path, bool Kept) {
-        return !Kept && options.spareTracked && Tracked.isTracked(Path.toStdString());
+        if (Kept || !options.spareTracked)
+            return TrackedNow::Answer::Untracked;
+        return Tracked.check(Path.toStdString());
     };
     const auto removeEntry = [&list](FileDeleter& Deleter, int I, const QByteArray& Path,
                                      bool Kept) {
@@ -727,9 +780,8 @@ DeleteSummary CleanupSession::runDeletion(DeletionRun& Run, DeletionQuestions& Q
                     const QByteArray path = list.path(k);
                     const bool keep = kept[static_cast<size_t>(k)] != 0;
                     Outcome& o = Out[static_cast<size_t>(k)];
-                    if (trackedNow(tracked, path, keep))
-                        o.tracked = true;
-                    else
+                    o.git = trackedNow(tracked, path, keep);
+                    if (o.git == TrackedNow::Answer::Untracked)
                         o = removeEntry(own, k, path, keep);
                 }
             });
@@ -744,8 +796,13 @@ DeleteSummary CleanupSession::runDeletion(DeletionRun& Run, DeletionQuestions& Q
             o = doneAhead[static_cast<size_t>(I)];
         } else {
             const bool keep = kept[static_cast<size_t>(I)] != 0;
-            if (trackedNow(tracked, path, keep)) {
+            o.git = trackedNow(tracked, path, keep);
+            if (o.git == TrackedNow::Answer::Tracked) {
                 ++summary.keptTracked;
+                return;
+            }
+            if (o.git == TrackedNow::Answer::Unknown) {
+                ++summary.keptUndecided;
                 return;
             }
             if (!keep && options.confirmEach && !yesToAll) {
@@ -763,8 +820,12 @@ DeleteSummary CleanupSession::runDeletion(DeletionRun& Run, DeletionQuestions& Q
             ++summary.keptWithoutSource;
             return;
         }
-        if (o.tracked) {
+        if (o.git == TrackedNow::Answer::Tracked) {
             ++summary.keptTracked;
+            return;
+        }
+        if (o.git == TrackedNow::Answer::Unknown) {
+            ++summary.keptUndecided;
             return;
         }
         if (!o.failure) {

@@ -13,6 +13,7 @@
 
 #include "core/catalogue.h"
 #include "core/filesystem.h"
+#include "core/gitindex.h"
 #include "core/resultlistmodel.h"
 
 #include <QByteArray>
@@ -87,6 +88,9 @@ struct DeleteSummary {
     int failed = 0;
     std::int64_t bytesFreed = 0;
     int keptTracked = 0; // tracked by Git since the list was built
+    // Kept because Git could not tell, just before, whether it keeps them
+    // (a repository that cannot be read).
+    int keptUndecided = 0;
 };
 
 struct SkippedFailure {
@@ -124,10 +128,14 @@ QString unreadableFoldersText(const std::vector<UnreadableFolder>& Folders);
 std::string folderReadFailureReason(std::error_code Error);
 // A search that could not go on (out of file handles, out of memory).
 QString searchFailedText(std::error_code Error);
-// "Spared: 3 tracked", the counters row's note.
-QString sparedText(int Files);
-// A repository that cannot be read, said once.
-QString gitProblemText(const QByteArray& Path, const QString& Why);
+// "Spared: 3 tracked", the counters row's note; with Undecided, the matches
+// kept because Git could not tell.
+QString sparedText(int Tracked, int Undecided = 0);
+// A Git repository that cannot be read (or a folder whose ignore rules
+// cannot be), found at Path: one line, saying that nothing in it is listed.
+QString gitProblemText(const QByteArray& Path, const GitProblem& Problem);
+// "2 Git repositories could not be read: nothing in them is listed".
+QString gitProblemsSummaryText(size_t Repositories);
 // The line under a list of what Git ignores built outside any work tree.
 QString outsideGitText();
 // What a run did, in one line: "3 deleted, 1 kept (no .pas), 0 failed,
@@ -198,9 +206,10 @@ public:
     ResultListModel& results() { return m_results; }
     const ResultListModel& results() const { return m_results; }
 
-    // Walks StartDir once per mask, each walk in the directory opened at the
-    // start, and fills the list and the counters, on this thread. Returns
-    // why StartDir could not be entered (walkErrorText words it).
+    // Walks StartDir once, in the directory opened at the start, and fills
+    // the list and the counters, on this thread. Returns why StartDir could
+    // not be searched (walkErrorText words it): it cannot be entered, or it
+    // lies in version control's records (Errc::VersionControlRecords).
     std::error_code buildList(const SearchRequest& Request);
     // The same on a thread of its own: progress() while it runs, then
     // finished(); lastError() tells how it ended. Nothing happens when a
@@ -232,8 +241,13 @@ public:
     std::int32_t filesFound() const { return m_filesFound; }
     // Matches left out because Git tracks them.
     std::int32_t spared() const { return m_spared; }
-    // The Git repositories the last search could not read ("path", "why").
-    const std::vector<std::pair<QByteArray, QString>>& gitProblems() const { return m_gitProblems; }
+    // Matches left out because Git could not tell whether it keeps them.
+    std::int32_t undecided() const { return m_undecided; }
+    // The Git repositories the last search could not read, by path: nothing
+    // in them was listed.
+    const std::vector<std::pair<QByteArray, GitProblem>>& gitProblems() const {
+        return m_gitProblems;
+    }
     // The last search listed what Git ignores, and no folder it searched
     // was in a Git work tree.
     bool outsideGit() const { return m_outsideGit; }
@@ -295,7 +309,8 @@ private:
     std::atomic<std::int32_t> m_totalDirs{0};
     std::atomic<std::int32_t> m_filesFound{0};
     std::atomic<std::int32_t> m_spared{0};
-    std::vector<std::pair<QByteArray, QString>> m_gitProblems;
+    std::atomic<std::int32_t> m_undecided{0};
+    std::vector<std::pair<QByteArray, GitProblem>> m_gitProblems;
     bool m_outsideGit = false;
     std::atomic<int> m_deletedSoFar{0};
     int m_deleteTotal = 0;

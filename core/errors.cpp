@@ -38,6 +38,19 @@ public:
             return Texts::tr("it holds another file system").toStdString();
         case Errc::FolderReplaced:
             return Texts::tr("the folder is not the one that was listed").toStdString();
+        case Errc::VersionControlRecords:
+            return Texts::tr("it belongs to the records version control keeps (such as .git), "
+                             "which are never touched")
+                .toStdString();
+        case Errc::GitNotRepository:
+            return Texts::tr("its .git does not lead to a repository that can be read")
+                .toStdString();
+        case Errc::GitFormatUnknown:
+            return Texts::tr("it uses a format this program does not know").toStdString();
+        case Errc::GitIndexDamaged:
+            return Texts::tr("its index is damaged").toStdString();
+        case Errc::GitIndexChecksum:
+            return Texts::tr("its index does not match its checksum").toStdString();
         case Errc::UntrustedLink:
             return Texts::tr("a folder on its way is reached through a symbolic link that belongs to another user").toStdString();
         }
@@ -57,6 +70,10 @@ std::error_code make_error_code(Errc Code) {
 }
 
 std::string walkErrorText(std::error_code Error) {
+    if (Error == Errc::VersionControlRecords)
+        return Texts::tr("This folder belongs to the records version control keeps (such as "
+                         ".git): nothing in it is ever listed or deleted.")
+            .toStdString();
     if (Error == std::errc::no_such_file_or_directory || Error == std::errc::not_a_directory)
         return Texts::tr("Invalid filename").toStdString();
     return Texts::tr("I/O error %1").arg(Error.value()).toStdString();

@@ -28,6 +28,11 @@ enum class Errc {
     UntrustedLink,        // a link of another user on the way to a folder
     HoldsMountPoint,      // a folder holds another file system
     FolderReplaced,       // a listed folder is not the one found any more
+    VersionControlRecords, // version control's own records (.git) are never touched
+    GitNotRepository,     // a ".git" that leads to no repository that can be read
+    GitFormatUnknown,     // a repository or index format not known here
+    GitIndexDamaged,      // an index cut short, out of order or inconsistent
+    GitIndexChecksum,     // an index whose bytes do not match its checksum
 };
 
 const std::error_category& programCategory();
@@ -35,7 +40,8 @@ std::error_code make_error_code(Errc Code);
 
 // The system's text for errors of walks and directory changes, as the
 // default error box shows them: "Invalid filename" for a path that does not
-// exist or is no directory, else "I/O error %d".
+// exist or is no directory, a sentence of its own for a folder in version
+// control's records, else "I/O error %d".
 std::string walkErrorText(std::error_code Error);
 
 // A count or a position out of its range ("Range check error"), or an

@@ -5,6 +5,7 @@
 #include "core/filemask.h"
 #include "core/trash.h"
 #include "core/texts.h"
+#include "core/vcsrecords.h"
 
 #include <cctype>
 #include <cerrno>
@@ -23,12 +24,18 @@ std::error_code SystemError(int Code) {
 } // namespace
 
 FileDeleter::FileDeleter(const RootDir& Root, Trash* ToTrash)
-    : m_root(Root), m_trash(ToTrash), m_cursor(Root.fd(), O_PATH, DirCursor::ResolveEachTime) {}
+    : m_root(Root), m_trash(ToTrash), m_cursor(Root.fd(), O_PATH, DirCursor::ResolveEachTime),
+      m_rootInRecords(inVersionControlRecord(realPath(Root.path()))) {}
 
 int FileDeleter::openParent(const std::string& Path, std::string& Name, std::error_code& Error) {
     const std::string& root = m_root.path();
     if (Path.size() <= root.size() || Path.compare(0, root.size(), root) != 0) {
         Error = Errc::OutsideFolder;
+        return -1;
+    }
+    // Nothing in version control's records, whatever the list says.
+    if (m_rootInRecords || inVersionControlRecord(std::string_view(Path).substr(root.size()))) {
+        Error = Errc::VersionControlRecords;
         return -1;
     }
     const size_t slash = Path.rfind('/');
@@ -79,14 +86,24 @@ namespace {
 std::error_code removeContents(int Fd, const std::string& Path, std::uint64_t Device,
                                std::int64_t& Freed, std::string* FailedAt) {
     // The names are read first: a directory is not changed while it is read.
+    // One that holds version control's records (come since the search) is
+    // left whole, before anything in it goes.
     std::vector<std::pair<std::string, EntryKind>> entries;
+    std::string records;
     if (const std::error_code error = forEachEntry(Fd, [&](std::string_view N, EntryKind K) {
+            if (isVersionControlRecord(N))
+                records = N;
             entries.emplace_back(std::string(N), K);
             return true;
         })) {
         if (FailedAt)
             *FailedAt = Path;
         return error;
+    }
+    if (!records.empty()) {
+        if (FailedAt)
+            *FailedAt = Path + "/" + records;
+        return Errc::VersionControlRecords;
     }
     for (const auto& [name, kind] : entries) {
         const std::string path = Path + "/" + name;
@@ -146,6 +163,21 @@ std::error_code FileDeleter::removeDirectory(const std::string& Path, const DirI
     if (isMountPoint(dir.get(), DirIdentity::of(parent).device))
         return Errc::HoldsMountPoint;
     if (m_trash) {
+        // Moved whole, it is not looked through: its top at least must not
+        // hold a repository come since the search.
+        std::string records;
+        if (const std::error_code error =
+                forEachEntry(dir.get(), [&](std::string_view N, EntryKind) {
+                    if (isVersionControlRecord(N))
+                        records = N;
+                    return records.empty();
+                }))
+            return error;
+        if (!records.empty()) {
+            if (FailedAt)
+                *FailedAt = dirPath + "/" + records;
+            return Errc::VersionControlRecords;
+        }
         const std::string where = dirPath.substr(0, dirPath.rfind('/'));
         return m_trash->moveToTrash(parent, where.empty() ? "/" : where, name);
     }
@@ -203,6 +235,10 @@ std::string deleteFailureReason(std::error_code Error) {
         return Texts::tr("It is not the folder that was listed any more.").toStdString();
     if (Error == Errc::HoldsMountPoint)
         return Texts::tr("It holds another file system (a mount point), which is never deleted.").toStdString();
+    if (Error == Errc::VersionControlRecords)
+        return Texts::tr("It belongs to the records version control keeps (such as .git), which "
+                         "are never deleted.")
+            .toStdString();
     switch (Error.value()) {
     case ENOENT:
         return Texts::tr("It no longer exists.").toStdString();

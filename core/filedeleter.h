@@ -14,6 +14,7 @@
 namespace Varnolt {
 
 // Deletes listed files below a root, exactly one directory entry each: never
+// version control's records (vcsrecords.h), whatever the path; never
 // a directory, never through a symbolic link below the root (a directory on
 // the way that was swapped for a link fails with ELOOP or ENOTDIR), and a
 // link as the last component is removed itself, never its target. Every
@@ -59,6 +60,9 @@ private:
     const RootDir& m_root;
     Trash* m_trash;
     DirCursor m_cursor;
+    // The root lies in version control's records (such as .git): nothing
+    // below it is ever deleted.
+    bool m_rootInRecords;
     // The companions of the directory read last: runs over sorted lists
     // read each directory once.
     std::string m_companionDir;

@@ -584,6 +584,16 @@ std::optional<std::string> nameMatchingNone(const std::vector<const Glob*>& Glob
     return std::nullopt;
 }
 
+std::string foldedBytes(std::string_view Name) {
+    if (isAscii(Name)) {
+        std::string out(Name);
+        for (char& c : out)
+            c = foldAscii(c);
+        return out;
+    }
+    return encodeUtf8(decodeFolded(Name, foldChar));
+}
+
 std::u32string foldName(std::string_view Name) {
     return decodeFolded(Name, [](char32_t cp) {
         const char32_t upper = QChar::toUpper(cp);

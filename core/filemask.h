@@ -145,4 +145,9 @@ std::optional<std::string> nameMatchingNone(const std::vector<const Glob*>& Glob
 // them equal.
 std::u32string foldName(std::string_view Name);
 
+// Name with its letter case folded as masks fold it, in bytes again: UTF-8,
+// each character folded on its own, a byte that is not UTF-8 kept as it is.
+// Folding a path folds each of its components ("/" stays "/").
+std::string foldedBytes(std::string_view Name);
+
 } // namespace Varnolt

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/filesystem.h"
 
+#include "core/errors.h"
 #include "core/filemask.h"
 
 #include <algorithm>
@@ -388,23 +389,41 @@ std::string realPath(const std::string& Path) {
     return ::realpath(Path.c_str(), buf) ? std::string(buf) : std::string();
 }
 
-std::error_code readWholeFile(int DirFd, const char* Name, bool FollowLink, std::string& Text) {
+std::error_code readWholeFile(int DirFd, const char* Name, bool FollowLink, size_t Limit,
+                              std::string& Text) {
     Text.clear();
-    const UniqueFd fd(::openat(DirFd, Name, O_RDONLY | O_CLOEXEC | (FollowLink ? 0 : O_NOFOLLOW)));
+    // O_NONBLOCK: opening a FIFO for reading would wait for a writer.
+    const UniqueFd fd(::openat(DirFd, Name,
+                               O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY |
+                                   (FollowLink ? 0 : O_NOFOLLOW)));
     if (!fd.isValid())
         return std::error_code(errno, std::generic_category());
     struct stat st;
     if (fstat(fd.get(), &st) != 0)
         return std::error_code(errno, std::generic_category());
+    if (S_ISDIR(st.st_mode))
+        return std::make_error_code(std::errc::is_a_directory);
     if (!S_ISREG(st.st_mode))
-        return std::make_error_code(std::errc::invalid_argument);
-    Text.reserve(static_cast<size_t>(st.st_size));
+        return Errc::NotRegularFile;
+    if (static_cast<std::uint64_t>(st.st_size) > Limit)
+        return std::make_error_code(std::errc::file_too_large);
+    std::string text;
+    text.reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
-    ssize_t n;
-    while ((n = ::read(fd.get(), buf, sizeof buf)) > 0)
-        Text.append(buf, static_cast<size_t>(n));
-    if (n < 0)
-        return std::error_code(errno, std::generic_category());
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::error_code(errno, std::generic_category());
+        if (n == 0)
+            break;
+        // The file may grow while it is read.
+        if (text.size() + static_cast<size_t>(n) > Limit)
+            return std::make_error_code(std::errc::file_too_large);
+        text.append(buf, static_cast<size_t>(n));
+    }
+    Text = std::move(text);
     return {};
 }
 

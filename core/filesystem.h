@@ -215,8 +215,13 @@ std::string resolvedPath(std::string_view Path);
 std::string realPath(const std::string& Path);
 
 // The whole of the regular file Name (relative to DirFd, or absolute), a
-// link followed only with FollowLink. ENOENT when it is missing, EINVAL when
-// it is not a regular file.
-std::error_code readWholeFile(int DirFd, const char* Name, bool FollowLink, std::string& Text);
+// link followed only with FollowLink, and at most Limit bytes of it. It is
+// opened without waiting, so a FIFO or a device put in a file's place never
+// holds the program up: ENOENT when it is missing, ELOOP when it is a link
+// not to be followed, EISDIR for a directory, Errc::NotRegularFile for
+// anything else that is not a regular file, EFBIG when it holds more than Limit bytes. Text
+// is empty unless the whole file was read.
+std::error_code readWholeFile(int DirFd, const char* Name, bool FollowLink, size_t Limit,
+                              std::string& Text);
 
 } // namespace Varnolt

@@ -4,15 +4,19 @@
 #include "core/filesystem.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstring>
+#include <unordered_map>
 
 namespace Varnolt {
 
-std::string ignoreFileText(int DirFd, const char* Name, bool FollowLink) {
-    std::string text;
-    if (readWholeFile(DirFd, Name, FollowLink, text))
-        text.clear(); // what could not be read ignores nothing
-    return text;
+std::error_code readIgnoreFile(int DirFd, const char* Name, bool FollowLink, std::string& Text) {
+    constexpr size_t kLimit = size_t(100) << 20;
+    const std::error_code error = readWholeFile(DirFd, Name, FollowLink, kLimit, Text);
+    if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory ||
+        (!FollowLink && error == std::errc::too_many_symbolic_link_levels))
+        return {};
+    return error;
 }
 
 namespace {
@@ -51,9 +55,44 @@ const CharClass* charClass(std::string_view Name) {
     return nullptr;
 }
 
-// Git's matcher with "/" as a separator: Pattern from P, Text from T (both
-// end at their views' ends).
-int match(std::string_view Pattern, size_t P, std::string_view Text, size_t T, bool FoldCase) {
+// What one match keeps between the calls it makes of itself: Git's matcher
+// tries each place a "*" may end, and after several "**/" the same rest of
+// the pattern against the same rest of the text again and again. Once the
+// calls are many, each result is remembered, which keeps any pattern
+// polynomial in its length and the text's; and Cancel is looked at each
+// time.
+struct MatchState {
+    std::string_view pattern, text;
+    bool foldCase = false;
+    const std::atomic<bool>* cancel = nullptr;
+    unsigned long calls = 0;
+    std::unordered_map<std::uint64_t, int> known;
+};
+
+int match(MatchState& M, size_t P, size_t T);
+
+// match(M, P, T), remembered once the calls are many.
+int matchRemembered(MatchState& M, size_t P, size_t T) {
+    constexpr unsigned long kRememberAfter = 256;
+    ++M.calls;
+    if (M.cancel && M.cancel->load(std::memory_order_relaxed))
+        return kAbortAll;
+    if (M.calls < kRememberAfter)
+        return match(M, P, T);
+    const std::uint64_t key = std::uint64_t(P) << 32 | std::uint64_t(T);
+    const auto known = M.known.find(key);
+    if (known != M.known.end())
+        return known->second;
+    const int result = match(M, P, T);
+    M.known.emplace(key, result);
+    return result;
+}
+
+// Git's matcher with "/" as a separator: the pattern from P, the text from
+// T (both end at their views' ends).
+int match(MatchState& M, size_t P, size_t T) {
+    const std::string_view Pattern = M.pattern, Text = M.text;
+    const bool FoldCase = M.foldCase;
     const auto pat = [&](size_t I) -> unsigned char {
         return I < Pattern.size() ? static_cast<unsigned char>(Pattern[I]) : 0;
     };
@@ -86,7 +125,7 @@ int match(std::string_view Pattern, size_t P, std::string_view Text, size_t T, b
                     P == Pattern.size() || pat(P) == '/' || (pat(P) == '\\' && pat(P + 1) == '/');
                 if (afterSlash && beforeSlash) {
                     // "**/" also matches no directory at all.
-                    if (pat(P) == '/' && match(Pattern, P + 1, Text, T, FoldCase) == kMatch)
+                    if (pat(P) == '/' && matchRemembered(M, P + 1, T) == kMatch)
                         return kMatch;
                     matchSlash = true;
                 }
@@ -108,7 +147,7 @@ int match(std::string_view Pattern, size_t P, std::string_view Text, size_t T, b
             for (;; ++T) {
                 if (T >= Text.size())
                     break;
-                const int m = match(Pattern, P, Text, T, FoldCase);
+                const int m = matchRemembered(M, P, T);
                 if (m != kNoMatch) {
                     if (!matchSlash || m != kAbortToStarStar)
                         return m;
@@ -202,14 +241,41 @@ std::string_view trimTrailingBlanks(std::string_view Line) {
     return Line.substr(0, end);
 }
 
+// "**/**/" matches what "**/" matches (any number of directories): a run
+// of them is one, so a line of forty costs what a line of one does.
+std::string withoutRepeatedStarStar(std::string_view Pattern) {
+    std::string out;
+    out.reserve(Pattern.size());
+    for (size_t i = 0; i < Pattern.size();) {
+        const bool starts = Pattern.compare(i, 3, "**/") == 0 && (i == 0 || Pattern[i - 1] == '/');
+        if (!starts) {
+            out += Pattern[i++];
+            continue;
+        }
+        out += "**/";
+        for (i += 3; Pattern.compare(i, 3, "**/") == 0;)
+            i += 3;
+    }
+    return out;
+}
+
 bool hasWildcard(std::string_view S) {
     return S.find_first_of("*?[\\") != std::string_view::npos;
 }
 
 } // namespace
 
-bool wildmatch(std::string_view Pattern, std::string_view Text, bool FoldCase) {
-    return match(Pattern, 0, Text, 0, FoldCase) == kMatch;
+bool wildmatch(std::string_view Pattern, std::string_view Text, bool FoldCase,
+               const std::atomic<bool>* Cancel) {
+    // Positions are remembered in 32 bits each.
+    if (Pattern.size() >= (std::uint64_t(1) << 32) || Text.size() >= (std::uint64_t(1) << 32))
+        return false;
+    MatchState state;
+    state.pattern = Pattern;
+    state.text = Text;
+    state.foldCase = FoldCase;
+    state.cancel = Cancel;
+    return match(state, 0, 0) == kMatch;
 }
 
 IgnoreRules::IgnoreRules(std::string_view Text, std::string Base) : m_base(std::move(Base)) {
@@ -240,7 +306,7 @@ IgnoreRules::IgnoreRules(std::string_view Text, std::string Base) : m_base(std::
         rule.nameOnly = line.find('/') == std::string_view::npos;
         if (!rule.nameOnly && line[0] == '/')
             line.remove_prefix(1);
-        rule.pattern = std::string(line);
+        rule.pattern = withoutRepeatedStarStar(line);
         rule.literal = !hasWildcard(line);
         rule.suffixOnly =
             rule.nameOnly && line.size() > 1 && line[0] == '*' && !hasWildcard(line.substr(1));
@@ -249,7 +315,7 @@ IgnoreRules::IgnoreRules(std::string_view Text, std::string Base) : m_base(std::
 }
 
 IgnoreRules::Verdict IgnoreRules::match(std::string_view Path, std::string_view Name, bool IsDir,
-                                        bool FoldCase) const {
+                                        bool FoldCase, const std::atomic<bool>* Cancel) const {
     // Below this file's directory only.
     std::string_view below = Path;
     if (!m_base.empty()) {
@@ -280,9 +346,10 @@ IgnoreRules::Verdict IgnoreRules::match(std::string_view Path, std::string_view 
                       same(std::string_view(r.pattern).substr(1),
                            Name.substr(Name.size() - (r.pattern.size() - 1)));
             else
-                hit = wildmatch(r.pattern, Name, FoldCase);
+                hit = wildmatch(r.pattern, Name, FoldCase, Cancel);
         } else {
-            hit = r.literal ? same(r.pattern, below) : wildmatch(r.pattern, below, FoldCase);
+            hit = r.literal ? same(r.pattern, below)
+                            : wildmatch(r.pattern, below, FoldCase, Cancel);
         }
         if (hit)
             return r.negated ? Verdict::Included : Verdict::Ignored;
@@ -307,10 +374,11 @@ std::shared_ptr<const IgnoreStack> IgnoreStack::push(std::shared_ptr<const Ignor
     return s;
 }
 
-bool IgnoreStack::ignores(std::string_view Path, std::string_view Name, bool IsDir) const {
+bool IgnoreStack::ignores(std::string_view Path, std::string_view Name, bool IsDir,
+                          const std::atomic<bool>* Cancel) const {
     for (const IgnoreStack* s = this; s; s = s->m_below.get())
         for (auto it = s->m_rules.rbegin(); it != s->m_rules.rend(); ++it) {
-            const IgnoreRules::Verdict v = it->match(Path, Name, IsDir, m_foldCase);
+            const IgnoreRules::Verdict v = it->match(Path, Name, IsDir, m_foldCase, Cancel);
             if (v != IgnoreRules::Verdict::None)
                 return v == IgnoreRules::Verdict::Ignored;
         }

@@ -18,22 +18,30 @@
 // which comes before core.excludesFile. Whatever is below an ignored
 // directory is ignored too (a walk never re-includes it).
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace Varnolt {
 
 // Whether Text matches the wildmatch Pattern with "/" as a separator;
-// FoldCase compares ASCII letters without case (core.ignoreCase).
-bool wildmatch(std::string_view Pattern, std::string_view Text, bool FoldCase = false);
+// FoldCase compares ASCII letters without case (core.ignoreCase). Any
+// pattern takes time polynomial in the lengths; a match that Cancel stops
+// part way fails.
+bool wildmatch(std::string_view Pattern, std::string_view Text, bool FoldCase = false,
+               const std::atomic<bool>* Cancel = nullptr);
 
-// The text of the ignore file Name (relative to DirFd, or absolute), or
-// nothing when it is not a readable regular file. Git follows a link to its
-// repository-wide files (a dotfiles folder often links them into place) but
-// never to a .gitignore in the work tree.
-std::string ignoreFileText(int DirFd, const char* Name, bool FollowLink);
+// The text of the ignore file Name (relative to DirFd, or absolute) into
+// Text. A file that is not there, and a link where links are not followed,
+// hold no rules; anything else that cannot be read (no permission, a FIFO
+// or a device, more than 100 MiB, as Git refuses too) is the error
+// returned, and what it ignores is not known. Git follows a link to its
+// repository-wide files (a dotfiles folder often links them into place)
+// but never to a .gitignore in the work tree.
+std::error_code readIgnoreFile(int DirFd, const char* Name, bool FollowLink, std::string& Text);
 
 // One file of rules, parsed.
 class IgnoreRules {
@@ -45,7 +53,8 @@ public:
     enum class Verdict { None, Ignored, Included };
     // The last rule that matches Path (relative to the work tree; Name is
     // its last component), or None.
-    Verdict match(std::string_view Path, std::string_view Name, bool IsDir, bool FoldCase) const;
+    Verdict match(std::string_view Path, std::string_view Name, bool IsDir, bool FoldCase,
+                  const std::atomic<bool>* Cancel = nullptr) const;
     bool isEmpty() const { return m_rules.empty(); }
     const std::string& base() const { return m_base; }
 
@@ -76,8 +85,9 @@ public:
 
     // Whether Path (relative to the work tree, its last component Name) is
     // ignored by the rules themselves; what is below an ignored directory
-    // is the caller's to know.
-    bool ignores(std::string_view Path, std::string_view Name, bool IsDir) const;
+    // is the caller's to know. A match that Cancel stops part way fails.
+    bool ignores(std::string_view Path, std::string_view Name, bool IsDir,
+                 const std::atomic<bool>* Cancel = nullptr) const;
 
 private:
     std::shared_ptr<const IgnoreStack> m_below;

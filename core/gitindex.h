@@ -2,46 +2,82 @@
 #pragma once
 
 // The paths a Git index file tracks. A search asks about every match, so
-// the index is read here, straight from its file: only the paths are
-// kept, in one buffer, which takes a few milliseconds where a full read
-// of a large index takes tens. libgit2 finds the repository and says
-// where its index is.
+// the index is read here, straight from its file: only the paths are kept,
+// in one buffer, which takes a few milliseconds where a full read of a
+// large index takes tens.
+//
+// Every form stock Git writes is read: formats 2 to 4, in SHA-1 and SHA-256
+// repositories; a split index, with the shared index beside it; a sparse
+// index, whose directory entries stand for everything below them. The
+// checksum at the end is verified (unless Git left it zero, as
+// index.skipHash does). An index that is damaged, or that uses an extension
+// not known here which changes what its entries mean, cannot be read: it is
+// never taken for one that tracks less.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace Varnolt {
 
+// Why a repository or its index cannot be read: the reason (errors.h, or
+// the system's), and what it concerns where that is a name or a number (an
+// extension, a file, a format version); empty when there is nothing wrong.
+struct GitProblem {
+    std::error_code error;
+    std::string detail;
+    explicit operator bool() const { return bool(error); }
+};
+
 class TrackedPaths {
 public:
-    // The index file at Path (formats 2, 3 and 4). A file that does not
-    // exist tracks nothing (a repository without a first commit); one that
-    // cannot be read or is damaged sets Problem and tracks nothing.
-    static TrackedPaths read(const std::string& Path, std::string& Problem);
-    // The same from the file's bytes.
-    static TrackedPaths parse(std::string_view Bytes, std::string& Problem);
+    // What the repository says about its index.
+    struct Format {
+        size_t hashSize = 20;  // 32 in a SHA-256 repository
+        bool foldCase = false; // core.ignoreCase: paths match without letter case
+    };
 
+    // The index file at Path. A file that does not exist tracks nothing (a
+    // repository without a first commit); one that cannot be read, is
+    // damaged or is of a form not known sets Problem and tracks nothing.
+    static TrackedPaths read(const std::string& Path, const Format& Form, GitProblem& Problem);
+    // The same from the file's bytes; Dir is the folder the index file is
+    // in, where a split index's shared index lies (without it a split index
+    // cannot be read).
+    static TrackedPaths parse(std::string_view Bytes, const Format& Form, GitProblem& Problem,
+                              const std::string& Dir = std::string());
+
+    // How many paths it tracks (a sparse directory entry counts once).
     size_t size() const { return m_paths.size(); }
+    bool foldsCase() const { return m_foldCase; }
+
+    // The tracked paths below one directory, found once for all its names.
+    struct Range {
+        size_t first = 0, last = 0;
+        size_t prefix = 0;  // the length of "Dir/" that they all begin with
+        bool whole = false; // a sparse directory entry tracks all of it
+    };
+    // Dir relative to the work tree, "" for its top.
+    Range below(std::string_view Dir) const;
+    // The same, for a directory (its whole path) below the one whose paths
+    // are Within.
+    Range below(std::string_view Dir, const Range& Within) const;
+    // Whether Name, in the directory whose tracked paths are In, is tracked
+    // as a file, a link or a submodule.
+    bool tracksIn(const Range& In, std::string_view Name) const;
+    // Whether the directory whose tracked paths are In holds anything
+    // tracked.
+    static bool holds(const Range& In) { return In.whole || In.first < In.last; }
+
     // Whether Path (relative to the work tree) is tracked as a file, a link
     // or a submodule.
     bool tracks(std::string_view Path) const;
     // Whether the directory Path holds anything tracked (or is a submodule
     // itself); "" is the work tree's top.
     bool holdsTracked(std::string_view Path) const;
-
-    // The tracked paths below one directory, found once for all its names.
-    struct Range {
-        size_t first = 0, last = 0;
-        size_t prefix = 0; // the length of "Dir/" that they all begin with
-    };
-    Range below(std::string_view Dir) const { return below(Dir, {0, m_paths.size(), 0}); }
-    // The same, for a directory below the one whose paths are Within.
-    Range below(std::string_view Dir, const Range& Within) const;
-    // Whether Name, in the directory whose tracked paths are In, is tracked.
-    bool tracksIn(const Range& In, std::string_view Name) const;
 
 private:
     struct Span {
@@ -50,9 +86,13 @@ private:
     std::string_view at(size_t I) const {
         return {m_buffer.data() + m_paths[I].offset, m_paths[I].length};
     }
+    // Keeps Sorted (sorted, maybe with repeats), folded first where letter
+    // case is ignored.
+    void setPaths(const std::vector<std::string_view>& Sorted);
 
     std::string m_buffer;      // every path, one after the other
     std::vector<Span> m_paths; // in m_buffer, sorted bytewise, once each
+    bool m_foldCase = false;   // the paths are kept folded, and so are the questions
 };
 
 } // namespace Varnolt

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/gitrepository.h"
 
+#include "core/errors.h"
 #include "core/filesystem.h"
-
-#include <git2.h>
+#include "core/gitconfig.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,113 +15,323 @@ namespace Varnolt {
 
 namespace {
 
-// libgit2 is set up once for the process and left set up.
-void initLibrary() {
-    static const int once = git_libgit2_init();
-    (void)once;
+// The small files that point from one folder to another (".git" files,
+// commondir, HEAD) are never longer than a path.
+constexpr size_t kPointerLimit = 64 * 1024;
+
+GitProblem notRepository(std::string Detail) {
+    return {make_error_code(Errc::GitNotRepository), std::move(Detail)};
 }
 
-template <typename T, void (*Free)(T*)> struct Owned {
-    T* p = nullptr;
-    ~Owned() {
-        if (p)
-            Free(p);
+GitProblem unknownFormat(std::string Detail) {
+    return {make_error_code(Errc::GitFormatUnknown), std::move(Detail)};
+}
+
+std::string trimmedLine(std::string Text) {
+    while (!Text.empty() && (Text.back() == '\n' || Text.back() == '\r' || Text.back() == ' '))
+        Text.pop_back();
+    return Text;
+}
+
+// Path, made absolute against the folder Base where it is relative.
+std::string against(const std::string& Base, const std::string& Path) {
+    if (!Path.empty() && Path[0] == '/')
+        return Path;
+    return (Base == "/" ? std::string() : Base) + "/" + Path;
+}
+
+std::string withoutTrailingSlash(std::string Path) {
+    while (Path.size() > 1 && Path.back() == '/')
+        Path.pop_back();
+    return Path;
+}
+
+std::string environment(const char* Name) {
+    const char* value = std::getenv(Name);
+    return value ? value : "";
+}
+
+// Extensions a repository of format 1 may use that change nothing of what
+// is read here (the index keeps its form; objectFormat is read for the
+// size of its hashes).
+bool isKnownExtension(const std::string& Name) {
+    static const char* const kKnown[] = {"noop",         "noop-v1",         "objectformat",
+                                         "worktreeconfig", "preciousobjects", "partialclone",
+                                         "refstorage"};
+    return std::any_of(std::begin(kKnown), std::end(kKnown),
+                       [&](const char* K) { return Name == K; });
+}
+// Those that Git refuses in a repository of format 0.
+bool isFormatOneOnly(const std::string& Name) {
+    return Name == "objectformat" || Name == "noop-v1" || Name == "refstorage" ||
+           Name == "compatobjectformat";
+}
+
+// The configuration that applies to a repository: the system's, the
+// user's, the repository's own and its work tree's, in that order.
+void readConfiguration(GitConfig& Config, const std::string& CommonDir, const std::string& GitDir,
+                       bool WorktreeConfig, const GitConfig::Context& Where, GitProblem& Problem) {
+    const std::string noSystem = environment("GIT_CONFIG_NOSYSTEM");
+    if (noSystem.empty() || noSystem == "0" || noSystem == "false") {
+        const std::string system = environment("GIT_CONFIG_SYSTEM");
+        Config.addFile(system.empty() ? std::string("/etc/gitconfig") : system, Where, Problem);
     }
-};
-
-std::string lastError() {
-    const git_error* e = git_error_last();
-    return e && e->message ? e->message : "unknown error";
-}
-
-std::string configPath(git_config* Config, const char* Name) {
-    git_buf buf = GIT_BUF_INIT;
-    std::string out;
-    if (git_config_get_path(&buf, Config, Name) == 0 && buf.ptr)
-        out = buf.ptr;
-    git_buf_dispose(&buf);
-    return out;
+    const std::string global = environment("GIT_CONFIG_GLOBAL");
+    if (!Problem && !global.empty()) {
+        Config.addFile(global, Where, Problem);
+    } else if (!Problem) {
+        const std::string xdg = environment("XDG_CONFIG_HOME");
+        const std::string home = environment("HOME");
+        if (!xdg.empty())
+            Config.addFile(xdg + "/git/config", Where, Problem);
+        else if (!home.empty())
+            Config.addFile(home + "/.config/git/config", Where, Problem);
+        if (!Problem && !home.empty())
+            Config.addFile(home + "/.gitconfig", Where, Problem);
+    }
+    if (!Problem)
+        Config.addFile(CommonDir + "/config", Where, Problem);
+    if (!Problem && WorktreeConfig)
+        Config.addFile(GitDir + "/config.worktree", Where, Problem);
 }
 
 } // namespace
 
-std::shared_ptr<const GitRepository> GitRepository::discover(const std::string& Dir,
-                                                             std::string& Problem) {
-    return open(Dir, true, Problem);
+std::vector<std::string> GitRepository::topsAbove(const std::string& Dir) {
+    std::vector<std::string> tops;
+    std::string at;
+    const auto look = [&tops](const std::string& D) {
+        struct stat st;
+        if (::lstat((D == "/" ? std::string("/.git") : D + "/.git").c_str(), &st) == 0)
+            tops.push_back(D);
+    };
+    look("/");
+    for (size_t from = 1; from < Dir.size();) {
+        size_t slash = Dir.find('/', from);
+        if (slash == std::string::npos)
+            slash = Dir.size();
+        look(Dir.substr(0, slash));
+        from = slash + 1;
+    }
+    return tops;
 }
 
-std::shared_ptr<const GitRepository> GitRepository::openTop(const std::string& Dir,
-                                                            std::string& Problem) {
-    return open(Dir, false, Problem);
-}
-
-std::shared_ptr<const GitRepository> GitRepository::open(const std::string& Dir, bool Search,
-                                                         std::string& Problem) {
-    initLibrary();
-    Problem.clear();
-    Owned<git_repository, git_repository_free> repo;
-    const int opened = git_repository_open_ext(&repo.p, Dir.c_str(),
-                                               Search ? 0 : GIT_REPOSITORY_OPEN_NO_SEARCH, nullptr);
-    if (opened == GIT_ENOTFOUND)
+std::shared_ptr<const GitRepository> GitRepository::openTop(const std::string& Top,
+                                                            const Options& Wanted,
+                                                            GitProblem& Problem) {
+    Problem = {};
+    const std::string dotGit = against(Top, ".git");
+    struct stat st;
+    if (::lstat(dotGit.c_str(), &st) != 0)
         return nullptr;
-    if (opened != 0) {
-        Problem = lastError();
+    if (::stat(dotGit.c_str(), &st) != 0) {
+        Problem = notRepository(".git");
         return nullptr;
     }
-    const char* workdir = git_repository_workdir(repo.p);
-    if (!workdir || git_repository_is_bare(repo.p))
-        return nullptr; // nothing is checked out to spare or ignore
+    std::string gitDir = dotGit;
+    if (!S_ISDIR(st.st_mode)) {
+        // "gitdir: PATH", as a linked work tree or a submodule has it.
+        std::string text;
+        if (const std::error_code error =
+                readWholeFile(AT_FDCWD, dotGit.c_str(), true, kPointerLimit, text)) {
+            Problem = error == Errc::NotRegularFile || error == std::errc::file_too_large
+                          ? notRepository(".git")
+                          : GitProblem{error, ".git"};
+            return nullptr;
+        }
+        text = trimmedLine(text);
+        if (text.rfind("gitdir: ", 0) != 0 || text.size() == 8) {
+            Problem = notRepository(".git");
+            return nullptr;
+        }
+        gitDir = against(Top, text.substr(8));
+    }
+    return open(withoutTrailingSlash(gitDir), Top, std::string(), Wanted, Problem);
+}
+
+std::shared_ptr<const GitRepository> GitRepository::fromEnvironment(const Options& Wanted,
+                                                                    GitProblem& Problem) {
+    Problem = {};
+    const std::string gitDir = environment("GIT_DIR");
+    if (gitDir.empty())
+        return nullptr;
+    const std::string cwd = currentDirectory();
+    const std::string workTree = environment("GIT_WORK_TREE");
+    return open(withoutTrailingSlash(against(cwd, gitDir)), cwd,
+                workTree.empty() ? std::string() : against(cwd, workTree), Wanted, Problem);
+}
+
+std::shared_ptr<const GitRepository> GitRepository::open(const std::string& GitDir,
+                                                         const std::string& WorkTree,
+                                                         const std::string& ForcedWorkTree,
+                                                         const Options& Wanted,
+                                                         GitProblem& Problem) {
+    Problem = {};
+    struct stat st;
+    if (::stat(GitDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        ::lstat((GitDir + "/HEAD").c_str(), &st) != 0) {
+        Problem = notRepository(GitDir);
+        return nullptr;
+    }
+    // A linked work tree's folder names the folder it shares with its
+    // repository (the configuration, info/exclude).
+    std::string commonDir = GitDir;
+    std::string text;
+    if (const std::error_code error = readWholeFile(AT_FDCWD, (GitDir + "/commondir").c_str(),
+                                                    true, kPointerLimit, text)) {
+        if (error != std::errc::no_such_file_or_directory) {
+            Problem = {error, GitDir + "/commondir"};
+            return nullptr;
+        }
+    } else {
+        commonDir = withoutTrailingSlash(against(GitDir, trimmedLine(text)));
+    }
+    GitConfig::Context where;
+    where.gitDir = GitDir;
+    if (!readWholeFile(AT_FDCWD, (GitDir + "/HEAD").c_str(), true, kPointerLimit, text)) {
+        text = trimmedLine(text);
+        if (text.rfind("ref: refs/heads/", 0) == 0)
+            where.branch = text.substr(16);
+    }
+
+    // The repository's format, from its own configuration alone: a format
+    // or an extension not known here could change what its files mean.
+    GitConfig own;
+    own.addFile(commonDir + "/config", where, Problem);
+    if (Problem)
+        return nullptr;
+    const long long version = own.integer("core.repositoryFormatVersion").value_or(0);
+    if (version < 0 || version > 1) {
+        Problem = unknownFormat("core.repositoryFormatVersion = " + std::to_string(version));
+        return nullptr;
+    }
+    size_t hashSize = 20;
+    for (const std::string& extension : own.keysOf("extensions")) {
+        if (version == 0 ? isFormatOneOnly(extension) : !isKnownExtension(extension)) {
+            Problem = unknownFormat("extensions." + extension);
+            return nullptr;
+        }
+    }
+    if (version == 1) {
+        const std::string format = own.value("extensions.objectFormat").value_or("sha1");
+        if (format == "sha256") {
+            hashSize = 32;
+        } else if (format != "sha1") {
+            Problem = unknownFormat("extensions.objectFormat = " + format);
+            return nullptr;
+        }
+    }
+
+    GitConfig config;
+    readConfiguration(config, commonDir, GitDir,
+                      version == 1 && own.boolean("extensions.worktreeConfig").value_or(false),
+                      where, Problem);
+    if (Problem)
+        return nullptr;
+    std::string workTree = ForcedWorkTree;
+    if (workTree.empty()) {
+        if (const std::optional<std::string> configured = config.value("core.worktree"))
+            workTree = against(GitDir, *configured);
+        else if (config.boolean("core.bare").value_or(false))
+            return nullptr; // nothing is checked out
+        else
+            workTree = WorkTree;
+    }
 
     std::shared_ptr<GitRepository> r(new GitRepository);
-    r->m_workTree = realPath(workdir);
+    r->m_workTree = realPath(workTree);
     if (r->m_workTree.empty()) {
-        Problem = "its work tree cannot be reached";
+        Problem = notRepository(workTree);
         return nullptr;
     }
-    r->m_tracked = TrackedPaths::read(std::string(git_repository_path(repo.p)) + "index", Problem);
-    if (!Problem.empty())
+    r->m_indexFile = GitDir + "/index";
+    r->m_format.hashSize = hashSize;
+    r->m_format.foldCase = config.boolean("core.ignoreCase").value_or(false);
+    r->m_tracked = TrackedPaths::read(r->m_indexFile, r->m_format, Problem);
+    if (Problem)
         return nullptr;
+    if (!Wanted.ignoreRules)
+        return r;
 
-    Owned<git_config, git_config_free> config;
+    // core.excludesFile (else Git's default), then info/exclude.
     std::vector<IgnoreRules> wide;
-    bool foldCase = false;
-    if (git_repository_config_snapshot(&config.p, repo.p) == 0) {
-        int fold = 0;
-        if (git_config_get_bool(&fold, config.p, "core.ignorecase") == 0)
-            foldCase = fold != 0;
-        std::string excludes = configPath(config.p, "core.excludesfile");
-        if (excludes.empty()) {
-            const char* xdg = std::getenv("XDG_CONFIG_HOME");
-            const char* home = std::getenv("HOME");
-            if (xdg && *xdg)
-                excludes = std::string(xdg) + "/git/ignore";
-            else if (home && *home)
-                excludes = std::string(home) + "/.config/git/ignore";
-        }
-        if (!excludes.empty())
-            wide.emplace_back(ignoreFileText(AT_FDCWD, excludes.c_str(), true), std::string());
+    std::string excludes = expandHome(config.value("core.excludesFile").value_or(""));
+    if (excludes.empty()) {
+        const std::string xdg = environment("XDG_CONFIG_HOME");
+        const std::string home = environment("HOME");
+        if (!xdg.empty())
+            excludes = xdg + "/git/ignore";
+        else if (!home.empty())
+            excludes = home + "/.config/git/ignore";
     }
-    const char* common = git_repository_commondir(repo.p);
-    wide.emplace_back(
-        ignoreFileText(
-            AT_FDCWD,
-            (std::string(common ? common : git_repository_path(repo.p)) + "info/exclude").c_str(),
-            true),
-        std::string());
-    r->m_ignoreRoot = IgnoreStack::root(std::move(wide), foldCase);
+    for (const std::string& file : {excludes, commonDir + "/info/exclude"}) {
+        if (file.empty())
+            continue;
+        const std::string path = against(WorkTree, file);
+        if (const std::error_code error = readIgnoreFile(AT_FDCWD, path.c_str(), true, text)) {
+            Problem = {error, path};
+            return nullptr;
+        }
+        wide.emplace_back(text, std::string());
+    }
+    r->m_ignoreRoot = IgnoreStack::root(std::move(wide), r->m_format.foldCase);
     return r;
 }
 
+bool GitRepository::holds(const std::string& Dir, std::string& Rel) const {
+    if (Dir == m_workTree) {
+        Rel.clear();
+        return true;
+    }
+    if (m_workTree == "/") {
+        Rel = Dir.substr(1);
+        return !Rel.empty();
+    }
+    if (Dir.size() > m_workTree.size() && Dir.compare(0, m_workTree.size(), m_workTree) == 0 &&
+        Dir[m_workTree.size()] == '/') {
+        Rel = Dir.substr(m_workTree.size() + 1);
+        return true;
+    }
+    return false;
+}
+
+// ---- TrackedNow -------------------------------------------------------------
+
 struct TrackedNow::Repository {
-    std::string indexFile;
-    std::string top; // the work tree's top, as the paths asked about spell it
+    std::shared_ptr<const GitRepository> repository;
     TrackedPaths tracked;
     bool readable = false;
     struct stat seen {}; // the index file as it was when last read
+
+    // The index as it is now on disk, read again only when it changed (Git
+    // replaces the file on every change); false when it cannot be read.
+    bool current() {
+        struct stat now {};
+        if (::stat(repository->indexFile().c_str(), &now) != 0)
+            now = {};
+        const auto same = [](const timespec& A, const timespec& B) {
+            return A.tv_sec == B.tv_sec && A.tv_nsec == B.tv_nsec;
+        };
+        if (now.st_ino != seen.st_ino || now.st_dev != seen.st_dev ||
+            now.st_size != seen.st_size || !same(now.st_mtim, seen.st_mtim) ||
+            !same(now.st_ctim, seen.st_ctim) || !readable) {
+            GitProblem problem;
+            tracked = TrackedPaths::read(repository->indexFile(), repository->indexFormat(),
+                                         problem);
+            readable = !problem;
+            seen = now;
+        }
+        return readable;
+    }
 };
 
 TrackedNow::TrackedNow() {
-    initLibrary();
+    GitProblem problem;
+    if (auto r = GitRepository::fromEnvironment({}, problem)) {
+        m_environment = std::make_unique<Repository>();
+        m_environment->repository = std::move(r);
+    }
+    m_environmentUnknown = bool(problem);
 }
 
 TrackedNow::~TrackedNow() = default;
@@ -134,74 +343,70 @@ std::string TrackedNow::realFolder(const std::string& Dir) {
     return m_realFolders[Dir] = realPath(Dir);
 }
 
-TrackedNow::Repository* TrackedNow::owner(const std::string& Dir) {
-    const auto cached = std::lower_bound(m_owners.begin(), m_owners.end(), Dir,
-                                         [](const std::pair<std::string, Repository*>& E,
-                                            const std::string& D) { return E.first < D; });
-    if (cached != m_owners.end() && cached->first == Dir)
-        return cached->second;
-    Repository* found = nullptr;
-    if (::faccessat(AT_FDCWD, (Dir + "/.git").c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0) {
-        auto r = std::make_unique<Repository>();
-        Owned<git_repository, git_repository_free> repo;
-        if (git_repository_open_ext(&repo.p, Dir.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH, nullptr) ==
-                0 &&
-            !git_repository_is_bare(repo.p)) {
-            r->indexFile = std::string(git_repository_path(repo.p)) + "index";
-            r->top = Dir;
-            found = r.get();
-            m_repositories.push_back(std::move(r));
+TrackedNow::Opened& TrackedNow::repositoryAt(const std::string& Top) {
+    const auto [at, added] = m_repositories.try_emplace(Top);
+    if (added) {
+        GitProblem problem;
+        if (auto opened = GitRepository::openTop(Top, {}, problem)) {
+            at->second.repository = std::make_unique<Repository>();
+            at->second.repository->repository = std::move(opened);
         }
-    } else if (!Dir.empty() && Dir != "/") {
-        const size_t slash = Dir.rfind('/');
-        found = owner(slash == 0 ? std::string("/") : Dir.substr(0, slash));
+        at->second.unknown = bool(problem);
     }
-    const auto at = std::lower_bound(m_owners.begin(), m_owners.end(), Dir,
-                                     [](const std::pair<std::string, Repository*>& E,
-                                        const std::string& D) { return E.first < D; });
-    m_owners.insert(at, {Dir, found});
-    return found;
+    return at->second;
 }
 
-bool TrackedNow::isTracked(const std::string& Path) {
+const TrackedNow::Holders& TrackedNow::holdersOf(const std::string& Dir) {
+    const auto cached = m_holders.find(Dir);
+    if (cached != m_holders.end())
+        return cached->second;
+    Holders holders;
+    holders.unknown = m_environmentUnknown;
+    std::string rel;
+    for (const std::string& top : GitRepository::topsAbove(Dir)) {
+        const Opened& opened = repositoryAt(top);
+        holders.unknown = holders.unknown || opened.unknown;
+        if (opened.repository && opened.repository->repository->holds(Dir, rel))
+            holders.repositories.emplace_back(opened.repository.get(), rel);
+    }
+    if (m_environment && m_environment->repository->holds(Dir, rel))
+        holders.repositories.emplace_back(m_environment.get(), rel);
+    return m_holders[Dir] = std::move(holders);
+}
+
+TrackedNow::Answer TrackedNow::check(const std::string& Path) {
     const bool directory = !Path.empty() && Path.back() == '/';
     const std::string listed = directory ? Path.substr(0, Path.size() - 1) : Path;
     const size_t slash = listed.rfind('/');
     if (slash == std::string::npos || slash + 1 == listed.size())
-        return false;
-    // The repository is the one the folder really lies in, wherever the
-    // path the list was built through leads.
+        return Answer::Unknown;
+    // The repositories are those of the folder the entry really lies in,
+    // wherever the path the list was built through leads.
     const std::string realDir = realFolder(slash == 0 ? std::string("/") : listed.substr(0, slash));
     if (realDir.empty())
-        return false; // gone: there is nothing to delete either
-    const std::string path = (realDir == "/" ? std::string() : realDir) + listed.substr(slash);
+        return Answer::Untracked; // gone: there is nothing to delete either
+    const std::string name = listed.substr(slash + 1);
+    const std::string path = (realDir == "/" ? std::string() : realDir) + "/" + name;
     // A directory with a repository of its own keeps what that one tracks.
     if (directory &&
         ::faccessat(AT_FDCWD, (path + "/.git").c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0)
-        return true;
-    Repository* r = owner(realDir);
-    if (!r)
-        return false;
-    // The index as it is now on disk (read again only when it changed: Git
-    // replaces the file on every change).
-    struct stat now {};
-    if (::stat(r->indexFile.c_str(), &now) != 0)
-        now = {};
-    const auto same = [](const timespec& A, const timespec& B) {
-        return A.tv_sec == B.tv_sec && A.tv_nsec == B.tv_nsec;
-    };
-    if (now.st_ino != r->seen.st_ino || now.st_dev != r->seen.st_dev ||
-        now.st_size != r->seen.st_size || !same(now.st_mtim, r->seen.st_mtim) ||
-        !same(now.st_ctim, r->seen.st_ctim) || !r->readable) {
-        std::string problem;
-        r->tracked = TrackedPaths::read(r->indexFile, problem);
-        r->readable = problem.empty();
-        r->seen = now;
+        return Answer::Tracked;
+    const Holders& holders = holdersOf(realDir);
+    if (holders.unknown)
+        return Answer::Unknown;
+    bool unknown = false;
+    for (const auto& [repository, rel] : holders.repositories) {
+        if (!repository->current()) {
+            unknown = true;
+            continue;
+        }
+        const TrackedPaths& t = repository->tracked;
+        const TrackedPaths::Range in = t.below(rel);
+        if (t.tracksIn(in, name) || (directory && TrackedPaths::holds(t.below(
+                                                      rel.empty() ? name : rel + "/" + name, in))))
+            return Answer::Tracked;
     }
-    if (!r->readable)
-        return false;
-    const std::string rel = path.substr(r->top == "/" ? 1 : r->top.size() + 1);
-    return directory ? r->tracked.holdsTracked(rel) : r->tracked.tracks(rel);
+    return unknown ? Answer::Unknown : Answer::Untracked;
 }
 
 } // namespace Varnolt

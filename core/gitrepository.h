@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// A Git repository as a search needs it, read once with libgit2 (never by
-// running the git program): where its work tree is, which paths its index
-// tracks, and its repository-wide ignore rules.
+// A Git repository as a search needs it: where its work tree is, which
+// paths its index tracks, and its repository-wide ignore rules. Read here
+// from the repository's own files, as Git lays them out (a ".git" folder,
+// or a ".git" file naming one as linked work trees and submodules have; a
+// common folder shared by linked work trees; the configuration at every
+// level), never by running the git program. Whatever cannot be read, or is
+// of a form not known here, makes the repository one that cannot be read:
+// what it keeps is then not known, and the callers keep everything below
+// it.
 
 #include "core/gitignore.h"
 #include "core/gitindex.h"
@@ -18,40 +24,72 @@ namespace Varnolt {
 
 class GitRepository {
 public:
-    // The repository whose work tree holds the directory Dir (found from
-    // Dir upwards, through worktrees' and submodules' ".git" files), or
-    // nullptr when there is none. Problem is set when there is one that
-    // cannot be read (a damaged index, a format libgit2 does not know, a
-    // repository of another user); the result is then nullptr too.
-    static std::shared_ptr<const GitRepository> discover(const std::string& Dir,
-                                                         std::string& Problem);
-    // The repository whose work tree's top is Dir (Dir holds its ".git").
-    static std::shared_ptr<const GitRepository> openTop(const std::string& Dir,
-                                                        std::string& Problem);
+    struct Options {
+        // Read the repository-wide ignore rules too (core.excludesFile,
+        // info/exclude): only a listing of what Git ignores needs them.
+        bool ignoreRules = false;
+    };
 
-    // The top of the work tree, resolved, without a trailing "/".
+    // The repository whose ".git" is in the directory Top (absolute,
+    // resolved): nullptr when Top holds no ".git", or holds a bare
+    // repository (nothing is checked out there); Problem is set, and the
+    // result nullptr, when it cannot be read. Its work tree may lie
+    // elsewhere (core.worktree): callers check that it holds what they
+    // ask about.
+    static std::shared_ptr<const GitRepository> openTop(const std::string& Top,
+                                                        const Options& Wanted,
+                                                        GitProblem& Problem);
+    // The repository that GIT_DIR names, with GIT_WORK_TREE as its work
+    // tree (else core.worktree, else the current directory, as Git has
+    // it); nullptr when GIT_DIR is not set.
+    static std::shared_ptr<const GitRepository> fromEnvironment(const Options& Wanted,
+                                                                GitProblem& Problem);
+    // The directories from "/" down to Dir (absolute, resolved) that hold a
+    // ".git" (of any kind: one that leads nowhere is still a repository
+    // that cannot be read), outermost first.
+    static std::vector<std::string> topsAbove(const std::string& Dir);
+
+    // The top of the work tree, resolved, without a trailing "/" ("/" for
+    // the root).
     const std::string& workTree() const { return m_workTree; }
+    // Whether the directory Dir (absolute, resolved) lies in the work tree;
+    // Rel receives its path relative to the top ("" for the top).
+    bool holds(const std::string& Dir, std::string& Rel) const;
     // What its index tracks, as it was when the repository was opened.
     const TrackedPaths& tracked() const { return m_tracked; }
+    // Where the index is, and how to read it again.
+    const std::string& indexFile() const { return m_indexFile; }
+    const TrackedPaths::Format& indexFormat() const { return m_format; }
     // core.excludesFile and info/exclude, as the bottom of every directory's
-    // rules.
+    // rules (with Options::ignoreRules only).
     const std::shared_ptr<const IgnoreStack>& ignoreRoot() const { return m_ignoreRoot; }
 
 private:
     GitRepository() = default;
-    static std::shared_ptr<const GitRepository> open(const std::string& Dir, bool Search,
-                                                     std::string& Problem);
+    // GitDir: the repository's own folder; WorkTree: where it is checked
+    // out unless its configuration says otherwise ("" when it is bare
+    // unless that says otherwise).
+    static std::shared_ptr<const GitRepository> open(const std::string& GitDir,
+                                                     const std::string& WorkTree,
+                                                     const std::string& ForcedWorkTree,
+                                                     const Options& Wanted, GitProblem& Problem);
 
     std::string m_workTree;
+    std::string m_indexFile;
+    TrackedPaths::Format m_format;
     TrackedPaths m_tracked;
     std::shared_ptr<const IgnoreStack> m_ignoreRoot;
 };
 
-// Whether Git tracks a path now: each question reads the index again when
-// it changed on disk since the last one. For Delete All, which asks before
-// each entry; one per thread.
+// What Git keeps of a path now. Each question reads the index again when
+// it changed on disk since the last one, and asks every repository whose
+// work tree holds the path (the one it lies in, those above it, the one
+// GIT_DIR names). For Delete All, which asks before each entry; one per
+// thread.
 class TrackedNow {
 public:
+    enum class Answer { Untracked, Tracked, Unknown };
+
     TrackedNow();
     ~TrackedNow();
     TrackedNow(const TrackedNow&) = delete;
@@ -59,18 +97,33 @@ public:
 
     // Path: absolute; a path ending in "/" is a directory listed whole,
     // tracked when anything in it is (or it holds a repository of its own).
-    bool isTracked(const std::string& Path);
+    // Unknown when a repository that holds it cannot be read.
+    Answer check(const std::string& Path);
 
 private:
     struct Repository;
-    // The repository that owns the directory Dir (absolute, resolved, no
-    // trailing "/"), or nullptr.
-    Repository* owner(const std::string& Dir);
+    // The repositories whose work trees hold the directory Dir (absolute,
+    // resolved), with Dir relative to each; Unknown set when one of them
+    // cannot be read.
+    struct Holders {
+        std::vector<std::pair<Repository*, std::string>> repositories;
+        bool unknown = false;
+    };
+    const Holders& holdersOf(const std::string& Dir);
+    struct Opened {
+        std::unique_ptr<Repository> repository; // nullptr: none there, or it cannot be read
+        bool unknown = false;                   // it cannot be read
+    };
+    // The repository whose ".git" is in Top, opened once for the run.
+    Opened& repositoryAt(const std::string& Top);
     // Dir resolved (links followed), or "" when it cannot be; kept for the run.
     std::string realFolder(const std::string& Dir);
+
     std::unordered_map<std::string, std::string> m_realFolders;
-    std::vector<std::unique_ptr<Repository>> m_repositories;
-    std::vector<std::pair<std::string, Repository*>> m_owners; // by directory, sorted
+    std::unordered_map<std::string, Opened> m_repositories; // by top
+    std::unordered_map<std::string, Holders> m_holders;     // by directory
+    std::unique_ptr<Repository> m_environment; // GIT_DIR's, when set
+    bool m_environmentUnknown = false;
 };
 
 } // namespace Varnolt

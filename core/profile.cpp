@@ -2,6 +2,7 @@
 #include "core/profile.h"
 
 #include "core/errors.h"
+#include "core/filesystem.h"
 
 #include <QFile>
 #include <QList>
@@ -89,15 +90,22 @@ ProfileLine Parse(const QByteArray& raw) {
 
 const QByteArray kByteOrderMark = "\xEF\xBB\xBF";
 
-// The file's lines, without the byte-order mark, which Bom reports.
-QList<QByteArray> ReadLines(const QString& fileName, bool* Bom = nullptr) {
-    QFile f(fileName);
-    QByteArray all;
-    // Only a regular file is read: opening a FIFO would wait for ever.
-    struct stat st;
-    if (stat(QFile::encodeName(fileName).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
-        f.open(QIODevice::ReadOnly))
-        all = f.readAll();
+// No settings file of the program's comes near this size.
+constexpr size_t kSettingsLimit = size_t(16) << 20;
+
+// The file's lines, without the byte-order mark, which Bom reports; Error
+// says why a file that exists could not be read (then there are none).
+QList<QByteArray> ReadLines(const QString& fileName, bool* Bom = nullptr,
+                            std::error_code* Error = nullptr) {
+    std::string text;
+    // Only a regular file is read, and never waited on (a FIFO).
+    std::error_code error = readWholeFile(AT_FDCWD, QFile::encodeName(fileName).constData(), true,
+                                          kSettingsLimit, text);
+    if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory)
+        error.clear();
+    if (Error)
+        *Error = error;
+    QByteArray all = QByteArray::fromStdString(text);
     const bool bom = all.startsWith(kByteOrderMark);
     if (Bom)
         *Bom = bom;
@@ -335,6 +343,12 @@ QByteArray IniFile::readString(const QByteArray& Section, const QByteArray& Key,
     return Default;
 }
 
+std::error_code IniFile::readProblem() const {
+    std::error_code error;
+    ReadLines(m_fileName, nullptr, &error);
+    return error;
+}
+
 std::int32_t IniFile::readInteger(const QByteArray& Section, const QByteArray& Key,
                                   std::int32_t Default) const {
     return parseProfileInteger(readString(Section, Key, QByteArray())).value_or(Default);
@@ -363,7 +377,12 @@ std::error_code IniFile::writeString(const QByteArray& Section, const QByteArray
     if (!isValidProfileValue(Value))
         return Errc::ControlCharacter;
     bool bom = false;
-    QList<QByteArray> lines = ReadLines(m_fileName, &bom);
+    std::error_code unread;
+    QList<QByteArray> lines = ReadLines(m_fileName, &bom, &unread);
+    // A file that could not be read is never replaced by one without its
+    // lines.
+    if (unread)
+        return unread;
     const QByteArray entry = Key + "=" + Quoted(Value);
     qsizetype sectionAt = -1, lastInSection = -1;
     bool done = false;

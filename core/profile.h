@@ -45,6 +45,12 @@ public:
 
     const QString& fileName() const { return m_fileName; }
 
+    // Why the file cannot be read: no permission, a FIFO or a device in its
+    // place, more than 16 MiB; nothing when it can, or does not exist. Reads
+    // of such a file give their defaults, and writes are refused with the
+    // same reason: a file that was not read is never replaced.
+    std::error_code readProblem() const;
+
     // Values are raw bytes: a path is stored exactly as the file system names
     // it. The value comes back as stored even when isValidProfileValue refuses
     // it, so that the caller can name it in its message.

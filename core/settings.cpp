@@ -59,6 +59,9 @@ QString Settings::fileNameFor(const QString& ExePath) {
 
 MainSettings Settings::readMain(QStringList& Problems) const {
     MainSettings v;
+    if (const std::error_code unread = m_file.readProblem())
+        Problems << Texts::tr("The settings file %1 cannot be read: %2; the defaults are used")
+                        .arg(fileName(), QString::fromStdString(writeFailureReason(unread)));
     std::error_code error;
     v.fileType = m_file.readInteger16(kFileMask, "Index", kDefaultFileType, error);
     if (error)

@@ -81,7 +81,10 @@ std::error_code summarize(int ParentFd, const char* Name, bool Sizes,
         stack.pop_back();
         subdirs.clear();
         const std::error_code error = forEachEntry(dir.get(), [&](std::string_view N, EntryKind K) {
-            Facts.holdsRepository = Facts.holdsRepository || N == ".git";
+            if (isVersionControlRecord(N)) {
+                Facts.holdsRepository = true;
+                return false; // it is not listed whole: nothing more to count
+            }
             if (K == EntryKind::Directory) {
                 subdirs.emplace_back(N);
             } else {
@@ -93,6 +96,8 @@ std::error_code summarize(int ParentFd, const char* Name, bool Sizes,
         });
         if (error)
             return error;
+        if (Facts.holdsRepository)
+            return {};
         for (const std::string& sub : subdirs) {
             UniqueFd fd(
                 ::openat(dir.get(), sub.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -160,6 +165,8 @@ std::error_code TreeWalker::run(WalkSink& Sink, const std::atomic<bool>& Cancel)
                         const WalkJudge::FileVerdict v = judge->file(*place, Name, matched);
                         if (v == WalkJudge::FileVerdict::Spared)
                             Sink.spared(Lane);
+                        else if (v == WalkJudge::FileVerdict::Undecided)
+                            Sink.undecided(Lane);
                         if (v != WalkJudge::FileVerdict::Listed)
                             return true;
                     } else if (!matched) {
@@ -174,9 +181,11 @@ std::error_code TreeWalker::run(WalkSink& Sink, const std::atomic<bool>& Cancel)
                     return !cancelled;
                 };
                 error = forEachEntry(fd, [&](std::string_view Name, EntryKind Kind) {
+                    // A ".git" of any kind makes this the top of a work
+                    // tree, or of one that cannot be read.
+                    hasGit = hasGit || Name == ".git";
                     if (Kind == EntryKind::Directory) {
                         candidates.emplace_back(Name);
-                        hasGit = hasGit || Name == ".git";
                         return true;
                     }
                     if (!isListable(Name, Kind))
@@ -187,7 +196,6 @@ std::error_code TreeWalker::run(WalkSink& Sink, const std::atomic<bool>& Cancel)
                     // With a judge, the directory's place comes first: the
                     // names it is to judge wait until it is known.
                     if (judge) {
-                        hasGit = hasGit || Name == ".git";
                         if (matched || byJudge)
                             files.emplace_back(Name);
                         return true;
@@ -205,6 +213,9 @@ std::error_code TreeWalker::run(WalkSink& Sink, const std::atomic<bool>& Cancel)
                 for (const std::string& name : candidates) {
                     if (cancelled || isFatal(error))
                         break;
+                    // Version control's records: never entered, never listed.
+                    if (isVersionControlRecord(name))
+                        continue;
                     if (m_options.exclude && m_options.exclude->matches(name))
                         continue;
                     const std::string rel = dir.empty() ? name : dir + '/' + name;
@@ -229,6 +240,10 @@ std::error_code TreeWalker::run(WalkSink& Sink, const std::atomic<bool>& Cancel)
                             break;
                         case WalkJudge::DirVerdict::Spared:
                             Sink.spared(Lane);
+                            whole = enter = false;
+                            break;
+                        case WalkJudge::DirVerdict::Undecided:
+                            Sink.undecided(Lane);
                             [[fallthrough]];
                         case WalkJudge::DirVerdict::Skip:
                             whole = enter = false;
@@ -244,16 +259,20 @@ std::error_code TreeWalker::run(WalkSink& Sink, const std::atomic<bool>& Cancel)
                         else if (failed && !isErrno(failed, ENOENT) &&
                                  !isErrno(failed, ECANCELED))
                             Sink.unreadable(Lane, rel, failed);
-                        else if (!failed && !(judge && facts.holdsRepository))
+                        else if (!failed && !facts.holdsRepository)
                             Sink.found(Lane, dir, name, facts);
                         else if (!failed) {
                             // What a repository inside keeps is for the
                             // judge: such a directory never goes whole.
-                            if (judge->holdsRepository(*place, name) !=
-                                WalkJudge::DirVerdict::Enter)
-                                Sink.spared(Lane);
-                            else if (m_options.includeSubdirs)
+                            const WalkJudge::DirVerdict v =
+                                judge ? judge->holdsRepository(*place, name)
+                                      : WalkJudge::DirVerdict::Spared;
+                            if (v == WalkJudge::DirVerdict::Enter && m_options.includeSubdirs)
                                 subdirs.push_back(rel);
+                            else if (v == WalkJudge::DirVerdict::Undecided)
+                                Sink.undecided(Lane);
+                            else if (v != WalkJudge::DirVerdict::Enter)
+                                Sink.spared(Lane);
                         }
                         Sink.step();
                         cancelled = Cancel.load(std::memory_order_relaxed);

@@ -12,6 +12,7 @@
 
 #include "core/filemask.h"
 #include "core/filesystem.h"
+#include "core/vcsrecords.h"
 
 #include <atomic>
 #include <cstdint>
@@ -22,11 +23,13 @@
 namespace Varnolt {
 
 // Whether an entry can be listed as a file: a file or a link (a link is a
-// file here, whatever it points to). Directories are entered or listed
+// file here, whatever it points to), never version control's own records
+// (a linked work tree's ".git" file). Directories are entered or listed
 // whole by directory masks; devices, pipes and sockets are never listed.
 // Hidden names are the masks' affair.
 inline bool isListable(std::string_view Name, EntryKind Kind) {
-    return !Name.empty() && (Kind == EntryKind::File || Kind == EntryKind::Symlink);
+    return !Name.empty() && (Kind == EntryKind::File || Kind == EntryKind::Symlink) &&
+           !isVersionControlRecord(Name);
 }
 
 // What the walk tells of a match: a file's size and modification time (of
@@ -38,7 +41,9 @@ struct FileFacts {
     bool directory = false;
     std::int64_t files = 0;
     DirIdentity identity;
-    bool holdsRepository = false; // a directory with a ".git" somewhere inside
+    // A directory with version control's records (".git", ...) somewhere
+    // inside: never listed whole, and not summed up further.
+    bool holdsRepository = false;
 };
 
 // Where the walk reports. Calls come from the walk's threads, several at a
@@ -61,8 +66,12 @@ public:
     virtual void unreadable(int Lane, std::string_view Dir, std::error_code Error) = 0;
     // Between two steps of the walk: after each directory and each file.
     virtual void step() {}
-    // A match that the judge left out (it is kept by version control).
+    // A match left out because version control keeps it (the judge's
+    // verdict, or a directory with a repository inside).
     virtual void spared(int Lane) { (void)Lane; }
+    // A match left out because the judge cannot tell whether version
+    // control keeps it (a repository that cannot be read).
+    virtual void undecided(int Lane) { (void)Lane; }
 };
 
 // What a directory's place in version control makes of its entries: the
@@ -76,12 +85,14 @@ public:
     public:
         virtual ~Place() = default;
     };
-    enum class FileVerdict { Listed, NotListed, Spared };
+    // Undecided: a match left out because what is kept is not known.
+    enum class FileVerdict { Listed, NotListed, Spared, Undecided };
     enum class DirVerdict {
         AsUsual,   // entered unless hidden, or listed whole by a directory mask
         Enter,     // entered, hidden or not
         ListWhole, // listed whole
         Spared,    // a match that is left out (it holds what is kept)
+        Undecided, // a match that is left out (what it holds is not known)
         Skip,      // neither entered nor listed
     };
 
@@ -99,8 +110,9 @@ public:
     // directory mask names it.
     virtual DirVerdict directory(const Place& Here, int Fd, std::string_view Name,
                                  bool Matched) = 0;
-    // A directory about to be listed whole holds a repository (a ".git" at
-    // any depth): what is then made of it (never ListWhole).
+    // A directory about to be listed whole holds a repository (version
+    // control's records at any depth): what is then made of it (never
+    // ListWhole). Without a judge it is spared.
     virtual DirVerdict holdsRepository(const Place& Here, std::string_view Name) = 0;
 };
 

@@ -3,6 +3,7 @@
 
 #include "core/filesystem.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,20 +22,6 @@ std::string joined(const std::string& Dir, std::string_view Name) {
     return out;
 }
 
-// A directory's own .gitignore.
-std::string ignoreFileOf(int DirFd) {
-    return ignoreFileText(DirFd, ".gitignore", false);
-}
-
-std::string ignoreFileAt(const std::string& Dir) {
-    const int fd = ::open(Dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    std::string text = ignoreFileOf(fd);
-    ::close(fd);
-    return text;
-}
-
 std::shared_ptr<const IgnoreStack> withRules(std::shared_ptr<const IgnoreStack> Below,
                                              const std::string& Text, const std::string& Base) {
     if (Text.empty())
@@ -46,41 +33,40 @@ std::shared_ptr<const IgnoreStack> withRules(std::shared_ptr<const IgnoreStack> 
 }
 
 // What an untracked directory holds: nothing, only what is ignored, or
-// something that is not (a repository of its own counts as that).
+// something that is not. An empty folder inside is something that is not
+// ignored (Git leaves it, and so the folder around it); so is a repository
+// of its own, and anything that cannot be read or looked through.
 enum class Holds { Nothing, IgnoredOnly, Untracked };
 
 Holds contentsOf(int ParentFd, const std::string& Name, const std::string& Path,
-                 std::shared_ptr<const IgnoreStack> Rules) {
-    const int fd =
-        ::openat(ParentFd, Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+                 std::shared_ptr<const IgnoreStack> Rules, const std::atomic<bool>* Cancel) {
+    const UniqueFd fd(
+        ::openat(ParentFd, Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.isValid())
         return Holds::Untracked; // not known: not taken whole
-    Rules = withRules(std::move(Rules), ignoreFileOf(fd), Path);
+    std::string text;
+    if (readIgnoreFile(fd.get(), ".gitignore", false, text))
+        return Holds::Untracked;
+    Rules = withRules(std::move(Rules), text, Path);
     std::vector<std::pair<std::string, bool>> entries;
-    forEachEntry(fd, [&](std::string_view N, EntryKind K) {
-        entries.emplace_back(std::string(N), K == EntryKind::Directory);
-        return true;
-    });
+    if (forEachEntry(fd.get(), [&](std::string_view N, EntryKind K) {
+            entries.emplace_back(std::string(N), K == EntryKind::Directory);
+            return true;
+        }))
+        return Holds::Untracked;
     Holds holds = Holds::Nothing;
     for (const auto& [name, isDir] : entries) {
-        if (name == ".git") {
-            holds = Holds::Untracked;
-            break;
-        }
+        if (isVersionControlRecord(name) || (Cancel && Cancel->load(std::memory_order_relaxed)))
+            return Holds::Untracked;
         const std::string path = joined(Path, name);
-        if (Rules->ignores(path, name, isDir)) {
+        if (Rules->ignores(path, name, isDir, Cancel)) {
             holds = Holds::IgnoredOnly;
             continue;
         }
-        const Holds inner = isDir ? contentsOf(fd, name, path, Rules) : Holds::Untracked;
-        if (inner == Holds::Untracked) {
-            holds = inner;
-            break;
-        }
-        if (inner == Holds::IgnoredOnly)
-            holds = inner;
+        if (!isDir || contentsOf(fd.get(), name, path, Rules, Cancel) != Holds::IgnoredOnly)
+            return Holds::Untracked;
+        holds = Holds::IgnoredOnly;
     }
-    ::close(fd);
     return holds;
 }
 
@@ -91,81 +77,139 @@ bool holdsGit(int Fd, std::string_view Name) {
 
 } // namespace
 
-struct VersionControl::GitPlace final : WalkJudge::Place {
-    // The repository that owns the directory; nullptr outside any that can
-    // be read.
+// One repository whose work tree holds a directory.
+struct VersionControl::Scope {
     std::shared_ptr<const GitRepository> repo;
     std::string path;            // the directory, relative to the work tree ("" for its top)
     TrackedPaths::Range tracked; // what the index tracks below it
-    std::shared_ptr<const IgnoreStack> rules;
-    bool ignored = false; // the directory, and so all below it, is ignored
 };
 
-VersionControl::VersionControl(std::string StartDir, Mode Mode)
-    : m_startDir(std::move(StartDir)), m_mode(Mode) {}
+struct VersionControl::GitPlace final : WalkJudge::Place {
+    // The repositories that hold the directory and track something in it,
+    // outermost first; with "owned", the last is the one it lies in (kept
+    // even when it tracks nothing here: its ignore rules apply).
+    std::vector<Scope> scopes;
+    bool owned = false;
+    // A repository that holds the directory cannot be read (or, listing
+    // what is ignored, its rules cannot be): nothing below is decided.
+    bool unknown = false;
+    std::shared_ptr<const IgnoreStack> rules;
+    bool ignored = false; // the directory, and so all below it, is ignored
 
-std::shared_ptr<const GitRepository> VersionControl::repositoryAt(const std::string& Dir,
-                                                                  bool Search, bool* Unreadable) {
-    std::string problem;
-    auto repo =
-        Search ? GitRepository::discover(Dir, problem) : GitRepository::openTop(Dir, problem);
+    const Scope& owner() const { return scopes.back(); }
+};
+
+VersionControl::VersionControl(std::string StartDir, Mode Mode, const std::atomic<bool>* Cancel)
+    : m_startDir(std::move(StartDir)), m_mode(Mode), m_cancel(Cancel) {
+    m_realStart = realPath(m_startDir);
+    GitProblem problem;
+    GitRepository::Options options;
+    options.ignoreRules = m_mode == Mode::ListIgnored;
+    m_environment = GitRepository::fromEnvironment(options, problem);
+    if (problem)
+        recordProblem("GIT_DIR", problem);
+}
+
+void VersionControl::recordProblem(const std::string& Path, const GitProblem& Problem) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (Unreadable)
-        *Unreadable = !problem.empty();
-    if (!problem.empty())
-        m_problems.emplace_back(Dir, problem);
-    if (repo)
+    for (const auto& known : m_problems)
+        if (known.first == Path)
+            return;
+    m_problems.emplace_back(Path, Problem);
+}
+
+std::shared_ptr<const GitRepository> VersionControl::repositoryAt(const std::string& Top,
+                                                                  bool& Unreadable) {
+    GitProblem problem;
+    GitRepository::Options options;
+    options.ignoreRules = m_mode == Mode::ListIgnored;
+    auto repo = GitRepository::openTop(Top, options, problem);
+    Unreadable = bool(problem);
+    if (problem)
+        recordProblem(Top, problem);
+    if (repo) {
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_found = true;
+    }
     return repo;
+}
+
+bool VersionControl::addRules(GitPlace& Place, int Fd, const std::string& Rel,
+                              const std::string& RealDir) {
+    std::string text;
+    if (const std::error_code error = readIgnoreFile(Fd, ".gitignore", false, text)) {
+        recordProblem(RealDir, {error, ".gitignore"});
+        return false;
+    }
+    Place.rules = withRules(Place.rules, text, Rel);
+    return true;
 }
 
 std::shared_ptr<const VersionControl::GitPlace> VersionControl::startPlace(int Fd) {
     auto place = std::make_shared<GitPlace>();
-    auto repo = repositoryAt(m_startDir, true);
-    if (!repo)
+    if (m_realStart.empty())
         return place;
-    const std::string start = realPath(m_startDir);
-    const std::string& top = repo->workTree();
+    // Every repository from the root down whose work tree holds the start
+    // directory, the one it lies in last.
     std::string rel;
-    if (start == top) {
-        rel.clear();
-    } else if (start.size() > top.size() && start.compare(0, top.size(), top) == 0 &&
-               (top == "/" || start[top.size()] == '/')) {
-        rel = start.substr(top == "/" ? 1 : top.size() + 1);
-    } else {
-        return place; // not below its own work tree: judged as outside
+    for (const std::string& top : GitRepository::topsAbove(m_realStart)) {
+        bool unreadable = false;
+        auto repo = repositoryAt(top, unreadable);
+        place->unknown = place->unknown || unreadable;
+        if (repo && repo->holds(m_realStart, rel))
+            place->scopes.push_back({std::move(repo), rel, {}});
     }
-    // Inside the repository's own directory nothing is checked out.
-    if (rel == ".git" || rel.rfind(".git/", 0) == 0)
-        return place;
-    if (m_mode == Mode::SpareTracked) {
-        place->tracked = repo->tracked().below(rel);
-        place->repo = std::move(repo);
-        place->path = rel;
-        return place;
+    if (m_environment && m_environment->holds(m_realStart, rel)) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_found = true;
+        }
+        place->scopes.push_back({m_environment, rel, {}});
     }
-    // The rules of every directory from the top down to the start, and
-    // whether one of them is ignored already.
-    auto rules = withRules(repo->ignoreRoot(), ignoreFileAt(top), std::string());
-    bool ignored = false;
+    // The one with the deepest work tree is the one the directory lies in.
+    std::stable_sort(place->scopes.begin(), place->scopes.end(),
+                     [](const Scope& A, const Scope& B) {
+                         return A.repo->workTree().size() < B.repo->workTree().size();
+                     });
+    for (Scope& scope : place->scopes)
+        scope.tracked = scope.repo->tracked().below(scope.path);
+    place->owned = !place->scopes.empty();
+    if (m_mode == Mode::SpareTracked || !place->owned || place->unknown)
+        return place;
+
+    // The rules of every directory from the owner's top down to the start,
+    // and whether one of them is ignored already.
+    const Scope& owner = place->owner();
+    const std::string& top = owner.repo->workTree();
+    place->rules = owner.repo->ignoreRoot();
+    std::vector<std::string> names;
+    for (size_t from = 0; from < owner.path.size();) {
+        const size_t slash = std::min(owner.path.find('/', from), owner.path.size());
+        names.push_back(owner.path.substr(from, slash - from));
+        from = slash + 1;
+    }
     std::string path;
-    for (size_t from = 0; from < rel.size();) {
-        const size_t slash = rel.find('/', from);
-        const size_t end = slash == std::string::npos ? rel.size() : slash;
-        const std::string name = rel.substr(from, end - from);
-        path = joined(path, name);
-        ignored = ignored || rules->ignores(path, name, true);
-        if (end < rel.size() && !ignored)
-            rules = withRules(rules, ignoreFileAt(top + "/" + path), path);
-        from = end + 1;
+    for (size_t i = 0;; ++i) {
+        const std::string realDir = path.empty() ? top : (top == "/" ? "" : top) + "/" + path;
+        // The start directory's own rules are read from the walk's descriptor.
+        const UniqueFd opened(i == names.size()
+                                  ? -1
+                                  : ::open(realDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        const int fd = i == names.size() ? Fd : opened.get();
+        if (fd < 0)
+            recordProblem(realDir, {std::error_code(errno, std::generic_category()), {}});
+        if (fd < 0 || !addRules(*place, fd, path, realDir)) {
+            place->unknown = true;
+            break;
+        }
+        if (i == names.size())
+            break;
+        path = joined(path, names[i]);
+        if (place->rules->ignores(path, names[i], true, m_cancel)) {
+            place->ignored = true; // nothing below is included again
+            break;
+        }
     }
-    if (!ignored)
-        rules = withRules(rules, ignoreFileOf(Fd), rel);
-    place->tracked = repo->tracked().below(rel);
-    place->repo = std::move(repo);
-    place->path = rel;
-    place->rules = std::move(rules);
-    place->ignored = ignored;
     return place;
 }
 
@@ -175,81 +219,118 @@ VersionControl::enter(const Place* Parent, std::string_view Dir, int Fd, bool Ha
         return startPlace(Fd);
     const auto& parent = static_cast<const GitPlace&>(*Parent);
     auto place = std::make_shared<GitPlace>();
-    // The top of a work tree of its own: judged by that repository alone.
-    if (HasGit) {
-        const std::string top = m_startDir + "/" + std::string(Dir);
-        bool unreadable = false;
-        if (auto nested = repositoryAt(top, false, &unreadable)) {
-            if (m_mode == Mode::ListIgnored)
-                place->rules = withRules(nested->ignoreRoot(), ignoreFileOf(Fd), std::string());
-            place->tracked = nested->tracked().below(std::string());
-            place->repo = std::move(nested);
-            return place;
-        }
-        if (unreadable)
-            return place; // a repository that cannot be read spares nothing
-    }
-    if (!parent.repo)
-        return place;
+    place->unknown = parent.unknown;
     const size_t slash = Dir.rfind('/');
     const std::string_view name = slash == std::string_view::npos ? Dir : Dir.substr(slash + 1);
-    place->repo = parent.repo;
-    place->path = joined(parent.path, name);
-    place->tracked = place->repo->tracked().below(place->path, parent.tracked);
-    // Sparing asks the index alone.
-    if (m_mode == Mode::SpareTracked)
+    // What each repository above tracks here; one that tracks nothing here
+    // tracks nothing below either, unless its rules are needed.
+    const bool listing = m_mode == Mode::ListIgnored;
+    for (size_t i = 0; i < parent.scopes.size(); ++i) {
+        const Scope& above = parent.scopes[i];
+        const bool isOwner = parent.owned && i + 1 == parent.scopes.size();
+        Scope scope{above.repo, joined(above.path, name), {}};
+        scope.tracked = scope.repo->tracked().below(scope.path, above.tracked);
+        if (TrackedPaths::holds(scope.tracked) || (listing && isOwner))
+            place->scopes.push_back(std::move(scope));
+    }
+    place->owned = parent.owned && listing;
+    if (listing && place->owned) {
+        place->ignored =
+            parent.ignored || parent.rules->ignores(place->owner().path, name, true, m_cancel);
+        place->rules = parent.rules;
+    }
+    const std::string realDir =
+        m_realStart.empty() ? std::string() : joined(m_realStart, Dir);
+    // The top of a work tree of its own: its repository comes in too, and
+    // decides what is ignored here.
+    bool newOwner = false;
+    if (HasGit && !realDir.empty()) {
+        bool unreadable = false;
+        auto nested = repositoryAt(realDir, unreadable);
+        place->unknown = place->unknown || unreadable;
+        std::string rel;
+        if (nested && nested->holds(realDir, rel) && rel.empty()) {
+            place->scopes.push_back({std::move(nested), std::string(), {}});
+            newOwner = true;
+        }
+    }
+    if (m_environment && !realDir.empty() && m_environment->workTree() == realDir) {
+        place->scopes.push_back({m_environment, std::string(), {}});
+        newOwner = true;
+    }
+    if (newOwner) {
+        place->scopes.back().tracked = place->scopes.back().repo->tracked().below("");
+        place->owned = true;
+        place->ignored = false;
+        if (listing)
+            place->rules = place->owner().repo->ignoreRoot();
+    }
+    if (!listing || !place->owned || place->unknown)
         return place;
-    place->ignored = parent.ignored || parent.rules->ignores(place->path, name, true);
-    // Below an ignored directory nothing is included again: its rules
-    // are not read.
-    place->rules =
-        place->ignored ? parent.rules : withRules(parent.rules, ignoreFileOf(Fd), place->path);
+    // Below an ignored directory nothing is included again: its rules are
+    // not read.
+    if (!place->ignored && !addRules(*place, Fd, place->owner().path, realDir))
+        place->unknown = true;
     return place;
 }
 
 WalkJudge::FileVerdict VersionControl::file(const Place& Here, std::string_view Name,
                                             bool Matched) {
     const auto& here = static_cast<const GitPlace&>(Here);
+    const auto tracked = [&] {
+        return std::any_of(here.scopes.begin(), here.scopes.end(), [&](const Scope& S) {
+            return S.repo->tracked().tracksIn(S.tracked, Name);
+        });
+    };
     if (m_mode == Mode::SpareTracked) {
         if (!Matched)
             return FileVerdict::NotListed;
-        return here.repo && here.repo->tracked().tracksIn(here.tracked, Name) ? FileVerdict::Spared
-                                                                              : FileVerdict::Listed;
+        if (here.unknown)
+            return FileVerdict::Undecided;
+        return tracked() ? FileVerdict::Spared : FileVerdict::Listed;
     }
-    if (!here.repo || Name == ".git")
+    if (!here.owned || here.unknown)
         return FileVerdict::NotListed;
-    const std::string path = joined(here.path, Name);
-    if (!here.ignored && !here.rules->ignores(path, Name, false))
+    const std::string path = joined(here.owner().path, Name);
+    if (!here.ignored && !here.rules->ignores(path, Name, false, m_cancel))
         return FileVerdict::NotListed;
-    return here.repo->tracked().tracksIn(here.tracked, Name) ? FileVerdict::Spared
-                                                             : FileVerdict::Listed;
+    return tracked() ? FileVerdict::Spared : FileVerdict::Listed;
 }
 
 WalkJudge::DirVerdict VersionControl::directory(const Place& Here, int Fd, std::string_view Name,
                                                 bool Matched) {
     const auto& here = static_cast<const GitPlace&>(Here);
+    // Whether anything in the directory is kept: a file a repository
+    // tracks, a repository of its own.
+    const auto keepsSomething = [&] {
+        if (holdsGit(Fd, Name))
+            return true;
+        return std::any_of(here.scopes.begin(), here.scopes.end(), [&](const Scope& S) {
+            const TrackedPaths& t = S.repo->tracked();
+            return t.tracksIn(S.tracked, Name) ||
+                   TrackedPaths::holds(t.below(joined(S.path, Name), S.tracked));
+        });
+    };
     if (m_mode == Mode::SpareTracked) {
         if (!Matched)
             return DirVerdict::AsUsual;
-        // Whole directories go only when nothing in them is kept: no file
-        // the repository tracks, no repository of their own.
-        if ((here.repo && here.repo->tracked().holdsTracked(joined(here.path, Name))) ||
-            holdsGit(Fd, Name))
-            return DirVerdict::Spared;
-        return DirVerdict::AsUsual;
+        if (here.unknown)
+            return DirVerdict::Undecided;
+        // Whole directories go only when nothing in them is kept.
+        return keepsSomething() ? DirVerdict::Spared : DirVerdict::AsUsual;
     }
-    if (Name == ".git")
+    if (here.unknown)
         return DirVerdict::Skip;
-    if (!here.repo)
+    if (!here.owned)
         return DirVerdict::Enter; // a work tree may lie below
-    const std::string path = joined(here.path, Name);
-    if (here.repo->tracked().holdsTracked(path) || holdsGit(Fd, Name))
+    if (keepsSomething())
         return DirVerdict::Enter; // what is kept in it stays; what is not is listed one by one
-    if (here.ignored || here.rules->ignores(path, Name, true))
+    const std::string path = joined(here.owner().path, Name);
+    if (here.ignored || here.rules->ignores(path, Name, true, m_cancel))
         return DirVerdict::ListWhole;
     // An untracked directory that holds only what is ignored goes whole
     // too, as Git removes it.
-    return contentsOf(Fd, std::string(Name), path, here.rules) == Holds::IgnoredOnly
+    return contentsOf(Fd, std::string(Name), path, here.rules, m_cancel) == Holds::IgnoredOnly
                ? DirVerdict::ListWhole
                : DirVerdict::Enter;
 }
@@ -257,11 +338,14 @@ WalkJudge::DirVerdict VersionControl::directory(const Place& Here, int Fd, std::
 // Sparing keeps a directory whose inside another repository tracks; a
 // listing of what is ignored goes in, as Git does, to leave that
 // repository to its own rules.
-WalkJudge::DirVerdict VersionControl::holdsRepository(const Place&, std::string_view) {
-    return m_mode == Mode::SpareTracked ? DirVerdict::Spared : DirVerdict::Enter;
+WalkJudge::DirVerdict VersionControl::holdsRepository(const Place& Here, std::string_view) {
+    const auto& here = static_cast<const GitPlace&>(Here);
+    if (m_mode == Mode::SpareTracked)
+        return here.unknown ? DirVerdict::Undecided : DirVerdict::Spared;
+    return here.unknown ? DirVerdict::Skip : DirVerdict::Enter;
 }
 
-std::vector<std::pair<std::string, std::string>> VersionControl::problems() const {
+std::vector<std::pair<std::string, GitProblem>> VersionControl::problems() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_problems;
 }

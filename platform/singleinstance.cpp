@@ -97,8 +97,15 @@ void SingleInstance::serve() {
         }
         connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
         connect(s, &QLocalSocket::readyRead, this, [this, s] {
-            if (!s->canReadLine())
+            if (!s->canReadLine()) {
+                // A message is one short line: a peer that sends more
+                // without ending it is not heard any further.
+                if (s->bytesAvailable() > kMaxLine) {
+                    s->abort();
+                    s->deleteLater();
+                }
                 return;
+            }
             const QByteArray line = s->readLine(kMaxLine);
             const bool open = line.startsWith(kOpen) && line.endsWith('\n');
             if (line == kRequest || open) {

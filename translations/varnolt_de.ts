@@ -737,16 +737,84 @@ Masken, die auf jeden Namen passen (*.*, *), dienen nur zum Ansehen.
         <translation>Verschont: %1 versioniert</translation>
     </message>
     <message>
-        <source>Could not read the Git repository at %1: %2. Tracked files are not spared.</source>
-        <translation>Das Git-Repository in %1 konnte nicht gelesen werden: %2. Versionierte Dateien werden nicht verschont.</translation>
-    </message>
-    <message>
         <source>This folder is not in a Git work tree: Git ignores nothing here.</source>
         <translation>Dieser Ordner liegt in keinem Git-Arbeitsverzeichnis: Git ignoriert hier nichts.</translation>
     </message>
     <message>
         <source>%1; %2 kept (tracked by Git since the list was built)</source>
         <translation>%1; %2 behalten (seit dem Erstellen der Liste von Git verfolgt)</translation>
+    </message>
+    <message>
+        <source>you have no permission to read it</source>
+        <translation>Ihnen fehlt die Berechtigung zum Lesen</translation>
+    </message>
+    <message>
+        <source>a file it needs is missing</source>
+        <translation>eine Datei, die es braucht, fehlt</translation>
+    </message>
+    <message>
+        <source>a file of it is too large</source>
+        <translation>eine seiner Dateien ist zu groß</translation>
+    </message>
+    <message>
+        <source>the disk could not be read (input/output error)</source>
+        <translation>der Datenträger konnte nicht gelesen werden (Ein-/Ausgabefehler)</translation>
+    </message>
+    <message>
+        <source>Spared: %1 that Git could not tell about</source>
+        <translation>Verschont: %1, über die Git nichts sagen konnte</translation>
+    </message>
+    <message>
+        <source>Spared: %1 tracked, %2 that Git could not tell about</source>
+        <translation>Verschont: %1 versioniert, %2, über die Git nichts sagen konnte</translation>
+    </message>
+    <message>
+        <source>Could not read the Git repository at %1: %2. Nothing in it is listed.</source>
+        <translation>Das Git-Repository in %1 konnte nicht gelesen werden: %2. Nichts darin wird aufgelistet.</translation>
+    </message>
+    <message>
+        <source>%1 Git repository could not be read: nothing in it is listed</source>
+        <translation>%1 Git-Repository konnte nicht gelesen werden: nichts darin wird aufgelistet</translation>
+    </message>
+    <message>
+        <source>%1 Git repositories could not be read: nothing in them is listed</source>
+        <translation>%1 Git-Repositorys konnten nicht gelesen werden: nichts darin wird aufgelistet</translation>
+    </message>
+    <message>
+        <source>%1; %2 kept: Git could not tell</source>
+        <translation>%1; %2 behalten: Git konnte nichts dazu sagen</translation>
+    </message>
+    <message>
+        <source>it belongs to the records version control keeps (such as .git), which are never touched</source>
+        <translation>es gehört zu den Verwaltungsdaten der Versionsverwaltung (wie .git), die nie angetastet werden</translation>
+    </message>
+    <message>
+        <source>its .git does not lead to a repository that can be read</source>
+        <translation>sein .git führt zu keinem lesbaren Repository</translation>
+    </message>
+    <message>
+        <source>it uses a format this program does not know</source>
+        <translation>es verwendet ein Format, das dieses Programm nicht kennt</translation>
+    </message>
+    <message>
+        <source>its index is damaged</source>
+        <translation>sein Index ist beschädigt</translation>
+    </message>
+    <message>
+        <source>its index does not match its checksum</source>
+        <translation>sein Index passt nicht zu seiner Prüfsumme</translation>
+    </message>
+    <message>
+        <source>This folder belongs to the records version control keeps (such as .git): nothing in it is ever listed or deleted.</source>
+        <translation>Dieser Ordner gehört zu den Verwaltungsdaten der Versionsverwaltung (wie .git): Nichts darin wird je aufgelistet oder gelöscht.</translation>
+    </message>
+    <message>
+        <source>It belongs to the records version control keeps (such as .git), which are never deleted.</source>
+        <translation>Sie gehört zu den Verwaltungsdaten der Versionsverwaltung (wie .git), die nie gelöscht werden.</translation>
+    </message>
+    <message>
+        <source>The settings file %1 cannot be read: %2; the defaults are used</source>
+        <translation>Die Einstellungsdatei %1 kann nicht gelesen werden: %2; die Standardwerte werden verwendet</translation>
     </message>
 </context>
 <context>

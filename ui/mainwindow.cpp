@@ -157,8 +157,8 @@ void MainWindow::connectControls() {
     connect(&m_pendingTimer, &QTimer::timeout, this, [this] { applyPendingDirectory(); });
     connect(m_ui.outcome, &QLabel::linkActivated, this, [this] {
         runGuarded([&] {
-            messageBoxes().ask(unreadableFoldersText(m_session.unreadableFolders()),
-                               DialogType::Information, mbOK, mbOK, ModalResult::OK);
+            messageBoxes().ask(searchProblemsText(), DialogType::Information, mbOK, mbOK,
+                               ModalResult::OK);
         });
     });
     qApp->installEventFilter(this);
@@ -337,9 +337,11 @@ void MainWindow::setRunning(bool On) {
 void MainWindow::showCounts(std::int32_t TotalDirs, std::int32_t FilesFound) {
     m_ui.totalDirs->setText(QString::number(TotalDirs));
     m_ui.filesFound->setText(QString::number(FilesFound));
-    const std::int32_t spared = m_session.isBusy() || TotalDirs > 0 ? m_session.spared() : 0;
-    m_ui.spared->setText(sparedText(spared));
-    m_ui.spared->setVisible(spared > 0 && !m_ui.filesFound->isHidden());
+    const bool counted = m_session.isBusy() || TotalDirs > 0;
+    const std::int32_t spared = counted ? m_session.spared() : 0;
+    const std::int32_t undecided = counted ? m_session.undecided() : 0;
+    m_ui.spared->setText(sparedText(spared, undecided));
+    m_ui.spared->setVisible((spared > 0 || undecided > 0) && !m_ui.filesFound->isHidden());
 }
 
 void MainWindow::showProgress() {
@@ -523,24 +525,25 @@ void MainWindow::runFinished() {
     } else {
         showCounts(m_session.totalDirs(), m_session.filesFound());
         updateListState(true);
-        // Folders that could not be read are named under the list, a click
-        // (or Enter) away.
-        if (const size_t n = m_session.unreadableFolders().size()) {
+        // Folders that could not be read, and Git repositories that could
+        // not be (nothing in them is listed), are named under the list, a
+        // click (or Enter) away.
+        const QString unreadable = searchProblemsText();
+        if (!unreadable.isEmpty()) {
+            QStringList summary;
+            if (const size_t n = m_session.unreadableFolders().size())
+                summary << unreadableSummaryText(n);
+            if (const size_t n = m_session.gitProblems().size())
+                summary << gitProblemsSummaryText(n);
             m_ui.outcome->setTextFormat(Qt::RichText);
             m_ui.outcome->setText(QStringLiteral("<a href=\"#\">") +
-                                  unreadableSummaryText(n).toHtmlEscaped() +
+                                  summary.join(QStringLiteral("; ")).toHtmlEscaped() +
                                   QStringLiteral("</a>"));
-            m_ui.outcome->setToolTip(unreadableFoldersText(m_session.unreadableFolders()));
+            m_ui.outcome->setToolTip(unreadable);
         } else if (m_session.outsideGit()) {
             m_ui.outcome->setTextFormat(Qt::PlainText);
             m_ui.outcome->setText(outsideGitText());
         }
-        // A repository that cannot be read is named once: its tracked
-        // files are listed as any other until it can.
-        for (const auto& [path, why] : m_session.gitProblems())
-            if (m_gitProblemsShown.insert(path).second && !m_closeWhenIdle)
-                messageBoxes().ask(gitProblemText(path, why), DialogType::Warning, mbOK, mbOK,
-                                   ModalResult::OK);
         // A walk that fails is reported; the window is idle again with
         // whatever was found.
         if (m_session.lastError() && !m_closeWhenIdle)
@@ -557,6 +560,15 @@ void MainWindow::runFinished() {
         return;
     }
     applyPendingDirectory();
+}
+
+QString MainWindow::searchProblemsText() const {
+    QStringList parts;
+    for (const auto& [path, problem] : m_session.gitProblems())
+        parts << gitProblemText(path, problem);
+    if (!m_session.unreadableFolders().empty())
+        parts << unreadableFoldersText(m_session.unreadableFolders());
+    return parts.join(QStringLiteral("\n\n"));
 }
 
 void MainWindow::removeSelected() {

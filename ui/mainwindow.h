@@ -18,7 +18,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <set>
 
 class QShortcut;
 
@@ -70,6 +69,9 @@ protected:
     void dropEvent(QDropEvent* Event) override;
 
 private:
+    // Why the last search could not read everything: each Git repository
+    // and each folder, with why; empty when it read everything.
+    QString searchProblemsText() const;
     void connectControls();
     QByteArray readSettings(const QByteArray& StartDirectory);
     void writeSettings();
@@ -99,8 +101,6 @@ private:
     QPointer<QWidget> m_focusBefore;
     QString m_buildCaption;
     bool m_closeWhenIdle = false;
-    // The Git repositories already said to be unreadable, by path.
-    std::set<QByteArray> m_gitProblemsShown;
     QByteArray m_pendingDirectory;
     QTimer m_pendingTimer;
     QShortcut* m_removeKey = nullptr;

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What Git keeps and ignores, on repositories made with libgit2: tracked
-// files spared from a list (each judged by the repository that owns it),
-// what a repository ignores listed as "git clean -ndX" would remove it, the
-// ignore rules themselves, and Delete All asking the index again.
+// What Git keeps and ignores, on repositories made with the git program,
+// which is also the reference: every form of index Git writes read as Git
+// reads it; tracked files spared whichever repository above them tracks
+// them; what a repository that cannot be read holds kept, and said; what a
+// repository ignores listed as "git clean -ndX" would remove it; the ignore
+// rules themselves; and Delete All asking the index again.
 
 #include "core/catalogue.h"
 #include "core/cleanupsession.h"
+#include "core/errors.h"
+#include "core/gitconfig.h"
 #include "core/gitignore.h"
 #include "core/gitindex.h"
 #include "core/versioncontrol.h"
@@ -14,16 +18,22 @@
 #include "support/temptree.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 using namespace Varnolt;
@@ -46,33 +56,69 @@ public:
     }
     void unreadable(int, std::string_view, std::error_code) override {}
     void spared(int) override { ++sparedCount; }
+    void undecided(int) override { ++undecidedCount; }
     std::mutex mutex;
     std::set<std::string> listed;
-    std::atomic<int> sparedCount{0};
+    std::atomic<int> sparedCount{0}, undecidedCount{0};
 };
 
 struct WalkResult {
     std::set<std::string> listed;
     int spared = 0;
-    std::vector<std::pair<std::string, std::string>> problems;
+    int undecided = 0;
+    std::vector<std::pair<std::string, GitProblem>> problems;
     bool foundRepository = false;
+
+    std::set<std::string> problemPaths() const {
+        std::set<std::string> out;
+        for (const auto& p : problems)
+            out.insert(p.first);
+        return out;
+    }
 };
 
 WalkResult Walk(const std::string& Start, VersionControl::Mode Mode,
-                const std::vector<std::string>& Masks = {}, int Threads = 2) {
+                const std::vector<std::string>& Masks = {}, int Threads = 2,
+                const std::atomic<bool>* Cancel = nullptr) {
     std::error_code error;
     const RootDir root = RootDir::open(Start, RootDir::ForReading, error);
     EXPECT_FALSE(error) << Start;
     const MaskSet masks(Masks);
-    VersionControl judge(Start, Mode);
+    const std::atomic<bool> never{false};
+    VersionControl judge(Start, Mode, Cancel ? Cancel : &never);
     TreeWalker::Options options;
     options.threads = Threads;
     options.judge = &judge;
     TreeWalker walker(root, masks, options);
     Collector sink;
-    const std::atomic<bool> never{false};
-    EXPECT_FALSE(walker.run(sink, never));
-    return {sink.listed, sink.sparedCount.load(), judge.problems(), judge.foundRepository()};
+    EXPECT_FALSE(walker.run(sink, Cancel ? *Cancel : never));
+    return {sink.listed, sink.sparedCount.load(), sink.undecidedCount.load(), judge.problems(),
+            judge.foundRepository()};
+}
+
+std::string ReadFile(const std::string& Path) {
+    std::ifstream in(Path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void WriteFile(const std::string& Path, const std::string& Bytes) {
+    std::ofstream(Path, std::ios::binary | std::ios::trunc) << Bytes;
+}
+
+// Body with the checksum an index ends in, as Git would have written it.
+std::string Sealed(const std::string& Body, size_t HashSize = 20) {
+    const QByteArray hash = QCryptographicHash::hash(
+        QByteArray::fromStdString(Body),
+        HashSize == 32 ? QCryptographicHash::Sha256 : QCryptographicHash::Sha1);
+    return Body + hash.toStdString();
+}
+
+// An index's bytes with their checksum made anew.
+std::string Resealed(const std::string& Bytes, size_t HashSize = 20) {
+    return Bytes.size() < HashSize ? Bytes
+                                   : Sealed(Bytes.substr(0, Bytes.size() - HashSize), HashSize);
 }
 
 // ---- the rules -------------------------------------------------------------
@@ -83,22 +129,79 @@ TEST(GitIgnore, WildmatchAsGitReadsIt) {
         const char* text;
         bool matches;
     } cases[] = {
-        {"*.o", "a.o", true},        {"*.o", "dir/a.o", false},
-        {"a/*/c", "a/b/c", true},    {"a/*/c", "a/b/x/c", false},
-        {"a/**/c", "a/c", true},     {"a/**/c", "a/b/x/c", true},
-        {"**/c", "c", true},         {"**/c", "a/b/c", true},
-        {"a/**", "a/b/c", true},     {"a/**", "a", false},
-        {"a**b", "axb", true},       {"a**b", "a/b", false},
-        {"?", "/", false},           {"[a-c]x", "bx", true},
-        {"[!a-c]x", "bx", false},    {"[[:digit:]]*", "7up", true},
-        {"[[:upper:]]", "a", false}, {"\\*", "*", true},
-        {"\\*", "x", false},         {"[]]", "]", true},
-        {"[a-]", "-", true},         {"*", "", true},
+        {"*.o", "a.o", true},
+        {"*.o", "dir/a.o", false},
+        {"a/*/c", "a/b/c", true},
+        {"a/*/c", "a/b/x/c", false},
+        {"a/**/c", "a/c", true},
+        {"a/**/c", "a/b/x/c", true},
+        {"**/c", "c", true},
+        {"**/c", "a/b/c", true},
+        {"a/**", "a/b/c", true},
+        {"a/**", "a", false},
+        {"a**b", "axb", true},
+        {"a**b", "a/b", false},
+        {"?", "/", false},
+        {"[a-c]x", "bx", true},
+        {"[!a-c]x", "bx", false},
+        {"[[:digit:]]*", "7up", true},
+        {"[[:upper:]]", "a", false},
+        {"\\*", "*", true},
+        {"\\*", "x", false},
+        {"[]]", "]", true},
+        {"[a-]", "-", true},
+        {"*", "", true},
         {"foo", "Foo", false},
+        // Runs of "**/" are one, and so keep their meaning.
+        {"**/**/**/c", "c", true},
+        {"**/**/**/c", "a/b/c", true},
+        {"a/**/**/c", "a/c", true},
+        {"a/**/**/c", "a/x/y/c", true},
+        {"a/**/**/c", "ax/y/c", false},
+        {"a**/**/c", "ax/y/c", true},
+        {"a**/**/c", "a/c", true},
+        {"a**/**/c", "c", false},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(wildmatch(c.pattern, c.text), c.matches) << c.pattern << " / " << c.text;
+        // The same through a file of rules, where runs of "**/" are made one.
+        const std::string pattern = c.pattern, text = c.text;
+        if (pattern.find("**/") == std::string::npos)
+            continue;
+        const IgnoreRules rules("/" + pattern + "\n", "");
+        EXPECT_EQ(rules.match(text, text.substr(text.rfind('/') + 1), false, false) ==
+                      IgnoreRules::Verdict::Ignored,
+                  c.matches)
+            << c.pattern << " / " << c.text << " in a file";
+    }
     EXPECT_TRUE(wildmatch("foo", "Foo", true)) << "core.ignoreCase";
+}
+
+// Patterns that make Git's own matcher try the same thing again and again
+// end (forty "**/" in a row, many "**/a/" against a path of many "a/"),
+// and a match stops once the search is cancelled.
+TEST(GitIgnore, EveryMatchEnds) {
+    std::string forty, deep;
+    for (int i = 0; i < 40; ++i)
+        forty += "**/";
+    for (int i = 0; i < 60; ++i)
+        deep += "d" + std::to_string(i) + "/";
+    EXPECT_TRUE(wildmatch(forty + "x.o", deep + "x.o"));
+    EXPECT_FALSE(wildmatch(forty + "x.o", deep + "y.o"));
+    const IgnoreRules rules(forty + "x.o\n", "");
+    EXPECT_EQ(rules.match(deep + "x.o", "x.o", false, false), IgnoreRules::Verdict::Ignored);
+    EXPECT_EQ(rules.match(deep + "y.o", "y.o", false, false), IgnoreRules::Verdict::None);
+
+    std::string many, path;
+    for (int i = 0; i < 20; ++i)
+        many += "**/a/";
+    many += "b";
+    for (int i = 0; i < 300; ++i)
+        path += "a/";
+    EXPECT_FALSE(wildmatch(many, path + "c"));
+    EXPECT_TRUE(wildmatch(many, path + "b"));
+    const std::atomic<bool> cancelled{true};
+    EXPECT_FALSE(wildmatch(many, path + "b", false, &cancelled)) << "cancelled, it fails";
 }
 
 TEST(GitIgnore, LinesOfAFile) {
@@ -136,178 +239,352 @@ TEST(GitIgnore, LinesOfAFile) {
     }
 }
 
+// ---- configuration -----------------------------------------------------------
+
+// Git's configuration syntax: what the settings a search needs read as.
+TEST(GitConfig, ReadsAsGitReadsIt) {
+    TempTree t;
+    t.file("inc/more", "[core]\n\texcludesFile = ~/from-include\n");
+    t.file("inc/branch", "[core]\n\tignoreCase = yes\n");
+    t.file("inc/worktree", "[extensions]\n\tfromWorktree\n");
+    const std::string text = "\xEF\xBB\xBF# a comment\n"
+                             "[core]\n"
+                             "\trepositoryformatversion = 1 ; comment\n"
+                             "\tbare\n"
+                             "\tIgnoreCase = off\n"
+                             "[Extensions]\n"
+                             "\tobjectFormat = \"sha\"256\n"
+                             "\tworktreeConfig = true\n"
+                             "[remote \"Origin\"]\n"
+                             "\turl = \"a # b\"\\\n"
+                             "  c\n"
+                             "[include]\n"
+                             "\tpath = inc/more\n"
+                             "[includeIf \"gitdir:**/repo/\"]\n"
+                             "\tpath = inc/worktree\n"
+                             "[includeIf \"gitdir:**/other/\"]\n"
+                             "\tpath = inc/none\n"
+                             "[includeIf \"onbranch:topic/**\"]\n"
+                             "\tpath = inc/branch\n";
+    GitConfig config;
+    GitProblem problem;
+    config.addText(text, t.path("config"), {"/x/repo/.git", "topic/a"}, problem);
+    ASSERT_FALSE(problem) << problem.error.message() << " " << problem.detail;
+    EXPECT_EQ(config.integer("core.repositoryFormatVersion"), 1);
+    EXPECT_EQ(config.boolean("core.bare"), true) << "a key alone is true";
+    EXPECT_EQ(config.boolean("core.ignorecase"), true) << "the branch's include came later";
+    EXPECT_EQ(config.value("extensions.objectformat"), "sha256");
+    EXPECT_EQ(config.value("remote.Origin.url"), "a # b  c");
+    EXPECT_EQ(config.value("remote.origin.url"), std::nullopt) << "subsections keep their case";
+    EXPECT_EQ(config.value("core.excludesfile"), "~/from-include");
+    EXPECT_EQ(config.keysOf("extensions"),
+              (std::vector<std::string>{"objectformat", "worktreeconfig", "fromworktree"}));
+
+    const char* const malformed[] = {"key = outside any section\n", "[core\n", "[core]\n\t1x = 2\n",
+                                     "[core]\n\tx = \"open\n", "[core]\n\tx = bad\\escape\n"};
+    for (const char* m : malformed) {
+        GitConfig c;
+        GitProblem p;
+        c.addText(m, t.path("config"), {}, p);
+        EXPECT_EQ(p.error, Errc::GitFormatUnknown) << m;
+    }
+    // An include that is a FIFO is refused, never waited on.
+    t.fifo("inc/fifo");
+    GitConfig c;
+    GitProblem p;
+    c.addText("[include]\n\tpath = inc/fifo\n", t.path("config"), {}, p);
+    EXPECT_EQ(p.error, Errc::NotRegularFile);
+}
+
 // ---- the index ---------------------------------------------------------------
 
-// An index written by libgit2 in format Version, holding plain files, a file
-// added with intent to add (extended flags), a conflict in three stages, a
-// submodule and a path longer than the 12 bits of an entry's name length;
-// none of them needs to be in the work tree. Returns its bytes and the
-// paths libgit2 reads back from it.
-std::pair<std::string, std::set<std::string>> WrittenIndex(const TempTree& T, unsigned Version) {
-    const std::string dir = T.path("repo" + std::to_string(Version));
-    GitRepo repo(dir);
-    git_repository* r = nullptr;
-    git_index* index = nullptr;
-    EXPECT_EQ(git_repository_open(&r, dir.c_str()), 0);
-    EXPECT_EQ(git_repository_index(&index, r), 0);
-    git_oid blob{};
-    EXPECT_EQ(git_blob_create_from_buffer(&blob, r, "", 0), 0);
+// An index of every form Git writes, made by git, against what git itself
+// lists of it: plain files, a conflict in three stages, a submodule, a
+// file added with intent to add (extended flags), a path longer than the 12
+// bits of an entry's name length, names that are not UTF-8 or hold a line
+// feed; in formats 2, 3 and 4, in a SHA-256 repository, split, and sparse.
+struct IndexForm {
+    const char* name;
+    std::vector<std::string> init;
+    std::function<void(GitRepo&)> shape;
+    size_t hashSize = 20;
+    bool sparse = false;
+};
+
+std::vector<std::string> IndexPaths() {
     std::string deep;
     for (int i = 0; i < 20; ++i)
         deep += std::string(240, char('a' + i)) + "/";
     deep += "deep.bak";
-    const std::vector<std::string> plain = {
-        "a.bak", "a/b.bak", "a/b/c.bak", "a-b", "a0", "ab/x", "src/new.bak", deep, "\xff\xfe.bak"};
-    // Path must outlive the entry: libgit2 copies it when the entry is added.
-    const auto entry = [&](const char* Path, unsigned Mode) {
-        git_index_entry e{};
-        e.mode = Mode;
-        e.path = Path;
-        e.id = blob;
-        return e;
-    };
-    for (const std::string& path : plain) {
-        git_index_entry e = entry(path.c_str(), GIT_FILEMODE_BLOB);
-        EXPECT_EQ(git_index_add(index, &e), 0) << path;
-    }
-    // Extended flags need format 3 at least.
-    git_index_entry intent = entry("intent.bak", GIT_FILEMODE_BLOB);
-    intent.flags_extended = GIT_INDEX_ENTRY_INTENT_TO_ADD;
-    if (Version >= 3) {
-        EXPECT_EQ(git_index_add(index, &intent), 0);
-    }
-    git_index_entry submodule = entry("sub", GIT_FILEMODE_COMMIT);
-    EXPECT_EQ(git_index_add(index, &submodule), 0);
-    git_index_entry base = entry("conflict.bak", GIT_FILEMODE_BLOB),
-                    ours = entry("conflict.bak", GIT_FILEMODE_BLOB),
-                    theirs = entry("conflict.bak", GIT_FILEMODE_BLOB);
-    EXPECT_EQ(git_index_conflict_add(index, &base, &ours, &theirs), 0);
-    EXPECT_EQ(git_index_set_version(index, Version), 0);
-    EXPECT_EQ(git_index_write(index), 0) << GitRepo::lastError();
-    std::set<std::string> paths;
-    for (size_t i = 0; i < git_index_entrycount(index); ++i)
-        paths.insert(git_index_get_byindex(index, i)->path);
-    git_index_free(index);
-    git_repository_free(r);
-    std::ifstream in(dir + "/.git/index", std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return {bytes.str(), paths};
+    return {"a.bak", "a/b.bak", "a/b/c.bak", "a-b", "a0", "ab/x", "src/new.bak", deep,
+            "\xff\xfe.bak", "line\nfeed.bak"};
 }
 
-std::set<std::string> Paths(const TrackedPaths& T, const std::set<std::string>& Candidates) {
+void FillIndex(GitRepo& Repo) {
+    std::vector<GitRepo::Entry> entries;
+    for (const std::string& p : IndexPaths())
+        entries.push_back({p});
+    entries.push_back({"sub", 0160000});
+    for (int stage = 1; stage <= 3; ++stage)
+        entries.push_back({"conflict.bak", 0100644, stage});
+    Repo.addEntries(entries);
+}
+
+std::vector<IndexForm> IndexForms() {
+    const auto version = [](int V) {
+        return [V](GitRepo& R) {
+            FillIndex(R);
+            R.run({"update-index", "--index-version", std::to_string(V)});
+            if (V >= 3) {
+                std::ofstream(R.workTree() + "/intent.bak") << "x";
+                R.run({"add", "-N", "intent.bak"});
+            }
+        };
+    };
+    return {
+        {"format 2", {}, version(2)},
+        {"format 3", {}, version(3)},
+        {"format 4", {}, version(4)},
+        {"SHA-256, format 2", {"--object-format=sha256"}, version(2), 32},
+        {"SHA-256, format 4", {"--object-format=sha256"}, version(4), 32},
+        {"split",
+         {},
+         [](GitRepo& R) {
+             FillIndex(R);
+             R.run({"update-index", "--split-index"});
+             // Entries deleted, replaced and added after the split.
+             R.run({"update-index", "--force-remove", "a0"});
+             R.addEntries({{"a.bak", 0100755}, {"added.bak"}, {"zz/new"}});
+             R.run({"update-index", "--force-remove", "ab/x"});
+         }},
+        {"sparse",
+         {},
+         [](GitRepo& R) {
+             for (const char* f : {"top.c", "in/a.c", "out/b.c", "out/deep/c.c", "out2/d.c"}) {
+                 const std::string path = R.workTree() + "/" + f;
+                 std::string dir = path.substr(0, path.rfind('/'));
+                 std::filesystem::create_directories(dir);
+                 std::ofstream(path) << "";
+             }
+             R.run({"add", "."});
+             R.commit();
+             R.run({"sparse-checkout", "init", "--cone", "--sparse-index"});
+             R.run({"sparse-checkout", "set", "in"});
+         },
+         20, true},
+    };
+}
+
+// What git lists of an index: every path (for a sparse index, its
+// directory entries as they are).
+std::set<std::string> GitListed(const GitRepo& Repo, bool Sparse) {
     std::set<std::string> out;
-    for (const std::string& c : Candidates)
-        if (T.tracks(c))
-            out.insert(c);
+    std::vector<std::string> args = {"ls-files", "-z", "--stage"};
+    if (Sparse)
+        args.push_back("--sparse");
+    const std::string text = Repo.run(args);
+    for (size_t from = 0; from < text.size();) {
+        const size_t end = text.find('\0', from);
+        const std::string line = text.substr(from, end - from);
+        out.insert(line.substr(line.find('\t') + 1));
+        from = end + 1;
+    }
     return out;
 }
 
-TEST(TrackedPaths, ReadsEachFormatAsLibgit2Does) {
-    TempTree t;
-    for (unsigned version : {2u, 3u, 4u}) {
-        SCOPED_TRACE(version);
-        const auto [bytes, expected] = WrittenIndex(t, version);
-        ASSERT_EQ(static_cast<unsigned char>(bytes[7]), version);
-        std::string problem;
-        const TrackedPaths read =
-            TrackedPaths::read(t.path("repo" + std::to_string(version) + "/.git/index"), problem);
-        EXPECT_EQ(problem, "");
-        EXPECT_EQ(read.size(), expected.size()) << "each path once, conflicts too";
-        EXPECT_EQ(Paths(read, expected), expected);
-        const struct {
-            const char* path;
-            bool tracks, holds;
-        } cases[] = {{"a", false, true},        {"a/b", false, true},    {"a/b/c", false, false},
-                     {"ab", false, true},       {"sub", true, true},     {"src", false, true},
-                     {"src/new", false, false}, {"b.bak", false, false}, {"", false, true}};
-        for (const auto& c : cases) {
-            EXPECT_EQ(read.tracks(c.path), c.tracks) << c.path;
-            EXPECT_EQ(read.holdsTracked(c.path), c.holds) << c.path;
-        }
-        // Names looked up among their own directory's paths.
-        const TrackedPaths::Range a = read.below("a");
-        EXPECT_TRUE(read.tracksIn(a, "b.bak"));
-        EXPECT_FALSE(read.tracksIn(a, "b")) << "a directory is not a tracked file";
-        EXPECT_FALSE(read.tracksIn(a, "c.bak")) << "a/b/c.bak is not in a";
-        EXPECT_FALSE(read.tracksIn(read.below("a-b"), "x"));
-        EXPECT_TRUE(read.tracksIn(read.below(""), "a0"));
-
-        // Cut anywhere, an index is damaged: it never yields fewer paths
-        // without saying so.
-        for (size_t cut = 0; cut < bytes.size(); ++cut) {
-            // In a buffer of exactly that size, for the sanitizer to see a
-            // read past its end.
-            const std::unique_ptr<char[]> exact(new char[cut]);
-            std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut), exact.get());
-            const TrackedPaths part =
-                TrackedPaths::parse(std::string_view(exact.get(), cut), problem);
-            if (problem.empty()) {
-                EXPECT_EQ(Paths(part, expected), expected) << "cut at " << cut;
+TEST(TrackedPaths, ReadsEveryFormAsGitDoes) {
+    for (const IndexForm& form : IndexForms()) {
+        SCOPED_TRACE(form.name);
+        TempTree t;
+        GitRepo repo(t.path("w"), std::string(), form.init);
+        form.shape(repo);
+        const std::set<std::string> listed = GitListed(repo, form.sparse);
+        ASSERT_FALSE(listed.empty());
+        TrackedPaths::Format format;
+        format.hashSize = form.hashSize;
+        GitProblem problem;
+        const TrackedPaths read = TrackedPaths::read(repo.gitDir() + "/index", format, problem);
+        ASSERT_FALSE(problem) << problem.error.message() << " " << problem.detail;
+        EXPECT_EQ(read.size(), listed.size()) << "each path once, conflicts too";
+        for (const std::string& path : listed) {
+            if (path.back() == '/') {
+                // A sparse directory entry tracks all that lies below it.
+                const std::string dir = path.substr(0, path.size() - 1);
+                EXPECT_TRUE(read.holdsTracked(dir)) << path;
+                EXPECT_TRUE(read.tracks(dir + "/anything")) << path;
+                EXPECT_TRUE(read.tracksIn(read.below(dir + "/deeper"), "x")) << path;
+            } else {
+                EXPECT_TRUE(read.tracks(path)) << path;
             }
         }
+        // Every file git lists, expanded from the sparse entries.
+        for (const std::string& path : repo.trackedPaths())
+            EXPECT_TRUE(read.tracks(path)) << path;
+        EXPECT_FALSE(read.tracks("untracked.bak"));
+        EXPECT_FALSE(read.holdsTracked("untracked"));
     }
-    // A missing index tracks nothing and is no problem (no first commit yet).
-    std::string problem;
-    EXPECT_EQ(TrackedPaths::read(t.path("none/index"), problem).size(), 0u);
-    EXPECT_EQ(problem, "");
 }
 
-// Extensions: an optional one is passed over; one that changes what the
-// entries mean (a split or sparse index) spares nothing and says so; a
-// damaged index too, whatever is damaged, without reading past its end.
-TEST(TrackedPaths, ExtensionsAndDamage) {
+// Directory look-ups: what a directory holds, a name among its own
+// directory's paths, submodules.
+TEST(TrackedPaths, LooksUpDirectories) {
     TempTree t;
-    const auto [bytes, expected] = WrittenIndex(t, 2);
-    const std::string entries = bytes.substr(0, bytes.size() - 20),
-                      checksum = bytes.substr(bytes.size() - 20);
+    GitRepo repo(t.path("w"));
+    FillIndex(repo);
+    GitProblem problem;
+    const TrackedPaths read = TrackedPaths::read(repo.gitDir() + "/index", {}, problem);
+    ASSERT_FALSE(problem);
+    const struct {
+        const char* path;
+        bool tracks, holds;
+    } cases[] = {{"a", false, true},        {"a/b", false, true},    {"a/b/c", false, false},
+                 {"ab", false, true},       {"sub", true, true},     {"src", false, true},
+                 {"src/new", false, false}, {"b.bak", false, false}, {"", false, true}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(read.tracks(c.path), c.tracks) << c.path;
+        EXPECT_EQ(read.holdsTracked(c.path), c.holds) << c.path;
+    }
+    const TrackedPaths::Range a = read.below("a");
+    EXPECT_TRUE(read.tracksIn(a, "b.bak"));
+    EXPECT_FALSE(read.tracksIn(a, "b")) << "a directory is not a tracked file";
+    EXPECT_FALSE(read.tracksIn(a, "c.bak")) << "a/b/c.bak is not in a";
+    EXPECT_FALSE(read.tracksIn(read.below("a-b"), "x"));
+    EXPECT_TRUE(read.tracksIn(read.below(""), "a0"));
+
+    // core.ignoreCase: a name in another letter case is the tracked file.
+    TrackedPaths::Format folding;
+    folding.foldCase = true;
+    const TrackedPaths folded = TrackedPaths::read(repo.gitDir() + "/index", folding, problem);
+    ASSERT_FALSE(problem);
+    EXPECT_TRUE(folded.tracks("A/B.BAK"));
+    EXPECT_TRUE(folded.tracksIn(folded.below("SRC"), "New.Bak"));
+    EXPECT_TRUE(folded.holdsTracked("AB"));
+    EXPECT_FALSE(read.tracks("A/B.BAK"));
+}
+
+// An index that is damaged, or of a form not known, is never read as one
+// that tracks less: cut anywhere (and sealed again), bytes changed at
+// random, a byte of a path flipped, an extension not known.
+TEST(TrackedPaths, DamageIsNeverFewerPaths) {
+    TempTree t;
+    for (const IndexForm& form : IndexForms()) {
+        if (std::string(form.name) == "sparse")
+            continue; // the same entries as the others, with a directory among them
+        SCOPED_TRACE(form.name);
+        GitRepo repo(t.path(std::string("w-") + form.name), std::string(), form.init);
+        form.shape(repo);
+        const std::string dir = repo.gitDir();
+        const std::string bytes = ReadFile(dir + "/index");
+        TrackedPaths::Format format;
+        format.hashSize = form.hashSize;
+        GitProblem problem;
+        const TrackedPaths whole = TrackedPaths::parse(bytes, format, problem, dir);
+        ASSERT_FALSE(problem);
+        const std::set<std::string> expected = GitListed(repo, false);
+        const auto holdsAll = [&](const TrackedPaths& Read) {
+            return std::all_of(expected.begin(), expected.end(),
+                               [&](const std::string& P) { return Read.tracks(P); });
+        };
+        ASSERT_TRUE(holdsAll(whole));
+        // Cut anywhere, in a buffer of exactly that size for the sanitizer
+        // to see a read past its end, with a checksum that matches.
+        for (size_t cut = 0; cut + form.hashSize < bytes.size(); cut += 1 + cut / 64) {
+            const std::string sealed = Sealed(bytes.substr(0, cut), form.hashSize);
+            const std::unique_ptr<char[]> exact(new char[sealed.size()]);
+            std::copy(sealed.begin(), sealed.end(), exact.get());
+            const TrackedPaths part = TrackedPaths::parse(
+                std::string_view(exact.get(), sealed.size()), format, problem, dir);
+            if (!problem) {
+                EXPECT_TRUE(holdsAll(part)) << "cut at " << cut;
+            }
+        }
+        // Bytes changed at random, sealed again: a problem or a list, never
+        // a read past the end.
+        std::mt19937 rng(7);
+        for (int i = 0; i < 3000; ++i) {
+            std::string b = bytes;
+            for (int flips = 1 + int(rng() % 4); flips > 0; --flips)
+                b[rng() % (b.size() - form.hashSize)] = static_cast<char>(rng());
+            TrackedPaths::parse(Resealed(b, form.hashSize), format, problem, dir);
+        }
+    }
+
+    // A byte of a path flipped, the checksum left as Git wrote it: damaged.
+    GitRepo repo(t.path("flip"));
+    FillIndex(repo);
+    const std::string bytes = ReadFile(repo.gitDir() + "/index");
+    const size_t at = bytes.find("src/new.bak");
+    ASSERT_NE(at, std::string::npos);
+    std::string flipped = bytes;
+    flipped[at + 4] = 'N';
+    GitProblem problem;
+    TrackedPaths read = TrackedPaths::parse(flipped, {}, problem);
+    EXPECT_EQ(problem.error, Errc::GitIndexChecksum);
+    EXPECT_EQ(read.size(), 0u);
+    // Git's index.skipHash leaves the checksum zero: then it is not checked.
+    read = TrackedPaths::parse(bytes.substr(0, bytes.size() - 20) + std::string(20, '\0'), {},
+                               problem);
+    EXPECT_FALSE(problem);
+    EXPECT_TRUE(read.tracks("src/new.bak"));
+
+    const std::string entries = bytes.substr(0, bytes.size() - 20);
     const auto extension = [](const char* Name, const std::string& Data) {
         const auto n = static_cast<uint32_t>(Data.size());
         return std::string(Name, 4) + char(n >> 24) + char(n >> 16) + char(n >> 8) + char(n) + Data;
     };
-    std::string problem;
-    TrackedPaths read = TrackedPaths::parse(entries + extension("ZZZZ", "opt") + checksum, problem);
-    EXPECT_EQ(problem, "");
-    EXPECT_EQ(Paths(read, expected), expected);
-    for (const char* required : {"link", "sdir"}) {
-        read = TrackedPaths::parse(entries + extension(required, std::string(20, 'x')) + checksum,
-                                   problem);
-        EXPECT_NE(problem.find(required), std::string::npos) << problem;
-        EXPECT_EQ(read.size(), 0u);
-    }
     const struct {
         const char* name;
         std::string bytes;
+        std::error_code error;
     } damaged[] = {
-        {"no signature", "DIRX" + bytes.substr(4)},
-        {"unknown format", bytes.substr(0, 7) + char(5) + bytes.substr(8)},
+        {"an optional extension", Sealed(entries + extension("ZZZZ", "opt")), {}},
+        {"an extension not known", Sealed(entries + extension("abcd", "")),
+         Errc::GitFormatUnknown},
+        {"a split index whose shared index is elsewhere",
+         Sealed(entries + extension("link", std::string(20, 'x'))), Errc::GitIndexDamaged},
+        {"no signature", Resealed("DIRX" + bytes.substr(4)), Errc::GitIndexDamaged},
+        {"a format not known", Resealed(bytes.substr(0, 7) + char(5) + bytes.substr(8)),
+         Errc::GitFormatUnknown},
         {"more entries than there are",
-         bytes.substr(0, 8) + std::string("\0\0\1\0", 4) + bytes.substr(12)},
-        {"trailing bytes", bytes + "x"},
-        {"text", "DIRC this is no index"},
+         Resealed(bytes.substr(0, 8) + std::string("\0\0\1\0", 4) + bytes.substr(12)),
+         Errc::GitIndexDamaged},
+        {"trailing bytes", Sealed(entries + "xx"), Errc::GitIndexDamaged},
+        {"text", "DIRC this is no index", Errc::GitIndexDamaged},
     };
     for (const auto& d : damaged) {
-        read = TrackedPaths::parse(d.bytes, problem);
-        EXPECT_NE(problem, "") << d.name;
-        EXPECT_EQ(read.size(), 0u) << d.name;
+        read = TrackedPaths::parse(d.bytes, {}, problem);
+        EXPECT_EQ(problem.error, d.error) << d.name << ": " << problem.error.message();
+        if (problem)
+            EXPECT_EQ(read.size(), 0u) << d.name;
+        else
+            EXPECT_TRUE(read.tracks("src/new.bak")) << d.name;
     }
-    // Bytes changed at random: a problem or a list, never a read past the
-    // end (the sanitizer build watches).
-    std::mt19937 rng(7);
-    for (int i = 0; i < 20000; ++i) {
-        std::string b = bytes;
-        for (int flips = 1 + int(rng() % 4); flips > 0; --flips)
-            b[rng() % b.size()] = static_cast<char>(rng());
-        TrackedPaths::parse(b, problem);
-    }
+    // A split index whose shared index is gone cannot be read.
+    GitRepo split(t.path("split"));
+    FillIndex(split);
+    split.run({"update-index", "--split-index"});
+    split.addEntries({{"later.bak"}});
+    for (const auto& entry : std::filesystem::directory_iterator(split.gitDir()))
+        if (entry.path().filename().string().rfind("sharedindex.", 0) == 0)
+            std::filesystem::remove(entry.path());
+    read = TrackedPaths::read(split.gitDir() + "/index", {}, problem);
+    EXPECT_EQ(problem.error, std::errc::no_such_file_or_directory);
+    EXPECT_EQ(problem.detail.rfind("sharedindex.", 0), 0u);
+    // A FIFO in the index's place is refused, never waited on.
+    t.fifo("fifo-index");
+    read = TrackedPaths::read(t.path("fifo-index"), {}, problem);
+    EXPECT_EQ(problem.error, Errc::NotRegularFile);
+    // A missing index tracks nothing and is no problem (no first commit yet).
+    EXPECT_EQ(TrackedPaths::read(t.path("none/index"), {}, problem).size(), 0u);
+    EXPECT_FALSE(problem);
 }
 
 // ---- sparing what is tracked -----------------------------------------------
 
 // Tracked and untracked twins; a directory entry with a tracked file in it;
-// a nested repository and a submodule (a ".git" file), each judging its own
-// files; a start directory below the top of the work tree.
-TEST(VersionControl, SparesWhatTheOwningRepositoryTracks) {
+// a nested repository and a submodule (a ".git" file), each with files of
+// its own; a start directory below the top of the work tree.
+TEST(VersionControl, SparesWhatARepositoryTracks) {
     TempTree t;
     for (const char* f : {"w/fixture.bak", "w/other.bak", "w/src/kept.bak", "w/src/new.bak",
                           "w/pkg/__pycache__/m.pyc", "w/lib/__pycache__/n.pyc", "w/inner/inner.bak",
@@ -327,6 +604,7 @@ TEST(VersionControl, SparesWhatTheOwningRepositoryTracks) {
     EXPECT_EQ(all.listed, (std::set<std::string>{"other.bak", "src/new.bak", "lib/__pycache__/",
                                                  "inner/fresh.bak", "sub/t.bak"}));
     EXPECT_EQ(all.spared, 5);
+    EXPECT_EQ(all.undecided, 0);
     EXPECT_TRUE(all.problems.empty());
 
     // Found from a directory below the top.
@@ -346,7 +624,7 @@ TEST(VersionControl, ALinkedWorkTreeIsJudgedByItsOwnIndex) {
     repo.track({"fixture.bak", ".gitignore"});
     repo.commit();
     t.file("main/.git/info/exclude", "*.xyz\n");
-    repo.addWorktree("topic", t.path("topic"));
+    repo.addWorktree(t.path("topic"));
     ASSERT_TRUE(exists(t.path("topic/fixture.bak")));
     t.file("topic/new.bak");
     t.file("topic/out.o");
@@ -361,33 +639,217 @@ TEST(VersionControl, ALinkedWorkTreeIsJudgedByItsOwnIndex) {
     EXPECT_EQ(ignored.listed, (std::set<std::string>{"out.o", "data.xyz"}));
 }
 
-// A repository whose index cannot be read spares nothing, and says so once;
-// outside any repository nothing is spared and nothing is said.
-TEST(VersionControl, AnUnreadableRepositorySparesNothing) {
-    TempTree t;
-    t.file("w/fixture.bak");
-    t.file("plain/a.bak");
-    {
-        GitRepo repo(t.path("w"));
-        repo.track({"fixture.bak"});
+// A repository of every form stock Git makes is read; one that cannot be
+// read keeps everything in it (counted as undecided, never listed) and is
+// named once; outside any repository nothing is kept and nothing is said.
+TEST(VersionControl, ARepositoryThatCannotBeReadKeepsEverythingInIt) {
+    const auto config = [](const char* Text) {
+        return [Text](GitRepo& R) { WriteFile(R.gitDir() + "/config", Text); };
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> init;
+        std::function<void(GitRepo&)> change;
+        bool readable;
+    } cases[] = {
+        {"plain", {}, [](GitRepo&) {}, true},
+        {"SHA-256", {"--object-format=sha256"}, [](GitRepo&) {}, true},
+        {"split index", {}, [](GitRepo& R) { R.run({"update-index", "--split-index"}); }, true},
+        {"index format 4", {}, [](GitRepo& R) { R.run({"update-index", "--index-version", "4"}); },
+         true},
+        {"worktreeConfig",
+         {},
+         [](GitRepo& R) {
+             R.setConfig("core.repositoryFormatVersion", "1");
+             R.setConfig("extensions.worktreeConfig", "true");
+         },
+         true},
+        {"an extension Git does not know",
+         {},
+         [](GitRepo& R) {
+             R.setConfig("core.repositoryFormatVersion", "1");
+             R.setConfig("extensions.frobnicate", "true");
+         },
+         false},
+        {"format version 99", {},
+         [](GitRepo& R) { R.setConfig("core.repositoryFormatVersion", "99"); }, false},
+        {"SHA-256 in format 0", {},
+         [](GitRepo& R) { R.setConfig("extensions.objectFormat", "sha256"); }, false},
+        {"a damaged index", {},
+         [](GitRepo& R) { WriteFile(R.gitDir() + "/index", "DIRC this is no index"); }, false},
+        {"a byte of a path flipped",
+         {},
+         [](GitRepo& R) {
+             std::string bytes = ReadFile(R.gitDir() + "/index");
+             bytes[bytes.find("fixture.bak")] = 'F';
+             WriteFile(R.gitDir() + "/index", bytes);
+         },
+         false},
+        {"an index that is a FIFO",
+         {},
+         [](GitRepo& R) {
+             std::remove((R.gitDir() + "/index").c_str());
+             mkfifo((R.gitDir() + "/index").c_str(), 0644);
+         },
+         false},
+        {"a configuration that is a FIFO",
+         {},
+         [](GitRepo& R) {
+             const std::string path = R.gitDir() + "/config";
+             std::remove(path.c_str());
+             mkfifo(path.c_str(), 0644);
+         },
+         false},
+        {"a malformed configuration", {}, config("[core\n"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTree t;
+        t.file("w/fixture.bak");
+        t.file("w/new.bak");
+        t.file("w/lib/__pycache__/m.pyc");
+        t.file("w/lib/x.o");
+        t.file("w/.gitignore", "*.o\n");
+        GitRepo repo(t.path("w"), std::string(), c.init);
+        repo.track({"fixture.bak", "lib/__pycache__/m.pyc", ".gitignore"});
+        c.change(repo);
+        const WalkResult spare =
+            Walk(t.path("w"), VersionControl::Mode::SpareTracked, {"*.bak", "__pycache__/"});
+        const WalkResult ignored = Walk(t.path("w"), VersionControl::Mode::ListIgnored);
+        // Started below the top: the repository above is asked all the same.
+        const WalkResult below =
+            Walk(t.path("w/lib"), VersionControl::Mode::SpareTracked, {"__pycache__/"});
+        if (c.readable) {
+            EXPECT_EQ(spare.listed, std::set<std::string>{"new.bak"});
+            EXPECT_EQ(spare.spared, 2);
+            EXPECT_EQ(spare.undecided, 0);
+            EXPECT_TRUE(spare.problems.empty());
+            EXPECT_EQ(ignored.listed, std::set<std::string>{"lib/x.o"});
+            EXPECT_TRUE(below.listed.empty());
+            EXPECT_EQ(below.spared, 1);
+        } else {
+            EXPECT_TRUE(spare.listed.empty());
+            EXPECT_EQ(spare.spared, 0);
+            EXPECT_EQ(spare.undecided, 3);
+            EXPECT_EQ(spare.problemPaths(), std::set<std::string>{t.path("w")});
+            EXPECT_TRUE(ignored.listed.empty());
+            EXPECT_EQ(ignored.problemPaths(), std::set<std::string>{t.path("w")});
+            EXPECT_TRUE(below.listed.empty());
+            EXPECT_EQ(below.undecided, 1);
+            EXPECT_EQ(below.problemPaths(), std::set<std::string>{t.path("w")});
+        }
     }
-    t.file("w/.git/index", "DIRC this is no index");
-    const WalkResult damaged = Walk(t.path("w"), VersionControl::Mode::SpareTracked, {"*.bak"});
-    EXPECT_EQ(damaged.listed, std::set<std::string>{"fixture.bak"});
-    ASSERT_EQ(damaged.problems.size(), 1u);
-    EXPECT_EQ(damaged.problems[0].first, t.path("w"));
-    EXPECT_FALSE(damaged.problems[0].second.empty());
-
+    TempTree t;
+    t.file("plain/a.bak");
     const WalkResult outside = Walk(t.path("plain"), VersionControl::Mode::SpareTracked, {"*.bak"});
     EXPECT_EQ(outside.listed, std::set<std::string>{"a.bak"});
     EXPECT_TRUE(outside.problems.empty());
     EXPECT_FALSE(outside.foundRepository);
 }
 
+// A ".git" in a folder below a work tree hides nothing of what the work
+// tree tracks there; one that leads to no repository that can be read
+// keeps all of that folder.
+TEST(VersionControl, ANestedGitHidesNothingTrackedAbove) {
+    const struct {
+        const char* name;
+        std::function<void(TempTree&)> make;
+        bool readable;
+    } cases[] = {
+        {"a fresh repository", [](TempTree& T) { GitRepo nested(T.path("w/lib")); }, true},
+        {"an empty .git file", [](TempTree& T) { T.file("w/lib/.git", ""); }, false},
+        {"a .git file of garbage", [](TempTree& T) { T.file("w/lib/.git", "\x01\x02garbage"); },
+         false},
+        {"a .git file leading nowhere",
+         [](TempTree& T) { T.file("w/lib/.git", "gitdir: ../nowhere\n"); }, false},
+        {"an empty .git folder", [](TempTree& T) { T.dir("w/lib/.git"); }, false},
+        {"a repository of format 99",
+         [](TempTree& T) {
+             GitRepo nested(T.path("w/lib"));
+             nested.setConfig("core.repositoryFormatVersion", "99");
+         },
+         false},
+        {"a .git that is a FIFO", [](TempTree& T) { T.fifo("w/lib/.git"); }, false},
+        {"a .git link leading nowhere", [](TempTree& T) { T.link("w/lib/.git", "nowhere"); },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTree t;
+        t.file("w/lib/fixture.bak");
+        t.file("w/lib/new.bak");
+        t.file("w/lib/__pycache__/m.pyc");
+        t.file("w/top.bak");
+        GitRepo repo(t.path("w"));
+        repo.track({"lib/fixture.bak", "lib/__pycache__/m.pyc"});
+        c.make(t);
+        for (const char* start : {"w", "w/lib"}) {
+            SCOPED_TRACE(start);
+            const WalkResult r =
+                Walk(t.path(start), VersionControl::Mode::SpareTracked, {"*.bak", "__pycache__/"});
+            const std::string prefix = std::string(start) == "w" ? "lib/" : "";
+            std::set<std::string> expected;
+            if (c.readable)
+                expected.insert(prefix + "new.bak");
+            if (prefix == "lib/")
+                expected.insert("top.bak");
+            EXPECT_EQ(r.listed, expected);
+            EXPECT_EQ(r.spared, c.readable ? 2 : 0);
+            EXPECT_EQ(r.undecided, c.readable ? 0 : 3);
+            EXPECT_EQ(r.problemPaths(), c.readable ? std::set<std::string>()
+                                                   : std::set<std::string>{t.path("w/lib")});
+        }
+    }
+}
+
+// core.ignoreCase: a name that differs from a tracked path in letter case
+// only is that file on a file system that ignores case, and is kept.
+TEST(VersionControl, LetterCaseAsTheRepositorySays) {
+    TempTree t;
+    t.file("w/fixture.bak");
+    t.file("w/Lib/X.BAK");
+    t.file("w/new.bak");
+    GitRepo repo(t.path("w"));
+    repo.addEntries({{"Fixture.BAK"}, {"lib/x.bak"}});
+    EXPECT_EQ(Walk(t.path("w"), VersionControl::Mode::SpareTracked, {"*.bak"}).listed,
+              (std::set<std::string>{"fixture.bak", "Lib/X.BAK", "new.bak"}));
+    repo.setConfig("core.ignoreCase", "true");
+    const WalkResult r = Walk(t.path("w"), VersionControl::Mode::SpareTracked, {"*.bak"});
+    EXPECT_EQ(r.listed, std::set<std::string>{"new.bak"});
+    EXPECT_EQ(r.spared, 2);
+    TrackedNow now;
+    EXPECT_EQ(now.check(t.path("w/fixture.bak")), TrackedNow::Answer::Tracked);
+    EXPECT_EQ(now.check(t.path("w/Lib/X.BAK")), TrackedNow::Answer::Tracked);
+    EXPECT_EQ(now.check(t.path("w/new.bak")), TrackedNow::Answer::Untracked);
+}
+
+// A repository that GIT_DIR names (with GIT_WORK_TREE, as a bare
+// "dotfiles" repository is used) keeps what it tracks too.
+TEST(VersionControl, TheRepositoryGitDirNamesKeepsWhatItTracks) {
+    TempTree t;
+    t.file("home/notes.bak");
+    t.file("home/src/new.bak");
+    testsupport::git("/", {"init", "-q", "--bare", t.path("dotfiles")});
+    testsupport::git(t.path("home"), {"--git-dir=" + t.path("dotfiles"),
+                                      "--work-tree=" + t.path("home"), "add", "notes.bak"});
+    EXPECT_EQ(Walk(t.path("home"), VersionControl::Mode::SpareTracked, {"*.bak"}).listed,
+              (std::set<std::string>{"notes.bak", "src/new.bak"}));
+    setenv("GIT_DIR", t.path("dotfiles").c_str(), 1);
+    setenv("GIT_WORK_TREE", t.path("home").c_str(), 1);
+    const WalkResult r = Walk(t.path("home"), VersionControl::Mode::SpareTracked, {"*.bak"});
+    TrackedNow now;
+    const TrackedNow::Answer answer = now.check(t.path("home/notes.bak"));
+    unsetenv("GIT_DIR");
+    unsetenv("GIT_WORK_TREE");
+    EXPECT_EQ(r.listed, std::set<std::string>{"src/new.bak"});
+    EXPECT_EQ(r.spared, 1);
+    EXPECT_EQ(answer, TrackedNow::Answer::Tracked);
+}
+
 // ---- listing what is ignored -----------------------------------------------
 
-// A work tree with every kind of rule: what is listed is what the
-// repository's own status calls ignored, and what "git clean -ndX" removes.
+// A work tree with every kind of rule: what is listed is what
+// "git clean -ndX" removes.
 TEST(VersionControl, ListsWhatGitCleanWouldRemove) {
     TempTree t;
     for (const char* f : {"w/a.c",
@@ -402,6 +864,7 @@ TEST(VersionControl, ListsWhatGitCleanWouldRemove) {
                           "w/only-ignored/more/y.o",
                           "w/mixed/z.o",
                           "w/mixed/z.c",
+                          "w/with-empty/z.o",
                           "w/sub/s.tmp",
                           "w/sub/s.c",
                           "w/s.tmp",
@@ -417,6 +880,8 @@ TEST(VersionControl, ListsWhatGitCleanWouldRemove) {
                           "w/empty/.keep"})
         t.file(f);
     t.dir("w/emptydir");
+    t.dir("w/with-empty/e");
+    t.dir("w/ignored-empty/build");
     t.file("w/.gitignore", "*.o\n!keep.o\nbuild/\n/rooted.txt\nlogs/**/deep.log\n.cache/\n");
     t.file("w/sub/.gitignore", "*.tmp\n");
     // A .gitignore that is a link is not read, here as by Git.
@@ -429,19 +894,8 @@ TEST(VersionControl, ListsWhatGitCleanWouldRemove) {
     t.link("home/global-ignore", "dotfiles/global-ignore");
     GitRepo repo(t.path("w"));
     GitRepo nested(t.path("w/nested"));
-    repo.track({".gitignore", "a.c", "sub/.gitignore", "tracked-build/build/tracked.txt"});
-    // A tracked file that a rule ignores stays: the index keeps it.
-    {
-        git_index* index = nullptr;
-        git_repository* r = nullptr;
-        ASSERT_EQ(git_repository_open(&r, t.path("w").c_str()), 0);
-        ASSERT_EQ(git_repository_index(&index, r), 0);
-        git_index_read(index, 1);
-        EXPECT_EQ(git_index_add_bypath(index, "tracked.o"), 0);
-        git_index_write(index);
-        git_index_free(index);
-        git_repository_free(r);
-    }
+    repo.track({".gitignore", "a.c", "sub/.gitignore", "tracked-build/build/tracked.txt",
+                "tracked.o"});
     t.file("w/.git/info/exclude", "*.xyz\n");
     repo.setConfig("core.excludesFile", t.path("home/global-ignore"));
 
@@ -451,6 +905,8 @@ TEST(VersionControl, ListsWhatGitCleanWouldRemove) {
                                             "tracked-build/build/gen/",
                                             "only-ignored/",
                                             "mixed/z.o",
+                                            "with-empty/z.o",
+                                            "ignored-empty/",
                                             "sub/s.tmp",
                                             "rooted.txt",
                                             "logs/",
@@ -483,6 +939,44 @@ TEST(VersionControl, ListsWhatGitCleanWouldRemove) {
     EXPECT_FALSE(outside.foundRepository);
 }
 
+// Ignore files that cannot be read (a FIFO, or too large) leave what they
+// would decide unknown: nothing they govern is listed, the search ends, and
+// the folder or repository is named.
+TEST(VersionControl, IgnoreFilesThatCannotBeReadListNothing) {
+    const struct {
+        const char* name;
+        std::function<void(TempTree&, GitRepo&)> make;
+        std::set<std::string> listed;
+        const char* problem;
+    } cases[] = {
+        {"a .gitignore that is a FIFO", [](TempTree& T, GitRepo&) { T.fifo("w/sub/.gitignore"); },
+         {"a.o"}, "w/sub"},
+        {"info/exclude that is a FIFO",
+         [](TempTree&, GitRepo& R) { mkfifo((R.gitDir() + "/info/exclude").c_str(), 0644); }, {},
+         "w"},
+        {"core.excludesFile that is a FIFO",
+         [](TempTree& T, GitRepo& R) {
+             T.fifo("excludes");
+             R.setConfig("core.excludesFile", T.path("excludes"));
+         },
+         {},
+         "w"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTree t;
+        t.file("w/a.o");
+        t.file("w/sub/b.o");
+        t.file("w/.gitignore", "*.o\n");
+        GitRepo repo(t.path("w"));
+        std::remove((repo.gitDir() + "/info/exclude").c_str());
+        c.make(t, repo);
+        const WalkResult r = Walk(t.path("w"), VersionControl::Mode::ListIgnored);
+        EXPECT_EQ(r.listed, c.listed);
+        EXPECT_EQ(r.problemPaths(), std::set<std::string>{t.path(c.problem)});
+    }
+}
+
 // A directory with a repository somewhere inside is never taken whole: a
 // listing of what is ignored goes in (the repository's files are judged by
 // its own rules, where "git clean -X" at the top skips it), and a directory
@@ -491,7 +985,8 @@ TEST(VersionControl, ADirectoryHoldingARepositoryIsNeverTakenWhole) {
     TempTree t;
     for (const char* f :
          {"w/deps/lib/x.c", "w/deps/lib/junk.o", "w/deps/other/y.txt", "w/deps/z.txt",
-          "w/web/node_modules/pkg/index.js", "w/web2/node_modules/a.js"})
+          "w/web/node_modules/pkg/index.js", "w/web2/node_modules/a.js",
+          "w/web3/node_modules/hg/.hg/store"})
         t.file(f);
     t.file("w/.gitignore", "deps/\n");
     t.file("w/deps/lib/.gitignore", "*.o\n");
@@ -509,12 +1004,12 @@ TEST(VersionControl, ADirectoryHoldingARepositoryIsNeverTakenWhole) {
     const WalkResult spared =
         Walk(t.path("w"), VersionControl::Mode::SpareTracked, {"node_modules/"});
     EXPECT_EQ(spared.listed, std::set<std::string>{"web2/node_modules/"});
-    EXPECT_EQ(spared.spared, 1);
+    EXPECT_EQ(spared.spared, 2);
 }
 
-// Random trees, rules and tracked files: what is listed is what
-// "git clean -ndX" would remove. A few seconds of cases.
-TEST(VersionControl, AgreesWithTheRepositoryOnRandomTrees) {
+// Random trees (empty folders among them), rules and tracked files: what
+// is listed is what "git clean -ndX" would remove.
+TEST(VersionControl, AgreesWithGitCleanOnRandomTrees) {
     std::mt19937 rng(20261213);
     const auto pick = [&](size_t N) { return static_cast<size_t>(rng() % N); };
     const std::vector<std::string> names = {"a",     "b",   "x.o", "y.log",
@@ -522,12 +1017,9 @@ TEST(VersionControl, AgreesWithTheRepositoryOnRandomTrees) {
     const std::vector<std::string> patterns = {
         "*.o",  "!k.o", "build/", "/a",    "b/",     "*.log", "**/x.o", "Doc/*.tmp",
         "a/**", "!a/b", "[ab]",   "?.tmp", "!*.tmp", "x*",    "/b/a",   "**/b/**/x.o"};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    int cases = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-        ++cases;
+    for (int round = 0; round < 120; ++round) {
         TempTree t;
-        std::vector<std::string> files;
+        std::vector<std::string> files, dirs;
         for (size_t n = 3 + pick(25); n > 0; --n) {
             std::string path;
             for (size_t depth = pick(4); depth > 0; --depth)
@@ -535,14 +1027,19 @@ TEST(VersionControl, AgreesWithTheRepositoryOnRandomTrees) {
             path += names[pick(names.size())];
             // A name cannot be a file and a directory at once.
             bool clash = false;
-            for (const std::string& f : files)
-                clash = clash || f.rfind(path + "/", 0) == 0 || path.rfind(f + "/", 0) == 0 ||
-                        f == path;
-            if (!clash)
-                files.push_back(path);
+            for (const std::vector<std::string>* list : {&files, &dirs})
+                for (const std::string& f : *list)
+                    clash = clash || f.rfind(path + "/", 0) == 0 || path.rfind(f + "/", 0) == 0 ||
+                            f == path;
+            if (clash)
+                continue;
+            // Some become empty folders.
+            (pick(5) == 0 ? dirs : files).push_back(path);
         }
         for (const std::string& f : files)
             t.file("w/" + f);
+        for (const std::string& d : dirs)
+            t.dir("w/" + d);
         const auto rules = [&] {
             std::string text;
             for (size_t n = pick(5); n > 0; --n)
@@ -571,14 +1068,15 @@ TEST(VersionControl, AgreesWithTheRepositoryOnRandomTrees) {
             std::string tree;
             for (const std::string& f : files)
                 tree += f + (std::count(tracked.begin(), tracked.end(), f) ? " (tracked)\n" : "\n");
-            FAIL() << "tree:\n"
+            for (const std::string& d : dirs)
+                tree += d + "/ (empty)\n";
+            FAIL() << "round " << round << "; tree:\n"
                    << tree << "rules:\n"
                    << rulesText << "listed:\n"
                    << testing::PrintToString(ours.listed) << "\ngit clean:\n"
                    << testing::PrintToString(theirs);
         }
     }
-    EXPECT_GT(cases, 20);
 }
 
 // ---- Delete All asks the index again ---------------------------------------
@@ -586,17 +1084,22 @@ TEST(VersionControl, AgreesWithTheRepositoryOnRandomTrees) {
 // Delete All asks the index again before each entry, in the repository the
 // folder really lies in (also when the list was built through a link), and
 // a list of what Git ignores keeps what Git tracks by then even with the
-// option off.
-TEST(VersionControl, DeleteAllSparesWhatWasTrackedSinceTheListWasBuilt) {
+// option off. An index that cannot be read by then keeps everything its
+// repository holds, and the summary says so.
+TEST(VersionControl, DeleteAllAsksGitAgainBeforeEachEntry) {
     const struct {
         const char* name;
         bool unattended, throughLink, gitType, spare;
+        bool unreadable; // the index made unreadable, instead of files tracked
     } cases[] = {
-        {"attended", false, false, false, true},
-        {"unattended", true, false, false, true},
-        {"through a link", false, true, false, true},
-        {"unattended, through a link", true, true, false, true},
-        {"what Git ignores, option off", false, false, true, false},
+        {"attended", false, false, false, true, false},
+        {"unattended", true, false, false, true, false},
+        {"through a link", false, true, false, true, false},
+        {"unattended, through a link", true, true, false, true, false},
+        {"what Git ignores, option off", false, false, true, false, false},
+        {"index damaged, attended", false, false, false, true, true},
+        {"index damaged, unattended", true, false, false, true, true},
+        {"index damaged, what Git ignores", false, false, true, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -617,19 +1120,37 @@ TEST(VersionControl, DeleteAllSparesWhatWasTrackedSinceTheListWasBuilt) {
         request.spareTracked = true;
         ASSERT_FALSE(session.buildList(request));
         ASSERT_EQ(session.filesListed(), 3);
-        repo.track({"b.bak", "cache/__pycache__/c.pyc"});
+        if (c.unreadable) {
+            // Made a split index whose shared index is then lost.
+            repo.run({"update-index", "--split-index"});
+            repo.track({"b.bak"});
+            for (const auto& e : std::filesystem::directory_iterator(repo.gitDir()))
+                if (e.path().filename().string().rfind("sharedindex.", 0) == 0)
+                    std::filesystem::remove(e.path());
+        } else {
+            repo.track({"b.bak", "cache/__pycache__/c.pyc"});
+        }
         testsupport::ScriptedQuestions questions;
         DeleteOptions options = testsupport::deleteOptions(false, false, false, c.unattended);
         options.spareTracked = c.spare;
         const DeleteSummary summary = session.deleteAll(options, questions);
-        EXPECT_EQ(summary.deleted, 1);
-        EXPECT_EQ(summary.keptTracked, 2);
-        EXPECT_FALSE(exists(t.path("w/a.bak")));
         EXPECT_TRUE(exists(t.path("w/b.bak")));
         EXPECT_TRUE(exists(t.path("w/cache/__pycache__/c.pyc")));
-        EXPECT_EQ(deleteSummaryText(false, summary),
-                  "1 deleted, 0 kept (no .pas), 0 failed, 1 byte freed; 2 kept (tracked by Git "
-                  "since the list was built)");
+        if (c.unreadable) {
+            EXPECT_EQ(summary.deleted, 0);
+            EXPECT_EQ(summary.keptUndecided, 3);
+            EXPECT_TRUE(exists(t.path("w/a.bak")));
+            EXPECT_EQ(deleteSummaryText(false, summary),
+                      "0 deleted, 0 kept (no .pas), 0 failed, 0 bytes freed; 3 kept: Git could "
+                      "not tell");
+        } else {
+            EXPECT_EQ(summary.deleted, 1);
+            EXPECT_EQ(summary.keptTracked, 2);
+            EXPECT_FALSE(exists(t.path("w/a.bak")));
+            EXPECT_EQ(deleteSummaryText(false, summary),
+                      "1 deleted, 0 kept (no .pas), 0 failed, 1 byte freed; 2 kept (tracked by "
+                      "Git since the list was built)");
+        }
     }
 }
 

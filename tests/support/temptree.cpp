@@ -151,6 +151,46 @@ bool exists(const std::string& Path) {
     return lstat(Path.c_str(), &st) == 0;
 }
 
+namespace {
+void SnapshotAt(const std::string& Path, const std::string& Rel,
+                std::map<std::string, std::string>& Out) {
+    struct stat st;
+    if (lstat(Path.c_str(), &st) != 0)
+        return;
+    std::string facts = std::to_string(st.st_mode) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+                        std::to_string(st.st_mtim.tv_nsec) + " ";
+    if (S_ISLNK(st.st_mode)) {
+        std::vector<char> target(static_cast<size_t>(st.st_size) + 1);
+        const ssize_t n = readlink(Path.c_str(), target.data(), target.size());
+        facts.append(target.data(), n > 0 ? static_cast<size_t>(n) : 0);
+    } else if (S_ISREG(st.st_mode)) {
+        if (FILE* f = std::fopen(Path.c_str(), "rb")) {
+            char buf[65536];
+            for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+                facts.append(buf, n);
+            std::fclose(f);
+        }
+    }
+    Out[Rel] = facts;
+    if (!S_ISDIR(st.st_mode))
+        return;
+    if (DIR* d = opendir(Path.c_str())) {
+        while (dirent* e = readdir(d)) {
+            const std::string n = e->d_name;
+            if (n != "." && n != "..")
+                SnapshotAt(Path + "/" + n, Rel.empty() ? n : Rel + "/" + n, Out);
+        }
+        closedir(d);
+    }
+}
+} // namespace
+
+std::map<std::string, std::string> snapshot(const std::string& Dir) {
+    std::map<std::string, std::string> out;
+    SnapshotAt(Dir, std::string(), out);
+    return out;
+}
+
 int openDescriptors() {
     int n = 0;
     if (DIR* d = opendir("/proc/self/fd")) {

@@ -3,6 +3,7 @@
 
 // A temporary directory tree built by a test and removed afterwards.
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -40,5 +41,9 @@ private:
 bool exists(const std::string& Path);
 // How many descriptors this process has open.
 int openDescriptors();
+// Everything below Dir (links not followed), by path relative to it: each
+// entry's kind, mode and contents (a link's target), to compare a tree
+// byte for byte before and after.
+std::map<std::string, std::string> snapshot(const std::string& Dir);
 
 } // namespace testsupport

@@ -723,8 +723,9 @@ TEST(MainWindow, MoveToTrashIsAnOptionThatIsKept) {
 
 // In a Git work tree a committed fixture is never listed while the option is
 // on (the counters row says so), and is listed when it is off; the option is
-// kept. A repository that cannot be read is named once, and its files are
-// listed; outside any repository the Git type says why its list is empty.
+// kept. A repository that cannot be read keeps all its files and is named
+// under the list; outside any repository the Git type says why its list is
+// empty.
 TEST(MainWindow, FilesUnderVersionControlAreSpared) {
     WindowFixture f;
     f.home.file("start/fixture.bak", "abc");
@@ -787,7 +788,9 @@ TEST(MainWindow, FilesUnderVersionControlAreSpared) {
     }
     EXPECT_NE(f.readIni().find("UseTrash=0\nSpareTracked=0\n"), std::string::npos);
 
-    // A damaged index: one warning however often the list is built.
+    // A damaged index: nothing in the repository is listed, the counters
+    // say why, and the line under the list names it, with the reason a
+    // click away; no box interrupts the search.
     f.home.file("start/.git/index", "DIRC this is no index");
     f.writeIni("[FileMask]\nIndex=3\n");
     MainWindow& w = f.create();
@@ -795,13 +798,18 @@ TEST(MainWindow, FilesUnderVersionControlAreSpared) {
         w.buildList();
         ASSERT_TRUE(testsupport::waitIdle(w));
     }
-    EXPECT_EQ(listed(w), (QStringList{start + "/fixture.bak", start + "/new.bak"}));
+    EXPECT_EQ(listed(w), QStringList());
+    EXPECT_EQ(w.findChild<QLabel*>("lblSpared")->text(),
+              "Spared: 2 that Git could not tell about");
+    EXPECT_TRUE(f.boxes.shown.empty());
+    EXPECT_EQ(ui(w).lblOutcome->text(),
+              "<a href=\"#\">1 Git repository could not be read: nothing in it is listed</a>");
+    const QString why = "Could not read the Git repository at " + start +
+                        ": its index is damaged. Nothing in it is listed.";
+    EXPECT_EQ(ui(w).lblOutcome->toolTip(), why);
+    emit ui(w).lblOutcome->linkActivated("#");
     ASSERT_EQ(f.boxes.shown.size(), 1u);
-    EXPECT_EQ(f.boxes.shown[0].type, DialogType::Warning);
-    EXPECT_TRUE(
-        f.boxes.shown[0].text.startsWith("Could not read the Git repository at " + start + ": "))
-        << f.boxes.shown[0].text.toStdString();
-    EXPECT_TRUE(f.boxes.shown[0].text.endsWith(". Tracked files are not spared."));
+    EXPECT_EQ(f.boxes.shown[0].text, why);
 }
 
 // A list built with the option off and deleted with it on: Delete All asks

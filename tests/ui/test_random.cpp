@@ -551,11 +551,8 @@ void Sequence::changeTree(std::uint32_t What, std::uint32_t Where, bool OnRunThr
             if (dir.compare(0, startDir().size(), startDir()) != 0 ||
                 lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
                 break;
-            git_repository* r = nullptr;
-            if (git_repository_open_ext(&r, startDir().c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH,
-                                        nullptr) != 0)
+            if (lstat((startDir() + "/.git").c_str(), &st) != 0)
                 break; // the start directory was moved, and its repository
-            git_repository_free(r);
             m_repo->track({path.substr(startDir().size() + 1)});
             std::lock_guard<std::mutex> lock(m_removedMutex);
             m_tracked.insert(path);
