@@ -8,15 +8,17 @@
 //  - Build List of the backups in the tree of build100k (200,000 files,
 //    100,000 of them backups) made a work tree whose index tracks its other
 //    100,000 files, with tracked files spared against the same Build List
-//    without, in the same process; and the same in the smaller work tree.
+//    without, in the same process; and the same in the smaller work tree;
+//  - searches that must end at once whatever the repository holds: a
+//    .gitignore that is a FIFO, an index that is a FIFO, and a line of forty
+//    "**/" in a tree twenty folders deep, each against find over the same
+//    tree (target: each under a second).
 
 #include "benchsupport.h"
 #include "core/catalogue.h"
 #include "core/cleanupsession.h"
 
 #include <QCoreApplication>
-
-#include <git2.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +28,7 @@
 #include <stdexcept>
 #include <string>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -48,36 +51,28 @@ bool IsBackup(const std::string& Name) {
     return Name.size() > 4 && strcasecmp(Name.c_str() + Name.size() - 4, ".bak") == 0;
 }
 
-void Check(int Code, const char* What) {
-    if (Code < 0) {
-        const git_error* e = git_error_last();
-        throw std::runtime_error(std::string(What) + ": " + (e ? e->message : "?"));
-    }
+void Run(const std::string& Command) {
+    if (std::system(Command.c_str()) != 0)
+        throw std::runtime_error("failed: " + Command);
 }
 
-// A repository at Dir whose index tracks Paths (relative to Dir), written
-// directly: every tracked file is empty, so one blob serves them all, which
-// takes a second where adding by path takes minutes. Then the marker file.
+// A repository at Dir whose index tracks Paths (relative to Dir), made with
+// git: every tracked file is empty, so the one empty blob serves them all
+// and the index is written in one go, which takes a second where adding by
+// path takes minutes. Then the marker file.
 void WriteRepository(const std::string& Dir, const std::vector<std::string>& Paths,
                      const std::string& Marker) {
-    git_libgit2_init();
-    git_repository* repo = nullptr;
-    Check(git_repository_init(&repo, Dir.c_str(), 0), "init");
-    git_oid empty{};
-    Check(git_blob_create_from_buffer(&empty, repo, "", 0), "blob");
-    git_index* index = nullptr;
-    Check(git_repository_index(&index, repo), "index");
-    for (const std::string& path : Paths) {
-        git_index_entry e{};
-        e.mode = GIT_FILEMODE_BLOB;
-        e.path = path.c_str();
-        e.id = empty;
-        Check(git_index_add(index, &e), "add");
+    const std::string git = "git -C " + bench::ShellQuote(Dir);
+    Run("git init -q " + bench::ShellQuote(Dir));
+    Run(git + " hash-object -w --stdin </dev/null >/dev/null");
+    const std::string entries = Dir + "/.git/varnolt-bench-entries";
+    {
+        std::ofstream out(entries, std::ios::binary);
+        for (const std::string& path : Paths)
+            out << "100644 e69de29bb2d1d6434b8b29ae5d6963f7d2c9c0b3 0\t" << path << '\0';
     }
-    Check(git_index_write(index), "write index");
-    git_index_free(index);
-    git_repository_free(repo);
-    git_libgit2_shutdown();
+    Run(git + " update-index -z --index-info <" + bench::ShellQuote(entries));
+    std::remove(entries.c_str());
     Touch(Marker);
 }
 
@@ -137,6 +132,39 @@ void EnsureTrackedTree(const std::string& Dir) {
         if (e.is_regular_file() && !IsBackup(e.path().filename().string()))
             tracked.push_back(e.path().string().substr(Dir.size() + 1));
     WriteRepository(Dir, tracked, marker);
+}
+
+// Trees whose searches must end at once: under Dir, a work tree whose
+// sub/.gitignore is a FIFO; one whose index is a FIFO; one with a line of
+// forty "**/" and files twenty folders deep. Made once.
+void EnsureStopTrees(const std::string& Dir) {
+    const std::string marker = Dir + "/complete";
+    if (access(marker.c_str(), F_OK) == 0)
+        return;
+    bench::RemoveTree(Dir);
+    for (const char* tree : {"gitignore-fifo", "index-fifo", "starstar40"}) {
+        const std::string top = Dir + "/" + tree;
+        std::string deep = top;
+        for (int level = 0; level < 20; ++level) {
+            deep += "/d" + std::to_string(level);
+            bench::MkDirs(deep);
+            for (int f = 0; f < 50; ++f)
+                Touch(deep + "/f" + std::to_string(f) + (f % 5 ? ".c" : ".o"));
+        }
+        bench::MkDirs(top + "/sub");
+        Touch(top + "/sub/x.o");
+        std::string forty;
+        for (int i = 0; i < 40; ++i)
+            forty += "**/";
+        std::ofstream(top + "/.gitignore") << (std::string(tree) == "starstar40" ? forty : "")
+                                           << "*.o\n";
+        WriteRepository(top, {".gitignore"}, top + "/.git/varnolt-bench-complete");
+    }
+    if (mkfifo((Dir + "/gitignore-fifo/sub/.gitignore").c_str(), 0644) != 0 ||
+        std::remove((Dir + "/index-fifo/.git/index").c_str()) != 0 ||
+        mkfifo((Dir + "/index-fifo/.git/index").c_str(), 0644) != 0)
+        throw std::runtime_error("cannot make the FIFOs under " + Dir);
+    Touch(marker);
 }
 
 double BuildSeconds(const Varnolt::SearchRequest& Request, int& Listed, int& Spared) {
@@ -204,6 +232,35 @@ int main(int argc, char** argv) {
                     "sparing in median %.3f s\n",
                     c.name, listedSpare, sparedSpare, o, listedPlain, t);
         bench::PrintRatio(c.name, o, t);
+    }
+
+    // Searches that must end, whatever a repository holds.
+    const std::string stops = data + "/gitstops";
+    EnsureStopTrees(stops);
+    const struct {
+        const char* name;
+        std::string args;
+    } ends[] = {{"gitignore-fifo", "--type " + std::to_string(Varnolt::kGitIgnoredFileType)},
+                {"index-fifo", "--spare-tracked --mask '*.o'"},
+                {"starstar40", "--type " + std::to_string(Varnolt::kGitIgnoredFileType)}};
+    for (const auto& c : ends) {
+        const std::string tree = bench::ShellQuote(stops + "/" + c.name);
+        // A search that hangs would hold up the benchmark: it is stopped
+        // after ten seconds, and its time says so.
+        const std::string ourCommand =
+            "timeout 10 " + bench::ShellQuote(exe) + " --list " + c.args + " " + tree;
+        const std::string findCommand = "find " + tree + " -name '*.o'";
+        std::vector<double> tEnd, tFind;
+        for (int r = 0; r < rounds; ++r) {
+            tEnd.push_back(bench::TimeCommand(ourCommand));
+            tFind.push_back(bench::TimeCommand(findCommand));
+        }
+        o = bench::Median(tEnd);
+        t = bench::Median(tFind);
+        std::printf("search-ends/%s: --list %s ends in median %.3f s (target under 1 s), find "
+                    "median %.3f s\n",
+                    c.name, c.args.c_str(), o, t);
+        bench::PrintRatio(std::string("search-ends/") + c.name + "/find", o, t);
     }
     return 0;
 }

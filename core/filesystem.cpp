@@ -389,6 +389,27 @@ std::string realPath(const std::string& Path) {
     return ::realpath(Path.c_str(), buf) ? std::string(buf) : std::string();
 }
 
+std::string pathOfDirectory(int Fd, const std::string& Opened) {
+#ifdef __linux__
+    (void)Opened;
+    char buf[PATH_MAX];
+    const std::string link = "/proc/self/fd/" + std::to_string(Fd);
+    const ssize_t n = ::readlink(link.c_str(), buf, sizeof buf);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof buf || buf[0] != '/')
+        return {};
+    const std::string path(buf, static_cast<size_t>(n));
+    constexpr std::string_view kDeleted = " (deleted)";
+    // Where the kernel can only say it was removed, nobody can tell.
+    if (path.size() >= kDeleted.size() &&
+        path.compare(path.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0)
+        return {};
+    return path;
+#else
+    (void)Fd;
+    return realPath(Opened);
+#endif
+}
+
 std::error_code readWholeFile(int DirFd, const char* Name, bool FollowLink, size_t Limit,
                               std::string& Text) {
     Text.clear();

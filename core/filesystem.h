@@ -213,6 +213,11 @@ std::string expandFileName(std::string_view Path);
 std::string resolvedPath(std::string_view Path);
 // Path with every link followed (realpath); empty when it cannot be reached.
 std::string realPath(const std::string& Path);
+// The path the directory open on Fd has now, every link resolved (it may
+// have moved since it was opened); empty when that cannot be told, as for a
+// directory that was removed. Where the system cannot say, the path it was
+// Opened by, resolved.
+std::string pathOfDirectory(int Fd, const std::string& Opened);
 
 // The whole of the regular file Name (relative to DirFd, or absolute), a
 // link followed only with FollowLink, and at most Limit bytes of it. It is

@@ -101,7 +101,6 @@ struct VersionControl::GitPlace final : WalkJudge::Place {
 
 VersionControl::VersionControl(std::string StartDir, Mode Mode, const std::atomic<bool>* Cancel)
     : m_startDir(std::move(StartDir)), m_mode(Mode), m_cancel(Cancel) {
-    m_realStart = realPath(m_startDir);
     GitProblem problem;
     GitRepository::Options options;
     options.ignoreRules = m_mode == Mode::ListIgnored;
@@ -147,8 +146,13 @@ bool VersionControl::addRules(GitPlace& Place, int Fd, const std::string& Rel,
 
 std::shared_ptr<const VersionControl::GitPlace> VersionControl::startPlace(int Fd) {
     auto place = std::make_shared<GitPlace>();
-    if (m_realStart.empty())
+    // Where the directory the walk reads really is, whatever path led to it.
+    m_realStart = pathOfDirectory(Fd, m_startDir);
+    if (m_realStart.empty()) {
+        recordProblem(m_startDir, {std::make_error_code(std::errc::no_such_file_or_directory), {}});
+        place->unknown = true;
         return place;
+    }
     // Every repository from the root down whose work tree holds the start
     // directory, the one it lies in last.
     std::string rel;

@@ -61,7 +61,9 @@ private:
     bool cancelled() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
 
     const std::string m_startDir;
-    std::string m_realStart; // resolved, "" when it cannot be
+    // The start directory's path, resolved, once the walk has opened it;
+    // "" when it cannot be told.
+    std::string m_realStart;
     const Mode m_mode;
     const std::atomic<bool>* m_cancel;
     // The repository GIT_DIR names, read once.

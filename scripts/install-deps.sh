@@ -24,7 +24,6 @@ mandoc
 dpkg-dev
 lintian
 trash-cli
-libgit2-dev
 git
 qt6-tools-dev
 qt6-l10n-tools

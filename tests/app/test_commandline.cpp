@@ -4,6 +4,7 @@
 // bad use is refused before anything is touched, and `varnolt DIR` opens the
 // window there or hands DIR to the window that already runs.
 
+#include "core/catalogue.h"
 #include "core/programinfo.h"
 #include "support/activation.h"
 #include "support/gitrepo.h"
@@ -22,6 +23,8 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <cstdlib>
@@ -737,6 +740,144 @@ TEST_F(CommandLine, FilesUnderVersionControlAreSpared) {
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(QFile::exists(path("tree/fixture.bak")));
     EXPECT_FALSE(QFile::exists(path("tree/new.bak")));
+}
+
+// Version control's own records are never touched, whatever the mask, the
+// option or the front end: a repository's .git (with the read-only objects
+// Git writes), a linked work tree's .git file, .hg, .svn and .bzr folders,
+// a folder whose name differs from .git in letter case only, and a folder
+// holding a repository stay byte for byte, while a hidden folder that is
+// none of them goes.
+TEST_F(CommandLine, VersionControlRecordsAreNeverTouched) {
+    const std::string tree = f.home.path("tree");
+    f.home.file("tree/a.c", "int a;");
+    f.home.file("tree/x.bak");
+    f.home.file("tree/.gitignore", "*\n!a.c\n!.gitignore\n");
+    testsupport::GitRepo repo(tree);
+    repo.track({"a.c", ".gitignore"});
+    repo.commit();
+    repo.addWorktree(tree + "/wt");
+    f.home.file("tree/hg/.hg/store/data", "hg");
+    f.home.file("tree/svn/.svn/wc.db", "svn");
+    f.home.file("tree/bzr/.bzr/branch-format", "bzr");
+    f.home.file("tree/upper/.GIT/HEAD", "ref: refs/heads/main\n");
+    f.home.file("tree/deps/lib/x.c");
+    testsupport::GitRepo lib(tree + "/deps/lib");
+    const std::vector<std::string> records = {"tree/.git", "tree/wt/.git", "tree/hg/.hg",
+                                              "tree/svn/.svn", "tree/bzr/.bzr", "tree/upper/.GIT",
+                                              "tree/deps"};
+    const auto canary = [&] {
+        std::map<std::string, std::map<std::string, std::string>> out;
+        for (const std::string& r : records)
+            out[r] = testsupport::snapshot(f.home.path(r));
+        return out;
+    };
+    const auto before = canary();
+    ASSERT_FALSE(before.at("tree/.git").empty());
+    ASSERT_EQ(before.at("tree/wt/.git").size(), 1u) << "a .git file";
+
+    const int ownType = static_cast<int>(fileTypeCatalogue().size());
+    const struct {
+        const char* mask; // empty: the type of what Git ignores
+        bool goes;        // the hidden folder .cache goes (a mask that lists it)
+    } masks[] = {{".git/", false}, {".*/", true},  {".g*/", false},      {".GIT/", false},
+                 {".gi?/", false}, {".*", false},  {".git/@a.c", false}, {".git", false},
+                 {".hg/", false},  {"deps/", false}, {".svn/;.bzr/", false}, {"", true}};
+    for (const auto& m : masks) {
+        for (const bool spare : {true, false}) {
+            for (const bool window : {false, true}) {
+                const std::string name = std::string(*m.mask ? m.mask : "what Git ignores") +
+                                         (spare ? ", spared" : ", not spared") +
+                                         (window ? ", window" : ", command line");
+                SCOPED_TRACE(name);
+                // What a row may rightly delete comes back for the next.
+                f.home.file("tree/.cache/c", "cache");
+                f.home.file("tree/.gitignore", "*\n!a.c\n!.gitignore\n");
+                const std::string type =
+                    *m.mask ? "[FileTypes]\nType1=Records|" + std::string(m.mask) + "\n" : "";
+                const int index = *m.mask ? ownType : kGitIgnoredFileType;
+                f.writeIni("[FileMask]\nIndex=" + std::to_string(index) +
+                           "\nBuiltIn=" + std::to_string(ownType) + "\n[Options]\nConfirmOnDelete=0\nSpareTracked=" + (spare ? "1" : "0") +
+                           "\n" + type);
+                if (window) {
+                    MainWindow& w = f.create(tree);
+                    ASSERT_EQ(ui(w).FileMask1->currentIndex(), index);
+                    w.buildList();
+                    ASSERT_TRUE(testsupport::waitIdle(w));
+                    if (w.session().filesListed() > 0) {
+                        f.boxes.script = {ModalResult::Yes};
+                        w.deleteAll();
+                        ASSERT_TRUE(testsupport::waitIdle(w));
+                    }
+                    f.destroy();
+                } else {
+                    const Result r =
+                        run({"--delete", "--yes", "--type", QString::number(index), path("tree")});
+                    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+                }
+                EXPECT_EQ(testsupport::exists(f.home.path("tree/.cache")), !m.goes);
+                EXPECT_TRUE(canary() == before);
+                EXPECT_TRUE(testsupport::exists(f.home.path("tree/a.c")));
+            }
+        }
+    }
+    // Started inside a repository's own folder: nothing, and why.
+    const Result inside = run({"--delete", "--yes", "--mask", "[0-9a-f]*", path("tree/.git/objects")});
+    EXPECT_EQ(inside.code, 2);
+    EXPECT_TRUE(inside.err.contains("records version control keeps")) << inside.err.toStdString();
+    EXPECT_TRUE(canary() == before);
+}
+
+// A repository that cannot be read keeps everything in it: --delete
+// deletes nothing there, names it and ends with 1; one of any form stock
+// Git writes is read, and only what it does not track goes.
+TEST_F(CommandLine, ARepositoryThatCannotBeReadKeepsEverything) {
+    const struct {
+        const char* name;
+        std::vector<std::string> init;
+        std::function<void(testsupport::GitRepo&)> change;
+        bool readable;
+    } cases[] = {
+        {"SHA-256", {"--object-format=sha256"}, [](testsupport::GitRepo&) {}, true},
+        {"split index", {},
+         [](testsupport::GitRepo& R) { R.run({"update-index", "--split-index"}); }, true},
+        {"an extension Git does not know",
+         {},
+         [](testsupport::GitRepo& R) {
+             R.setConfig("core.repositoryFormatVersion", "1");
+             R.setConfig("extensions.frobnicate", "true");
+         },
+         false},
+        {"a damaged index", {},
+         [](testsupport::GitRepo& R) {
+             std::ofstream(R.gitDir() + "/index", std::ios::trunc) << "DIRC this is no index";
+         },
+         false},
+        {"a nested .git file of garbage", {},
+         [](testsupport::GitRepo& R) { std::ofstream(R.workTree() + "/lib/.git") << "garbage"; },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTree t;
+        t.file("w/lib/fixture.bak");
+        t.file("w/lib/new.bak");
+        testsupport::GitRepo repo(t.path("w"), std::string(), c.init);
+        repo.track({"lib/fixture.bak"});
+        c.change(repo);
+        const Result r = run({"--delete", "--yes", "--mask", "*.bak",
+                              QString::fromStdString(t.path("w"))});
+        EXPECT_TRUE(testsupport::exists(t.path("w/lib/fixture.bak")));
+        EXPECT_EQ(testsupport::exists(t.path("w/lib/new.bak")), !c.readable);
+        EXPECT_EQ(r.code, c.readable ? 0 : 1) << r.err.toStdString();
+        EXPECT_EQ(r.err.contains("Could not read the Git repository at "), !c.readable)
+            << r.err.toStdString();
+        if (!c.readable) {
+            EXPECT_TRUE(r.err.contains("Nothing in it is listed.\n")) << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains("Spared: 2 that Git could not tell about\n"))
+                << r.err.toStdString();
+        }
+    }
 }
 
 // In the user's language: the help and the messages, paths as they are.
