@@ -4,6 +4,7 @@
 #include "core/filesystem.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,8 +106,11 @@ VersionControl::VersionControl(std::string StartDir, Mode Mode, const std::atomi
     GitRepository::Options options;
     options.ignoreRules = m_mode == Mode::ListIgnored;
     m_environment = GitRepository::fromEnvironment(options, problem);
+    // GIT_DIR names a repository that cannot be read: what it keeps, and
+    // where, is not known.
+    m_environmentUnknown = bool(problem);
     if (problem)
-        recordProblem("GIT_DIR", problem);
+        recordProblem(std::getenv("GIT_DIR") ? std::getenv("GIT_DIR") : "", problem);
 }
 
 void VersionControl::recordProblem(const std::string& Path, const GitProblem& Problem) {
@@ -146,6 +150,7 @@ bool VersionControl::addRules(GitPlace& Place, int Fd, const std::string& Rel,
 
 std::shared_ptr<const VersionControl::GitPlace> VersionControl::startPlace(int Fd) {
     auto place = std::make_shared<GitPlace>();
+    place->unknown = m_environmentUnknown;
     // Where the directory the walk reads really is, whatever path led to it.
     m_realStart = pathOfDirectory(Fd, m_startDir);
     if (m_realStart.empty()) {

@@ -66,8 +66,9 @@ private:
     std::string m_realStart;
     const Mode m_mode;
     const std::atomic<bool>* m_cancel;
-    // The repository GIT_DIR names, read once.
+    // The repository GIT_DIR names, read once; whether it cannot be read.
     std::shared_ptr<const GitRepository> m_environment;
+    bool m_environmentUnknown = false;
     mutable std::mutex m_mutex;
     std::vector<std::pair<std::string, GitProblem>> m_problems;
     bool m_found = false;

@@ -188,6 +188,40 @@ TEST_F(SingleInstance, ACrashedCopyDoesNotBlockTheNextStart) {
     EXPECT_TRUE(Answers()) << "and takes over the socket";
 }
 
+// A client that sends more than any message holds without ending its line
+// is cut off, and the window goes on answering: what it sent is not kept.
+TEST_F(SingleInstance, AnEndlessMessageIsCutOff) {
+    QProcess* first = Start();
+    ASSERT_TRUE(Answers());
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    const sockaddr_un addr = Address(Socket);
+    ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+    const std::string block(64 * 1024, 'x');
+    size_t sent = 0;
+    bool cutOff = false;
+    // Four megabytes at most, for ten seconds at most.
+    for (int i = 0; i < 10000 && sent < (4u << 20) && !cutOff; ++i) {
+        pollfd p{fd, POLLOUT, 0};
+        if (poll(&p, 1, 1) != 1)
+            continue;
+        const ssize_t n = send(fd, block.data(), block.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0)
+            sent += static_cast<size_t>(n);
+        else if (errno != EAGAIN && errno != EINTR)
+            cutOff = true;
+    }
+    if (!cutOff) {
+        // Closed by the window, with no answer: the end of the stream.
+        pollfd p{fd, POLLIN, 0};
+        char c;
+        cutOff = poll(&p, 1, 5000) == 1 && read(fd, &c, 1) <= 0;
+    }
+    close(fd);
+    EXPECT_TRUE(cutOff) << sent << " bytes sent";
+    EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_TRUE(Answers());
+}
+
 // The socket's old name in the shared temporary directory may be taken by
 // anyone; a server there that swallows requests sees none of them.
 TEST_F(SingleInstance, AServerOnTheSharedTemporaryNameIsNotUsed) {

@@ -344,6 +344,47 @@ TEST(ProfileFile, MissingOrBinaryFilesReadAsDefaults) {
     EXPECT_EQ(fifo.readInteger("FileMask", "Index", 4), 4);
 }
 
+// A settings file that cannot be read (a FIFO in its place, a file far
+// larger than any settings file) is said so, gives the defaults at once
+// (never waits on the FIFO) and is never written over with the defaults.
+TEST(ProfileFile, ASettingsFileThatCannotBeReadIsNeverWrittenOver) {
+    const struct {
+        const char* name;
+        std::function<void(TempTree&, const std::string&)> make;
+        const char* reason;
+    } cases[] = {
+        {"a FIFO", [](TempTree& T, const std::string&) { T.fifo("s.INI"); },
+         "it is not a regular file"},
+        {"17 MiB",
+         [](TempTree&, const std::string& Path) {
+             WriteAll(Path, "[FileMask]\nIndex=7\n" + std::string(17u << 20, '#'));
+         },
+         "file too large"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTree t;
+        const std::string path = t.path("s.INI");
+        c.make(t, path);
+        struct stat before;
+        ASSERT_EQ(lstat(path.c_str(), &before), 0);
+        Varnolt::Settings settings(QString::fromStdString(path));
+        QStringList problems;
+        const Varnolt::MainSettings values = settings.readMain(problems);
+        EXPECT_EQ(values.fileType, Varnolt::MainSettings().fileType);
+        EXPECT_EQ(problems, QStringList{QString::fromStdString(
+                                "The settings file " + path + " cannot be read: " + c.reason +
+                                "; the defaults are used")});
+        EXPECT_EQ(settings.writeMain(values).toStdString(),
+                  "Unable to write to " + path + ": " + c.reason);
+        struct stat after;
+        ASSERT_EQ(lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_size, before.st_size);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+    }
+}
+
 TEST(ProfileFile, RefusedWritesNameTheReasonAndLeaveTheFileWhole) {
     const std::string before = "[A]\nK=1\n";
     const struct {

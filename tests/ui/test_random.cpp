@@ -12,9 +12,14 @@
 // sequence. After every action the disk is checked against what the user
 // confirmed.
 //
-// The tree is a Git work tree with some files in its index, and the test
-// puts more there as it goes: while Spare Files Under Version Control is
-// ticked, nothing the index tracked before an action is gone after it.
+// The tree is a Git work tree with some files in its index, a nested
+// repository with files of its own and some its parent tracks, and the
+// records of other version control systems; the test puts more in the
+// indexes as it goes, splits the index and joins it again, and lets the
+// user pick file types whose masks start with a dot. While Spare Files
+// Under Version Control is ticked, nothing any index tracked before an
+// action is gone after it; and nothing inside version control's records
+// (.git, .hg) is ever gone, whatever was confirmed.
 //
 // VARNOLT_RANDOM_RUNS=N runs N sequences (from VARNOLT_RANDOM_SEED, else
 // 1); a failure prints its seed and the shortest sequence of actions that
@@ -24,6 +29,7 @@
 #include "support/gitrepo.h"
 #include "support/temptree.h"
 #include "support/windowfixture.h"
+#include "core/vcsrecords.h"
 #include "ui/mainwindow.h"
 #include "ui/printdialog.h"
 #include "ui/resultlistview.h"
@@ -367,8 +373,12 @@ private:
     std::set<std::pair<DirKey, std::string>> m_confirmed;
     // The work tree's repository; the paths its index tracks (as the test
     // put them there), and those it tracked when the action began.
-    std::unique_ptr<testsupport::GitRepo> m_repo;
+    std::unique_ptr<testsupport::GitRepo> m_repo, m_nested;
     std::set<std::string> m_tracked, m_trackedBefore;
+    // Runs a git command on the tree: what it removes from a repository's
+    // records (a lock, a shared index it replaced) is the test's doing.
+    // Whether git succeeded.
+    bool git(const testsupport::GitRepo& Repo, const std::vector<std::string>& Args);
     // The directories of the last scan, by path.
     std::map<std::string, DirKey> m_dirs;
     void scanDirs();
@@ -462,6 +472,18 @@ void Sequence::build() {
     m_repo->track(tracked);
     for (const std::string& rel : tracked)
         m_tracked.insert(startDir() + "/" + rel);
+    // A repository nested in d, with files of its own in its index; the
+    // files the outer index tracks there stay tracked by it.
+    m_nested = std::make_unique<testsupport::GitRepo>(startDir() + "/d");
+    std::vector<std::string> own;
+    for (size_t n = 0; n < std::size(kNames); n += 3)
+        own.push_back(kNames[n]);
+    m_nested->track(own);
+    for (const std::string& rel : own)
+        m_tracked.insert(startDir() + "/d/" + rel);
+    // Another system's records, which nothing may touch either.
+    m_home.file("proj/start/f/.hg/store/data/c.bak.i", "hg");
+    m_home.file("proj/start/f/.hg/requires", "store\n");
     Scan(m_home.path("proj"), m_tree);
     Scan(m_home.path("twin"), m_twin);
     scanDirs();
@@ -505,7 +527,7 @@ void Sequence::changeTree(std::uint32_t What, std::uint32_t Where, bool OnRunThr
     const auto change = [=] {
         if (!own(dir + "/" + name))
             return;
-        switch (What % 7) {
+        switch (What % 9) {
         case 0: // a new file, maybe where one was deleted
             m_home.file(dir.substr(m_home.root().size()) + "/new" + std::to_string(Where % 7) + name,
                         "n");
@@ -553,9 +575,25 @@ void Sequence::changeTree(std::uint32_t What, std::uint32_t Where, bool OnRunThr
                 break;
             if (lstat((startDir() + "/.git").c_str(), &st) != 0)
                 break; // the start directory was moved, and its repository
-            m_repo->track({path.substr(startDir().size() + 1)});
+            // What lies in the nested repository goes in its index.
+            const std::string nested = dirPath(4) + "/";
+            const bool inNested = path.compare(0, nested.size(), nested) == 0 &&
+                                  lstat((nested + ".git").c_str(), &st) == 0;
+            const bool added =
+                inNested ? git(*m_nested, {"add", "-f", "--", path.substr(nested.size())})
+                         : git(*m_repo, {"add", "-f", "--", path.substr(startDir().size() + 1)});
             std::lock_guard<std::mutex> lock(m_removedMutex);
-            m_tracked.insert(path);
+            if (added)
+                m_tracked.insert(path);
+            break;
+        }
+        case 7: // the index split, or joined again
+        case 8: {
+            struct stat st;
+            const testsupport::GitRepo& repo = Where % 3 == 0 ? *m_nested : *m_repo;
+            if (lstat((repo.workTree() + "/.git").c_str(), &st) != 0)
+                break;
+            git(repo, {"update-index", What % 9 == 7 ? "--split-index" : "--no-split-index"});
             break;
         }
         }
@@ -564,6 +602,19 @@ void Sequence::changeTree(std::uint32_t What, std::uint32_t Where, bool OnRunThr
         m_stepper.atNextStep(change);
     else
         change();
+}
+
+bool Sequence::git(const testsupport::GitRepo& Repo, const std::vector<std::string>& Args) {
+    std::map<std::string, char> before, after;
+    Scan(Repo.workTree() + "/.git", before);
+    int status = 0;
+    testsupport::git(Repo.workTree(), Args, std::string(), false, &status);
+    Scan(Repo.workTree() + "/.git", after);
+    std::lock_guard<std::mutex> lock(m_removedMutex);
+    for (const auto& entry : before)
+        if (!after.count(entry.first))
+            m_removedByTest.insert(entry.first);
+    return status == 0;
 }
 
 void Sequence::perform(const Action& A) {
@@ -701,7 +752,9 @@ void Sequence::perform(const Action& A) {
     case Kind::ChangeFileType:
         // Every built-in type but the one that only browses.
         if (c.FileMask1->isEnabled()) {
-            static const int kTypes[] = {0, 1, 2, 3, 5, 6, 7, 8, 10, 10, 11, 11, 14, 14};
+            // And the user's own: masks that start with a dot, one of them
+            // naming only version control's records.
+            static const int kTypes[] = {0, 1, 2, 3, 5, 6, 7, 8, 10, 10, 11, 11, 14, 14, 15, 15, 16};
             c.FileMask1->setCurrentIndex(kTypes[A.b % std::size(kTypes)]);
             emit c.FileMask1->activated(c.FileMask1->currentIndex());
         } else {
@@ -773,6 +826,9 @@ void Sequence::check(const Action& A, bool WasBusy, const testsupport::MainWindo
         if (spare && m_trackedBefore.count(path))
             fail("after " + Describe(A) + ": " + path +
                  " is gone, though Git tracked it and tracked files were spared");
+        if (inVersionControlRecord(path.substr(m_home.root().size())))
+            fail("after " + Describe(A) + ": " + path +
+                 " is gone, and it is in version control's records");
     }
     m_tree.swap(now);
     std::map<std::string, char> twin;
@@ -813,7 +869,9 @@ std::string Sequence::run() {
     build();
     {
         std::ofstream ini(m_home.path("varnolt.INI"));
-        ini << "[FileMask]\nIndex=3\n[Options]\nConfirmOnDelete=0\n";
+        ini << "[FileMask]\nIndex=3\nBuiltIn=15\n[Options]\nConfirmOnDelete=0\n"
+            << "[FileTypes]\nType1=Hidden files and folders|.*;.*/\n"
+            << "Type2=Records|.git;.git/;.GIT/;.g*/;.hg/;.git/@*.bak\n";
     }
     const std::string cwd = startDir();
     char before[4096];
