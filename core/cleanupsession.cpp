@@ -116,16 +116,17 @@ QString gitProblemText(const QByteArray& Path, const GitProblem& Problem) {
     QString why = QString::fromStdString(gitProblemReason(Problem.error));
     if (!Problem.detail.empty())
         why += QStringLiteral(" (") + QString::fromStdString(Problem.detail) + QLatin1Char(')');
-    return Texts::tr("Could not read the Git repository at %1: %2. Nothing in it is listed.")
+    return (Problem.ignoreRules
+                ? Texts::tr("Could not read Git's ignore rules in %1: %2. Nothing in it is listed.")
+                : Texts::tr("Could not read the Git repository at %1: %2. Nothing in it is listed."))
         .arg(displayName(Path), why);
 }
 
-QString gitProblemsSummaryText(size_t Repositories) {
-    const QString n = QLocale().toString(qulonglong(Repositories));
-    return Repositories == 1
-               ? Texts::tr("%1 Git repository could not be read: nothing in it is listed").arg(n)
-               : Texts::tr("%1 Git repositories could not be read: nothing in them is listed")
-                     .arg(n);
+QString gitProblemsSummaryText(size_t Folders) {
+    const QString n = QLocale().toString(qulonglong(Folders));
+    return Folders == 1 ? Texts::tr("Git could not be read in %1 folder: nothing in it is listed").arg(n)
+                        : Texts::tr("Git could not be read in %1 folders: nothing in them is listed")
+                              .arg(n);
 }
 
 QString outsideGitText() {
@@ -495,7 +496,7 @@ std::error_code CleanupSession::search(const SearchRequest& Request) {
     if (error)
         return error;
     // Inside version control's own records nothing is ever listed.
-    if (inVersionControlRecord(realPath(root.path())))
+    if (inRecordsAt(pathOfDirectory(root.fd(), root.path())))
         return Errc::VersionControlRecords;
     m_foundRoot = root.identity();
     std::vector<std::string> masks;
@@ -775,7 +776,7 @@ DeleteSummary CleanupSession::runDeletion(DeletionRun& Run, DeletionQuestions& Q
         doneAhead =
             forEachInParallel<Outcome>(count, [&](std::vector<Outcome>& Out, int From, int To) {
                 FileDeleter own(root);
-                TrackedNow tracked;
+                TrackedNow tracked(root);
                 for (int k = From; k < To; ++k) {
                     const QByteArray path = list.path(k);
                     const bool keep = kept[static_cast<size_t>(k)] != 0;
@@ -788,7 +789,7 @@ DeleteSummary CleanupSession::runDeletion(DeletionRun& Run, DeletionQuestions& Q
     }
 
     bool yesToAll = false, skipAll = false;
-    TrackedNow tracked;
+    TrackedNow tracked(root);
     const auto visit = [&](int I) {
         const QByteArray path = list.path(I);
         Outcome o;

@@ -134,8 +134,8 @@ QString sparedText(int Tracked, int Undecided = 0);
 // A Git repository that cannot be read (or a folder whose ignore rules
 // cannot be), found at Path: one line, saying that nothing in it is listed.
 QString gitProblemText(const QByteArray& Path, const GitProblem& Problem);
-// "2 Git repositories could not be read: nothing in them is listed".
-QString gitProblemsSummaryText(size_t Repositories);
+// "Git could not be read in 2 folders: nothing in them is listed".
+QString gitProblemsSummaryText(size_t Folders);
 // The line under a list of what Git ignores built outside any work tree.
 QString outsideGitText();
 // What a run did, in one line: "3 deleted, 1 kept (no .pas), 0 failed,

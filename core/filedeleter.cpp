@@ -25,7 +25,7 @@ std::error_code SystemError(int Code) {
 
 FileDeleter::FileDeleter(const RootDir& Root, Trash* ToTrash)
     : m_root(Root), m_trash(ToTrash), m_cursor(Root.fd(), O_PATH, DirCursor::ResolveEachTime),
-      m_rootInRecords(inVersionControlRecord(realPath(Root.path()))) {}
+      m_rootInRecords(inRecordsAt(pathOfDirectory(Root.fd(), Root.path()))) {}
 
 int FileDeleter::openParent(const std::string& Path, std::string& Name, std::error_code& Error) {
     const std::string& root = m_root.path();
@@ -57,6 +57,15 @@ std::error_code FileDeleter::remove(const std::string& Path, std::int64_t* Freed
     const int fd = openParent(Path, name, error);
     if (fd < 0)
         return error;
+    // Nor in a Git repository's own folder, whatever its name; asked once
+    // for all the files of a folder.
+    const std::string_view folder(Path.data(), Path.rfind('/'));
+    if (folder != m_lastFolder) {
+        m_lastFolder = std::string(folder);
+        m_lastFolderIsGit = isGitFolder(fd);
+    }
+    if (m_lastFolderIsGit)
+        return Errc::VersionControlRecords;
     struct stat st;
     if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return SystemError(errno);
@@ -90,9 +99,11 @@ std::error_code removeContents(int Fd, const std::string& Path, std::uint64_t De
     // left whole, before anything in it goes.
     std::vector<std::pair<std::string, EntryKind>> entries;
     std::string records;
+    GitFolderSigns signs;
     if (const std::error_code error = forEachEntry(Fd, [&](std::string_view N, EntryKind K) {
             if (isVersionControlRecord(N))
                 records = N;
+            signs.note(N, K == EntryKind::Directory, K == EntryKind::Symlink);
             entries.emplace_back(std::string(N), K);
             return true;
         })) {
@@ -100,9 +111,9 @@ std::error_code removeContents(int Fd, const std::string& Path, std::uint64_t De
             *FailedAt = Path;
         return error;
     }
-    if (!records.empty()) {
+    if (!records.empty() || signs.isGitFolder()) {
         if (FailedAt)
-            *FailedAt = Path + "/" + records;
+            *FailedAt = records.empty() ? Path : Path + "/" + records;
         return Errc::VersionControlRecords;
     }
     for (const auto& [name, kind] : entries) {
@@ -166,16 +177,18 @@ std::error_code FileDeleter::removeDirectory(const std::string& Path, const DirI
         // Moved whole, it is not looked through: its top at least must not
         // hold a repository come since the search.
         std::string records;
+        GitFolderSigns signs;
         if (const std::error_code error =
-                forEachEntry(dir.get(), [&](std::string_view N, EntryKind) {
+                forEachEntry(dir.get(), [&](std::string_view N, EntryKind K) {
                     if (isVersionControlRecord(N))
                         records = N;
+                    signs.note(N, K == EntryKind::Directory, K == EntryKind::Symlink);
                     return records.empty();
                 }))
             return error;
-        if (!records.empty()) {
+        if (!records.empty() || signs.isGitFolder()) {
             if (FailedAt)
-                *FailedAt = dirPath + "/" + records;
+                *FailedAt = records.empty() ? dirPath : dirPath + "/" + records;
             return Errc::VersionControlRecords;
         }
         const std::string where = dirPath.substr(0, dirPath.rfind('/'));

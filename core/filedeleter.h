@@ -63,6 +63,10 @@ private:
     // The root lies in version control's records (such as .git): nothing
     // below it is ever deleted.
     bool m_rootInRecords;
+    // The folder of the file deleted last, and whether it is a Git
+    // repository's own folder.
+    std::string m_lastFolder = std::string(1, '\0'); // none yet
+    bool m_lastFolderIsGit = false;
     // The companions of the directory read last: runs over sorted lists
     // read each directory once.
     std::string m_companionDir;

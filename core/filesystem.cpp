@@ -424,6 +424,15 @@ std::error_code readWholeFile(int DirFd, const char* Name, bool FollowLink, size
         return std::error_code(errno, std::generic_category());
     if (S_ISDIR(st.st_mode))
         return std::make_error_code(std::errc::is_a_directory);
+    // The null device reads as an empty file without waiting: Git's own
+    // documentation names it for "no such file" (GIT_CONFIG_GLOBAL=/dev/null).
+    static const dev_t nullDevice = [] {
+        struct stat null;
+        return ::stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) ? null.st_rdev
+                                                                        : dev_t(-1);
+    }();
+    if (S_ISCHR(st.st_mode) && st.st_rdev == nullDevice)
+        return {};
     if (!S_ISREG(st.st_mode))
         return Errc::NotRegularFile;
     if (static_cast<std::uint64_t>(st.st_size) > Limit)

@@ -224,7 +224,8 @@ std::string pathOfDirectory(int Fd, const std::string& Opened);
 // opened without waiting, so a FIFO or a device put in a file's place never
 // holds the program up: ENOENT when it is missing, ELOOP when it is a link
 // not to be followed, EISDIR for a directory, Errc::NotRegularFile for
-// anything else that is not a regular file, EFBIG when it holds more than Limit bytes. Text
+// anything else that is not a regular file but the null device (an empty
+// file here), EFBIG when it holds more than Limit bytes. Text
 // is empty unless the whole file was read.
 std::error_code readWholeFile(int DirFd, const char* Name, bool FollowLink, size_t Limit,
                               std::string& Text);

@@ -324,6 +324,9 @@ void GitConfig::add(std::string_view Text, const std::string& Path, const Contex
         const bool isIncludeIf = entry.name.rfind("includeif.", 0) == 0 &&
                                  entry.name.size() > 15 &&
                                  entry.name.compare(entry.name.size() - 5, 5, ".path") == 0;
+        // A condition's pattern longer than any path is not taken on trust.
+        if (isIncludeIf && entry.name.size() > 4096)
+            return malformed();
         if ((isInclude || isIncludeIf) && !entry.bare) {
             if (isInclude || conditionHolds(std::string_view(entry.name).substr(
                                                 10, entry.name.size() - 15),

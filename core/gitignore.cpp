@@ -3,6 +3,7 @@
 
 #include "core/filesystem.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -104,8 +105,11 @@ int match(MatchState& M, size_t P, size_t T) {
             T < Text.size() ? fold(static_cast<unsigned char>(Text[T]), FoldCase) : 0;
         switch (pc) {
         case '\\':
-            pc = pat(++P);
-            [[fallthrough]];
+            // An escaped character is compared as it is, without its case
+            // folded (so does Git).
+            if (tc != pat(++P))
+                return kNoMatch;
+            continue;
         default:
             if (tc != fold(pc, FoldCase))
                 return kNoMatch;
@@ -169,11 +173,13 @@ int match(MatchState& M, size_t P, size_t T) {
             do {
                 if (P >= Pattern.size())
                     return kAbortAll;
+                // Characters of a set are compared as they are, without their
+                // case folded (so does Git); ranges match either case.
                 if (pc == '\\') {
                     pc = pat(++P);
                     if (P >= Pattern.size())
                         return kAbortAll;
-                    if (tc == fold(pc, FoldCase))
+                    if (tc == pc)
                         matched = true;
                 } else if (pc == '-' && prev && P + 1 < Pattern.size() && pat(P + 1) != ']') {
                     pc = pat(++P);
@@ -211,7 +217,7 @@ int match(MatchState& M, size_t P, size_t T) {
                         P = end;
                         pc = 0;
                     }
-                } else if (tc == fold(pc, FoldCase)) {
+                } else if (tc == pc) {
                     matched = true;
                 }
                 prev = pc;
@@ -241,20 +247,34 @@ std::string_view trimTrailingBlanks(std::string_view Line) {
     return Line.substr(0, end);
 }
 
-// "**/**/" matches what "**/" matches (any number of directories): a run
-// of them is one, so a line of forty costs what a line of one does.
+// The length of the run of "**/" (any two stars or more, then "/") at I
+// of Pattern, where it stands for any number of directories (at the start
+// or after a "/"); 0 where none stands.
+size_t starStarSlashAt(std::string_view Pattern, size_t I) {
+    if (I > 0 && Pattern[I - 1] != '/')
+        return 0;
+    size_t end = I;
+    while (end < Pattern.size() && Pattern[end] == '*')
+        ++end;
+    return end - I >= 2 && end < Pattern.size() && Pattern[end] == '/' ? end + 1 - I : 0;
+}
+
+// "**/**/" (or "***/") matches what "**/" matches: any number of
+// directories. A run of them is one, so a line of forty costs what a line
+// of one does.
 std::string withoutRepeatedStarStar(std::string_view Pattern) {
     std::string out;
     out.reserve(Pattern.size());
     for (size_t i = 0; i < Pattern.size();) {
-        const bool starts = Pattern.compare(i, 3, "**/") == 0 && (i == 0 || Pattern[i - 1] == '/');
-        if (!starts) {
+        size_t run = starStarSlashAt(Pattern, i);
+        if (run == 0) {
             out += Pattern[i++];
             continue;
         }
         out += "**/";
-        for (i += 3; Pattern.compare(i, 3, "**/") == 0;)
-            i += 3;
+        do
+            i += run;
+        while ((run = starStarSlashAt(Pattern, i)) > 0);
     }
     return out;
 }
@@ -306,6 +326,12 @@ IgnoreRules::IgnoreRules(std::string_view Text, std::string Base) : m_base(std::
         rule.nameOnly = line.find('/') == std::string_view::npos;
         if (!rule.nameOnly && line[0] == '/')
             line.remove_prefix(1);
+        // Git's matcher recurses once for each "**/" of a line: a line longer
+        // than any path is not taken on trust.
+        if (line.size() > kMaxRule) {
+            m_tooLong = true;
+            continue;
+        }
         rule.pattern = withoutRepeatedStarStar(line);
         rule.literal = !hasWildcard(line);
         rule.suffixOnly =
@@ -348,8 +374,17 @@ IgnoreRules::Verdict IgnoreRules::match(std::string_view Path, std::string_view 
             else
                 hit = wildmatch(r.pattern, Name, FoldCase, Cancel);
         } else {
-            hit = r.literal ? same(r.pattern, below)
-                            : wildmatch(r.pattern, below, FoldCase, Cancel);
+            // As Git matches a path: the part before the first wildcard as
+            // text, the rest as a pattern of its own, so that "**" right
+            // after that part stands at the pattern's start.
+            const std::string_view pattern = r.pattern;
+            const size_t prefix = std::min(pattern.find_first_of("*?[\\"), pattern.size());
+            if (prefix > below.size() || !same(pattern.substr(0, prefix), below.substr(0, prefix)))
+                hit = false;
+            else if (prefix == pattern.size())
+                hit = below.size() == prefix;
+            else
+                hit = wildmatch(pattern.substr(prefix), below.substr(prefix), FoldCase, Cancel);
         }
         if (hit)
             return r.negated ? Verdict::Included : Verdict::Ignored;

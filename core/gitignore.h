@@ -56,6 +56,10 @@ public:
     Verdict match(std::string_view Path, std::string_view Name, bool IsDir, bool FoldCase,
                   const std::atomic<bool>* Cancel = nullptr) const;
     bool isEmpty() const { return m_rules.empty(); }
+    // A line longer than kMaxRule bytes, which is not used: what the file
+    // decides is then not known.
+    bool hasTooLongRule() const { return m_tooLong; }
+    static constexpr size_t kMaxRule = 4096;
     const std::string& base() const { return m_base; }
 
 private:
@@ -68,6 +72,7 @@ private:
     };
     std::string m_base;
     std::vector<Rule> m_rules;
+    bool m_tooLong = false;
 };
 
 // The rules in force in one directory of a work tree: its own .gitignore

@@ -29,6 +29,9 @@ namespace Varnolt {
 struct GitProblem {
     std::error_code error;
     std::string detail;
+    // Not the repository but the ignore rules of a folder of it cannot be
+    // read (a listing of what Git ignores needs them).
+    bool ignoreRules = false;
     explicit operator bool() const { return bool(error); }
 };
 

@@ -97,13 +97,16 @@ void readConfiguration(GitConfig& Config, const std::string& CommonDir, const st
 
 } // namespace
 
-std::vector<std::string> GitRepository::topsAbove(const std::string& Dir) {
+std::vector<std::string> GitRepository::topsAbove(const std::string& Dir,
+                                                  std::error_code& Unknown) {
     std::vector<std::string> tops;
-    std::string at;
-    const auto look = [&tops](const std::string& D) {
+    Unknown.clear();
+    const auto look = [&](const std::string& D) {
         struct stat st;
         if (::lstat((D == "/" ? std::string("/.git") : D + "/.git").c_str(), &st) == 0)
             tops.push_back(D);
+        else if (errno != ENOENT && errno != ENOTDIR)
+            Unknown = std::error_code(errno, std::generic_category()); // too long, no permission
     };
     look("/");
     for (size_t from = 1; from < Dir.size();) {
@@ -122,8 +125,11 @@ std::shared_ptr<const GitRepository> GitRepository::openTop(const std::string& T
     Problem = {};
     const std::string dotGit = against(Top, ".git");
     struct stat st;
-    if (::lstat(dotGit.c_str(), &st) != 0)
+    if (::lstat(dotGit.c_str(), &st) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR)
+            Problem = {std::error_code(errno, std::generic_category()), ".git"};
         return nullptr;
+    }
     if (::stat(dotGit.c_str(), &st) != 0) {
         Problem = notRepository(".git");
         return nullptr;
@@ -146,7 +152,7 @@ std::shared_ptr<const GitRepository> GitRepository::openTop(const std::string& T
         }
         gitDir = against(Top, text.substr(8));
     }
-    return open(withoutTrailingSlash(gitDir), Top, std::string(), Wanted, Problem);
+    return open(withoutTrailingSlash(gitDir), Top, std::string(), true, Wanted, Problem);
 }
 
 std::shared_ptr<const GitRepository> GitRepository::fromEnvironment(const Options& Wanted,
@@ -158,13 +164,14 @@ std::shared_ptr<const GitRepository> GitRepository::fromEnvironment(const Option
     const std::string cwd = currentDirectory();
     const std::string workTree = environment("GIT_WORK_TREE");
     return open(withoutTrailingSlash(against(cwd, gitDir)), cwd,
-                workTree.empty() ? std::string() : against(cwd, workTree), Wanted, Problem);
+                workTree.empty() ? std::string() : against(cwd, workTree), false, Wanted,
+                Problem);
 }
 
 std::shared_ptr<const GitRepository> GitRepository::open(const std::string& GitDir,
                                                          const std::string& WorkTree,
                                                          const std::string& ForcedWorkTree,
-                                                         const Options& Wanted,
+                                                         bool AtTop, const Options& Wanted,
                                                          GitProblem& Problem) {
     Problem = {};
     struct stat st;
@@ -177,6 +184,7 @@ std::shared_ptr<const GitRepository> GitRepository::open(const std::string& GitD
     // repository (the configuration, info/exclude).
     std::string commonDir = GitDir;
     std::string text;
+    bool linked = false;
     if (const std::error_code error = readWholeFile(AT_FDCWD, (GitDir + "/commondir").c_str(),
                                                     true, kPointerLimit, text)) {
         if (error != std::errc::no_such_file_or_directory) {
@@ -185,6 +193,7 @@ std::shared_ptr<const GitRepository> GitRepository::open(const std::string& GitD
         }
     } else {
         commonDir = withoutTrailingSlash(against(GitDir, trimmedLine(text)));
+        linked = true;
     }
     GitConfig::Context where;
     where.gitDir = GitDir;
@@ -222,21 +231,36 @@ std::shared_ptr<const GitRepository> GitRepository::open(const std::string& GitD
         }
     }
 
+    // Git reads a work tree's own configuration (config.worktree) where the
+    // repository says so, in format 0 as in format 1.
+    const bool worktreeConfig = own.boolean("extensions.worktreeConfig").value_or(false);
     GitConfig config;
-    readConfiguration(config, commonDir, GitDir,
-                      version == 1 && own.boolean("extensions.worktreeConfig").value_or(false),
-                      where, Problem);
+    readConfiguration(config, commonDir, GitDir, worktreeConfig, where, Problem);
     if (Problem)
         return nullptr;
+    // Where it is checked out: core.bare and core.worktree count only in
+    // the repository's own configuration, and only for its main work tree
+    // (a linked work tree is where its .git file is), as Git has it.
     std::string workTree = ForcedWorkTree;
-    if (workTree.empty()) {
-        if (const std::optional<std::string> configured = config.value("core.worktree"))
+    if (workTree.empty() && !linked) {
+        GitConfig local = own;
+        if (worktreeConfig)
+            local.addFile(GitDir + "/config.worktree", where, Problem);
+        if (Problem)
+            return nullptr;
+        if (const std::optional<std::string> configured = local.value("core.worktree")) {
             workTree = against(GitDir, *configured);
-        else if (config.boolean("core.bare").value_or(false))
-            return nullptr; // nothing is checked out
-        else
-            workTree = WorkTree;
+        } else if (local.boolean("core.bare").value_or(false)) {
+            // Nothing is checked out. A bare repository standing in a work
+            // tree's place as its .git is not what Git works with there:
+            // what that folder's index means is not known.
+            if (AtTop)
+                Problem = notRepository("core.bare");
+            return nullptr;
+        }
     }
+    if (workTree.empty())
+        workTree = WorkTree;
 
     std::shared_ptr<GitRepository> r(new GitRepository);
     r->m_workTree = realPath(workTree);
@@ -273,6 +297,10 @@ std::shared_ptr<const GitRepository> GitRepository::open(const std::string& GitD
             return nullptr;
         }
         wide.emplace_back(text, std::string());
+        if (wide.back().hasTooLongRule()) {
+            Problem = unknownFormat(path);
+            return nullptr;
+        }
     }
     r->m_ignoreRoot = IgnoreStack::root(std::move(wide), r->m_format.foldCase);
     return r;
@@ -325,7 +353,9 @@ struct TrackedNow::Repository {
     }
 };
 
-TrackedNow::TrackedNow() {
+TrackedNow::TrackedNow(const RootDir& Root)
+    : m_root(Root), m_realRoot(pathOfDirectory(Root.fd(), Root.path())),
+      m_cursor(Root.fd(), O_PATH, DirCursor::KeepOpen) {
     GitProblem problem;
     if (auto r = GitRepository::fromEnvironment({}, problem)) {
         m_environment = std::make_unique<Repository>();
@@ -336,11 +366,10 @@ TrackedNow::TrackedNow() {
 
 TrackedNow::~TrackedNow() = default;
 
-std::string TrackedNow::realFolder(const std::string& Dir) {
-    const auto cached = m_realFolders.find(Dir);
-    if (cached != m_realFolders.end())
-        return cached->second;
-    return m_realFolders[Dir] = realPath(Dir);
+std::string TrackedNow::realPathOf(const std::string& Rel) const {
+    if (Rel.empty())
+        return m_realRoot;
+    return (m_realRoot == "/" ? std::string() : m_realRoot) + "/" + Rel;
 }
 
 TrackedNow::Opened& TrackedNow::repositoryAt(const std::string& Top) {
@@ -356,50 +385,122 @@ TrackedNow::Opened& TrackedNow::repositoryAt(const std::string& Top) {
     return at->second;
 }
 
-const TrackedNow::Holders& TrackedNow::holdersOf(const std::string& Dir) {
-    const auto cached = m_holders.find(Dir);
+TrackedNow::Holders TrackedNow::holdersOf(const std::string& Rel) {
+    constexpr size_t kKept = 4096;
+    const auto cached = m_holders.find(Rel);
     if (cached != m_holders.end())
         return cached->second;
+    // The nearest folder above whose holders are known; the root's come
+    // from the root up.
     Holders holders;
-    holders.unknown = m_environmentUnknown;
-    std::string rel;
-    for (const std::string& top : GitRepository::topsAbove(Dir)) {
-        const Opened& opened = repositoryAt(top);
-        holders.unknown = holders.unknown || opened.unknown;
-        if (opened.repository && opened.repository->repository->holds(Dir, rel))
-            holders.repositories.emplace_back(opened.repository.get(), rel);
+    size_t known = 0; // where the path below it begins
+    bool found = false;
+    for (size_t end = Rel.rfind('/', std::min(Rel.size(), kKept)); end != std::string::npos;
+         end = end == 0 ? std::string::npos : Rel.rfind('/', end - 1)) {
+        const auto above = m_holders.find(Rel.substr(0, end));
+        if (above != m_holders.end()) {
+            holders = above->second;
+            known = end + 1;
+            found = true;
+            break;
+        }
     }
-    if (m_environment && m_environment->repository->holds(Dir, rel))
-        holders.repositories.emplace_back(m_environment.get(), rel);
-    return m_holders[Dir] = std::move(holders);
+    if (!found) {
+        if (const auto root = m_holders.find(std::string()); root != m_holders.end()) {
+            holders = root->second;
+        } else {
+            std::error_code hidden;
+            const std::vector<std::string> tops =
+                m_realRoot.empty() ? std::vector<std::string>()
+                                   : GitRepository::topsAbove(m_realRoot, hidden);
+            holders.unknown = m_realRoot.empty() || hidden || m_environmentUnknown;
+            std::string rel;
+            for (const std::string& top : tops) {
+                const Opened& opened = repositoryAt(top);
+                holders.unknown = holders.unknown || opened.unknown;
+                if (opened.repository && opened.repository->repository->holds(m_realRoot, rel))
+                    holders.repositories.push_back(opened.repository.get());
+            }
+            m_holders[std::string()] = holders;
+        }
+    }
+    // Down from there, folder by folder: the top of a work tree of its own
+    // brings its repository in.
+    for (size_t from = known; from < Rel.size() && !holders.unknown && !holders.gone;) {
+        const size_t end = std::min(Rel.find('/', from), Rel.size());
+        const std::string dir = Rel.substr(0, end);
+        from = end + 1;
+        std::error_code error;
+        const int fd = m_cursor.open(dir, error);
+        if (fd < 0) {
+            holders.gone = error == std::errc::no_such_file_or_directory ||
+                           error == std::errc::not_a_directory ||
+                           error == std::errc::too_many_symbolic_link_levels;
+            holders.unknown = !holders.gone;
+            break;
+        }
+        struct stat st;
+        if (::fstatat(fd, ".git", &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            std::string rel;
+            const Opened& opened = repositoryAt(realPathOf(dir));
+            holders.unknown = opened.unknown;
+            if (opened.repository && opened.repository->repository->holds(realPathOf(dir), rel))
+                holders.repositories.push_back(opened.repository.get());
+        } else if (errno != ENOENT) {
+            holders.unknown = true;
+        }
+        if (dir.size() < kKept)
+            m_holders[dir] = holders;
+    }
+    return holders;
 }
 
 TrackedNow::Answer TrackedNow::check(const std::string& Path) {
     const bool directory = !Path.empty() && Path.back() == '/';
     const std::string listed = directory ? Path.substr(0, Path.size() - 1) : Path;
+    const std::string& top = m_root.path();
     const size_t slash = listed.rfind('/');
-    if (slash == std::string::npos || slash + 1 == listed.size())
-        return Answer::Unknown;
+    if (listed.size() <= top.size() || listed.compare(0, top.size(), top) != 0 ||
+        slash + 1 == listed.size())
+        return Answer::Untracked; // the deletion refuses it
     // The repositories are those of the folder the entry really lies in,
     // wherever the path the list was built through leads.
-    const std::string realDir = realFolder(slash == 0 ? std::string("/") : listed.substr(0, slash));
-    if (realDir.empty())
-        return Answer::Untracked; // gone: there is nothing to delete either
-    const std::string name = listed.substr(slash + 1);
-    const std::string path = (realDir == "/" ? std::string() : realDir) + "/" + name;
-    // A directory with a repository of its own keeps what that one tracks.
-    if (directory &&
-        ::faccessat(AT_FDCWD, (path + "/.git").c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0)
-        return Answer::Tracked;
-    const Holders& holders = holdersOf(realDir);
+    const std::string relDir =
+        slash + 1 > top.size() ? listed.substr(top.size(), slash - top.size()) : std::string();
+    const Holders holders = holdersOf(relDir);
+    if (holders.gone)
+        return Answer::Untracked;
     if (holders.unknown)
         return Answer::Unknown;
+    const std::string name = listed.substr(slash + 1);
+    const std::string realDir = realPathOf(relDir);
+    const std::string path = (realDir == "/" ? std::string() : realDir) + "/" + name;
+    if (directory) {
+        // A directory with a repository of its own keeps what that one
+        // tracks, and so does one that holds the work tree GIT_DIR names.
+        std::error_code error;
+        const int fd = m_cursor.open(relDir, error);
+        struct stat st;
+        if (fd < 0 || ::fstatat(fd, (name + "/.git").c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ||
+            (errno != ENOENT && errno != ENOTDIR))
+            return fd < 0 ? Answer::Untracked : Answer::Tracked;
+        if (m_environment) {
+            const std::string& envTop = m_environment->repository->workTree();
+            if (envTop == path || envTop.compare(0, path.size() + 1, path + "/") == 0)
+                return Answer::Tracked;
+        }
+    }
+    std::vector<Repository*> repositories = holders.repositories;
+    std::string rel;
+    if (m_environment && m_environment->repository->holds(realDir, rel))
+        repositories.push_back(m_environment.get());
     bool unknown = false;
-    for (const auto& [repository, rel] : holders.repositories) {
+    for (Repository* repository : repositories) {
         if (!repository->current()) {
             unknown = true;
             continue;
         }
+        repository->repository->holds(realDir, rel);
         const TrackedPaths& t = repository->tracked;
         const TrackedPaths::Range in = t.below(rel);
         if (t.tracksIn(in, name) || (directory && TrackedPaths::holds(t.below(

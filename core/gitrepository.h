@@ -11,12 +11,14 @@
 // what it keeps is then not known, and the callers keep everything below
 // it.
 
+#include "core/filesystem.h"
 #include "core/gitignore.h"
 #include "core/gitindex.h"
 
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <unordered_map>
 #include <vector>
 
@@ -46,8 +48,9 @@ public:
                                                                 GitProblem& Problem);
     // The directories from "/" down to Dir (absolute, resolved) that hold a
     // ".git" (of any kind: one that leads nowhere is still a repository
-    // that cannot be read), outermost first.
-    static std::vector<std::string> topsAbove(const std::string& Dir);
+    // that cannot be read), outermost first. Unknown is set when one of them
+    // cannot be looked at (a path too long, no permission).
+    static std::vector<std::string> topsAbove(const std::string& Dir, std::error_code& Unknown);
 
     // The top of the work tree, resolved, without a trailing "/" ("/" for
     // the root).
@@ -67,12 +70,14 @@ public:
 private:
     GitRepository() = default;
     // GitDir: the repository's own folder; WorkTree: where it is checked
-    // out unless its configuration says otherwise ("" when it is bare
-    // unless that says otherwise).
+    // out unless its configuration says otherwise; ForcedWorkTree: where it
+    // is checked out whatever that says (GIT_WORK_TREE); AtTop: it was found
+    // as the .git of WorkTree.
     static std::shared_ptr<const GitRepository> open(const std::string& GitDir,
                                                      const std::string& WorkTree,
                                                      const std::string& ForcedWorkTree,
-                                                     const Options& Wanted, GitProblem& Problem);
+                                                     bool AtTop, const Options& Wanted,
+                                                     GitProblem& Problem);
 
     std::string m_workTree;
     std::string m_indexFile;
@@ -81,47 +86,56 @@ private:
     std::shared_ptr<const IgnoreStack> m_ignoreRoot;
 };
 
-// What Git keeps of a path now. Each question reads the index again when
-// it changed on disk since the last one, and asks every repository whose
-// work tree holds the path (the one it lies in, those above it, the one
-// GIT_DIR names). For Delete All, which asks before each entry; one per
-// thread.
+// What Git keeps of a listed path now, for Delete All, which asks before
+// each entry; one per thread. Each question reads an index again when it
+// changed on disk since the last one, and asks every repository whose work
+// tree holds the path: those above the folder the list was built in, those
+// whose top lies between it and the path, and the one GIT_DIR names.
 class TrackedNow {
 public:
     enum class Answer { Untracked, Tracked, Unknown };
 
-    TrackedNow();
+    // Root: the folder the list was built in, where the paths asked about
+    // lie; it must outlive this.
+    explicit TrackedNow(const RootDir& Root);
     ~TrackedNow();
     TrackedNow(const TrackedNow&) = delete;
     TrackedNow& operator=(const TrackedNow&) = delete;
 
-    // Path: absolute; a path ending in "/" is a directory listed whole,
-    // tracked when anything in it is (or it holds a repository of its own).
-    // Unknown when a repository that holds it cannot be read.
+    // Path: below the root; a path ending in "/" is a directory listed
+    // whole, tracked when anything in it is (or it holds a repository of
+    // its own). Unknown when a repository that holds it cannot be read, or
+    // what holds it cannot be looked at. A path whose folder is gone (or
+    // was swapped for a link, or lies outside the root) is Untracked: the
+    // deletion that follows finds that out and says so.
     Answer check(const std::string& Path);
 
 private:
     struct Repository;
-    // The repositories whose work trees hold the directory Dir (absolute,
-    // resolved), with Dir relative to each; Unknown set when one of them
-    // cannot be read.
+    // The repositories whose work trees hold a directory (GIT_DIR's aside).
     struct Holders {
-        std::vector<std::pair<Repository*, std::string>> repositories;
-        bool unknown = false;
+        std::vector<Repository*> repositories;
+        bool unknown = false; // one cannot be read, or a folder on the way
+        bool gone = false;    // the folder is not there (as listed) any more
     };
-    const Holders& holdersOf(const std::string& Dir);
+    // Those of the directory Rel below the root ("" for the root).
+    Holders holdersOf(const std::string& Rel);
     struct Opened {
         std::unique_ptr<Repository> repository; // nullptr: none there, or it cannot be read
         bool unknown = false;                   // it cannot be read
     };
     // The repository whose ".git" is in Top, opened once for the run.
     Opened& repositoryAt(const std::string& Top);
-    // Dir resolved (links followed), or "" when it cannot be; kept for the run.
-    std::string realFolder(const std::string& Dir);
+    // The absolute path of Rel below the root.
+    std::string realPathOf(const std::string& Rel) const;
 
-    std::unordered_map<std::string, std::string> m_realFolders;
+    const RootDir& m_root;
+    std::string m_realRoot; // "" when it cannot be told
+    DirCursor m_cursor;
     std::unordered_map<std::string, Opened> m_repositories; // by top
-    std::unordered_map<std::string, Holders> m_holders;     // by directory
+    // By directory below the root; only for paths of some length, so that a
+    // tree thousands of folders deep costs no more than its paths.
+    std::unordered_map<std::string, Holders> m_holders;
     std::unique_ptr<Repository> m_environment; // GIT_DIR's, when set
     bool m_environmentUnknown = false;
 };

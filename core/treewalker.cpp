@@ -80,11 +80,13 @@ std::error_code summarize(int ParentFd, const char* Name, bool Sizes,
         UniqueFd dir = std::move(stack.back());
         stack.pop_back();
         subdirs.clear();
+        GitFolderSigns signs;
         const std::error_code error = forEachEntry(dir.get(), [&](std::string_view N, EntryKind K) {
             if (isVersionControlRecord(N)) {
                 Facts.holdsRepository = true;
                 return false; // it is not listed whole: nothing more to count
             }
+            signs.note(N, K == EntryKind::Directory, K == EntryKind::Symlink);
             if (K == EntryKind::Directory) {
                 subdirs.emplace_back(N);
             } else {
@@ -96,6 +98,7 @@ std::error_code summarize(int ParentFd, const char* Name, bool Sizes,
         });
         if (error)
             return error;
+        Facts.holdsRepository = Facts.holdsRepository || signs.isGitFolder();
         if (Facts.holdsRepository)
             return {};
         for (const std::string& sub : subdirs) {
@@ -180,10 +183,13 @@ std::error_code TreeWalker::run(WalkSink& Sink, const std::atomic<bool>& Cancel)
                     cancelled = Cancel.load(std::memory_order_relaxed);
                     return !cancelled;
                 };
+                GitFolderSigns signs;
                 error = forEachEntry(fd, [&](std::string_view Name, EntryKind Kind) {
                     // A ".git" of any kind makes this the top of a work
-                    // tree, or of one that cannot be read.
-                    hasGit = hasGit || Name == ".git";
+                    // tree, or of one that cannot be read (in any letter
+                    // case: a file system that ignores case finds it so).
+                    hasGit = hasGit || isGitName(Name);
+                    signs.note(Name, Kind == EntryKind::Directory, Kind == EntryKind::Symlink);
                     if (Kind == EntryKind::Directory) {
                         candidates.emplace_back(Name);
                         return true;
@@ -192,22 +198,24 @@ std::error_code TreeWalker::run(WalkSink& Sink, const std::atomic<bool>& Cancel)
                         return true;
                     if (needsSiblings)
                         siblings.emplace_back(Name);
-                    const bool matched = !byJudge && m_masks.matches(Name);
-                    // With a judge, the directory's place comes first: the
-                    // names it is to judge wait until it is known.
-                    if (judge) {
-                        if (matched || byJudge)
-                            files.emplace_back(Name);
-                        return true;
-                    }
-                    return !matched || consider(Name, true);
+                    // The names to list wait until the directory is known:
+                    // its place in version control, and whether it is a Git
+                    // repository's own folder.
+                    if (byJudge || m_masks.matches(Name))
+                        files.emplace_back(Name);
+                    return true;
                 });
-                if (judge && !isFatal(error)) {
+                if (signs.isGitFolder()) {
+                    // Nothing of it is listed, and nothing in it entered.
+                    files.clear();
+                    candidates.clear();
+                } else if (judge && !isFatal(error)) {
                     place = judge->enter(item.parent.get(), dir, fd, hasGit);
+                }
+                if (!judge || place)
                     for (const std::string& name : files)
                         if (!consider(name, !byJudge))
                             break;
-                }
                 // The directories: excluded ones and hidden ones are never
                 // entered; one that a directory mask names is listed whole.
                 for (const std::string& name : candidates) {

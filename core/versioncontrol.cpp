@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/versioncontrol.h"
 
+#include "core/errors.h"
 #include "core/filesystem.h"
 
 #include <algorithm>
@@ -23,14 +24,23 @@ std::string joined(const std::string& Dir, std::string_view Name) {
     return out;
 }
 
-std::shared_ptr<const IgnoreStack> withRules(std::shared_ptr<const IgnoreStack> Below,
-                                             const std::string& Text, const std::string& Base) {
+// The absolute path of Rel below the absolute directory Top ("/" too).
+std::string below(const std::string& Top, std::string_view Rel) {
+    return (Top == "/" ? std::string() : Top) + "/" + std::string(Rel);
+}
+
+// Below with the rules of Text (a .gitignore of the directory Base) on
+// top; false when they cannot be used (a line too long).
+bool withRules(std::shared_ptr<const IgnoreStack>& Below, const std::string& Text,
+               const std::string& Base) {
     if (Text.empty())
-        return Below;
+        return true;
     IgnoreRules rules(Text, Base);
-    if (rules.isEmpty())
-        return Below;
-    return IgnoreStack::push(std::move(Below), std::move(rules));
+    if (rules.hasTooLongRule())
+        return false;
+    if (!rules.isEmpty())
+        Below = IgnoreStack::push(std::move(Below), std::move(rules));
+    return true;
 }
 
 // What an untracked directory holds: nothing, only what is ignored, or
@@ -46,9 +56,8 @@ Holds contentsOf(int ParentFd, const std::string& Name, const std::string& Path,
     if (!fd.isValid())
         return Holds::Untracked; // not known: not taken whole
     std::string text;
-    if (readIgnoreFile(fd.get(), ".gitignore", false, text))
+    if (readIgnoreFile(fd.get(), ".gitignore", false, text) || !withRules(Rules, text, Path))
         return Holds::Untracked;
-    Rules = withRules(std::move(Rules), text, Path);
     std::vector<std::pair<std::string, bool>> entries;
     if (forEachEntry(fd.get(), [&](std::string_view N, EntryKind K) {
             entries.emplace_back(std::string(N), K == EntryKind::Directory);
@@ -96,6 +105,10 @@ struct VersionControl::GitPlace final : WalkJudge::Place {
     bool unknown = false;
     std::shared_ptr<const IgnoreStack> rules;
     bool ignored = false; // the directory, and so all below it, is ignored
+    // The work tree GIT_DIR names lies below this directory, at Dir (its
+    // path below the start) and then the rest of m_environmentBelow.
+    bool aboveEnvironment = false;
+    std::string dir;
 
     const Scope& owner() const { return scopes.back(); }
 };
@@ -130,22 +143,21 @@ std::shared_ptr<const GitRepository> VersionControl::repositoryAt(const std::str
     Unreadable = bool(problem);
     if (problem)
         recordProblem(Top, problem);
-    if (repo) {
+    // One that cannot be read is a work tree all the same.
+    if (repo || problem) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_found = true;
     }
     return repo;
 }
 
-bool VersionControl::addRules(GitPlace& Place, int Fd, const std::string& Rel,
-                              const std::string& RealDir) {
+std::error_code VersionControl::addRules(GitPlace& Place, int Fd, const std::string& Rel) {
     std::string text;
-    if (const std::error_code error = readIgnoreFile(Fd, ".gitignore", false, text)) {
-        recordProblem(RealDir, {error, ".gitignore"});
-        return false;
-    }
-    Place.rules = withRules(Place.rules, text, Rel);
-    return true;
+    if (const std::error_code error = readIgnoreFile(Fd, ".gitignore", false, text))
+        return error;
+    if (!withRules(Place.rules, text, Rel))
+        return Errc::GitFormatUnknown;
+    return {};
 }
 
 std::shared_ptr<const VersionControl::GitPlace> VersionControl::startPlace(int Fd) {
@@ -161,7 +173,13 @@ std::shared_ptr<const VersionControl::GitPlace> VersionControl::startPlace(int F
     // Every repository from the root down whose work tree holds the start
     // directory, the one it lies in last.
     std::string rel;
-    for (const std::string& top : GitRepository::topsAbove(m_realStart)) {
+    std::error_code hidden;
+    const std::vector<std::string> tops = GitRepository::topsAbove(m_realStart, hidden);
+    if (hidden) {
+        recordProblem(m_realStart, {hidden, ".git"});
+        place->unknown = true;
+    }
+    for (const std::string& top : tops) {
         bool unreadable = false;
         auto repo = repositoryAt(top, unreadable);
         place->unknown = place->unknown || unreadable;
@@ -174,6 +192,17 @@ std::shared_ptr<const VersionControl::GitPlace> VersionControl::startPlace(int F
             m_found = true;
         }
         place->scopes.push_back({m_environment, rel, {}});
+    }
+    // GIT_DIR's work tree below the start: what holds it holds what it
+    // tracks.
+    if (m_environment) {
+        const std::string& envTop = m_environment->workTree();
+        if (envTop.size() > m_realStart.size() &&
+            envTop.compare(0, m_realStart.size(), m_realStart) == 0 &&
+            (m_realStart == "/" || envTop[m_realStart.size()] == '/')) {
+            m_environmentBelow = envTop.substr(m_realStart == "/" ? 1 : m_realStart.size() + 1);
+            place->aboveEnvironment = true;
+        }
     }
     // The one with the deepest work tree is the one the directory lies in.
     std::stable_sort(place->scopes.begin(), place->scopes.end(),
@@ -199,15 +228,16 @@ std::shared_ptr<const VersionControl::GitPlace> VersionControl::startPlace(int F
     }
     std::string path;
     for (size_t i = 0;; ++i) {
-        const std::string realDir = path.empty() ? top : (top == "/" ? "" : top) + "/" + path;
+        const std::string realDir = path.empty() ? top : below(top, path);
         // The start directory's own rules are read from the walk's descriptor.
         const UniqueFd opened(i == names.size()
                                   ? -1
                                   : ::open(realDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         const int fd = i == names.size() ? Fd : opened.get();
-        if (fd < 0)
-            recordProblem(realDir, {std::error_code(errno, std::generic_category()), {}});
-        if (fd < 0 || !addRules(*place, fd, path, realDir)) {
+        const std::error_code error = fd < 0 ? std::error_code(errno, std::generic_category())
+                                             : addRules(*place, fd, path);
+        if (error) {
+            recordProblem(realDir, {error, fd < 0 ? std::string() : std::string(".gitignore"), true});
             place->unknown = true;
             break;
         }
@@ -229,6 +259,12 @@ VersionControl::enter(const Place* Parent, std::string_view Dir, int Fd, bool Ha
     const auto& parent = static_cast<const GitPlace&>(*Parent);
     auto place = std::make_shared<GitPlace>();
     place->unknown = parent.unknown;
+    if (parent.aboveEnvironment && m_environmentBelow.size() > Dir.size() &&
+        m_environmentBelow.compare(0, Dir.size(), Dir) == 0 &&
+        m_environmentBelow[Dir.size()] == '/') {
+        place->aboveEnvironment = true;
+        place->dir = std::string(Dir);
+    }
     const size_t slash = Dir.rfind('/');
     const std::string_view name = slash == std::string_view::npos ? Dir : Dir.substr(slash + 1);
     // What each repository above tracks here; one that tracks nothing here
@@ -248,8 +284,10 @@ VersionControl::enter(const Place* Parent, std::string_view Dir, int Fd, bool Ha
             parent.ignored || parent.rules->ignores(place->owner().path, name, true, m_cancel);
         place->rules = parent.rules;
     }
-    const std::string realDir =
-        m_realStart.empty() ? std::string() : joined(m_realStart, Dir);
+    // Where the directory really is: needed only at the top of a work tree.
+    const std::string realDir = (HasGit || m_environment) && !m_realStart.empty()
+                                    ? below(m_realStart, Dir)
+                                    : std::string();
     // The top of a work tree of its own: its repository comes in too, and
     // decides what is ignored here.
     bool newOwner = false;
@@ -278,8 +316,12 @@ VersionControl::enter(const Place* Parent, std::string_view Dir, int Fd, bool Ha
         return place;
     // Below an ignored directory nothing is included again: its rules are
     // not read.
-    if (!place->ignored && !addRules(*place, Fd, place->owner().path, realDir))
+    if (place->ignored)
+        return place;
+    if (const std::error_code error = addRules(*place, Fd, place->owner().path)) {
+        recordProblem(below(m_realStart, Dir), {error, ".gitignore", true});
         place->unknown = true;
+    }
     return place;
 }
 
@@ -303,6 +345,9 @@ WalkJudge::FileVerdict VersionControl::file(const Place& Here, std::string_view 
     const std::string path = joined(here.owner().path, Name);
     if (!here.ignored && !here.rules->ignores(path, Name, false, m_cancel))
         return FileVerdict::NotListed;
+    // A match cut short by Cancel decided nothing: never listed on it.
+    if (cancelled())
+        return FileVerdict::NotListed;
     return tracked() ? FileVerdict::Spared : FileVerdict::Listed;
 }
 
@@ -314,6 +359,12 @@ WalkJudge::DirVerdict VersionControl::directory(const Place& Here, int Fd, std::
     const auto keepsSomething = [&] {
         if (holdsGit(Fd, Name))
             return true;
+        if (here.aboveEnvironment) {
+            const std::string child = joined(here.dir, Name);
+            if (m_environmentBelow == child ||
+                m_environmentBelow.compare(0, child.size() + 1, child + "/") == 0)
+                return true;
+        }
         return std::any_of(here.scopes.begin(), here.scopes.end(), [&](const Scope& S) {
             const TrackedPaths& t = S.repo->tracked();
             return t.tracksIn(S.tracked, Name) ||
@@ -328,25 +379,32 @@ WalkJudge::DirVerdict VersionControl::directory(const Place& Here, int Fd, std::
         // Whole directories go only when nothing in them is kept.
         return keepsSomething() ? DirVerdict::Spared : DirVerdict::AsUsual;
     }
-    if (here.unknown)
+    if (here.unknown || cancelled())
         return DirVerdict::Skip;
     if (!here.owned)
         return DirVerdict::Enter; // a work tree may lie below
+    // A repository of its own inside a work tree: git clean passes it
+    // over, and so does this listing.
+    if (holdsGit(Fd, Name))
+        return DirVerdict::Skip;
     if (keepsSomething())
         return DirVerdict::Enter; // what is kept in it stays; what is not is listed one by one
     const std::string path = joined(here.owner().path, Name);
-    if (here.ignored || here.rules->ignores(path, Name, true, m_cancel))
-        return DirVerdict::ListWhole;
+    const bool ignored = here.ignored || here.rules->ignores(path, Name, true, m_cancel);
     // An untracked directory that holds only what is ignored goes whole
     // too, as Git removes it.
-    return contentsOf(Fd, std::string(Name), path, here.rules, m_cancel) == Holds::IgnoredOnly
-               ? DirVerdict::ListWhole
-               : DirVerdict::Enter;
+    const bool whole =
+        ignored ||
+        contentsOf(Fd, std::string(Name), path, here.rules, m_cancel) == Holds::IgnoredOnly;
+    // A match cut short by Cancel decided nothing.
+    if (cancelled())
+        return DirVerdict::Skip;
+    return whole ? DirVerdict::ListWhole : DirVerdict::Enter;
 }
 
 // Sparing keeps a directory whose inside another repository tracks; a
-// listing of what is ignored goes in, as Git does, to leave that
-// repository to its own rules.
+// listing of what is ignored goes in, as git clean does, and passes over
+// the repository inside.
 WalkJudge::DirVerdict VersionControl::holdsRepository(const Place& Here, std::string_view) {
     const auto& here = static_cast<const GitPlace&>(Here);
     if (m_mode == Mode::SpareTracked)

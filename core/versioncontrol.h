@@ -54,10 +54,9 @@ private:
     std::shared_ptr<const GitRepository> repositoryAt(const std::string& Top, bool& Unreadable);
     void recordProblem(const std::string& Path, const GitProblem& Problem);
     std::shared_ptr<const GitPlace> startPlace(int Fd);
-    // The rules in force in a directory (Rel below the owner's top, open on
-    // Fd): Below with the directory's own .gitignore on top; false when
-    // that cannot be read.
-    bool addRules(GitPlace& Place, int Fd, const std::string& Rel, const std::string& RealDir);
+    // Puts the directory's own .gitignore (the directory open on Fd, Rel
+    // below the owner's top) on top of Place's rules; why it cannot be read.
+    std::error_code addRules(GitPlace& Place, int Fd, const std::string& Rel);
     bool cancelled() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
 
     const std::string m_startDir;
@@ -69,6 +68,8 @@ private:
     // The repository GIT_DIR names, read once; whether it cannot be read.
     std::shared_ptr<const GitRepository> m_environment;
     bool m_environmentUnknown = false;
+    // Its work tree's path below the start directory, when it lies below.
+    std::string m_environmentBelow;
     mutable std::mutex m_mutex;
     std::vector<std::pair<std::string, GitProblem>> m_problems;
     bool m_found = false;

@@ -773,14 +773,6 @@ Masken, die auf jeden Namen passen (*.*, *), dienen nur zum Ansehen.
         <translation>Das Git-Repository in %1 konnte nicht gelesen werden: %2. Nichts darin wird aufgelistet.</translation>
     </message>
     <message>
-        <source>%1 Git repository could not be read: nothing in it is listed</source>
-        <translation>%1 Git-Repository konnte nicht gelesen werden: nichts darin wird aufgelistet</translation>
-    </message>
-    <message>
-        <source>%1 Git repositories could not be read: nothing in them is listed</source>
-        <translation>%1 Git-Repositorys konnten nicht gelesen werden: nichts darin wird aufgelistet</translation>
-    </message>
-    <message>
         <source>%1; %2 kept: Git could not tell</source>
         <translation>%1; %2 behalten: Git konnte nichts dazu sagen</translation>
     </message>
@@ -815,6 +807,18 @@ Masken, die auf jeden Namen passen (*.*, *), dienen nur zum Ansehen.
     <message>
         <source>The settings file %1 cannot be read: %2; the defaults are used</source>
         <translation>Die Einstellungsdatei %1 kann nicht gelesen werden: %2; die Standardwerte werden verwendet</translation>
+    </message>
+    <message>
+        <source>Could not read Git&apos;s ignore rules in %1: %2. Nothing in it is listed.</source>
+        <translation>Die Ignorierregeln von Git in %1 konnten nicht gelesen werden: %2. Nichts darin wird aufgelistet.</translation>
+    </message>
+    <message>
+        <source>Git could not be read in %1 folder: nothing in it is listed</source>
+        <translation>Git konnte in %1 Ordner nicht gelesen werden: nichts darin wird aufgelistet</translation>
+    </message>
+    <message>
+        <source>Git could not be read in %1 folders: nothing in them is listed</source>
+        <translation>Git konnte in %1 Ordnern nicht gelesen werden: nichts darin wird aufgelistet</translation>
     </message>
 </context>
 <context>

@@ -9,6 +9,7 @@
 #include "core/catalogue.h"
 #include "core/cleanupsession.h"
 #include "core/errors.h"
+#include "core/filedeleter.h"
 #include "core/gitconfig.h"
 #include "core/gitignore.h"
 #include "core/gitindex.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -174,7 +176,22 @@ TEST(GitIgnore, WildmatchAsGitReadsIt) {
                   c.matches)
             << c.pattern << " / " << c.text << " in a file";
     }
-    EXPECT_TRUE(wildmatch("foo", "Foo", true)) << "core.ignoreCase";
+    // core.ignoreCase, as Git folds: the text and plain pattern letters,
+    // but not an escaped letter nor a letter alone in a set.
+    const struct {
+        const char* pattern;
+        const char* text;
+        bool matches;
+    } folded[] = {{"foo", "Foo", true},         {"*.O", "x.o", true},
+                  {"\\Debug", "Debug", false}, {"\\debug", "Debug", true},
+                  {"Release[X]", "ReleaseX", false}, {"Release[x]", "ReleaseX", true},
+                  {"[A-Z]ebug", "Debug", true}, {"[[:upper:]]ebug", "debug", true}};
+    for (const auto& c : folded)
+        EXPECT_EQ(wildmatch(c.pattern, c.text, true), c.matches) << c.pattern << " / " << c.text;
+    // As Git matches a path: the text before the first wildcard apart, so
+    // that "**" right after it stands at the pattern's start.
+    const IgnoreRules quirk("build/\n!b**/uild\n", "");
+    EXPECT_EQ(quirk.match("build", "build", true, false), IgnoreRules::Verdict::Included);
 }
 
 // Patterns that make Git's own matcher try the same thing again and again
@@ -202,6 +219,20 @@ TEST(GitIgnore, EveryMatchEnds) {
     EXPECT_TRUE(wildmatch(many, path + "b"));
     const std::atomic<bool> cancelled{true};
     EXPECT_FALSE(wildmatch(many, path + "b", false, &cancelled)) << "cancelled, it fails";
+
+    // Three stars and more before a "/" are "**/" too; a line longer than
+    // any path is not used, and says so.
+    std::string threes;
+    for (int i = 0; i < 1000; ++i)
+        threes += "***/";
+    const IgnoreRules collapsed(threes + "x.o\n", "");
+    EXPECT_FALSE(collapsed.hasTooLongRule());
+    EXPECT_EQ(collapsed.match(deep + "x.o", "x.o", false, false), IgnoreRules::Verdict::Ignored);
+    std::string endless;
+    for (int i = 0; i < 60000; ++i)
+        endless += i % 2 ? "***/" : "a/";
+    const IgnoreRules tooLong("*.o\n" + endless + "\n", "");
+    EXPECT_TRUE(tooLong.hasTooLongRule());
 }
 
 TEST(GitIgnore, LinesOfAFile) {
@@ -734,6 +765,7 @@ TEST(VersionControl, ARepositoryThatCannotBeReadKeepsEverythingInIt) {
             EXPECT_EQ(spare.problemPaths(), std::set<std::string>{t.path("w")});
             EXPECT_TRUE(ignored.listed.empty());
             EXPECT_EQ(ignored.problemPaths(), std::set<std::string>{t.path("w")});
+            EXPECT_TRUE(ignored.foundRepository) << "in a work tree, if one not read";
             EXPECT_TRUE(below.listed.empty());
             EXPECT_EQ(below.undecided, 1);
             EXPECT_EQ(below.problemPaths(), std::set<std::string>{t.path("w")});
@@ -802,6 +834,145 @@ TEST(VersionControl, ANestedGitHidesNothingTrackedAbove) {
     }
 }
 
+// Where a repository is checked out is Git's to say, from the repository's
+// own configuration: a linked work tree of a bare repository is a work
+// tree; core.bare and core.worktree of the user's configuration count for
+// nothing; a .git folder whose own configuration says it is bare is not
+// what Git works with, and what its index means is not known.
+TEST(VersionControl, WhereARepositoryIsCheckedOutAsGitSays) {
+    TempTree t;
+    t.file("src/a.bak");
+    t.file("src/.gitignore", "*.o\n");
+    GitRepo source(t.path("src"));
+    source.track({"a.bak", ".gitignore"});
+    source.commit();
+    testsupport::git("/", {"clone", "-q", "--bare", t.path("src"), t.path("proj.git")});
+    testsupport::git(t.path("proj.git"), {"worktree", "add", "-q", t.path("wt")});
+    t.file("wt/new.bak");
+    t.file("wt/x.o");
+    const WalkResult linked = Walk(t.path("wt"), VersionControl::Mode::SpareTracked, {"*.bak"});
+    EXPECT_EQ(linked.listed, std::set<std::string>{"new.bak"});
+    EXPECT_EQ(linked.spared, 1);
+    EXPECT_EQ(Walk(t.path("wt"), VersionControl::Mode::ListIgnored).listed,
+              std::set<std::string>{"x.o"});
+
+    // The user's configuration says bare, and elsewhere.
+    t.file("global", "[core]\n\tbare = true\n\tworktree = /tmp\n");
+    setenv("GIT_CONFIG_GLOBAL", t.path("global").c_str(), 1);
+    t.file("src/new.bak");
+    const WalkResult global = Walk(t.path("src"), VersionControl::Mode::SpareTracked, {"*.bak"});
+    unsetenv("GIT_CONFIG_GLOBAL");
+    EXPECT_EQ(global.listed, std::set<std::string>{"new.bak"});
+    EXPECT_EQ(global.spared, 1);
+
+    // Its own configuration says bare.
+    source.setConfig("core.bare", "true");
+    const WalkResult bare = Walk(t.path("src"), VersionControl::Mode::SpareTracked, {"*.bak"});
+    EXPECT_TRUE(bare.listed.empty());
+    EXPECT_EQ(bare.undecided, 2);
+    EXPECT_EQ(bare.problemPaths(), std::set<std::string>{t.path("src")});
+}
+
+// A repository's own folder is version control's records whatever its name
+// (a bare repository, a git directory kept apart from its work tree): no
+// mask lists anything in it, Delete All deletes nothing in it, and a
+// search started in it lists nothing.
+TEST(VersionControl, ARepositorysOwnFolderIsNeverListedWhateverItsName) {
+    TempTree t;
+    t.file("src/a.c");
+    GitRepo source(t.path("src"));
+    source.track({"a.c"});
+    source.commit();
+    source.run({"gc", "-q"});
+    testsupport::git("/", {"clone", "-q", "--bare", t.path("src"), t.path("tree/mirror.git")});
+    GitRepo apart(t.path("tree/r"), t.path("tree/store"));
+    t.file("tree/r/b.c");
+    apart.track({"b.c"});
+    t.file("tree/HEADS.txt");
+    const auto before = testsupport::snapshot(t.path("tree/store"));
+    const auto mirror = testsupport::snapshot(t.path("tree/mirror.git"));
+    CleanupSession session;
+    const QStringList masks = {"*.pack", "*.idx", "index", "HEAD", "config", "objects/",
+                               "refs/", "*.txt"};
+    ASSERT_FALSE(session.buildList(testsupport::search(t.path("tree"), masks)));
+    ASSERT_EQ(session.filesListed(), 1);
+    EXPECT_EQ(session.results().path(0).toStdString(), t.path("tree/HEADS.txt"));
+    // Whatever a list names, nothing in such a folder is deleted.
+    std::error_code error;
+    const RootDir root = RootDir::open(t.path("tree"), RootDir::ForChanging, error);
+    FileDeleter deleter(root);
+    EXPECT_EQ(deleter.remove(t.path("tree/store/index")), Errc::VersionControlRecords);
+    EXPECT_EQ(deleter.remove(t.path("tree/mirror.git/HEAD")), Errc::VersionControlRecords);
+    EXPECT_EQ(deleter.remove(t.path("tree/r/.git")), Errc::VersionControlRecords);
+    EXPECT_EQ(testsupport::snapshot(t.path("tree/store")), before);
+    EXPECT_EQ(testsupport::snapshot(t.path("tree/mirror.git")), mirror);
+    // Started inside one.
+    for (const char* inside : {"tree/mirror.git", "tree/mirror.git/refs", "tree/store/objects"})
+        EXPECT_EQ(session.buildList(testsupport::search(t.path(inside), masks)),
+                  Errc::VersionControlRecords)
+            << inside;
+}
+
+// A repository below a path longer than the system takes in one piece:
+// what it tracks cannot be looked up by path, and is kept.
+TEST(VersionControl, ARepositoryBeyondTheLongestPathKeepsWhatItTracks) {
+    TempTree t;
+    t.file("r/a.bak");
+    t.file("r/new.bak");
+    {
+        GitRepo repo(t.path("r"));
+        repo.track({"a.bak"});
+    }
+    t.deep("d", 22, std::string(200, 'x'), {}, "none");
+    // Moved to the deepest directory, reached from its parent's descriptor
+    // level by level.
+    int fd = open(t.path("d").c_str(), O_RDONLY | O_DIRECTORY);
+    for (int i = 0; i < 22; ++i) {
+        const int next = openat(fd, std::string(200, 'x').c_str(), O_RDONLY | O_DIRECTORY);
+        close(fd);
+        fd = next;
+    }
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(renameat(AT_FDCWD, t.path("r").c_str(), fd, "r"), 0);
+    close(fd);
+    CleanupSession session;
+    SearchRequest request = testsupport::search(t.path("d"), {"*.bak"});
+    request.spareTracked = true;
+    ASSERT_FALSE(session.buildList(request));
+    EXPECT_EQ(session.filesListed(), 0);
+    EXPECT_EQ(session.undecided(), 2);
+    EXPECT_EQ(session.gitProblems().size(), 1u);
+    // Listed without sparing, then deleted with it: asked again, kept.
+    request.spareTracked = false;
+    ASSERT_FALSE(session.buildList(request));
+    ASSERT_EQ(session.filesListed(), 2);
+    testsupport::ScriptedQuestions questions;
+    DeleteOptions options = testsupport::deleteOptions(false);
+    options.spareTracked = true;
+    const DeleteSummary summary = session.deleteAll(options, questions);
+    EXPECT_EQ(summary.deleted, 0);
+    EXPECT_EQ(summary.keptUndecided, 2);
+}
+
+// A match that Cancel cut short decides nothing: a file that a later "!"
+// rule would keep is never listed on it.
+TEST(VersionControl, ACancelledMatchListsNothing) {
+    TempTree t;
+    t.file("w/.gitignore", "*.log\n!keep*.log\n");
+    t.file("w/keep1.log");
+    GitRepo repo(t.path("w"));
+    repo.track({".gitignore"});
+    std::atomic<bool> cancel{false};
+    VersionControl judge(t.path("w"), VersionControl::Mode::ListIgnored, &cancel);
+    const UniqueFd fd(open(t.path("w").c_str(), O_RDONLY | O_DIRECTORY));
+    const auto place = judge.enter(nullptr, "", fd.get(), true);
+    EXPECT_EQ(judge.file(*place, "keep1.log", false), WalkJudge::FileVerdict::NotListed);
+    EXPECT_EQ(judge.file(*place, "other.log", false), WalkJudge::FileVerdict::Listed);
+    cancel = true;
+    EXPECT_EQ(judge.file(*place, "keep1.log", false), WalkJudge::FileVerdict::NotListed);
+    EXPECT_EQ(judge.file(*place, "other.log", false), WalkJudge::FileVerdict::NotListed);
+}
+
 // core.ignoreCase: a name that differs from a tracked path in letter case
 // only is that file on a file system that ignores case, and is kept.
 TEST(VersionControl, LetterCaseAsTheRepositorySays) {
@@ -817,7 +988,9 @@ TEST(VersionControl, LetterCaseAsTheRepositorySays) {
     const WalkResult r = Walk(t.path("w"), VersionControl::Mode::SpareTracked, {"*.bak"});
     EXPECT_EQ(r.listed, std::set<std::string>{"new.bak"});
     EXPECT_EQ(r.spared, 2);
-    TrackedNow now;
+    std::error_code error;
+    const RootDir root = RootDir::open(t.path("w"), RootDir::ForChanging, error);
+    TrackedNow now(root);
     EXPECT_EQ(now.check(t.path("w/fixture.bak")), TrackedNow::Answer::Tracked);
     EXPECT_EQ(now.check(t.path("w/Lib/X.BAK")), TrackedNow::Answer::Tracked);
     EXPECT_EQ(now.check(t.path("w/new.bak")), TrackedNow::Answer::Untracked);
@@ -837,13 +1010,53 @@ TEST(VersionControl, TheRepositoryGitDirNamesKeepsWhatItTracks) {
     setenv("GIT_DIR", t.path("dotfiles").c_str(), 1);
     setenv("GIT_WORK_TREE", t.path("home").c_str(), 1);
     const WalkResult r = Walk(t.path("home"), VersionControl::Mode::SpareTracked, {"*.bak"});
-    TrackedNow now;
+    std::error_code error;
+    const RootDir home = RootDir::open(t.path("home"), RootDir::ForChanging, error);
+    TrackedNow now(home);
     const TrackedNow::Answer answer = now.check(t.path("home/notes.bak"));
     unsetenv("GIT_DIR");
     unsetenv("GIT_WORK_TREE");
     EXPECT_EQ(r.listed, std::set<std::string>{"src/new.bak"});
     EXPECT_EQ(r.spared, 1);
     EXPECT_EQ(answer, TrackedNow::Answer::Tracked);
+
+    // Its work tree below a folder a directory mask names: never taken
+    // whole.
+    t.file("x/build/wt/keep.txt");
+    t.file("x/build2/out.bin");
+    testsupport::git("/", {"init", "-q", "--bare", t.path("store.git")});
+    testsupport::git(t.path("x/build/wt"), {"--git-dir=" + t.path("store.git"),
+                                            "--work-tree=" + t.path("x/build/wt"), "add",
+                                            "keep.txt"});
+    setenv("GIT_DIR", t.path("store.git").c_str(), 1);
+    setenv("GIT_WORK_TREE", t.path("x/build/wt").c_str(), 1);
+    const WalkResult builds = Walk(t.path("x"), VersionControl::Mode::SpareTracked, {"build*/"});
+    const RootDir x = RootDir::open(t.path("x"), RootDir::ForChanging, error);
+    TrackedNow again(x);
+    const TrackedNow::Answer whole = again.check(t.path("x/build/"));
+    unsetenv("GIT_DIR");
+    unsetenv("GIT_WORK_TREE");
+    EXPECT_EQ(builds.listed, std::set<std::string>{"build2/"});
+    EXPECT_EQ(whole, TrackedNow::Answer::Tracked);
+}
+
+// The null device stands for no file, as Git's documentation has it
+// (GIT_CONFIG_GLOBAL=/dev/null, core.excludesFile=/dev/null).
+TEST(VersionControl, TheNullDeviceIsAnEmptyFile) {
+    TempTree t;
+    t.file("w/fixture.bak");
+    t.file("w/x.o");
+    t.file("w/.gitignore", "*.o\n");
+    GitRepo repo(t.path("w"));
+    repo.track({"fixture.bak", ".gitignore"});
+    repo.setConfig("core.excludesFile", "/dev/null");
+    setenv("GIT_CONFIG_GLOBAL", "/dev/null", 1);
+    const WalkResult spare = Walk(t.path("w"), VersionControl::Mode::SpareTracked, {"*.bak"});
+    const WalkResult ignored = Walk(t.path("w"), VersionControl::Mode::ListIgnored);
+    unsetenv("GIT_CONFIG_GLOBAL");
+    EXPECT_TRUE(spare.problems.empty());
+    EXPECT_EQ(spare.spared, 1);
+    EXPECT_EQ(ignored.listed, std::set<std::string>{"x.o"});
 }
 
 // ---- listing what is ignored -----------------------------------------------
@@ -912,8 +1125,7 @@ TEST(VersionControl, ListsWhatGitCleanWouldRemove) {
                                             "logs/",
                                             ".cache/",
                                             "excluded.xyz",
-                                            "global.gbl",
-                                            "nested/n.c"};
+                                            "global.gbl"};
     for (int threads : {1, 3}) {
         SCOPED_TRACE(threads);
         const WalkResult r = Walk(t.path("w"), VersionControl::Mode::ListIgnored, {}, threads);
@@ -921,12 +1133,12 @@ TEST(VersionControl, ListsWhatGitCleanWouldRemove) {
         EXPECT_EQ(r.spared, 2) << "tracked.o, and tracked.txt in an ignored directory";
         EXPECT_TRUE(r.foundRepository);
     }
-    // Git's own verdict, repository by repository: "git clean -ndX" in the
-    // outer work tree leaves the nested repository alone, which judges its
-    // own files.
-    std::set<std::string> ours = expected;
-    ours.erase("nested/n.c");
-    EXPECT_EQ(ours, repo.cleanWouldRemove());
+    // Git's own verdict: "git clean -ndX" in the work tree passes the
+    // nested repository over, and so does the listing; started in it, the
+    // nested repository's own rules decide.
+    EXPECT_EQ(expected, repo.cleanWouldRemove());
+    EXPECT_EQ(Walk(t.path("w/nested"), VersionControl::Mode::ListIgnored).listed,
+              std::set<std::string>{"n.c"});
     EXPECT_EQ(nested.cleanWouldRemove(), std::set<std::string>{"n.c"});
 
     // Started inside an ignored directory: all of it is ignored.
@@ -974,13 +1186,14 @@ TEST(VersionControl, IgnoreFilesThatCannotBeReadListNothing) {
         const WalkResult r = Walk(t.path("w"), VersionControl::Mode::ListIgnored);
         EXPECT_EQ(r.listed, c.listed);
         EXPECT_EQ(r.problemPaths(), std::set<std::string>{t.path(c.problem)});
+        ASSERT_EQ(r.problems.size(), 1u);
+        EXPECT_EQ(r.problems[0].second.ignoreRules, std::string(c.problem) == "w/sub");
     }
 }
 
 // A directory with a repository somewhere inside is never taken whole: a
-// listing of what is ignored goes in (the repository's files are judged by
-// its own rules, where "git clean -X" at the top skips it), and a directory
-// mask spares it.
+// listing of what is ignored goes in and passes the repository over, as
+// "git clean -X" does, and a directory mask spares it.
 TEST(VersionControl, ADirectoryHoldingARepositoryIsNeverTakenWhole) {
     TempTree t;
     for (const char* f :
@@ -997,9 +1210,8 @@ TEST(VersionControl, ADirectoryHoldingARepositoryIsNeverTakenWhole) {
     GitRepo pkg(t.path("w/web/node_modules/pkg"));
 
     const WalkResult ignored = Walk(t.path("w"), VersionControl::Mode::ListIgnored);
-    EXPECT_EQ(ignored.listed,
-              (std::set<std::string>{"deps/other/", "deps/z.txt", "deps/lib/junk.o"}));
-    EXPECT_EQ(outer.cleanWouldRemove(), (std::set<std::string>{"deps/other/", "deps/z.txt"}));
+    EXPECT_EQ(ignored.listed, (std::set<std::string>{"deps/other/", "deps/z.txt"}));
+    EXPECT_EQ(outer.cleanWouldRemove(), ignored.listed);
 
     const WalkResult spared =
         Walk(t.path("w"), VersionControl::Mode::SpareTracked, {"node_modules/"});
@@ -1016,7 +1228,8 @@ TEST(VersionControl, AgreesWithGitCleanOnRandomTrees) {
                                             "build", "Doc", "k.o", "t.tmp"};
     const std::vector<std::string> patterns = {
         "*.o",  "!k.o", "build/", "/a",    "b/",     "*.log", "**/x.o", "Doc/*.tmp",
-        "a/**", "!a/b", "[ab]",   "?.tmp", "!*.tmp", "x*",    "/b/a",   "**/b/**/x.o"};
+        "a/**", "!a/b", "[ab]",   "?.tmp", "!*.tmp", "x*",    "/b/a",   "**/b/**/x.o",
+        "!b**/uild", "\\Doc/", "[D]oc", "DOC/", "*.O", "***/k.o"};
     for (int round = 0; round < 120; ++round) {
         TempTree t;
         std::vector<std::string> files, dirs;
@@ -1057,6 +1270,11 @@ TEST(VersionControl, AgreesWithGitCleanOnRandomTrees) {
             if (f.find('/') != std::string::npos && pick(4) == 0)
                 place(f.substr(0, f.rfind('/') + 1));
         GitRepo repo(t.path("w"));
+        // Every fourth with letter case ignored, as on a file system that
+        // ignores it.
+        const bool foldCase = round % 4 == 3;
+        if (foldCase)
+            repo.setConfig("core.ignoreCase", "true");
         std::vector<std::string> tracked;
         for (const std::string& f : files)
             if (pick(4) == 0)
@@ -1070,7 +1288,7 @@ TEST(VersionControl, AgreesWithGitCleanOnRandomTrees) {
                 tree += f + (std::count(tracked.begin(), tracked.end(), f) ? " (tracked)\n" : "\n");
             for (const std::string& d : dirs)
                 tree += d + "/ (empty)\n";
-            FAIL() << "round " << round << "; tree:\n"
+            FAIL() << "round " << round << (foldCase ? " (core.ignoreCase)" : "") << "; tree:\n"
                    << tree << "rules:\n"
                    << rulesText << "listed:\n"
                    << testing::PrintToString(ours.listed) << "\ngit clean:\n"

@@ -803,7 +803,7 @@ TEST(MainWindow, FilesUnderVersionControlAreSpared) {
               "Spared: 2 that Git could not tell about");
     EXPECT_TRUE(f.boxes.shown.empty());
     EXPECT_EQ(ui(w).lblOutcome->text(),
-              "<a href=\"#\">1 Git repository could not be read: nothing in it is listed</a>");
+              "<a href=\"#\">Git could not be read in 1 folder: nothing in it is listed</a>");
     const QString why = "Could not read the Git repository at " + start +
                         ": its index is damaged. Nothing in it is listed.";
     EXPECT_EQ(ui(w).lblOutcome->toolTip(), why);
