@@ -246,9 +246,10 @@ int main(int argc, char** argv) {
     for (const auto& c : ends) {
         const std::string tree = bench::ShellQuote(stops + "/" + c.name);
         // A search that hangs would hold up the benchmark: it is stopped
-        // after ten seconds, and its time says so.
-        const std::string ourCommand =
-            "timeout 10 " + bench::ShellQuote(exe) + " --list " + c.args + " " + tree;
+        // after ten seconds, which fails the benchmark. (It ends with status
+        // 1, having named what it could not read.)
+        const std::string ourCommand = "{ timeout 10 " + bench::ShellQuote(exe) + " --list " +
+                                       c.args + " " + tree + " 2>/dev/null; test $? -ne 124; }";
         const std::string findCommand = "find " + tree + " -name '*.o'";
         std::vector<double> tEnd, tFind;
         for (int r = 0; r < rounds; ++r) {

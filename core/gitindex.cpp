@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstring>
 #include <fcntl.h>
+#include <system_error>
+#include <thread>
 
 namespace Varnolt {
 
@@ -125,10 +127,12 @@ bool isNullHash(std::string_view Hash) {
     return std::all_of(Hash.begin(), Hash.end(), [](char C) { return C == 0; });
 }
 
+GitProblem parseEntries(std::string_view Bytes, size_t HashSize, RawIndex& Out);
+
+// The entries and extensions of an index, its checksum verified.
 GitProblem parseRaw(std::string_view Bytes, size_t HashSize, RawIndex& Out) {
     Out = RawIndex();
     const auto* p = reinterpret_cast<const unsigned char*>(Bytes.data());
-    const unsigned char* const end = p + Bytes.size();
     if (Bytes.size() < 4 || std::memcmp(p, "DIRC", 4) != 0)
         return damaged();
     if (Bytes.size() < 12 + HashSize)
@@ -138,15 +142,44 @@ GitProblem parseRaw(std::string_view Bytes, size_t HashSize, RawIndex& Out) {
         return {make_error_code(Errc::GitFormatUnknown),
                 "index format " + std::to_string(version)};
     // The checksum covers everything before it; Git leaves it zero when it
-    // is told not to compute it (index.skipHash).
+    // is told not to compute it (index.skipHash). A large index is hashed
+    // on another core while its entries are read: the search waits for
+    // both before it starts.
     const std::string_view stored = Bytes.substr(Bytes.size() - HashSize);
-    if (!isNullHash(stored)) {
+    bool matches = true;
+    const auto verify = [&] {
         const QByteArray computed = QCryptographicHash::hash(
             QByteArrayView(Bytes.data(), static_cast<qsizetype>(Bytes.size() - HashSize)),
             HashSize == 32 ? QCryptographicHash::Sha256 : QCryptographicHash::Sha1);
-        if (std::string_view(computed.constData(), static_cast<size_t>(computed.size())) != stored)
-            return {make_error_code(Errc::GitIndexChecksum), {}};
+        matches = std::string_view(computed.constData(), static_cast<size_t>(computed.size())) ==
+                  stored;
+    };
+    std::thread aside;
+    if (!isNullHash(stored)) {
+        constexpr size_t kAside = 256 * 1024;
+        try {
+            if (Bytes.size() > kAside)
+                aside = std::thread(verify);
+        } catch (const std::system_error&) {
+        }
+        if (!aside.joinable())
+            verify();
     }
+    const GitProblem problem = parseEntries(Bytes, HashSize, Out);
+    if (aside.joinable())
+        aside.join();
+    if (!matches) {
+        Out = RawIndex();
+        return {make_error_code(Errc::GitIndexChecksum), {}};
+    }
+    return problem;
+}
+
+// The entries and extensions of an index whose header is read.
+GitProblem parseEntries(std::string_view Bytes, size_t HashSize, RawIndex& Out) {
+    const auto* p = reinterpret_cast<const unsigned char*>(Bytes.data());
+    const unsigned char* const end = p + Bytes.size();
+    const uint32_t version = be32(p + 4);
     const uint32_t count = be32(p + 8);
     // Each entry takes at least its fixed part, its flags and one byte.
     if (count > Bytes.size() / (kStat + HashSize + 3))
