@@ -448,8 +448,7 @@ int listOrDelete(const Options& O, bool OutputClosed) {
                          .c_str());
         return 1;
     }
-    const bool unreadable =
-        !session.unreadableFolders().empty() || !session.gitProblems().empty();
+    const bool unreadable = !session.unreadableFolders().empty() || !session.gitProblems().empty();
     // A reader that leaves is told by a write that fails, never by a signal
     // that would end the program without a word: deleting needs to know.
     const bool deleting = O.remove && O.yes;
@@ -499,8 +498,7 @@ int listOrDelete(const Options& O, bool OutputClosed) {
     options.unattended = true;
     const DeleteSummary summary = session.deleteAll(options, answers);
     std::fprintf(stderr, "%s\n", local(deleteSummaryText(toTrash, summary)).c_str());
-    return summary.failed > 0 || summary.keptUndecided > 0 || answers.changed || unreadable ? 1
-                                                                                              : 0;
+    return summary.failed > 0 || summary.keptUndecided > 0 || answers.changed || unreadable ? 1 : 0;
 }
 
 } // namespace

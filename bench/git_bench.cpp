@@ -156,8 +156,8 @@ void EnsureStopTrees(const std::string& Dir) {
         std::string forty;
         for (int i = 0; i < 40; ++i)
             forty += "**/";
-        std::ofstream(top + "/.gitignore") << (std::string(tree) == "starstar40" ? forty : "")
-                                           << "*.o\n";
+        std::ofstream(top + "/.gitignore")
+            << (std::string(tree) == "starstar40" ? forty : "") << "*.o\n";
         WriteRepository(top, {".gitignore"}, top + "/.git/varnolt-bench-complete");
     }
     if (mkfifo((Dir + "/gitignore-fifo/sub/.gitignore").c_str(), 0644) != 0 ||

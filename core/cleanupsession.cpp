@@ -109,7 +109,8 @@ QString sparedText(int Tracked, int Undecided) {
         return Texts::tr("Spared: %1 tracked").arg(tracked);
     if (Tracked == 0)
         return Texts::tr("Spared: %1 that Git could not tell about").arg(undecided);
-    return Texts::tr("Spared: %1 tracked, %2 that Git could not tell about").arg(tracked, undecided);
+    return Texts::tr("Spared: %1 tracked, %2 that Git could not tell about")
+        .arg(tracked, undecided);
 }
 
 QString gitProblemText(const QByteArray& Path, const GitProblem& Problem) {
@@ -118,15 +119,16 @@ QString gitProblemText(const QByteArray& Path, const GitProblem& Problem) {
         why += QStringLiteral(" (") + QString::fromStdString(Problem.detail) + QLatin1Char(')');
     return (Problem.ignoreRules
                 ? Texts::tr("Could not read Git's ignore rules in %1: %2. Nothing in it is listed.")
-                : Texts::tr("Could not read the Git repository at %1: %2. Nothing in it is listed."))
+                : Texts::tr(
+                      "Could not read the Git repository at %1: %2. Nothing in it is listed."))
         .arg(displayName(Path), why);
 }
 
 QString gitProblemsSummaryText(size_t Folders) {
     const QString n = QLocale().toString(qulonglong(Folders));
-    return Folders == 1 ? Texts::tr("Git could not be read in %1 folder: nothing in it is listed").arg(n)
-                        : Texts::tr("Git could not be read in %1 folders: nothing in them is listed")
-                              .arg(n);
+    return Folders == 1
+               ? Texts::tr("Git could not be read in %1 folder: nothing in it is listed").arg(n)
+               : Texts::tr("Git could not be read in %1 folders: nothing in them is listed").arg(n);
 }
 
 QString outsideGitText() {
@@ -395,9 +397,7 @@ public:
     }
     void step() override { m_session.step(); }
     void spared(int) override { m_session.m_spared.fetch_add(1, std::memory_order_relaxed); }
-    void undecided(int) override {
-        m_session.m_undecided.fetch_add(1, std::memory_order_relaxed);
-    }
+    void undecided(int) override { m_session.m_undecided.fetch_add(1, std::memory_order_relaxed); }
 
 private:
     CleanupSession& m_session;

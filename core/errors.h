@@ -15,24 +15,24 @@ namespace Varnolt {
 
 // The program's own reasons for refusing something.
 enum class Errc {
-    MarkedReadOnly = 1,   // a file the owner may not write is never deleted
-    FileReadOnly,         // a settings file made read-only is never replaced
-    NotRegularFile,       // a FIFO or a device where a file should be
-    FolderWriteProtected, // the folder of a file cannot be written
-    FolderMissing,        // the folder of a file does not exist
-    ControlCharacter,     // a value with a control character cannot be stored
-    FolderChanged,        // the start directory is no longer the one listed
-    OutsideFolder,        // a path that is not below the folder it must be in
-    PrinterRefused,       // the printer would not take or finish a job
-    NoTrash,              // no trash can take a file
-    UntrustedLink,        // a link of another user on the way to a folder
-    HoldsMountPoint,      // a folder holds another file system
-    FolderReplaced,       // a listed folder is not the one found any more
+    MarkedReadOnly = 1,    // a file the owner may not write is never deleted
+    FileReadOnly,          // a settings file made read-only is never replaced
+    NotRegularFile,        // a FIFO or a device where a file should be
+    FolderWriteProtected,  // the folder of a file cannot be written
+    FolderMissing,         // the folder of a file does not exist
+    ControlCharacter,      // a value with a control character cannot be stored
+    FolderChanged,         // the start directory is no longer the one listed
+    OutsideFolder,         // a path that is not below the folder it must be in
+    PrinterRefused,        // the printer would not take or finish a job
+    NoTrash,               // no trash can take a file
+    UntrustedLink,         // a link of another user on the way to a folder
+    HoldsMountPoint,       // a folder holds another file system
+    FolderReplaced,        // a listed folder is not the one found any more
     VersionControlRecords, // version control's own records (.git) are never touched
-    GitNotRepository,     // a ".git" that leads to no repository that can be read
-    GitFormatUnknown,     // a repository or index format not known here
-    GitIndexDamaged,      // an index cut short, out of order or inconsistent
-    GitIndexChecksum,     // an index whose bytes do not match its checksum
+    GitNotRepository,      // a ".git" that leads to no repository that can be read
+    GitFormatUnknown,      // a repository or index format not known here
+    GitIndexDamaged,       // an index cut short, out of order or inconsistent
+    GitIndexChecksum,      // an index whose bytes do not match its checksum
 };
 
 const std::error_category& programCategory();

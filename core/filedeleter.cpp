@@ -3,8 +3,8 @@
 
 #include "core/errors.h"
 #include "core/filemask.h"
-#include "core/trash.h"
 #include "core/texts.h"
+#include "core/trash.h"
 #include "core/vcsrecords.h"
 
 #include <cctype>

@@ -414,9 +414,8 @@ std::error_code readWholeFile(int DirFd, const char* Name, bool FollowLink, size
                               std::string& Text) {
     Text.clear();
     // O_NONBLOCK: opening a FIFO for reading would wait for a writer.
-    const UniqueFd fd(::openat(DirFd, Name,
-                               O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY |
-                                   (FollowLink ? 0 : O_NOFOLLOW)));
+    const UniqueFd fd(::openat(
+        DirFd, Name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (FollowLink ? 0 : O_NOFOLLOW)));
     if (!fd.isValid())
         return std::error_code(errno, std::generic_category());
     struct stat st;
@@ -428,8 +427,7 @@ std::error_code readWholeFile(int DirFd, const char* Name, bool FollowLink, size
     // documentation names it for "no such file" (GIT_CONFIG_GLOBAL=/dev/null).
     static const dev_t nullDevice = [] {
         struct stat null;
-        return ::stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) ? null.st_rdev
-                                                                        : dev_t(-1);
+        return ::stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) ? null.st_rdev : dev_t(-1);
     }();
     if (S_ISCHR(st.st_mode) && st.st_rdev == nullDevice)
         return {};

@@ -188,8 +188,9 @@ bool parseBool(std::string_view Value, bool& Out) {
     }
     char* end = nullptr;
     const long long n = std::strtoll(v.c_str(), &end, 10);
-    if (end == v.c_str() || (*end && !(std::string_view(end) == "k" || std::string_view(end) == "m" ||
-                                       std::string_view(end) == "g")))
+    if (end == v.c_str() ||
+        (*end && !(std::string_view(end) == "k" || std::string_view(end) == "m" ||
+                   std::string_view(end) == "g")))
         return false;
     Out = n != 0;
     return true;
@@ -275,8 +276,8 @@ void GitConfig::include(const std::string& Value, const std::string& From, const
     add(text, path, Where, Depth + 1, Problem);
 }
 
-void GitConfig::add(std::string_view Text, const std::string& Path, const Context& Where,
-                    int Depth, GitProblem& Problem) {
+void GitConfig::add(std::string_view Text, const std::string& Path, const Context& Where, int Depth,
+                    GitProblem& Problem) {
     Reader in(Text);
     std::string section, key, value;
     bool comment = false;
@@ -321,16 +322,15 @@ void GitConfig::add(std::string_view Text, const std::string& Path, const Contex
         }
         // An include reads its file where it stands.
         const bool isInclude = entry.name == "include.path";
-        const bool isIncludeIf = entry.name.rfind("includeif.", 0) == 0 &&
-                                 entry.name.size() > 15 &&
+        const bool isIncludeIf = entry.name.rfind("includeif.", 0) == 0 && entry.name.size() > 15 &&
                                  entry.name.compare(entry.name.size() - 5, 5, ".path") == 0;
         // A condition's pattern longer than any path is not taken on trust.
         if (isIncludeIf && entry.name.size() > 4096)
             return malformed();
         if ((isInclude || isIncludeIf) && !entry.bare) {
-            if (isInclude || conditionHolds(std::string_view(entry.name).substr(
-                                                10, entry.name.size() - 15),
-                                            Path, Where))
+            if (isInclude ||
+                conditionHolds(std::string_view(entry.name).substr(10, entry.name.size() - 15),
+                               Path, Where))
                 include(entry.value, Path, Where, Depth, Problem);
             continue;
         }

@@ -63,11 +63,11 @@ public:
 private:
     void add(std::string_view Text, const std::string& Path, const Context& Where, int Depth,
              GitProblem& Problem);
-    void include(const std::string& Value, const std::string& From, const Context& Where,
-                 int Depth, GitProblem& Problem);
+    void include(const std::string& Value, const std::string& From, const Context& Where, int Depth,
+                 GitProblem& Problem);
 
     struct Entry {
-        std::string name;  // "section.subsection.key", section and key lower case
+        std::string name; // "section.subsection.key", section and key lower case
         std::string value;
         bool bare = false; // a key without "=": true
     };

@@ -139,8 +139,7 @@ GitProblem parseRaw(std::string_view Bytes, size_t HashSize, RawIndex& Out) {
         return damaged();
     const uint32_t version = be32(p + 4);
     if (version < 2 || version > 4)
-        return {make_error_code(Errc::GitFormatUnknown),
-                "index format " + std::to_string(version)};
+        return {make_error_code(Errc::GitFormatUnknown), "index format " + std::to_string(version)};
     // The checksum covers everything before it; Git leaves it zero when it
     // is told not to compute it (index.skipHash). A large index is hashed
     // on another core while its entries are read: the search waits for
@@ -151,8 +150,8 @@ GitProblem parseRaw(std::string_view Bytes, size_t HashSize, RawIndex& Out) {
         const QByteArray computed = QCryptographicHash::hash(
             QByteArrayView(Bytes.data(), static_cast<qsizetype>(Bytes.size() - HashSize)),
             HashSize == 32 ? QCryptographicHash::Sha256 : QCryptographicHash::Sha1);
-        matches = std::string_view(computed.constData(), static_cast<size_t>(computed.size())) ==
-                  stored;
+        matches =
+            std::string_view(computed.constData(), static_cast<size_t>(computed.size())) == stored;
     };
     std::thread aside;
     if (!isNullHash(stored)) {
@@ -314,8 +313,7 @@ void TrackedPaths::setPaths(const std::vector<std::string_view>& Sorted) {
             add(path);
 }
 
-TrackedPaths TrackedPaths::read(const std::string& Path, const Format& Form,
-                                GitProblem& Problem) {
+TrackedPaths TrackedPaths::read(const std::string& Path, const Format& Form, GitProblem& Problem) {
     Problem = {};
     std::string bytes;
     if (const std::error_code error =
@@ -376,8 +374,8 @@ TrackedPaths TrackedPaths::parse(std::string_view Bytes, const Format& Form, Git
         return {};
     }
     std::string sharedBytes;
-    if (const std::error_code error = readWholeFile(AT_FDCWD, (Dir + "/" + name).c_str(), true,
-                                                    kIndexLimit, sharedBytes)) {
+    if (const std::error_code error =
+            readWholeFile(AT_FDCWD, (Dir + "/" + name).c_str(), true, kIndexLimit, sharedBytes)) {
         Problem = {error, name};
         return {};
     }

@@ -55,7 +55,7 @@ std::string environment(const char* Name) {
 // is read here (the index keeps its form; objectFormat is read for the
 // size of its hashes).
 bool isKnownExtension(const std::string& Name) {
-    static const char* const kKnown[] = {"noop",         "noop-v1",         "objectformat",
+    static const char* const kKnown[] = {"noop",           "noop-v1",         "objectformat",
                                          "worktreeconfig", "preciousobjects", "partialclone",
                                          "refstorage"};
     return std::any_of(std::begin(kKnown), std::end(kKnown),
@@ -119,9 +119,8 @@ std::vector<std::string> GitRepository::topsAbove(const std::string& Dir,
     return tops;
 }
 
-std::shared_ptr<const GitRepository> GitRepository::openTop(const std::string& Top,
-                                                            const Options& Wanted,
-                                                            GitProblem& Problem) {
+std::shared_ptr<const GitRepository>
+GitRepository::openTop(const std::string& Top, const Options& Wanted, GitProblem& Problem) {
     Problem = {};
     const std::string dotGit = against(Top, ".git");
     struct stat st;
@@ -164,8 +163,7 @@ std::shared_ptr<const GitRepository> GitRepository::fromEnvironment(const Option
     const std::string cwd = currentDirectory();
     const std::string workTree = environment("GIT_WORK_TREE");
     return open(withoutTrailingSlash(against(cwd, gitDir)), cwd,
-                workTree.empty() ? std::string() : against(cwd, workTree), false, Wanted,
-                Problem);
+                workTree.empty() ? std::string() : against(cwd, workTree), false, Wanted, Problem);
 }
 
 std::shared_ptr<const GitRepository> GitRepository::open(const std::string& GitDir,
@@ -185,8 +183,8 @@ std::shared_ptr<const GitRepository> GitRepository::open(const std::string& GitD
     std::string commonDir = GitDir;
     std::string text;
     bool linked = false;
-    if (const std::error_code error = readWholeFile(AT_FDCWD, (GitDir + "/commondir").c_str(),
-                                                    true, kPointerLimit, text)) {
+    if (const std::error_code error =
+            readWholeFile(AT_FDCWD, (GitDir + "/commondir").c_str(), true, kPointerLimit, text)) {
         if (error != std::errc::no_such_file_or_directory) {
             Problem = {error, GitDir + "/commondir"};
             return nullptr;
@@ -340,12 +338,11 @@ struct TrackedNow::Repository {
         const auto same = [](const timespec& A, const timespec& B) {
             return A.tv_sec == B.tv_sec && A.tv_nsec == B.tv_nsec;
         };
-        if (now.st_ino != seen.st_ino || now.st_dev != seen.st_dev ||
-            now.st_size != seen.st_size || !same(now.st_mtim, seen.st_mtim) ||
-            !same(now.st_ctim, seen.st_ctim) || !readable) {
+        if (now.st_ino != seen.st_ino || now.st_dev != seen.st_dev || now.st_size != seen.st_size ||
+            !same(now.st_mtim, seen.st_mtim) || !same(now.st_ctim, seen.st_ctim) || !readable) {
             GitProblem problem;
-            tracked = TrackedPaths::read(repository->indexFile(), repository->indexFormat(),
-                                         problem);
+            tracked =
+                TrackedPaths::read(repository->indexFile(), repository->indexFormat(), problem);
             readable = !problem;
             seen = now;
         }
@@ -503,8 +500,8 @@ TrackedNow::Answer TrackedNow::check(const std::string& Path) {
         repository->repository->holds(realDir, rel);
         const TrackedPaths& t = repository->tracked;
         const TrackedPaths::Range in = t.below(rel);
-        if (t.tracksIn(in, name) || (directory && TrackedPaths::holds(t.below(
-                                                      rel.empty() ? name : rel + "/" + name, in))))
+        if (t.tracksIn(in, name) ||
+            (directory && TrackedPaths::holds(t.below(rel.empty() ? name : rel + "/" + name, in))))
             return Answer::Tracked;
     }
     return unknown ? Answer::Unknown : Answer::Untracked;

@@ -39,8 +39,7 @@ public:
     // elsewhere (core.worktree): callers check that it holds what they
     // ask about.
     static std::shared_ptr<const GitRepository> openTop(const std::string& Top,
-                                                        const Options& Wanted,
-                                                        GitProblem& Problem);
+                                                        const Options& Wanted, GitProblem& Problem);
     // The repository that GIT_DIR names, with GIT_WORK_TREE as its work
     // tree (else core.worktree, else the current directory, as Git has
     // it); nullptr when GIT_DIR is not set.
@@ -75,9 +74,8 @@ private:
     // as the .git of WorkTree.
     static std::shared_ptr<const GitRepository> open(const std::string& GitDir,
                                                      const std::string& WorkTree,
-                                                     const std::string& ForcedWorkTree,
-                                                     bool AtTop, const Options& Wanted,
-                                                     GitProblem& Problem);
+                                                     const std::string& ForcedWorkTree, bool AtTop,
+                                                     const Options& Wanted, GitProblem& Problem);
 
     std::string m_workTree;
     std::string m_indexFile;

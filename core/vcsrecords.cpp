@@ -50,8 +50,7 @@ bool inRecordsAt(const std::string& Path) {
         return true;
     for (size_t end = Path.size(); end > 0 && end != std::string::npos;
          end = Path.rfind('/', end - 1)) {
-        const UniqueFd fd(
-            ::open(Path.substr(0, end).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        const UniqueFd fd(::open(Path.substr(0, end).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         if (fd.isValid() && isGitFolder(fd.get()))
             return true;
     }

@@ -230,14 +230,14 @@ std::shared_ptr<const VersionControl::GitPlace> VersionControl::startPlace(int F
     for (size_t i = 0;; ++i) {
         const std::string realDir = path.empty() ? top : below(top, path);
         // The start directory's own rules are read from the walk's descriptor.
-        const UniqueFd opened(i == names.size()
-                                  ? -1
-                                  : ::open(realDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        const UniqueFd opened(
+            i == names.size() ? -1 : ::open(realDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         const int fd = i == names.size() ? Fd : opened.get();
-        const std::error_code error = fd < 0 ? std::error_code(errno, std::generic_category())
-                                             : addRules(*place, fd, path);
+        const std::error_code error =
+            fd < 0 ? std::error_code(errno, std::generic_category()) : addRules(*place, fd, path);
         if (error) {
-            recordProblem(realDir, {error, fd < 0 ? std::string() : std::string(".gitignore"), true});
+            recordProblem(realDir,
+                          {error, fd < 0 ? std::string() : std::string(".gitignore"), true});
             place->unknown = true;
             break;
         }
@@ -285,9 +285,8 @@ VersionControl::enter(const Place* Parent, std::string_view Dir, int Fd, bool Ha
         place->rules = parent.rules;
     }
     // Where the directory really is: needed only at the top of a work tree.
-    const std::string realDir = (HasGit || m_environment) && !m_realStart.empty()
-                                    ? below(m_realStart, Dir)
-                                    : std::string();
+    const std::string realDir =
+        (HasGit || m_environment) && !m_realStart.empty() ? below(m_realStart, Dir) : std::string();
     // The top of a work tree of its own: its repository comes in too, and
     // decides what is ignored here.
     bool newOwner = false;
@@ -393,9 +392,8 @@ WalkJudge::DirVerdict VersionControl::directory(const Place& Here, int Fd, std::
     const bool ignored = here.ignored || here.rules->ignores(path, Name, true, m_cancel);
     // An untracked directory that holds only what is ignored goes whole
     // too, as Git removes it.
-    const bool whole =
-        ignored ||
-        contentsOf(Fd, std::string(Name), path, here.rules, m_cancel) == Holds::IgnoredOnly;
+    const bool whole = ignored || contentsOf(Fd, std::string(Name), path, here.rules, m_cancel) ==
+                                      Holds::IgnoredOnly;
     // A match cut short by Cancel decided nothing.
     if (cancelled())
         return DirVerdict::Skip;

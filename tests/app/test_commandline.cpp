@@ -22,14 +22,14 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
-#include <string>
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
+#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
@@ -763,7 +763,7 @@ TEST_F(CommandLine, VersionControlRecordsAreNeverTouched) {
     f.home.file("tree/upper/.GIT/HEAD", "ref: refs/heads/main\n");
     f.home.file("tree/deps/lib/x.c");
     testsupport::GitRepo lib(tree + "/deps/lib");
-    const std::vector<std::string> records = {"tree/.git", "tree/wt/.git", "tree/hg/.hg",
+    const std::vector<std::string> records = {"tree/.git",     "tree/wt/.git",  "tree/hg/.hg",
                                               "tree/svn/.svn", "tree/bzr/.bzr", "tree/upper/.GIT",
                                               "tree/deps"};
     const auto canary = [&] {
@@ -780,8 +780,8 @@ TEST_F(CommandLine, VersionControlRecordsAreNeverTouched) {
     const struct {
         const char* mask; // empty: the type of what Git ignores
         bool goes;        // the hidden folder .cache goes (a mask that lists it)
-    } masks[] = {{".git/", false}, {".*/", true},  {".g*/", false},      {".GIT/", false},
-                 {".gi?/", false}, {".*", false},  {".git/@a.c", false}, {".git", false},
+    } masks[] = {{".git/", false}, {".*/", true},    {".g*/", false},        {".GIT/", false},
+                 {".gi?/", false}, {".*", false},    {".git/@a.c", false},   {".git", false},
                  {".hg/", false},  {"deps/", false}, {".svn/;.bzr/", false}, {"", true}};
     for (const auto& m : masks) {
         for (const bool spare : {true, false}) {
@@ -797,7 +797,8 @@ TEST_F(CommandLine, VersionControlRecordsAreNeverTouched) {
                     *m.mask ? "[FileTypes]\nType1=Records|" + std::string(m.mask) + "\n" : "";
                 const int index = *m.mask ? ownType : kGitIgnoredFileType;
                 f.writeIni("[FileMask]\nIndex=" + std::to_string(index) +
-                           "\nBuiltIn=" + std::to_string(ownType) + "\n[Options]\nConfirmOnDelete=0\nSpareTracked=" + (spare ? "1" : "0") +
+                           "\nBuiltIn=" + std::to_string(ownType) +
+                           "\n[Options]\nConfirmOnDelete=0\nSpareTracked=" + (spare ? "1" : "0") +
                            "\n" + type);
                 if (window) {
                     MainWindow& w = f.create(tree);
@@ -822,7 +823,8 @@ TEST_F(CommandLine, VersionControlRecordsAreNeverTouched) {
         }
     }
     // Started inside a repository's own folder: nothing, and why.
-    const Result inside = run({"--delete", "--yes", "--mask", "[0-9a-f]*", path("tree/.git/objects")});
+    const Result inside =
+        run({"--delete", "--yes", "--mask", "[0-9a-f]*", path("tree/.git/objects")});
     EXPECT_EQ(inside.code, 2);
     EXPECT_TRUE(inside.err.contains("records version control keeps")) << inside.err.toStdString();
     EXPECT_TRUE(canary() == before);
@@ -839,8 +841,12 @@ TEST_F(CommandLine, ARepositoryThatCannotBeReadKeepsEverything) {
         bool readable;
     } cases[] = {
         {"SHA-256", {"--object-format=sha256"}, [](testsupport::GitRepo&) {}, true},
-        {"split index", {},
-         [](testsupport::GitRepo& R) { R.run({"update-index", "--split-index"}); }, true},
+        {"split index",
+         {},
+         [](testsupport::GitRepo& R) {
+             R.run({"update-index", "--split-index"});
+         },
+         true},
         {"an extension Git does not know",
          {},
          [](testsupport::GitRepo& R) {
@@ -848,12 +854,14 @@ TEST_F(CommandLine, ARepositoryThatCannotBeReadKeepsEverything) {
              R.setConfig("extensions.frobnicate", "true");
          },
          false},
-        {"a damaged index", {},
+        {"a damaged index",
+         {},
          [](testsupport::GitRepo& R) {
              std::ofstream(R.gitDir() + "/index", std::ios::trunc) << "DIRC this is no index";
          },
          false},
-        {"a nested .git file of garbage", {},
+        {"a nested .git file of garbage",
+         {},
          [](testsupport::GitRepo& R) { std::ofstream(R.workTree() + "/lib/.git") << "garbage"; },
          false},
     };
@@ -865,8 +873,8 @@ TEST_F(CommandLine, ARepositoryThatCannotBeReadKeepsEverything) {
         testsupport::GitRepo repo(t.path("w"), std::string(), c.init);
         repo.track({"lib/fixture.bak"});
         c.change(repo);
-        const Result r = run({"--delete", "--yes", "--mask", "*.bak",
-                              QString::fromStdString(t.path("w"))});
+        const Result r =
+            run({"--delete", "--yes", "--mask", "*.bak", QString::fromStdString(t.path("w"))});
         EXPECT_TRUE(testsupport::exists(t.path("w/lib/fixture.bak")));
         EXPECT_EQ(testsupport::exists(t.path("w/lib/new.bak")), !c.readable);
         EXPECT_EQ(r.code, c.readable ? 0 : 1) << r.err.toStdString();

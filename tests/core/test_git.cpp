@@ -111,9 +111,9 @@ void WriteFile(const std::string& Path, const std::string& Bytes) {
 
 // Body with the checksum an index ends in, as Git would have written it.
 std::string Sealed(const std::string& Body, size_t HashSize = 20) {
-    const QByteArray hash = QCryptographicHash::hash(
-        QByteArray::fromStdString(Body),
-        HashSize == 32 ? QCryptographicHash::Sha256 : QCryptographicHash::Sha1);
+    const QByteArray hash = QCryptographicHash::hash(QByteArray::fromStdString(Body),
+                                                     HashSize == 32 ? QCryptographicHash::Sha256
+                                                                    : QCryptographicHash::Sha1);
     return Body + hash.toStdString();
 }
 
@@ -182,10 +182,14 @@ TEST(GitIgnore, WildmatchAsGitReadsIt) {
         const char* pattern;
         const char* text;
         bool matches;
-    } folded[] = {{"foo", "Foo", true},         {"*.O", "x.o", true},
-                  {"\\Debug", "Debug", false}, {"\\debug", "Debug", true},
-                  {"Release[X]", "ReleaseX", false}, {"Release[x]", "ReleaseX", true},
-                  {"[A-Z]ebug", "Debug", true}, {"[[:upper:]]ebug", "debug", true}};
+    } folded[] = {{"foo", "Foo", true},
+                  {"*.O", "x.o", true},
+                  {"\\Debug", "Debug", false},
+                  {"\\debug", "Debug", true},
+                  {"Release[X]", "ReleaseX", false},
+                  {"Release[x]", "ReleaseX", true},
+                  {"[A-Z]ebug", "Debug", true},
+                  {"[[:upper:]]ebug", "debug", true}};
     for (const auto& c : folded)
         EXPECT_EQ(wildmatch(c.pattern, c.text, true), c.matches) << c.pattern << " / " << c.text;
     // As Git matches a path: the text before the first wildcard apart, so
@@ -347,8 +351,8 @@ std::vector<std::string> IndexPaths() {
     for (int i = 0; i < 20; ++i)
         deep += std::string(240, char('a' + i)) + "/";
     deep += "deep.bak";
-    return {"a.bak", "a/b.bak", "a/b/c.bak", "a-b", "a0", "ab/x", "src/new.bak", deep,
-            "\xff\xfe.bak", "line\nfeed.bak"};
+    return {"a.bak", "a/b.bak",     "a/b/c.bak", "a-b",          "a0",
+            "ab/x",  "src/new.bak", deep,        "\xff\xfe.bak", "line\nfeed.bak"};
 }
 
 void FillIndex(GitRepo& Repo) {
@@ -402,7 +406,8 @@ std::vector<IndexForm> IndexForms() {
              R.run({"sparse-checkout", "init", "--cone", "--sparse-index"});
              R.run({"sparse-checkout", "set", "in"});
          },
-         20, true},
+         20,
+         true},
     };
 }
 
@@ -569,8 +574,7 @@ TEST(TrackedPaths, DamageIsNeverFewerPaths) {
         std::error_code error;
     } damaged[] = {
         {"an optional extension", Sealed(entries + extension("ZZZZ", "opt")), {}},
-        {"an extension not known", Sealed(entries + extension("abcd", "")),
-         Errc::GitFormatUnknown},
+        {"an extension not known", Sealed(entries + extension("abcd", "")), Errc::GitFormatUnknown},
         {"a split index whose shared index is elsewhere",
          Sealed(entries + extension("link", std::string(20, 'x'))), Errc::GitIndexDamaged},
         {"no signature", Resealed("DIRX" + bytes.substr(4)), Errc::GitIndexDamaged},
@@ -685,8 +689,17 @@ TEST(VersionControl, ARepositoryThatCannotBeReadKeepsEverythingInIt) {
     } cases[] = {
         {"plain", {}, [](GitRepo&) {}, true},
         {"SHA-256", {"--object-format=sha256"}, [](GitRepo&) {}, true},
-        {"split index", {}, [](GitRepo& R) { R.run({"update-index", "--split-index"}); }, true},
-        {"index format 4", {}, [](GitRepo& R) { R.run({"update-index", "--index-version", "4"}); },
+        {"split index",
+         {},
+         [](GitRepo& R) {
+             R.run({"update-index", "--split-index"});
+         },
+         true},
+        {"index format 4",
+         {},
+         [](GitRepo& R) {
+             R.run({"update-index", "--index-version", "4"});
+         },
          true},
         {"worktreeConfig",
          {},
@@ -702,12 +715,18 @@ TEST(VersionControl, ARepositoryThatCannotBeReadKeepsEverythingInIt) {
              R.setConfig("extensions.frobnicate", "true");
          },
          false},
-        {"format version 99", {},
-         [](GitRepo& R) { R.setConfig("core.repositoryFormatVersion", "99"); }, false},
-        {"SHA-256 in format 0", {},
-         [](GitRepo& R) { R.setConfig("extensions.objectFormat", "sha256"); }, false},
-        {"a damaged index", {},
-         [](GitRepo& R) { WriteFile(R.gitDir() + "/index", "DIRC this is no index"); }, false},
+        {"format version 99",
+         {},
+         [](GitRepo& R) { R.setConfig("core.repositoryFormatVersion", "99"); },
+         false},
+        {"SHA-256 in format 0",
+         {},
+         [](GitRepo& R) { R.setConfig("extensions.objectFormat", "sha256"); },
+         false},
+        {"a damaged index",
+         {},
+         [](GitRepo& R) { WriteFile(R.gitDir() + "/index", "DIRC this is no index"); },
+         false},
         {"a byte of a path flipped",
          {},
          [](GitRepo& R) {
@@ -892,8 +911,8 @@ TEST(VersionControl, ARepositorysOwnFolderIsNeverListedWhateverItsName) {
     const auto before = testsupport::snapshot(t.path("tree/store"));
     const auto mirror = testsupport::snapshot(t.path("tree/mirror.git"));
     CleanupSession session;
-    const QStringList masks = {"*.pack", "*.idx", "index", "HEAD", "config", "objects/",
-                               "refs/", "*.txt"};
+    const QStringList masks = {"*.pack", "*.idx",    "index", "HEAD",
+                               "config", "objects/", "refs/", "*.txt"};
     ASSERT_FALSE(session.buildList(testsupport::search(t.path("tree"), masks)));
     ASSERT_EQ(session.filesListed(), 1);
     EXPECT_EQ(session.results().path(0).toStdString(), t.path("tree/HEADS.txt"));
@@ -1025,9 +1044,9 @@ TEST(VersionControl, TheRepositoryGitDirNamesKeepsWhatItTracks) {
     t.file("x/build/wt/keep.txt");
     t.file("x/build2/out.bin");
     testsupport::git("/", {"init", "-q", "--bare", t.path("store.git")});
-    testsupport::git(t.path("x/build/wt"), {"--git-dir=" + t.path("store.git"),
-                                            "--work-tree=" + t.path("x/build/wt"), "add",
-                                            "keep.txt"});
+    testsupport::git(t.path("x/build/wt"),
+                     {"--git-dir=" + t.path("store.git"), "--work-tree=" + t.path("x/build/wt"),
+                      "add", "keep.txt"});
     setenv("GIT_DIR", t.path("store.git").c_str(), 1);
     setenv("GIT_WORK_TREE", t.path("x/build/wt").c_str(), 1);
     const WalkResult builds = Walk(t.path("x"), VersionControl::Mode::SpareTracked, {"build*/"});
@@ -1107,8 +1126,8 @@ TEST(VersionControl, ListsWhatGitCleanWouldRemove) {
     t.link("home/global-ignore", "dotfiles/global-ignore");
     GitRepo repo(t.path("w"));
     GitRepo nested(t.path("w/nested"));
-    repo.track({".gitignore", "a.c", "sub/.gitignore", "tracked-build/build/tracked.txt",
-                "tracked.o"});
+    repo.track(
+        {".gitignore", "a.c", "sub/.gitignore", "tracked-build/build/tracked.txt", "tracked.o"});
     t.file("w/.git/info/exclude", "*.xyz\n");
     repo.setConfig("core.excludesFile", t.path("home/global-ignore"));
 
@@ -1161,10 +1180,13 @@ TEST(VersionControl, IgnoreFilesThatCannotBeReadListNothing) {
         std::set<std::string> listed;
         const char* problem;
     } cases[] = {
-        {"a .gitignore that is a FIFO", [](TempTree& T, GitRepo&) { T.fifo("w/sub/.gitignore"); },
-         {"a.o"}, "w/sub"},
+        {"a .gitignore that is a FIFO",
+         [](TempTree& T, GitRepo&) { T.fifo("w/sub/.gitignore"); },
+         {"a.o"},
+         "w/sub"},
         {"info/exclude that is a FIFO",
-         [](TempTree&, GitRepo& R) { mkfifo((R.gitDir() + "/info/exclude").c_str(), 0644); }, {},
+         [](TempTree&, GitRepo& R) { mkfifo((R.gitDir() + "/info/exclude").c_str(), 0644); },
+         {},
          "w"},
         {"core.excludesFile that is a FIFO",
          [](TempTree& T, GitRepo& R) {
@@ -1196,10 +1218,9 @@ TEST(VersionControl, IgnoreFilesThatCannotBeReadListNothing) {
 // "git clean -X" does, and a directory mask spares it.
 TEST(VersionControl, ADirectoryHoldingARepositoryIsNeverTakenWhole) {
     TempTree t;
-    for (const char* f :
-         {"w/deps/lib/x.c", "w/deps/lib/junk.o", "w/deps/other/y.txt", "w/deps/z.txt",
-          "w/web/node_modules/pkg/index.js", "w/web2/node_modules/a.js",
-          "w/web3/node_modules/hg/.hg/store"})
+    for (const char* f : {"w/deps/lib/x.c", "w/deps/lib/junk.o", "w/deps/other/y.txt",
+                          "w/deps/z.txt", "w/web/node_modules/pkg/index.js",
+                          "w/web2/node_modules/a.js", "w/web3/node_modules/hg/.hg/store"})
         t.file(f);
     t.file("w/.gitignore", "deps/\n");
     t.file("w/deps/lib/.gitignore", "*.o\n");
@@ -1227,9 +1248,9 @@ TEST(VersionControl, AgreesWithGitCleanOnRandomTrees) {
     const std::vector<std::string> names = {"a",     "b",   "x.o", "y.log",
                                             "build", "Doc", "k.o", "t.tmp"};
     const std::vector<std::string> patterns = {
-        "*.o",  "!k.o", "build/", "/a",    "b/",     "*.log", "**/x.o", "Doc/*.tmp",
-        "a/**", "!a/b", "[ab]",   "?.tmp", "!*.tmp", "x*",    "/b/a",   "**/b/**/x.o",
-        "!b**/uild", "\\Doc/", "[D]oc", "DOC/", "*.O", "***/k.o"};
+        "*.o",       "!k.o",   "build/", "/a",    "b/",     "*.log",  "**/x.o", "Doc/*.tmp",
+        "a/**",      "!a/b",   "[ab]",   "?.tmp", "!*.tmp", "x*",     "/b/a",   "**/b/**/x.o",
+        "!b**/uild", "\\Doc/", "[D]oc",  "DOC/",  "*.O",    "***/k.o"};
     for (int round = 0; round < 120; ++round) {
         TempTree t;
         std::vector<std::string> files, dirs;

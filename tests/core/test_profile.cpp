@@ -372,9 +372,9 @@ TEST(ProfileFile, ASettingsFileThatCannotBeReadIsNeverWrittenOver) {
         QStringList problems;
         const Varnolt::MainSettings values = settings.readMain(problems);
         EXPECT_EQ(values.fileType, Varnolt::MainSettings().fileType);
-        EXPECT_EQ(problems, QStringList{QString::fromStdString(
-                                "The settings file " + path + " cannot be read: " + c.reason +
-                                "; the defaults are used")});
+        EXPECT_EQ(problems, QStringList{QString::fromStdString("The settings file " + path +
+                                                               " cannot be read: " + c.reason +
+                                                               "; the defaults are used")});
         EXPECT_EQ(settings.writeMain(values).toStdString(),
                   "Unable to write to " + path + ": " + c.reason);
         struct stat after;

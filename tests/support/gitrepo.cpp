@@ -5,8 +5,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -37,10 +37,17 @@ std::vector<std::string> split(const std::string& Text, char Separator) {
 
 std::string git(const std::string& Dir, const std::vector<std::string>& Args,
                 const std::string& Input, bool Check, int* Status) {
-    std::vector<std::string> args = {"git", "-C", Dir, "-c", "user.name=Test",
-                                     "-c", "user.email=test@example.org",
-                                     "-c", "init.defaultBranch=main",
-                                     "-c", "advice.detachedHead=false"};
+    std::vector<std::string> args = {"git",
+                                     "-C",
+                                     Dir,
+                                     "-c",
+                                     "user.name=Test",
+                                     "-c",
+                                     "user.email=test@example.org",
+                                     "-c",
+                                     "init.defaultBranch=main",
+                                     "-c",
+                                     "advice.detachedHead=false"};
     args.insert(args.end(), Args.begin(), Args.end());
     std::vector<char*> argv;
     for (std::string& a : args)

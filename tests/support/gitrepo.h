@@ -17,8 +17,7 @@ namespace testsupport {
 // its standard input; its standard output. A git that fails fails the test
 // unless Check is false; Status receives its exit status.
 std::string git(const std::string& Dir, const std::vector<std::string>& Args,
-                const std::string& Input = std::string(), bool Check = true,
-                int* Status = nullptr);
+                const std::string& Input = std::string(), bool Check = true, int* Status = nullptr);
 
 class GitRepo {
 public:

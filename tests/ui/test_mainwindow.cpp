@@ -799,8 +799,7 @@ TEST(MainWindow, FilesUnderVersionControlAreSpared) {
         ASSERT_TRUE(testsupport::waitIdle(w));
     }
     EXPECT_EQ(listed(w), QStringList());
-    EXPECT_EQ(w.findChild<QLabel*>("lblSpared")->text(),
-              "Spared: 2 that Git could not tell about");
+    EXPECT_EQ(w.findChild<QLabel*>("lblSpared")->text(), "Spared: 2 that Git could not tell about");
     EXPECT_TRUE(f.boxes.shown.empty());
     EXPECT_EQ(ui(w).lblOutcome->text(),
               "<a href=\"#\">Git could not be read in 1 folder: nothing in it is listed</a>");

@@ -25,11 +25,11 @@
 // 1); a failure prints its seed and the shortest sequence of actions that
 // still fails.
 
+#include "core/vcsrecords.h"
 #include "support/fakeprinter.h"
 #include "support/gitrepo.h"
 #include "support/temptree.h"
 #include "support/windowfixture.h"
-#include "core/vcsrecords.h"
 #include "ui/mainwindow.h"
 #include "ui/printdialog.h"
 #include "ui/resultlistview.h"
@@ -754,7 +754,8 @@ void Sequence::perform(const Action& A) {
         if (c.FileMask1->isEnabled()) {
             // And the user's own: masks that start with a dot, one of them
             // naming only version control's records.
-            static const int kTypes[] = {0, 1, 2, 3, 5, 6, 7, 8, 10, 10, 11, 11, 14, 14, 15, 15, 16};
+            static const int kTypes[] = {0,  1,  2,  3,  5,  6,  7,  8, 10,
+                                         10, 11, 11, 14, 14, 15, 15, 16};
             c.FileMask1->setCurrentIndex(kTypes[A.b % std::size(kTypes)]);
             emit c.FileMask1->activated(c.FileMask1->currentIndex());
         } else {
