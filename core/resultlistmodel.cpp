@@ -505,6 +505,8 @@ void ResultListModel::flush() {
     }
     runs.clear();
     const size_t k = batch.size();
+    if (k == 0)
+        return;
     const auto batchLess = [&](size_t a, size_t b) {
         return less(keys[a], bytesOf(m_store, batch[a]), keys[b], bytesOf(m_store, batch[b]));
     };
@@ -554,18 +556,27 @@ void ResultListModel::flush() {
         at[j] = lo;
     }
 
-    // The new entries go in as rows inserted where the first of them lands;
-    // the rows below it changed. A view keeps painting what it shows, which
-    // a reset of the whole list would blank.
+    // The new entries join as rows added at the end, then move to their
+    // places as a sort moves rows: each announcement says exactly what
+    // changed, and whatever points at a row (the selection, the current
+    // row) stays on its entry. A view keeps painting what it shows, which a
+    // reset of the whole list would blank.
     const bool placeholder = m_placeholder;
-    const int first = static_cast<int>(at[0]);
     if (placeholder)
         beginResetModel();
     else
-        beginInsertRows(QModelIndex(), first, first + static_cast<int>(k) - 1);
+        beginInsertRows(QModelIndex(), static_cast<int>(n), static_cast<int>(n + k) - 1);
     m_placeholder = false;
-    m_entries.resize(n + k);
-    m_keys.resize(n + k);
+    m_entries.reserve(n + k);
+    m_keys.reserve(n + k);
+    for (size_t j = 0; j < k; ++j) {
+        m_entries.push_back(batch[order[j]]);
+        m_keys.emplace_back(); // its key comes with it into its place
+    }
+    if (!placeholder) {
+        endInsertRows();
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
     // Merge from the back, in place: old entries move down past the new
     // ones that land before them.
     size_t old = n;
@@ -582,10 +593,19 @@ void ResultListModel::flush() {
         endResetModel();
         return;
     }
-    endInsertRows();
-    if (static_cast<size_t>(first) + k < n + k)
-        emit dataChanged(index(first + static_cast<int>(k), 0),
-                         index(static_cast<int>(n + k) - 1, ColumnCount - 1));
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex& i : from) {
+        const size_t row = static_cast<size_t>(i.row());
+        const size_t moved =
+            row < n ? row + static_cast<size_t>(std::upper_bound(at.begin(), at.end(), row) -
+                                                at.begin())
+                    : at[row - n] + (row - n);
+        to << index(static_cast<int>(moved), i.column());
+    }
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void ResultListModel::finishAdding() {

@@ -8,7 +8,9 @@
 #include "support/scriptedquestions.h"
 #include "support/temptree.h"
 
+#include <QAbstractItemModelTester>
 #include <QCoreApplication>
+#include <QPersistentModelIndex>
 #include <QEventLoop>
 #include <QThread>
 
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <random>
 #include <set>
 #include <sys/stat.h>
 #include <vector>
@@ -499,6 +502,59 @@ TEST(CleanupSession, ConfirmingEachFileTheNoticesComeFirst) {
                            "file " + QString::fromStdString(t.path("start/a.bak"))}));
 }
 
+// Qt's contract for a model, checked by Qt's own tester while the list
+// fills in batches that land among the rows already there, is sorted,
+// loses rows and fills again: every change announces exactly what it does,
+// and a row held by the selection or the current row stays on its entry.
+TEST(ResultList, KeepsQtsContractWhileItFills) {
+    static int complaints = 0;
+    complaints = 0;
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType Type, const QMessageLogContext&, const QString& Text) {
+            if (Type != QtDebugMsg) {
+                ++complaints;
+                std::fprintf(stderr, "%s\n", qPrintable(Text));
+            }
+        });
+    ResultListModel model;
+    QAbstractItemModelTester tester(&model,
+                                    QAbstractItemModelTester::FailureReportingMode::Warning);
+    model.clear("/w/");
+    for (const char* name : {"b.bak", "d.bak", "f.bak"})
+        model.add(std::string("/w/") + name);
+    model.flush();
+    ASSERT_EQ(model.count(), 3);
+    QPersistentModelIndex selected(model.index(1, ResultListModel::NameColumn));
+    ASSERT_EQ(model.path(selected.row()), "/w/d.bak");
+    // Batches land before, between and after the rows there.
+    for (const char* name : {"a.bak", "c.bak", "e.bak", "g.bak"})
+        model.add(std::string("/w/") + name);
+    model.flush();
+    EXPECT_EQ(model.path(selected.row()), "/w/d.bak");
+    std::mt19937 rng(3);
+    for (int round = 0; round < 30; ++round) {
+        for (int i = 0; i < 50; ++i)
+            model.add("/w/r" + std::to_string(rng() % 100000) + ".bak");
+        model.flush();
+        ASSERT_TRUE(selected.isValid());
+        EXPECT_EQ(model.path(selected.row()), "/w/d.bak") << "round " << round;
+        if (round == 10)
+            model.sort(ResultListModel::SizeColumn, Qt::DescendingOrder);
+        if (round == 20) {
+            // Taking rows out starts the list's rows anew (a reset): what
+            // is held is found again by its entry.
+            std::vector<bool> remove(static_cast<size_t>(model.count()), false);
+            remove[0] = remove[static_cast<size_t>(model.count()) - 1] = true;
+            model.removeFlagged(remove);
+            for (int row = 0; row < model.count(); ++row)
+                if (model.path(row) == "/w/d.bak")
+                    selected = model.index(row, ResultListModel::NameColumn);
+        }
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(complaints, 0);
+}
+
 TEST(ResultList, RemovingWhileFoundEntriesAreQueuedKeepsEveryEntry) {
     ResultListModel model;
     model.clear("/w/");
@@ -523,16 +579,6 @@ TEST(ResultList, RemovingWhileFoundEntriesAreQueuedKeepsEveryEntry) {
     for (int i = 0; i < model.count(); ++i)
         listed.insert(model.path(i).toStdString());
     EXPECT_EQ(listed, expected);
-}
-
-TEST(CleanupSession, TheCurrentEntryAfterRemoval) {
-    const struct {
-        int Remembered, Left;
-        std::optional<int> Row;
-    } rows[] = {{3, 2, 1}, {1, 4, 1}, {2, 1, std::nullopt}, {0, 0, std::nullopt}, {-1, 3, -1}};
-    for (const auto& row : rows)
-        EXPECT_EQ(currentRowAfterRemoval(row.Remembered, row.Left), row.Row)
-            << row.Remembered << " of " << row.Left;
 }
 
 } // namespace

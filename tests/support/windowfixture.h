@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QtTest/QTest>
@@ -163,12 +164,17 @@ public:
         window = std::make_unique<Varnolt::MainWindow>(QString::fromStdString(iniPath()));
         if (cwd[0] && chdir(cwd) != 0)
             throw std::runtime_error("chdir back");
+        // Qt's own tester watches the result list for every window a test
+        // makes: a change that breaks the model's contract ends the test.
+        tester = std::make_unique<QAbstractItemModelTester>(
+            &window->session().results(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         return *window;
     }
 
     // Destroys the window (which writes the settings) and lets deferred
     // deletions run.
     void destroy() {
+        tester.reset();
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -176,6 +182,7 @@ public:
     TempTree home;
     RecordingBoxes boxes;
     std::unique_ptr<Varnolt::MainWindow> window;
+    std::unique_ptr<QAbstractItemModelTester> tester;
 };
 
 inline MainWindowControls::MainWindowControls(const QWidget& Window) {

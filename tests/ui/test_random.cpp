@@ -34,6 +34,7 @@
 #include "ui/printdialog.h"
 #include "ui/resultlistview.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -884,6 +885,10 @@ std::string Sequence::run() {
     if (before[0] && chdir(before) != 0)
         return "cannot go back";
     MainWindow& w = *m_window;
+    // Qt's own tester watches the result list: a change that breaks the
+    // model's contract ends the test.
+    auto tester = std::make_unique<QAbstractItemModelTester>(
+        &w.session().results(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     w.session().setStepHook([this] { m_stepper.hook(); });
     QObject::connect(&m_modalCloser, &QTimer::timeout, [this] {
         QWidget* modal = QApplication::activeModalWidget();
@@ -969,6 +974,7 @@ std::string Sequence::run() {
     check({Kind::Finish, 0, 0, 0}, false, ui(w));
     w.session().setStepHook(nullptr);
     m_modalCloser.stop();
+    tester.reset();
     m_window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // Leave nothing the temporary tree cannot remove.
