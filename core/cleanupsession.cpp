@@ -278,12 +278,20 @@ QByteArray sourceOfUnit(const QByteArray& Path) {
     return Path.left(Path.size() - 4) + ".PAS";
 }
 
-std::optional<int> currentRowAfterRemoval(int Remembered, int Left) {
-    if (Remembered < Left)
-        return Remembered;
-    if (Left >= 2)
-        return Left - 1;
-    return std::nullopt;
+std::optional<int> currentRowAfterRemoval(int Current, const std::vector<bool>& Removed) {
+    int left = 0, before = 0;
+    for (size_t i = 0; i < Removed.size(); ++i) {
+        if (Removed[i])
+            continue;
+        ++left;
+        if (static_cast<int>(i) < Current)
+            ++before;
+    }
+    if (left == 0 || Current < 0)
+        return std::nullopt;
+    // The rows before the current one that stay come first; the next row is
+    // the one after it (after its block, when it went), or the last.
+    return std::min(before, left - 1);
 }
 
 // ---- runs -------------------------------------------------------------------

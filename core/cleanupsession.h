@@ -169,11 +169,12 @@ bool isCompiledUnit(const QByteArray& Path);
 
 QByteArray sourceOfUnit(const QByteArray& Path);
 
-// The current entry after Remove From List took entries out of a list whose
-// current entry was Remembered and which has Left entries now: the
-// remembered one if it is still there, else the last; nullopt when the
-// current entry is left as it is.
-std::optional<int> currentRowAfterRemoval(int Remembered, int Left);
+// The current entry after Remove From List took the Removed rows out of a
+// list whose current row was Current: the same entry if it stayed, else the
+// first entry after the block it went with (the last entry when the block
+// ended the list), so that Delete again goes on from there; nullopt when
+// nothing is left or nothing was current.
+std::optional<int> currentRowAfterRemoval(int Current, const std::vector<bool>& Removed);
 
 struct SearchRequest {
     QByteArray startDir;

@@ -585,7 +585,7 @@ void MainWindow::removeSelected() {
     }
     // The new current entry is selected too, so that Delete again takes it
     // out as well.
-    if (const auto row = currentRowAfterRemoval(remembered, m_ui.list->count()))
+    if (const auto row = currentRowAfterRemoval(remembered, selected))
         m_ui.list->setCurrentRow(*row, true);
     updateListState(true);
     if (m_ui.list->count() > 0 && m_ui.list->selectedRows().empty())

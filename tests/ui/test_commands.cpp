@@ -425,18 +425,24 @@ TEST_F(Commands, DeletesExactlyTheListedEntry) {
 
 // ---- Remove From List ------------------------------------------------------
 
-TEST_F(Commands, RemoveFromListKeepsACurrentEntry) {
+// The current entry after Remove From List is the one after the block that
+// went (the last when the block ended the list), so that Delete again goes
+// on from there; one that stayed stays current.
+TEST_F(Commands, RemoveFromListGoesOnAfterTheBlock) {
     const struct {
         int entries;
         int Current;
         std::vector<int> Selected;
         int LeftCount;
         int ItemIndex;
+        const char* then; // the entry Delete takes out next
     } cases[] = {
-        {6, 3, {0, 1, 2, 3}, 2, 1}, // remembered 3 is not below 2: the last entry
-        {6, 1, {3, 4}, 4, 1},       // remembered index still exists
-        {3, 2, {1, 2}, 1, 0},       // one left: the list rule makes entry 0 current
-        {3, 0, {0, 1, 2}, 0, -1},   // all gone: placeholder
+        {8, 4, {2, 3, 4}, 5, 2, "f5"}, // the entry after the block
+        {8, 2, {2, 3, 4}, 5, 2, "f5"},
+        {6, 3, {0, 1, 2, 3}, 2, 0, "f4"},
+        {6, 1, {3, 4}, 4, 1, "f1"}, // the current entry stayed
+        {3, 2, {1, 2}, 1, 0, "f0"}, // the block ended the list: the last
+        {3, 0, {0, 1, 2}, 0, -1, ""}, // all gone: placeholder
     };
     for (const auto& c : cases) {
         WindowFixture f;
@@ -459,6 +465,20 @@ TEST_F(Commands, RemoveFromListKeepsACurrentEntry) {
         EXPECT_EQ(ui(w).ListBox1->isEnabled(), c.LeftCount > 0);
         EXPECT_EQ(QString::number(w.session().filesFound()), QString::number(c.entries));
         EXPECT_EQ(QString::number(w.session().filesListed()), QString::number(c.LeftCount));
+        if (c.LeftCount == 0)
+            continue;
+        const QStringList before = Listed(w);
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        ui(w).ListBox1->setFocus();
+        QTest::keyClick(ui(w).ListBox1, Qt::Key_Delete);
+        QStringList gone = before;
+        for (const QString& path : Listed(w))
+            gone.removeOne(path);
+        EXPECT_EQ(gone, QStringList{QString::fromStdString(
+                            f.home.path("start/" + std::string(c.then) + ".bak"))})
+            << "Delete again";
     }
 }
 
