@@ -210,13 +210,18 @@ bool MainWindow::openDirectory(const QByteArray& Dir) {
     return changed;
 }
 
+namespace {
+// The folder as the field shows it: as it can be typed back (a name that is
+// not UTF-8 shows escaped).
+QString fieldText(const QByteArray& Dir) {
+    return QFile::encodeName(QFile::decodeName(Dir)) == Dir ? QFile::decodeName(Dir)
+                                                            : displayName(Dir);
+}
+} // namespace
+
 void MainWindow::showDirectory() {
     m_ui.searchFrom->setTitle(tr("Search from: %1").arg(m_ui.dirInfo->text()));
-    const QByteArray dir = m_ui.directories->directory();
-    // The field shows the folder as it can be typed back (a name that is not
-    // UTF-8 shows escaped).
-    m_ui.path->setText(QFile::encodeName(QFile::decodeName(dir)) == dir ? QFile::decodeName(dir)
-                                                                        : displayName(dir));
+    m_ui.path->setText(fieldText(m_ui.directories->directory()));
 }
 
 void MainWindow::applyPendingDirectory() {
@@ -451,6 +456,12 @@ void MainWindow::buildList() {
     if (m_session.isBusy())
         return cancelRun();
     if (!buildListAllowed(selectedFileType().masks))
+        return;
+    // A folder typed into the field is the one searched, as if Enter had
+    // been pressed first; one that cannot be entered says so and nothing is
+    // searched.
+    if (m_ui.path->text() != fieldText(m_ui.directories->directory()) &&
+        !openDirectory(QFile::encodeName(m_ui.path->text())))
         return;
     const QStringList exclude = excludePatterns(m_ui.exclude->text());
     for (const QString& pattern : exclude) {

@@ -313,6 +313,41 @@ TEST(MainWindow, AFolderTypedOrDroppedIsChosen) {
     EXPECT_FALSE(notAFolder.isAccepted()) << "a file is no folder";
 }
 
+// A folder typed into the field and not yet entered is the one Build List
+// searches, and the one the caption names; one that cannot be entered says
+// so, and nothing is searched.
+TEST(MainWindow, BuildListSearchesTheFolderTheFieldShows) {
+    WindowFixture f;
+    f.home.file("start/a.bak");
+    f.home.file("typed/b.bak");
+    f.writeIni("[FileMask]\nIndex=3\n");
+    MainWindow& w = f.create();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const auto typeAndBuild = [&](const std::string& Text) {
+        ui(w).edtPath->setFocus();
+        ui(w).edtPath->selectAll();
+        QTest::keyClicks(ui(w).edtPath, QString::fromStdString(Text));
+        if (QCompleter* c = ui(w).edtPath->completer(); c && c->popup()->isVisible())
+            c->popup()->hide();
+        QTest::keyClick(&w, Qt::Key_B, Qt::AltModifier); // Build List, no Enter in the field
+        return testsupport::waitIdle(w);
+    };
+    ASSERT_TRUE(typeAndBuild(f.home.path("typed")));
+    ASSERT_EQ(ui(w).ListBox1->count(), 1);
+    EXPECT_EQ(ui(w).ListBox1->path(0).toStdString(), f.home.path("typed/b.bak"));
+    EXPECT_EQ(ui(w).DirectoryListBox1->directory(), QByteArray::fromStdString(f.home.path("typed")));
+    EXPECT_TRUE(ui(w).grpResults->title().contains("typed")) << ui(w).grpResults->title().toStdString();
+    EXPECT_TRUE(f.boxes.shown.empty());
+
+    ASSERT_TRUE(typeAndBuild(f.home.path("missing")));
+    EXPECT_EQ(f.boxes.texts(), QStringList{"Couldn't change to directory: " +
+                                           QString::fromStdString(f.home.path("missing"))});
+    EXPECT_EQ(ui(w).ListBox1->path(0).toStdString(), f.home.path("typed/b.bak"))
+        << "nothing was searched";
+}
+
 // The window opens where it was left, at the size it had; a place off
 // every screen (a screen that is gone) is not used.
 TEST(MainWindow, TheWindowComesBackWhereItWasLeft) {
