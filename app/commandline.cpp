@@ -443,8 +443,9 @@ int listOrDelete(const Options& O, bool OutputClosed) {
     if (walk) {
         writeList(session.results(), O.null);
         std::fprintf(stderr, "varnolt: %s\n",
-                     local(O.list ? searchFailedText(walk)
-                                  : Texts::tr("%1 Nothing was deleted.").arg(searchFailedText(walk)))
+                     local(O.list ? searchFailedText(walk, session.lastErrorDetail())
+                                  : Texts::tr("%1 Nothing was deleted.")
+                                        .arg(searchFailedText(walk, session.lastErrorDetail())))
                          .c_str());
         return 1;
     }

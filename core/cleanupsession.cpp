@@ -135,6 +135,10 @@ QString outsideGitText() {
     return Texts::tr("This folder is not in a Git work tree: Git ignores nothing here.");
 }
 
+namespace {
+QString reasonWithDetail(const std::string& Reason, const std::string& Detail);
+} // namespace
+
 QString deleteSummaryText(bool ToTrash, const DeleteSummary& Summary) {
     // Plain numbers: scripts read this line (in the C locale).
     const QString deleted = QString::number(Summary.deleted),
@@ -152,7 +156,21 @@ QString deleteSummaryText(bool ToTrash, const DeleteSummary& Summary) {
     if (Summary.keptUndecided > 0)
         out = Texts::tr("%1; %2 kept: Git could not tell")
                   .arg(out, QString::number(Summary.keptUndecided));
+    if (Summary.stoppedBy)
+        out = Texts::tr("%1; stopped: %2")
+                  .arg(out, reasonWithDetail(folderReadFailureReason(Summary.stoppedBy),
+                                             Summary.stoppedDetail));
     return out;
+}
+
+QString deletionStoppedText(bool ToTrash, const DeleteSummary& Summary) {
+    const QString why =
+        reasonWithDetail(folderReadFailureReason(Summary.stoppedBy), Summary.stoppedDetail);
+    return ToTrash ? Texts::tr("Moving to the trash stopped: %1 What was not moved stays in the "
+                               "list.")
+                         .arg(why)
+                   : Texts::tr("Deleting stopped: %1 What was not deleted stays in the list.")
+                         .arg(why);
 }
 
 QStringList deletionNotices(const ListFacts& Facts, const ShownNow& Shown) {
@@ -234,6 +252,8 @@ QString unreadableFoldersText(const std::vector<UnreadableFolder>& Folders) {
 }
 
 std::string folderReadFailureReason(std::error_code Error) {
+    if (Error.category() != std::generic_category() && Error.category() != std::system_category())
+        return errorSentence(Error);
     switch (Error.value()) {
     case EACCES:
     case EPERM:
@@ -244,18 +264,26 @@ std::string folderReadFailureReason(std::error_code Error) {
         return Texts::tr("It was replaced (by a link or a file) during the search.").toStdString();
     case EIO:
         return Texts::tr("The disk could not be read (input/output error).").toStdString();
-    default: {
-        std::string text = std::strerror(Error.value());
-        if (!text.empty())
-            text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
-        return text + ".";
-    }
+    default:
+        return errorSentence(Error);
     }
 }
 
-QString searchFailedText(std::error_code Error) {
+namespace {
+// Why, in a sentence, with what an unexpected failure said of itself.
+QString reasonWithDetail(const std::string& Reason, const std::string& Detail) {
+    QString why = QString::fromStdString(Reason);
+    if (Detail.empty())
+        return why;
+    if (why.endsWith(QLatin1Char('.')))
+        why.chop(1);
+    return why + QStringLiteral(" (") + QString::fromStdString(Detail) + QStringLiteral(").");
+}
+} // namespace
+
+QString searchFailedText(std::error_code Error, const std::string& Detail) {
     return Texts::tr("The search could not go on: %1 The list is incomplete.")
-        .arg(QString::fromStdString(folderReadFailureReason(Error)));
+        .arg(reasonWithDetail(folderReadFailureReason(Error), Detail));
 }
 
 QString resultsCaption(const ListTally& Tally, const QString& Dir, const ListFacts& Facts,
@@ -418,7 +446,14 @@ CleanupSession::CleanupSession(QObject* Parent)
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] {
         QElapsedTimer cost;
         cost.start();
-        refresh();
+        // A list that cannot take more (its store full) stops the run, and
+        // the run's end says why: nothing escapes into the event loop.
+        try {
+            refresh();
+        } catch (...) {
+            m_refreshFailure = errorOfException(std::current_exception(), m_failureDetail);
+            m_stop = true;
+        }
         emit progress();
         // Bringing a long list up to date may cost more than the pace
         // allows: then it is done less often, never more than a fifth of
@@ -485,6 +520,8 @@ bool CleanupSession::prepareSearch(const SearchRequest& Request) {
     m_outsideGit = false;
     m_foundRoot.reset();
     m_lastError.clear();
+    m_refreshFailure.clear();
+    m_failureDetail.clear();
     m_unreadable.clear();
     // Entries all begin with the start directory; the list keeps it once.
     QByteArray prefix = QByteArray::fromStdString(expandFileName(Request.startDir.toStdString()));
@@ -558,10 +595,20 @@ void CleanupSession::endSearch(std::error_code Error) {
     // Reported by path, whatever order the walk's threads met them in.
     std::sort(m_unreadable.begin(), m_unreadable.end(),
               [](const UnreadableFolder& A, const UnreadableFolder& B) { return A.path < B.path; });
+    try {
+        m_results.finishAdding();
+    } catch (...) {
+        // What could not join the list is let go of; the list keeps what
+        // it holds.
+        if (!m_refreshFailure)
+            m_refreshFailure = errorOfException(std::current_exception(), m_failureDetail);
+        m_results.collector().take();
+    }
+    if (!Error)
+        Error = m_refreshFailure;
     m_facts.root = m_foundRoot;
     m_facts.complete = !Error && !m_stop;
     m_lastError = Error;
-    m_results.finishAdding();
     m_state = State::Idle;
     emit finished();
 }
@@ -573,11 +620,10 @@ std::error_code CleanupSession::buildList(const SearchRequest& Request) {
     try {
         error = search(Request);
     } catch (...) {
-        endSearch({});
-        throw;
+        error = errorOfException(std::current_exception(), m_failureDetail);
     }
     endSearch(error);
-    return error;
+    return m_lastError;
 }
 
 void CleanupSession::startBuildList(const SearchRequest& Request) {
@@ -585,16 +631,19 @@ void CleanupSession::startBuildList(const SearchRequest& Request) {
         return;
     startWorker([this, Request] {
         std::error_code error;
+        std::string detail;
         try {
             error = search(Request);
-        } catch (const std::exception&) {
-            // A count out of its range: what was found stays listed.
-            error = std::make_error_code(std::errc::value_too_large);
+        } catch (...) {
+            // What was found stays listed; the run says why it stopped.
+            error = errorOfException(std::current_exception(), detail);
         }
         QMetaObject::invokeMethod(
             this,
-            [this, error] {
+            [this, error, detail] {
                 m_worker.join();
+                if (!detail.empty())
+                    m_failureDetail = detail;
                 endSearch(error);
             },
             Qt::QueuedConnection);
@@ -606,19 +655,40 @@ void CleanupSession::startBuildList(const SearchRequest& Request) {
 namespace {
 // Runs Work(Out, From, To) over [0, Count) split in contiguous parts, one
 // thread per core (at most four); Out holds one result per index.
+// A part that fails (an exception) stops nothing else; once all have
+// ended, the first failure goes on to the caller. A part that gets no
+// thread of its own runs on this one.
 template <typename Result, typename Work>
 std::vector<Result> forEachInParallel(int Count, const Work& Work_) {
     std::vector<Result> out(static_cast<size_t>(Count));
     const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    std::mutex mutex;
+    std::exception_ptr thrown;
+    const auto part = [&](int T) {
+        try {
+            Work_(out, int(std::int64_t(Count) * T / threads),
+                  int(std::int64_t(Count) * (T + 1) / threads));
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!thrown)
+                thrown = std::current_exception();
+        }
+    };
     std::vector<std::thread> workers;
-    for (int t = 1; t < threads; ++t)
-        workers.emplace_back([&, t] {
-            Work_(out, int(std::int64_t(Count) * t / threads),
-                  int(std::int64_t(Count) * (t + 1) / threads));
-        });
-    Work_(out, 0, int(std::int64_t(Count) / threads));
+    std::vector<int> here{0};
+    for (int t = 1; t < threads; ++t) {
+        try {
+            workers.emplace_back(part, t);
+        } catch (const std::system_error&) {
+            here.push_back(t);
+        }
+    }
+    for (const int t : here)
+        part(t);
     for (std::thread& w : workers)
         w.join();
+    if (thrown)
+        std::rethrow_exception(thrown);
     return out;
 }
 
@@ -673,8 +743,8 @@ void CleanupSession::applyDeletions() {
     m_results.removeFlagged(rows);
 }
 
-DeleteSummary CleanupSession::runDeletion(DeletionRun& Run, DeletionQuestions& Questions) {
-    DeleteSummary summary;
+void CleanupSession::runDeletion(DeletionRun& Run, DeletionQuestions& Questions,
+                                 DeleteSummary& summary) {
     const DeleteOptions& options = Run.options;
     const ListSnapshot& list = *Run.list;
     // Only inside the very directory the list was built in: a start
@@ -686,7 +756,7 @@ DeleteSummary CleanupSession::runDeletion(DeletionRun& Run, DeletionQuestions& Q
         RootDir::open(Run.facts.startDir.toStdString(), RootDir::ForChanging, error);
     if (error || !Run.facts.root || root.identity() != *Run.facts.root) {
         Questions.folderChanged(folderChangedText(Run.facts.startDir));
-        return summary;
+        return;
     }
     // Sizes as the files stand when a question is asked, read inside the
     // tree without following links; a file that has gone counts nothing.
@@ -868,7 +938,7 @@ DeleteSummary CleanupSession::runDeletion(DeletionRun& Run, DeletionQuestions& Q
         // Once everything was done ahead, what is left is counting it.
         stop = stop || (m_stop && doneAhead.empty());
     }
-    return summary;
+    return;
 }
 
 void CleanupSession::endDeletion(const DeleteSummary& Summary) {
@@ -889,10 +959,9 @@ DeleteSummary CleanupSession::deleteAll(const DeleteOptions& Options,
     AskOnSessionThread asked(*this, Questions);
     DeleteSummary summary;
     try {
-        summary = runDeletion(*run, asked);
+        runDeletion(*run, asked, summary);
     } catch (...) {
-        endDeletion(summary);
-        throw;
+        summary.stoppedBy = errorOfException(std::current_exception(), summary.stoppedDetail);
     }
     endDeletion(summary);
     return summary;
@@ -906,9 +975,10 @@ void CleanupSession::startDeleteAll(const DeleteOptions& Options, DeletionQuesti
     startWorker([this, run, asked] {
         DeleteSummary summary;
         try {
-            summary = runDeletion(*run, *asked);
-        } catch (const std::exception&) {
-            // A count out of its range: the run ends with what it did.
+            runDeletion(*run, *asked, summary);
+        } catch (...) {
+            // The run ends with what it did, and says why it stopped.
+            summary.stoppedBy = errorOfException(std::current_exception(), summary.stoppedDetail);
         }
         QMetaObject::invokeMethod(
             this,

@@ -28,6 +28,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -91,6 +92,10 @@ struct DeleteSummary {
     // Kept because Git could not tell, just before, whether it keeps them
     // (a repository that cannot be read).
     int keptUndecided = 0;
+    // A failure that stopped the run before its end (out of memory, ...),
+    // with what it said where it is not one the program knows.
+    std::error_code stoppedBy;
+    std::string stoppedDetail;
 };
 
 struct SkippedFailure {
@@ -108,6 +113,9 @@ struct UnreadableFolder {
 QString entriesText(const ListTally& Tally);
 // "12,403 files, 1.2 GB", "5 folders with 1,234 files, 3.1 MB"
 QString tallyText(const ListTally& Tally);
+// A run that a failure stopped before its end (DeleteSummary::stoppedBy):
+// why, and that what is left stays listed.
+QString deletionStoppedText(bool ToTrash, const DeleteSummary& Summary);
 // The lines that come before a deletion's questions when the list was not
 // built from what the window shows now.
 QStringList deletionNotices(const ListFacts& Facts, const ShownNow& Shown);
@@ -126,8 +134,9 @@ QString unreadableSummaryText(size_t Folders);
 QString unreadableFoldersText(const std::vector<UnreadableFolder>& Folders);
 // Why a folder could not be read, in plain words.
 std::string folderReadFailureReason(std::error_code Error);
-// A search that could not go on (out of file handles, out of memory).
-QString searchFailedText(std::error_code Error);
+// A search that could not go on (out of file handles, out of memory, a
+// failure the program did not expect, with what it said of itself).
+QString searchFailedText(std::error_code Error, const std::string& Detail = std::string());
 // "Spared: 3 tracked", the counters row's note; with Undecided, the matches
 // kept because Git could not tell.
 QString sparedText(int Tracked, int Undecided = 0);
@@ -255,8 +264,10 @@ public:
     int filesListed() const { return m_results.count(); }
 
     // How the last run ended: why the search failed (the start directory
-    // could not be entered, or the search could not go on).
+    // could not be entered, or the search could not go on), and what an
+    // unexpected failure said of itself (searchFailedText words both).
     std::error_code lastError() const { return m_lastError; }
+    const std::string& lastErrorDetail() const { return m_failureDetail; }
     // The folders the last search could not read, by path.
     const std::vector<UnreadableFolder>& unreadableFolders() const { return m_unreadable; }
     const DeleteSummary& lastSummary() const { return m_summary; }
@@ -295,7 +306,9 @@ private:
     std::error_code search(const SearchRequest& Request);
     void endSearch(std::error_code Error);
     DeletionRun* prepareDeletion(const DeleteOptions& Options);
-    DeleteSummary runDeletion(DeletionRun& Run, DeletionQuestions& Questions);
+    // Counts into Summary as it goes: a run that fails part way keeps what
+    // it counted.
+    void runDeletion(DeletionRun& Run, DeletionQuestions& Questions, DeleteSummary& Summary);
     void endDeletion(const DeleteSummary& Summary);
     // Brings the list up to date with what the run found or deleted.
     void refresh();
@@ -320,6 +333,10 @@ private:
     // The opened start directory, from the search's thread to endSearch.
     std::optional<DirIdentity> m_foundRoot;
     std::error_code m_lastError;
+    // A failure of the list's own thread while the run went on, and what an
+    // unexpected failure said of itself.
+    std::error_code m_refreshFailure;
+    std::string m_failureDetail;
     DeleteSummary m_summary;
     bool m_toTrash = false;
     std::vector<SkippedFailure> m_skipped;

@@ -2,7 +2,9 @@
 #include "core/errors.h"
 #include "core/texts.h"
 
+#include <cctype>
 #include <cerrno>
+#include <new>
 #include <cstdio>
 
 namespace Varnolt {
@@ -51,6 +53,8 @@ public:
             return Texts::tr("its index is damaged").toStdString();
         case Errc::GitIndexChecksum:
             return Texts::tr("its index does not match its checksum").toStdString();
+        case Errc::RunFailed:
+            return Texts::tr("a failure the program did not expect").toStdString();
         case Errc::UntrustedLink:
             return Texts::tr("a folder on its way is reached through a symbolic link that belongs to another user").toStdString();
         }
@@ -67,6 +71,33 @@ const std::error_category& programCategory() {
 
 std::error_code make_error_code(Errc Code) {
     return {static_cast<int>(Code), programCategory()};
+}
+
+std::string errorSentence(std::error_code Error) {
+    // The program's own numbers mean nothing to the system's strerror.
+    std::string text = Error.message();
+    if (!text.empty())
+        text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    return text + ".";
+}
+
+std::error_code errorOfException(std::exception_ptr Failure, std::string& Detail) {
+    Detail.clear();
+    try {
+        std::rethrow_exception(Failure);
+    } catch (const std::bad_alloc&) {
+        return std::make_error_code(std::errc::not_enough_memory);
+    } catch (const RangeError&) {
+        return std::make_error_code(std::errc::value_too_large);
+    } catch (const OverflowError&) {
+        return std::make_error_code(std::errc::value_too_large);
+    } catch (const std::system_error& e) {
+        return e.code();
+    } catch (const std::exception& e) {
+        Detail = e.what();
+    } catch (...) {
+    }
+    return Errc::RunFailed;
 }
 
 std::string walkErrorText(std::error_code Error) {

@@ -7,6 +7,7 @@
 // windows and the command line turn them into words. Exceptions are left for
 // what no caller can handle: a count or a position outside its range.
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -33,6 +34,7 @@ enum class Errc {
     GitFormatUnknown,      // a repository or index format not known here
     GitIndexDamaged,       // an index cut short, out of order or inconsistent
     GitIndexChecksum,      // an index whose bytes do not match its checksum
+    RunFailed,             // a failure the program did not expect stopped a run
 };
 
 const std::error_category& programCategory();
@@ -43,6 +45,16 @@ std::error_code make_error_code(Errc Code);
 // exist or is no directory, a sentence of its own for a folder in version
 // control's records, else "I/O error %d".
 std::string walkErrorText(std::error_code Error);
+
+// Error as a sentence of its own: the program's reasons in their words, the
+// system's in its own ("Cannot allocate memory."), first letter capital.
+std::string errorSentence(std::error_code Error);
+
+// The error that stands for the exception Failure, as a run that it ended
+// reports it: out of memory (ENOMEM), a count out of its range
+// (EOVERFLOW), the system's own error, else Errc::RunFailed; Detail
+// receives what the exception says, for the last case.
+std::error_code errorOfException(std::exception_ptr Failure, std::string& Detail);
 
 // A count or a position out of its range ("Range check error"), or an
 // arithmetic result that does not fit ("Integer overflow").

@@ -252,6 +252,8 @@ std::string deleteFailureReason(std::error_code Error) {
         return Texts::tr("It belongs to the records version control keeps (such as .git), which "
                          "are never deleted.")
             .toStdString();
+    if (Error.category() != std::generic_category() && Error.category() != std::system_category())
+        return errorSentence(Error);
     switch (Error.value()) {
     case ENOENT:
         return Texts::tr("It no longer exists.").toStdString();
@@ -270,12 +272,8 @@ std::string deleteFailureReason(std::error_code Error) {
         return Texts::tr("It cannot be moved to the trash of its own disk.").toStdString();
     case EBUSY:
         return Texts::tr("It is in use.").toStdString();
-    default: {
-        std::string text = std::strerror(Error.value());
-        if (!text.empty())
-            text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
-        return text + ".";
-    }
+    default:
+        return errorSentence(Error);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <exception>
 #include <fcntl.h>
 #include <mutex>
 #include <string>
@@ -308,12 +309,33 @@ std::error_code TreeWalker::run(WalkSink& Sink, const std::atomic<bool>& Cancel)
             }
         }
     };
+    // A lane that fails (out of memory, a sink that throws) stops the
+    // others; the walk ends once every lane has, and its failure goes on to
+    // the caller from there.
+    std::exception_ptr thrown;
+    const auto lane = [&](int Lane) {
+        try {
+            work(Lane);
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(queue.mutex);
+            if (!thrown)
+                thrown = std::current_exception();
+            queue.stop = true;
+            queue.changed.notify_all();
+        }
+    };
     std::vector<std::thread> helpers;
-    for (int lane = 1; lane < m_threads; ++lane)
-        helpers.emplace_back(work, lane);
-    work(0);
+    try {
+        for (int l = 1; l < m_threads; ++l)
+            helpers.emplace_back(lane, l);
+    } catch (const std::system_error&) {
+        // Fewer threads than cores: the ones there share the work.
+    }
+    lane(0);
     for (std::thread& t : helpers)
         t.join();
+    if (thrown)
+        std::rethrow_exception(thrown);
     return queue.failure;
 }
 

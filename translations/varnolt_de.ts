@@ -820,6 +820,22 @@ Masken, die auf jeden Namen passen (*.*, *), dienen nur zum Ansehen.
         <source>Git could not be read in %1 folders: nothing in them is listed</source>
         <translation>Git konnte in %1 Ordnern nicht gelesen werden: nichts darin wird aufgelistet</translation>
     </message>
+    <message>
+        <source>%1; stopped: %2</source>
+        <translation>%1; abgebrochen: %2</translation>
+    </message>
+    <message>
+        <source>Moving to the trash stopped: %1 What was not moved stays in the list.</source>
+        <translation>Das Verschieben in den Papierkorb wurde abgebrochen: %1 Was nicht verschoben wurde, bleibt in der Liste.</translation>
+    </message>
+    <message>
+        <source>Deleting stopped: %1 What was not deleted stays in the list.</source>
+        <translation>Das Löschen wurde abgebrochen: %1 Was nicht gelöscht wurde, bleibt in der Liste.</translation>
+    </message>
+    <message>
+        <source>a failure the program did not expect</source>
+        <translation>ein Fehler, den das Programm nicht erwartet hat</translation>
+    </message>
 </context>
 <context>
     <name>Varnolt::AboutDialog</name>

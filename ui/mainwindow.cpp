@@ -533,6 +533,8 @@ void MainWindow::runFinished() {
         if (!m_session.skippedFailures().empty() && !m_closeWhenIdle)
             messageBoxes().ask(skippedFailuresText(toTrash, m_session.skippedFailures()),
                                DialogType::Information, mbOK, mbOK, ModalResult::OK);
+        if (m_session.lastSummary().stoppedBy && !m_closeWhenIdle)
+            messageBoxes().showError(deletionStoppedText(toTrash, m_session.lastSummary()));
     } else {
         showCounts(m_session.totalDirs(), m_session.filesFound());
         updateListState(true);
@@ -560,7 +562,7 @@ void MainWindow::runFinished() {
         if (m_session.lastError() && !m_closeWhenIdle)
             messageBoxes().showError(
                 m_session.facts().root
-                    ? searchFailedText(m_session.lastError())
+                    ? searchFailedText(m_session.lastError(), m_session.lastErrorDetail())
                     : QString::fromStdString(walkErrorText(m_session.lastError())));
     }
     if (m_focusBefore && m_focusBefore->isEnabled() && m_focusBefore->isVisible())

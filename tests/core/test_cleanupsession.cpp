@@ -20,7 +20,9 @@
 #include <cstdio>
 #include <functional>
 #include <random>
+#include <new>
 #include <set>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <vector>
 
@@ -500,6 +502,66 @@ TEST(CleanupSession, ConfirmingEachFileTheNoticesComeFirst) {
                                ", not in the folder shown now.\nThis list was built for DOS backup "
                                "files (*.bak), not for the file type shown now.",
                            "file " + QString::fromStdString(t.path("start/a.bak"))}));
+}
+
+// A failure the program did not expect, on the run's thread (a test seam:
+// a step that throws), ends the run with what it did and says why; a
+// deletion keeps what it did not get to in the list. Nothing ends the
+// program.
+TEST(CleanupSession, AFailureInARunEndsItAndSaysWhy) {
+    for (const bool onItsThread : {false, true}) {
+        SCOPED_TRACE(onItsThread ? "on a thread of its own" : "on the caller's thread");
+        TempTree t;
+        for (int i = 0; i < 20; ++i)
+            t.file("w/d" + std::to_string(i) + "/f.bak");
+        CleanupSession session;
+        int steps = 0;
+        session.setStepHook([&] {
+            if (++steps == 10)
+                throw std::runtime_error("the walk broke");
+        });
+        const SearchRequest request = testsupport::search(t.path("w"), {"*.bak"});
+        std::error_code error;
+        if (onItsThread) {
+            session.startBuildList(request);
+            WaitIdle(session);
+            error = session.lastError();
+        } else {
+            error = session.buildList(request);
+        }
+        EXPECT_EQ(error, Errc::RunFailed);
+        EXPECT_FALSE(session.facts().complete);
+        EXPECT_EQ(searchFailedText(error, session.lastErrorDetail()),
+                  "The search could not go on: A failure the program did not expect (the walk "
+                  "broke). The list is incomplete.");
+
+        session.setStepHook(nullptr);
+        ASSERT_FALSE(session.buildList(request));
+        ASSERT_EQ(session.filesListed(), 20);
+        steps = 0;
+        session.setStepHook([&] {
+            if (++steps == 5)
+                throw std::bad_alloc();
+        });
+        testsupport::ScriptedQuestions questions;
+        DeleteSummary summary;
+        if (onItsThread) {
+            session.startDeleteAll(testsupport::deleteOptions(false), questions);
+            WaitIdle(session);
+            summary = session.lastSummary();
+        } else {
+            summary = session.deleteAll(testsupport::deleteOptions(false), questions);
+        }
+        EXPECT_EQ(summary.stoppedBy, std::errc::not_enough_memory);
+        EXPECT_EQ(summary.deleted, 5);
+        EXPECT_EQ(session.filesListed(), 15) << "what was not deleted stays listed";
+        EXPECT_TRUE(deleteSummaryText(false, summary)
+                        .endsWith("; stopped: Cannot allocate memory."))
+            << deleteSummaryText(false, summary).toStdString();
+        EXPECT_EQ(deletionStoppedText(false, summary),
+                  "Deleting stopped: Cannot allocate memory. What was not deleted stays in the "
+                  "list.");
+    }
 }
 
 // Qt's contract for a model, checked by Qt's own tester while the list

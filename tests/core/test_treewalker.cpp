@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -420,6 +421,26 @@ TEST(TreeWalker, OneThreadAndSeveralFindTheSame) {
         ASSERT_EQ(many.facts.size(), one.facts.size());
         for (const auto& [path, facts] : one.facts)
             EXPECT_EQ(many.facts[path].size, facts.size) << path;
+    }
+}
+
+// A lane that fails (here its sink throws, as it would out of memory)
+// stops the others; the walk ends once every lane has, and the failure
+// comes out of run() instead of ending the program.
+TEST(TreeWalker, ALaneThatFailsEndsTheWalk) {
+    TempTree t;
+    for (int i = 0; i < 200; ++i)
+        t.file("d" + std::to_string(i) + "/f.bak");
+    for (const int threads : {1, 2, 8}) {
+        SCOPED_TRACE(threads);
+        Recorder rec;
+        std::atomic<int> found{0};
+        rec.onFile = [&](const std::string&) {
+            if (++found == 50)
+                throw std::runtime_error("a lane failed");
+        };
+        EXPECT_THROW(Walk(t.root(), rec, {"*.bak"}, threads), std::runtime_error);
+        EXPECT_LT(found.load(), 200) << "the other lanes stopped";
     }
 }
 
