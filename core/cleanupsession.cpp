@@ -534,6 +534,14 @@ bool CleanupSession::prepareSearch(const SearchRequest& Request) {
 }
 
 std::error_code CleanupSession::search(const SearchRequest& Request) {
+    std::vector<std::string> masks;
+    for (const QString& mask : Request.masks)
+        masks.push_back(mask.toUtf8().toStdString());
+    const MaskSet maskSet(masks);
+    // Masks that match every name only browse: a list of everything is
+    // never built, whichever front end asks.
+    if (!Request.listIgnored && maskSet.matchesEverything())
+        return Errc::BrowseOnly;
     // The walk reads the directory opened here, whatever happens to its path
     // meanwhile; Delete All later checks that it is still there.
     std::error_code error;
@@ -544,10 +552,6 @@ std::error_code CleanupSession::search(const SearchRequest& Request) {
     if (inRecordsAt(pathOfDirectory(root.fd(), root.path())))
         return Errc::VersionControlRecords;
     m_foundRoot = root.identity();
-    std::vector<std::string> masks;
-    for (const QString& mask : Request.masks)
-        masks.push_back(mask.toUtf8().toStdString());
-    const MaskSet maskSet(masks);
     std::vector<std::string> skipped;
     for (const QString& pattern : Request.exclude)
         skipped.push_back(pattern.toUtf8().toStdString());

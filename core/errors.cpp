@@ -53,6 +53,9 @@ public:
             return Texts::tr("its index is damaged").toStdString();
         case Errc::GitIndexChecksum:
             return Texts::tr("its index does not match its checksum").toStdString();
+        case Errc::BrowseOnly:
+            return Texts::tr("the masks match every file or every folder: they can only browse")
+                .toStdString();
         case Errc::RunFailed:
             return Texts::tr("a failure the program did not expect").toStdString();
         case Errc::UntrustedLink:
@@ -101,6 +104,10 @@ std::error_code errorOfException(std::exception_ptr Failure, std::string& Detail
 }
 
 std::string walkErrorText(std::error_code Error) {
+    if (Error == Errc::BrowseOnly)
+        return Texts::tr("These masks match every file or every folder: they can only browse, "
+                         "never build a list.")
+            .toStdString();
     if (Error == Errc::VersionControlRecords)
         return Texts::tr("This folder belongs to the records version control keeps (such as "
                          ".git): nothing in it is ever listed or deleted.")

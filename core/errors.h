@@ -35,6 +35,7 @@ enum class Errc {
     GitIndexDamaged,       // an index cut short, out of order or inconsistent
     GitIndexChecksum,      // an index whose bytes do not match its checksum
     RunFailed,             // a failure the program did not expect stopped a run
+    BrowseOnly,            // masks that match every name never build a list
 };
 
 const std::error_category& programCategory();

@@ -456,14 +456,44 @@ bool MaskSet::needsSiblings() const {
 bool MaskSet::matchesEverything() const {
     if (m_everyFile)
         return true;
-    std::vector<const Glob*> files, dirs;
+    std::vector<const Glob*> files;
     for (const Glob& g : m_files)
         files.push_back(&g);
-    for (const DirMask& d : m_dirs)
-        if (!d.sibling)
-            dirs.push_back(&d.name);
     return (!files.empty() && !nameMatchingNone(files)) ||
-           (!dirs.empty() && !nameMatchingNone(dirs));
+           (!m_dirs.empty() && !directoryListedByNone());
+}
+
+std::optional<std::pair<std::string, std::string>> MaskSet::directoryListedByNone() const {
+    std::vector<const Glob*> plain;
+    std::vector<const DirMask*> beside;
+    for (const DirMask& d : m_dirs) {
+        if (d.sibling)
+            beside.push_back(&d);
+        else
+            plain.push_back(&d.name);
+    }
+    // Each group of the masks that ask for a file beside their directory:
+    // when the files their siblings name leave one out (F), a directory
+    // that no other mask names (N) is listed by none beside that file
+    // alone. Every directory is listed beside any file when no group
+    // leaves a pair. Too many groups to try is answered as "every one".
+    if (beside.size() > 12)
+        return std::nullopt;
+    for (std::uint32_t group = 0; group < (std::uint32_t(1) << beside.size()); ++group) {
+        std::vector<const Glob*> siblings, others = plain;
+        for (size_t i = 0; i < beside.size(); ++i) {
+            if (group >> i & 1)
+                siblings.push_back(&*beside[i]->sibling);
+            else
+                others.push_back(&beside[i]->name);
+        }
+        const std::optional<std::string> file = nameMatchingNone(siblings);
+        if (!file)
+            continue;
+        if (const std::optional<std::string> dir = nameMatchingNone(others))
+            return std::make_pair(*dir, *file);
+    }
+    return std::nullopt;
 }
 
 namespace {

@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Varnolt {
@@ -104,9 +105,15 @@ public:
     }
     // Whether any directory mask asks for a file beside its directory.
     bool needsSiblings() const;
-    // The masks together match every file that is not hidden, or every
-    // directory: such a type can only browse, never build a list.
+    // The masks together match every file that is not hidden, or list
+    // every directory that is not hidden beside any file ("*/", and
+    // "*/@*" as well): such a type can only browse, never build a list.
     bool matchesEverything() const;
+    // A directory name and the one file beside it for which no directory
+    // mask lists the directory (decided from the patterns, as
+    // nameMatchingNone decides); nothing when every directory is listed
+    // beside any file.
+    std::optional<std::pair<std::string, std::string>> directoryListedByNone() const;
     bool isEmpty() const { return m_files.empty() && m_dirs.empty() && !m_everyFile; }
 
 private:

@@ -836,6 +836,14 @@ Masken, die auf jeden Namen passen (*.*, *), dienen nur zum Ansehen.
         <source>a failure the program did not expect</source>
         <translation>ein Fehler, den das Programm nicht erwartet hat</translation>
     </message>
+    <message>
+        <source>the masks match every file or every folder: they can only browse</source>
+        <translation>die Masken passen auf jede Datei oder jeden Ordner: sie dienen nur zum Durchsehen</translation>
+    </message>
+    <message>
+        <source>These masks match every file or every folder: they can only browse, never build a list.</source>
+        <translation>Diese Masken passen auf jede Datei oder jeden Ordner: Sie dienen nur zum Durchsehen, nie zum Erstellen einer Liste.</translation>
+    </message>
 </context>
 <context>
     <name>Varnolt::AboutDialog</name>

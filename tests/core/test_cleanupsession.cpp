@@ -504,6 +504,27 @@ TEST(CleanupSession, ConfirmingEachFileTheNoticesComeFirst) {
                            "file " + QString::fromStdString(t.path("start/a.bak"))}));
 }
 
+// Masks that match every name only browse, whichever front end asks: the
+// session itself refuses to build the list.
+TEST(CleanupSession, MasksMatchingEveryNameBuildNoList) {
+    TempTree t;
+    t.file("w/a/x.c");
+    t.file("w/b/y.c");
+    for (const QStringList& masks : {QStringList{"*"}, QStringList{"*.*"}, QStringList{"*/"},
+                                     QStringList{"*/@*"}, QStringList{"[!.]*/@?*"},
+                                     QStringList{"*/@[a-m]*", "*/@[!a-m]*"}}) {
+        SCOPED_TRACE(masks.join(';').toStdString());
+        CleanupSession session;
+        EXPECT_EQ(session.buildList(testsupport::search(t.path("w"), masks)), Errc::BrowseOnly);
+        EXPECT_EQ(session.filesListed(), 0);
+        EXPECT_FALSE(session.facts().root);
+        session.startBuildList(testsupport::search(t.path("w"), masks));
+        WaitIdle(session);
+        EXPECT_EQ(session.lastError(), Errc::BrowseOnly);
+        EXPECT_EQ(session.filesListed(), 0);
+    }
+}
+
 // A failure the program did not expect, on the run's thread (a test seam:
 // a step that throws), ends the run with what it did and says why; a
 // deletion keeps what it did not get to in the list. Nothing ends the

@@ -192,6 +192,16 @@ TEST(Masks, ATypeMatchingEveryNameOnlyBrowses) {
         {"??*", false},
         {"[a-m]*;[n-z]*", false},
         {"node_modules/@package.json", false},
+        // Folders beside a file: every folder, when any file will do.
+        {"*/@*", true},
+        {"*/@?*", true},
+        {"[!.]*/@*", true},
+        {"*/@[a-m]*;*/@[!a-m]*", true},
+        {"[a-m]*/@*;[!a-m]*/", true},
+        {"*/@Cargo.toml", false},
+        {"target/@*", false},
+        {"*/@[a-m]*", false},
+        {"[a-m]*/@*;[n-z]*/", false},
     };
     for (const auto& row : rows)
         EXPECT_EQ(!Varnolt::buildListAllowed(row.masks), row.browseOnly) << row.masks;
@@ -321,6 +331,67 @@ TEST(Masks, AgreeWithFnmatchOnRandomCases) {
         }
     }
     EXPECT_GT(cases, 1000);
+}
+
+// The guard against folder masks that list every folder, on random sets of
+// folder masks with and without a file beside them: where it finds a
+// folder that no mask lists beside some file, none does; where it finds
+// none, every random folder beside every random file is listed.
+TEST(Masks, TheGuardAgreesWithEveryFolderBesideEveryFile) {
+    std::mt19937 rng(20261214);
+    const auto pick = [&](size_t N) { return static_cast<size_t>(rng() % N); };
+    const auto randomGlob = [&] {
+        std::string m;
+        for (size_t n = 1 + pick(3); n > 0; --n) {
+            const size_t k = pick(8);
+            if (k < 3)
+                m += '*';
+            else if (k < 4)
+                m += '?';
+            else if (k < 5)
+                m += pick(2) ? "[a-c]" : "[!a-c]";
+            else
+                m += "abx"[pick(3)];
+        }
+        return m;
+    };
+    const auto randomName = [&] {
+        std::string n;
+        for (size_t len = 1 + pick(4); len > 0; --len)
+            n += "abcxyAB."[pick(8)];
+        return n;
+    };
+    int refused = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<std::string> masks;
+        for (size_t i = 1 + pick(3); i > 0; --i)
+            masks.push_back(randomGlob() + (pick(3) ? "/@" + randomGlob() : "/"));
+        const MaskSet set(masks);
+        std::string list;
+        for (const std::string& m : masks)
+            list += m + ";";
+        const auto listed = [&](const std::string& Dir, const std::string& File) {
+            return set.matchesDirectory(Dir, [&](const Varnolt::Glob& G) { return G.matches(File); });
+        };
+        const auto witness = set.directoryListedByNone();
+        EXPECT_EQ(set.matchesEverything(), !witness) << list;
+        if (witness) {
+            ASSERT_NE(witness->first[0], '.');
+            ASSERT_NE(witness->second[0], '.');
+            ASSERT_FALSE(listed(witness->first, witness->second))
+                << list << " lists " << witness->first << " beside " << witness->second;
+            continue;
+        }
+        ++refused;
+        for (int k = 0; k < 300; ++k) {
+            const std::string dir = randomName(), file = randomName();
+            if (dir[0] == '.' || file[0] == '.')
+                continue;
+            ASSERT_TRUE(listed(dir, file))
+                << list << " said to list every folder, not " << dir << " beside " << file;
+        }
+    }
+    EXPECT_GT(refused, 20) << "the guard was put to the test";
 }
 
 TEST(FoldName, LettersEitherCaseOtherwiseTheirOwn) {
