@@ -90,32 +90,13 @@ ProfileLine Parse(const QByteArray& raw) {
 
 const QByteArray kByteOrderMark = "\xEF\xBB\xBF";
 
-// No settings file of the program's comes near this size.
-constexpr size_t kSettingsLimit = size_t(16) << 20;
+// No settings file of the program's comes near this size; one this large
+// is still read in well under a second.
+constexpr size_t kSettingsLimit = size_t(64) << 20;
 
-// The file's lines, without the byte-order mark, which Bom reports; Error
-// says why a file that exists could not be read (then there are none).
-QList<QByteArray> ReadLines(const QString& fileName, bool* Bom = nullptr,
-                            std::error_code* Error = nullptr) {
-    std::string text;
-    // Only a regular file is read, and never waited on (a FIFO).
-    std::error_code error = readWholeFile(AT_FDCWD, QFile::encodeName(fileName).constData(), true,
-                                          kSettingsLimit, text);
-    if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory)
-        error.clear();
-    if (Error)
-        *Error = error;
-    QByteArray all = QByteArray::fromStdString(text);
-    const bool bom = all.startsWith(kByteOrderMark);
-    if (Bom)
-        *Bom = bom;
-    if (bom)
-        all.remove(0, kByteOrderMark.size());
-    if (all.endsWith('\n'))
-        all.chop(1);
-    if (all.isEmpty())
-        return {};
-    return all.split('\n');
+// The lookup key of a value: its section and key without letter case.
+std::string ValueKey(const QByteArray& Section, const QByteArray& Key) {
+    return Section.toLower().toStdString() + '\0' + Key.toLower().toStdString();
 }
 
 // Whether Text is a number that lies outside Min to Max: an integer as
@@ -330,23 +311,49 @@ bool isValidProfileValue(const QByteArray& Value) {
     return true;
 }
 
-QByteArray IniFile::readString(const QByteArray& Section, const QByteArray& Key,
-                               const QByteArray& Default) const {
-    bool inSection = false;
-    for (const QByteArray& raw : ReadLines(m_fileName)) {
-        const ProfileLine l = Parse(raw);
-        if (l.kind == ProfileLine::Section)
-            inSection = SameName(l.name, Section);
-        else if (inSection && l.kind == ProfileLine::Entry && SameName(l.name, Key))
-            return l.value;
-    }
-    return Default;
+IniFile::IniFile(QString FileName) : m_fileName(std::move(FileName)) {
+    std::string text;
+    // Only a regular file is read, and never waited on (a FIFO).
+    m_readError = readWholeFile(AT_FDCWD, QFile::encodeName(m_fileName).constData(), true,
+                                kSettingsLimit, text);
+    if (m_readError == std::errc::no_such_file_or_directory ||
+        m_readError == std::errc::not_a_directory)
+        m_readError.clear();
+    QByteArray all = QByteArray::fromStdString(text);
+    m_bom = all.startsWith(kByteOrderMark);
+    if (m_bom)
+        all.remove(0, kByteOrderMark.size());
+    if (all.endsWith('\n'))
+        all.chop(1);
+    if (!all.isEmpty())
+        for (QByteArray& line : all.split('\n'))
+            m_lines.push_back(std::move(line));
+    index();
 }
 
-std::error_code IniFile::readProblem() const {
-    std::error_code error;
-    ReadLines(m_fileName, nullptr, &error);
-    return error;
+void IniFile::index() {
+    m_sections.clear();
+    m_values.clear();
+    QByteArray section;
+    bool inSection = false;
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        const ProfileLine l = Parse(m_lines[i]);
+        if (l.kind == ProfileLine::Section) {
+            section = l.name.toLower();
+            inSection = true;
+            m_sections.push_back({section, i});
+        } else if (inSection && l.kind == ProfileLine::Entry) {
+            // The first of a key counts, as a reader going down the file
+            // finds it.
+            m_values.try_emplace(ValueKey(section, l.name), l.value);
+        }
+    }
+}
+
+QByteArray IniFile::readString(const QByteArray& Section, const QByteArray& Key,
+                               const QByteArray& Default) const {
+    const auto found = m_values.find(ValueKey(Section, Key));
+    return found == m_values.end() ? Default : found->second;
 }
 
 std::int32_t IniFile::readInteger(const QByteArray& Section, const QByteArray& Key,
@@ -372,50 +379,76 @@ bool IniFile::readBool(const QByteArray& Section, const QByteArray& Key, bool De
     return readInteger(Section, Key, Default ? 1 : 0) != 0;
 }
 
-std::error_code IniFile::writeString(const QByteArray& Section, const QByteArray& Key,
-                                     const QByteArray& Value) {
+std::error_code IniFile::setString(const QByteArray& Section, const QByteArray& Key,
+                                   const QByteArray& Value) {
     if (!isValidProfileValue(Value))
         return Errc::ControlCharacter;
-    bool bom = false;
-    std::error_code unread;
-    QList<QByteArray> lines = ReadLines(m_fileName, &bom, &unread);
     // A file that could not be read is never replaced by one without its
     // lines.
-    if (unread)
-        return unread;
+    if (m_readError)
+        return m_readError;
     const QByteArray entry = Key + "=" + Quoted(Value);
-    qsizetype sectionAt = -1, lastInSection = -1;
-    bool done = false;
-    for (qsizetype i = 0; i < lines.size() && !done; ++i) {
-        const ProfileLine l = Parse(lines[i]);
-        if (l.kind == ProfileLine::Section) {
-            if (sectionAt >= 0)
-                break; // the section ended without the key
-            if (SameName(l.name, Section))
-                sectionAt = lastInSection = i;
-        } else if (sectionAt >= 0) {
+    const QByteArray section = Section.toLower();
+    // The key's line in the first section of that name, else a new line at
+    // that section's end (after its last line with text), else a new
+    // section at the file's end.
+    for (size_t s = 0; s < m_sections.size(); ++s) {
+        if (m_sections[s].first != section)
+            continue;
+        const size_t end = s + 1 < m_sections.size() ? m_sections[s + 1].second : m_lines.size();
+        size_t last = m_sections[s].second;
+        for (size_t i = last + 1; i < end; ++i) {
+            const ProfileLine l = Parse(m_lines[i]);
             if (l.kind == ProfileLine::Entry && SameName(l.name, Key)) {
-                lines[i] = entry;
-                done = true;
-            } else if (!LineText(lines[i]).isEmpty()) {
-                lastInSection = i;
+                m_lines[i] = entry;
+                m_values[ValueKey(Section, Key)] = Value;
+                return {};
             }
+            if (!LineText(m_lines[i]).isEmpty())
+                last = i;
         }
+        m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(last + 1), entry);
+        for (size_t later = s + 1; later < m_sections.size(); ++later)
+            ++m_sections[later].second;
+        m_values[ValueKey(Section, Key)] = Value;
+        return {};
     }
-    if (!done) {
-        if (sectionAt >= 0) {
-            lines.insert(lastInSection + 1, entry);
-        } else {
-            if (!lines.isEmpty() && !LineText(lines.last()).isEmpty())
-                lines.append(QByteArray());
-            lines.append("[" + Section + "]");
-            lines.append(entry);
-        }
-    }
-    QByteArray text = bom ? kByteOrderMark : QByteArray();
-    for (const QByteArray& l : lines)
-        text += l + '\n';
+    if (!m_lines.empty() && !LineText(m_lines.back()).isEmpty())
+        m_lines.emplace_back();
+    m_sections.push_back({section, m_lines.size()});
+    m_lines.push_back("[" + Section + "]");
+    m_lines.push_back(entry);
+    m_values[ValueKey(Section, Key)] = Value;
+    return {};
+}
+
+std::error_code IniFile::setInteger(const QByteArray& Section, const QByteArray& Key,
+                                    std::int32_t Value) {
+    return setString(Section, Key, QByteArray::number(Value));
+}
+
+std::error_code IniFile::setBool(const QByteArray& Section, const QByteArray& Key, bool Value) {
+    return setString(Section, Key, Value ? "1" : "0");
+}
+
+std::error_code IniFile::save() {
+    if (m_readError)
+        return m_readError;
+    QByteArray text = m_bom ? kByteOrderMark : QByteArray();
+    qsizetype size = text.size();
+    for (const QByteArray& l : m_lines)
+        size += l.size() + 1;
+    text.reserve(size);
+    for (const QByteArray& l : m_lines)
+        text.append(l).append('\n');
     return ReplaceFile(QFile::encodeName(m_fileName), text);
+}
+
+std::error_code IniFile::writeString(const QByteArray& Section, const QByteArray& Key,
+                                     const QByteArray& Value) {
+    if (const std::error_code error = setString(Section, Key, Value))
+        return error;
+    return save();
 }
 
 std::error_code IniFile::writeInteger(const QByteArray& Section, const QByteArray& Key,

@@ -8,8 +8,9 @@
 // ends with a double quote, is written inside double quotes; one pair of
 // surrounding double quotes is removed on read, so every value reads back
 // exactly as it was written. A UTF-8 byte-order mark at the start of the file is skipped
-// on read and kept on write. Every read and every write is complete in
-// itself: nothing is cached, so two objects on one file never conflict.
+// on read and kept on write. A file is read once into an IniFile, and
+// written once per save; an IniFile is made for one burst of reads or of
+// changes, so two of them on one file never conflict.
 // Lines that are not understood are kept when the file is written.
 
 #include <QByteArray>
@@ -19,6 +20,9 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace Varnolt {
 
@@ -41,19 +45,23 @@ std::string writeFailureReason(std::error_code Error);
 
 class IniFile {
 public:
-    explicit IniFile(QString FileName) : m_fileName(std::move(FileName)) {}
+    // Reads the file FileName once (one that is not there is an empty one):
+    // every read is served from what was read, and changes stay in this
+    // copy until save() writes it in one piece.
+    explicit IniFile(QString FileName);
 
     const QString& fileName() const { return m_fileName; }
 
     // Why the file cannot be read: no permission, a FIFO or a device in its
-    // place, more than 16 MiB; nothing when it can, or does not exist. Reads
-    // of such a file give their defaults, and writes are refused with the
+    // place, more than 64 MiB; nothing when it can, or does not exist. Reads
+    // of such a file give their defaults, and changes are refused with the
     // same reason: a file that was not read is never replaced.
-    std::error_code readProblem() const;
+    std::error_code readProblem() const { return m_readError; }
 
     // Values are raw bytes: a path is stored exactly as the file system names
     // it. The value comes back as stored even when isValidProfileValue refuses
-    // it, so that the caller can name it in its message.
+    // it, so that the caller can name it in its message. The first of a key
+    // in its section counts.
     QByteArray readString(const QByteArray& Section, const QByteArray& Key,
                           const QByteArray& Default) const;
     std::int32_t readInteger(const QByteArray& Section, const QByteArray& Key,
@@ -67,13 +75,23 @@ public:
                                std::int16_t Default, std::error_code& Error) const;
     bool readBool(const QByteArray& Section, const QByteArray& Key, bool Default) const;
 
-    // Return why the system refused the write (writeFailureReason words it),
-    // and refuse a file without its owner's write permission
-    // (Errc::FileReadOnly): a settings file made read-only is kept as it is,
-    // as is anything but a regular file. The file is replaced atomically, so a
-    // failed write leaves the old one whole; only a file whose directory
-    // cannot be written is rewritten in place. A value that
+    // Changes a value in this copy: the line of the key in the first section
+    // of that name, else a new line at that section's end, else a new
+    // section. Every other line stays as it was, in its order. A value that
     // isValidProfileValue refuses is not stored (Errc::ControlCharacter).
+    std::error_code setString(const QByteArray& Section, const QByteArray& Key,
+                              const QByteArray& Value);
+    std::error_code setInteger(const QByteArray& Section, const QByteArray& Key,
+                               std::int32_t Value);
+    std::error_code setBool(const QByteArray& Section, const QByteArray& Key, bool Value);
+    // Writes this copy back, replacing the file atomically, so a failed write
+    // leaves the old one whole; only a file whose directory cannot be written
+    // is rewritten in place. Returns why the system refused the write
+    // (writeFailureReason words it), and refuses a file without its owner's
+    // write permission (Errc::FileReadOnly): a settings file made read-only
+    // is kept as it is, as is anything but a regular file.
+    std::error_code save();
+    // One value set and saved at once.
     std::error_code writeString(const QByteArray& Section, const QByteArray& Key,
                                 const QByteArray& Value);
     std::error_code writeInteger(const QByteArray& Section, const QByteArray& Key,
@@ -81,7 +99,16 @@ public:
     std::error_code writeBool(const QByteArray& Section, const QByteArray& Key, bool Value);
 
 private:
+    // Finds the sections and the first value of every key.
+    void index();
+
     QString m_fileName;
+    std::error_code m_readError;
+    bool m_bom = false;
+    std::vector<QByteArray> m_lines; // as they were read, without line ends
+    // Each section's header: its name without letter case, and its line.
+    std::vector<std::pair<QByteArray, size_t>> m_sections;
+    std::unordered_map<std::string, QByteArray> m_values; // by ValueKey
 };
 
 } // namespace Varnolt

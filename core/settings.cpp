@@ -59,11 +59,12 @@ QString Settings::fileNameFor(const QString& ExePath) {
 
 MainSettings Settings::readMain(QStringList& Problems) const {
     MainSettings v;
-    if (const std::error_code unread = m_file.readProblem())
+    const IniFile file(m_fileName);
+    if (const std::error_code unread = file.readProblem())
         Problems << Texts::tr("The settings file %1 cannot be read: %2; the defaults are used")
                         .arg(fileName(), QString::fromStdString(writeFailureReason(unread)));
     std::error_code error;
-    v.fileType = m_file.readInteger16(kFileMask, "Index", kDefaultFileType, error);
+    v.fileType = file.readInteger16(kFileMask, "Index", kDefaultFileType, error);
     if (error)
         Problems << Texts::tr("The setting Index in %1 is out of range; the default is used")
                         .arg(fileName());
@@ -72,27 +73,28 @@ MainSettings Settings::readMain(QStringList& Problems) const {
     // BuiltIn was kept): it names the same own type after entries are added.
     const int builtInNow = static_cast<int>(fileTypeCatalogue().size());
     std::error_code ignored;
-    const int builtInThen = m_file.readInteger16(kFileMask, "BuiltIn", kFirstBuiltInCount, ignored);
+    const int builtInThen = file.readInteger16(kFileMask, "BuiltIn", kFirstBuiltInCount, ignored);
     if (!error && builtInThen > 0 && builtInThen < builtInNow && v.fileType >= builtInThen)
         v.fileType += builtInNow - builtInThen;
-    v.includeSubdirs = m_file.readBool(kOptions, "SearchSubdirs", true);
-    v.confirmOnDelete = m_file.readBool(kOptions, "ConfirmOnDelete", true);
-    v.matchUnits = m_file.readBool(kOptions, "MatchDCU", true);
-    v.showHints = m_file.readBool(kOptions, "ShowHints", true);
-    v.useTrash = m_file.readBool(kOptions, "UseTrash", false);
-    v.spareTracked = m_file.readBool(kOptions, "SpareTracked", true);
-    v.exclude = QString::fromUtf8(m_file.readString(kOptions, "Exclude", QByteArray()));
-    v.startDirectory = m_file.readString(kStartLocation, "Directory", QByteArray());
-    v.windowGeometry = QByteArray::fromBase64(m_file.readString(kWindow, "Geometry", QByteArray()));
+    v.includeSubdirs = file.readBool(kOptions, "SearchSubdirs", true);
+    v.confirmOnDelete = file.readBool(kOptions, "ConfirmOnDelete", true);
+    v.matchUnits = file.readBool(kOptions, "MatchDCU", true);
+    v.showHints = file.readBool(kOptions, "ShowHints", true);
+    v.useTrash = file.readBool(kOptions, "UseTrash", false);
+    v.spareTracked = file.readBool(kOptions, "SpareTracked", true);
+    v.exclude = QString::fromUtf8(file.readString(kOptions, "Exclude", QByteArray()));
+    v.startDirectory = file.readString(kStartLocation, "Directory", QByteArray());
+    v.windowGeometry = QByteArray::fromBase64(file.readString(kWindow, "Geometry", QByteArray()));
     return v;
 }
 
 std::vector<FileType> Settings::readFileTypes(QStringList& Skipped) const {
     std::vector<FileType> types;
+    const IniFile file(m_fileName);
     for (int n = 1; n <= 100; ++n) {
         const QByteArray key = "Type" + QByteArray::number(n);
         const QByteArray none = QByteArray(1, '\0') + "none";
-        const QByteArray value = m_file.readString("FileTypes", key, none);
+        const QByteArray value = file.readString("FileTypes", key, none);
         if (value == none)
             break;
         // A description may hold "|"; masks never do.
@@ -133,13 +135,14 @@ QString Settings::skippedTypesText(const QStringList& Skipped) const {
 
 PrintSettings Settings::readPrint(QStringList& Problems) const {
     PrintSettings v;
-    v.headings = m_file.readBool(kPrint, "Headings", true);
-    v.footers = m_file.readBool(kPrint, "Footers", true);
+    const IniFile file(m_fileName);
+    v.headings = file.readBool(kPrint, "Headings", true);
+    v.footers = file.readBool(kPrint, "Footers", true);
     // Each margin on its own: one out of range keeps its default, the others
     // are read as usual.
     const auto margin = [&](const char* Key, std::int16_t Default) {
         std::error_code error;
-        const std::int16_t value = m_file.readInteger16(kPrint, Key, Default, error);
+        const std::int16_t value = file.readInteger16(kPrint, Key, Default, error);
         if (error)
             Problems << Texts::tr("The setting %1 in %2 is out of range; the default is used")
                             .arg(QLatin1String(Key), fileName());
@@ -167,34 +170,38 @@ QString Settings::writeMain(const MainSettings& Values) {
     // run starts where it is started.
     const QByteArray dir =
         isValidProfileValue(Values.startDirectory) ? Values.startDirectory : QByteArray();
-    // Written one after the other: the first refusal ends the burst.
+    // Set in their order, then written at once: the file is replaced once
+    // per save, and the first refusal ends the burst.
+    IniFile file(m_fileName);
     std::error_code error;
-    if ((error = m_file.writeInteger(kFileMask, "Index", Values.fileType)) ||
-        (error = m_file.writeInteger(kFileMask, "BuiltIn",
-                                     static_cast<int>(fileTypeCatalogue().size()))) ||
-        (error = m_file.writeBool(kOptions, "SearchSubdirs", Values.includeSubdirs)) ||
-        (error = m_file.writeBool(kOptions, "ConfirmOnDelete", Values.confirmOnDelete)) ||
-        (error = m_file.writeBool(kOptions, "MatchDCU", Values.matchUnits)) ||
-        (error = m_file.writeBool(kOptions, "ShowHints", Values.showHints)) ||
-        (error = m_file.writeBool(kOptions, "UseTrash", Values.useTrash)) ||
-        (error = m_file.writeBool(kOptions, "SpareTracked", Values.spareTracked)) ||
-        (error = m_file.writeString(kOptions, "Exclude", Values.exclude.toUtf8())) ||
-        (error = m_file.writeString(kStartLocation, "Directory", dir)) ||
+    if ((error = file.setInteger(kFileMask, "Index", Values.fileType)) ||
+        (error = file.setInteger(kFileMask, "BuiltIn",
+                                 static_cast<int>(fileTypeCatalogue().size()))) ||
+        (error = file.setBool(kOptions, "SearchSubdirs", Values.includeSubdirs)) ||
+        (error = file.setBool(kOptions, "ConfirmOnDelete", Values.confirmOnDelete)) ||
+        (error = file.setBool(kOptions, "MatchDCU", Values.matchUnits)) ||
+        (error = file.setBool(kOptions, "ShowHints", Values.showHints)) ||
+        (error = file.setBool(kOptions, "UseTrash", Values.useTrash)) ||
+        (error = file.setBool(kOptions, "SpareTracked", Values.spareTracked)) ||
+        (error = file.setString(kOptions, "Exclude", Values.exclude.toUtf8())) ||
+        (error = file.setString(kStartLocation, "Directory", dir)) ||
         (!Values.windowGeometry.isEmpty() &&
-         (error = m_file.writeString(kWindow, "Geometry", Values.windowGeometry.toBase64()))))
+         (error = file.setString(kWindow, "Geometry", Values.windowGeometry.toBase64()))) ||
+        (error = file.save()))
         return refused(error);
     return QString();
 }
 
 QString Settings::writePrint(const PrintSettings& Values) {
     makeFolder();
+    IniFile file(m_fileName);
     std::error_code error;
-    if ((error = m_file.writeInteger(kPrint, "LeftMargin", Values.leftMargin)) ||
-        (error = m_file.writeInteger(kPrint, "TopMargin", Values.topMargin)) ||
-        (error = m_file.writeInteger(kPrint, "RightMargin", Values.rightMargin)) ||
-        (error = m_file.writeInteger(kPrint, "BottomMargin", Values.bottomMargin)) ||
-        (error = m_file.writeBool(kPrint, "Headings", Values.headings)) ||
-        (error = m_file.writeBool(kPrint, "Footers", Values.footers)))
+    if ((error = file.setInteger(kPrint, "LeftMargin", Values.leftMargin)) ||
+        (error = file.setInteger(kPrint, "TopMargin", Values.topMargin)) ||
+        (error = file.setInteger(kPrint, "RightMargin", Values.rightMargin)) ||
+        (error = file.setInteger(kPrint, "BottomMargin", Values.bottomMargin)) ||
+        (error = file.setBool(kPrint, "Headings", Values.headings)) ||
+        (error = file.setBool(kPrint, "Footers", Values.footers)) || (error = file.save()))
         return refused(error);
     return QString();
 }

@@ -54,7 +54,7 @@ struct PrintSettings {
 
 class Settings {
 public:
-    explicit Settings(QString FileName) : m_file(std::move(FileName)) {}
+    explicit Settings(QString FileName) : m_fileName(std::move(FileName)) {}
 
     // Where the settings of the executable at ExePath live: varnolt.INI
     // beside it when that exists (a portable copy; it is the settings file
@@ -64,7 +64,7 @@ public:
     // missing folders.
     static QString fileNameFor(const QString& ExePath);
 
-    const QString& fileName() const { return m_file.fileName(); }
+    const QString& fileName() const { return m_fileName; }
 
     // Values that are missing or cannot be read as their type give their
     // defaults. A number outside its range adds a message to Problems, for
@@ -93,7 +93,9 @@ private:
     void makeFolder() const;
     QString refused(std::error_code Error) const;
 
-    IniFile m_file;
+    // The file is read anew for each burst of reads and each save, so
+    // that two objects on one file never conflict.
+    QString m_fileName;
 };
 
 } // namespace Varnolt

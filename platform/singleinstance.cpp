@@ -21,7 +21,7 @@ namespace {
 const QByteArray kRequest = "activate\n";
 const QByteArray kOpen = "open ";
 const QByteArray kAnswer = "ok\n";
-constexpr qint64 kMaxLine = 256 * 1024;
+constexpr qint64 kMaxLine = 64 * 1024;
 
 // A real directory, not a link, of this user's and closed to everyone else.
 bool IsPrivateDir(const QByteArray& Path) {

@@ -189,9 +189,9 @@ TEST(ProfileValues, SixteenBitNumbersOutOfRangeNameTheKeyAndTheFile) {
     };
     TempTree t;
     const std::string path = t.path("s.INI");
-    const IniFile ini(QString::fromStdString(path));
     for (const auto& c : cases) {
         WriteAll(path, "[Print]\nleftmargin=" + c.text + "\n[FileMask]\nIndex=" + c.text + "\n");
+        const IniFile ini(QString::fromStdString(path));
         std::error_code error;
         EXPECT_EQ(ini.readInteger16("Print", "LeftMargin", 5, error), c.Value.value_or(5))
             << c.text;
@@ -355,9 +355,9 @@ TEST(ProfileFile, ASettingsFileThatCannotBeReadIsNeverWrittenOver) {
     } cases[] = {
         {"a FIFO", [](TempTree& T, const std::string&) { T.fifo("s.INI"); },
          "it is not a regular file"},
-        {"17 MiB",
+        {"65 MiB",
          [](TempTree&, const std::string& Path) {
-             WriteAll(Path, "[FileMask]\nIndex=7\n" + std::string(17u << 20, '#'));
+             WriteAll(Path, "[FileMask]\nIndex=7\n" + std::string(65u << 20, '#'));
          },
          "file too large"},
     };
