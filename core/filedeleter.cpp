@@ -89,69 +89,68 @@ std::error_code FileDeleter::remove(const std::string& Path, std::int64_t* Freed
 }
 
 namespace {
-// Empties the directory open on Fd, deepest first; Path names it for a
-// failure. Every entry is reached from its own directory's descriptor,
-// never by a path and never through a link.
-std::error_code removeContents(int Fd, const std::string& Path, std::uint64_t Device,
-                               std::int64_t& Freed, std::string* FailedAt) {
-    // The names are read first: a directory is not changed while it is read.
-    // One that holds version control's records (come since the search) is
-    // left whole, before anything in it goes.
-    std::vector<std::pair<std::string, EntryKind>> entries;
-    std::string records;
-    GitFolderSigns signs;
-    if (const std::error_code error = forEachEntry(Fd, [&](std::string_view N, EntryKind K) {
-            if (isVersionControlRecord(N))
-                records = N;
-            signs.note(N, K == EntryKind::Directory, K == EntryKind::Symlink);
-            entries.emplace_back(std::string(N), K);
-            return true;
-        })) {
-        if (FailedAt)
-            *FailedAt = Path;
-        return error;
-    }
-    if (!records.empty() || signs.isGitFolder()) {
-        if (FailedAt)
-            *FailedAt = records.empty() ? Path : Path + "/" + records;
-        return Errc::VersionControlRecords;
-    }
-    for (const auto& [name, kind] : entries) {
-        const std::string path = Path + "/" + name;
-        const auto fail = [&](std::error_code Error) {
-            if (FailedAt && FailedAt->empty())
-                *FailedAt = path;
-            return Error;
-        };
-        struct stat st;
-        if (fstatat(Fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno == ENOENT)
-                continue; // gone meanwhile
-            return fail(SystemError(errno));
+// Empties a directory, deepest first: each directory's files as it is
+// reached, each directory once all below it is gone. Every entry is reached
+// from its own directory's descriptor, never by a path and never through a
+// link, with a bounded number of descriptors however wide or deep the
+// directory is.
+class Emptying final : public SubtreeVisitor {
+public:
+    std::int64_t freed = 0;
+
+    std::error_code enter(int Fd, const std::string&, std::vector<std::string>& Subdirs,
+                          std::string& FailedName) override {
+        // The names are read first: a directory is not changed while it is
+        // read. One that holds version control's records (come since the
+        // search) is left whole, before anything in it goes.
+        std::vector<std::string> files;
+        std::string records;
+        GitFolderSigns signs;
+        if (const std::error_code error = forEachEntry(Fd, [&](std::string_view N, EntryKind K) {
+                if (isVersionControlRecord(N))
+                    records = N;
+                signs.note(N, K == EntryKind::Directory, K == EntryKind::Symlink);
+                (K == EntryKind::Directory ? Subdirs : files).emplace_back(N);
+                return true;
+            }))
+            return error;
+        if (!records.empty() || signs.isGitFolder()) {
+            FailedName = records;
+            return Errc::VersionControlRecords;
         }
-        if (S_ISDIR(st.st_mode)) {
-            const UniqueFd sub(
-                ::openat(Fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (!sub.isValid())
+        for (const std::string& name : files) {
+            const auto fail = [&](std::error_code Error) {
+                FailedName = name;
+                return Error;
+            };
+            struct stat st;
+            if (fstatat(Fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (errno == ENOENT)
+                    continue; // gone meanwhile
                 return fail(SystemError(errno));
-            if (isMountPoint(sub.get(), Device))
-                return fail(Errc::HoldsMountPoint);
-            if (const std::error_code error = removeContents(sub.get(), path, Device, Freed, FailedAt))
-                return error;
-            if (unlinkat(Fd, name.c_str(), AT_REMOVEDIR) != 0)
+            }
+            if (S_ISDIR(st.st_mode)) {
+                Subdirs.push_back(name); // one that took a file's name meanwhile
+                continue;
+            }
+            if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR))
+                return fail(Errc::MarkedReadOnly);
+            // Without AT_REMOVEDIR a directory that took the name meanwhile
+            // is never removed.
+            if (unlinkat(Fd, name.c_str(), 0) != 0)
                 return fail(SystemError(errno));
-            continue;
+            freed += static_cast<std::int64_t>(st.st_size);
         }
-        if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR))
-            return fail(Errc::MarkedReadOnly);
-        // Without AT_REMOVEDIR a directory that took the name meanwhile is
-        // never removed.
-        if (unlinkat(Fd, name.c_str(), 0) != 0)
-            return fail(SystemError(errno));
-        Freed += static_cast<std::int64_t>(st.st_size);
+        return {};
     }
-    return {};
-}
+
+    std::error_code leave(int ParentFd, const std::string& Name) override {
+        if (unlinkat(ParentFd, Name.c_str(), AT_REMOVEDIR) != 0)
+            return SystemError(errno);
+        return {};
+    }
+};
+
 } // namespace
 
 std::error_code FileDeleter::removeDirectory(const std::string& Path, const DirIdentity* Expected,
@@ -194,12 +193,16 @@ std::error_code FileDeleter::removeDirectory(const std::string& Path, const DirI
         const std::string where = dirPath.substr(0, dirPath.rfind('/'));
         return m_trash->moveToTrash(parent, where.empty() ? "/" : where, name);
     }
-    std::int64_t freed = 0;
-    error = removeContents(dir.get(), dirPath, Expected->device, freed, FailedAt);
+    Emptying emptying;
+    std::string failedAt;
+    error = walkSubtree(dir.get(), Expected->device, emptying, &failedAt);
     if (Freed)
-        *Freed = freed;
-    if (error)
+        *Freed = emptying.freed;
+    if (error) {
+        if (FailedAt)
+            *FailedAt = failedAt.empty() ? dirPath : dirPath + "/" + failedAt;
         return error;
+    }
     if (unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0)
         return SystemError(errno);
     return {};

@@ -279,6 +279,90 @@ int DirCursor::openFd(std::string_view rel) {
     return fd;
 }
 
+std::error_code walkSubtree(int Top, std::uint64_t Device, SubtreeVisitor& Visitor,
+                            std::string* FailedAt, const std::atomic<bool>* Cancel) {
+    // One directory on the way down: its name, its identity (to come back
+    // to it), its descriptor while it is near the bottom, and the
+    // subdirectories still to go into.
+    struct Frame {
+        std::string name;
+        DirIdentity identity;
+        UniqueFd fd;
+        std::vector<std::string> subdirs;
+        size_t next = 0;
+    };
+    std::vector<Frame> frames;
+    // Where a failure was met: the names on the way, then the entry.
+    const auto fail = [&](std::error_code Error, const std::string& Entry) {
+        if (FailedAt) {
+            FailedAt->clear();
+            for (size_t i = 1; i < frames.size(); ++i)
+                FailedAt->append(i > 1 ? "/" : "").append(frames[i].name);
+            if (!Entry.empty())
+                FailedAt->append(FailedAt->empty() ? "" : "/").append(Entry);
+        }
+        return Error;
+    };
+    Frame top;
+    top.fd = UniqueFd(::fcntl(Top, F_DUPFD_CLOEXEC, 0));
+    if (!top.fd.isValid())
+        return std::error_code(errno, std::generic_category());
+    top.identity = DirIdentity::of(top.fd.get());
+    frames.push_back(std::move(top));
+    std::string failedName;
+    if (const std::error_code error = Visitor.enter(frames.back().fd.get(), std::string(),
+                                                    frames.back().subdirs, failedName))
+        return fail(error, failedName);
+    while (!frames.empty()) {
+        if (Cancel && Cancel->load(std::memory_order_relaxed))
+            return std::make_error_code(std::errc::operation_canceled);
+        Frame& here = frames.back();
+        if (here.next < here.subdirs.size()) {
+            const std::string name = std::move(here.subdirs[here.next++]);
+            UniqueFd child(::openat(here.fd.get(), name.c_str(),
+                                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!child.isValid()) {
+                if (errno == ENOENT)
+                    continue; // gone meanwhile
+                return fail(std::error_code(errno, std::generic_category()), name);
+            }
+            if (isMountPoint(child.get(), Device))
+                return fail(Errc::HoldsMountPoint, name);
+            Frame next;
+            next.name = name;
+            next.identity = DirIdentity::of(child.get());
+            next.fd = std::move(child);
+            frames.push_back(std::move(next));
+            // Only the directories near the bottom keep their descriptors.
+            if (frames.size() > kSubtreeOpen)
+                frames[frames.size() - 1 - kSubtreeOpen].fd.reset();
+            failedName.clear();
+            if (const std::error_code error = Visitor.enter(
+                    frames.back().fd.get(), frames.back().name, frames.back().subdirs, failedName))
+                return fail(error, failedName);
+            continue;
+        }
+        // Done with this one: back up to its parent, through ".." when the
+        // parent's descriptor was let go of.
+        Frame done = std::move(frames.back());
+        frames.pop_back();
+        if (frames.empty())
+            break;
+        Frame& parent = frames.back();
+        if (!parent.fd.isValid()) {
+            UniqueFd up(::openat(done.fd.get(), "..",
+                                 O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!up.isValid() || DirIdentity::of(up.get()) != parent.identity)
+                return fail(Errc::FolderReplaced, std::string());
+            parent.fd = std::move(up);
+        }
+        done.fd.reset();
+        if (const std::error_code error = Visitor.leave(parent.fd.get(), done.name))
+            return fail(error, done.name);
+    }
+    return {};
+}
+
 std::error_code checkEnterableDirectory(const std::string& Path) {
     const auto system = [](int Code) { return std::error_code(Code, std::generic_category()); };
     // The system would read such a path only up to the NUL: another directory.

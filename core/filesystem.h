@@ -8,6 +8,7 @@
 
 #include "core/uniquefd.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <memory>
@@ -194,6 +195,40 @@ private:
     std::string m_lastRel;
     UniqueFd m_last;
 };
+
+// What a walk of a subtree (walkSubtree) does in each directory.
+class SubtreeVisitor {
+public:
+    virtual ~SubtreeVisitor() = default;
+    // The directory Name (in the one entered before it; "" for the top),
+    // open on Fd, was reached: reads it, does there what it does, and puts
+    // the names of the subdirectories to go into in Subdirs. An error stops
+    // the walk; FailedName may name the entry it concerns.
+    virtual std::error_code enter(int Fd, const std::string& Name,
+                                  std::vector<std::string>& Subdirs, std::string& FailedName) = 0;
+    // Everything below the directory Name of the one open on ParentFd is
+    // done (not called for the top).
+    virtual std::error_code leave(int ParentFd, const std::string& Name) {
+        (void)ParentFd;
+        (void)Name;
+        return {};
+    }
+};
+
+// Goes through the directory open on Top and every directory below it that
+// the visitor names, each reached from its parent's descriptor without
+// following a link, never into another file system (Errc::HoldsMountPoint
+// against Device; a subdirectory gone meanwhile is passed over). There is
+// no recursion, and at most kSubtreeOpen descriptors are open however deep
+// or wide the tree: a directory further up is come back to through "..",
+// and must be the very one that was left (else Errc::FolderReplaced).
+// Memory grows with the depth and the widest directory, not with the
+// length of paths. Cancel stops it (ECANCELED) between directories.
+// FailedAt receives where a failure was met, relative to Top.
+constexpr size_t kSubtreeOpen = 32;
+std::error_code walkSubtree(int Top, std::uint64_t Device, SubtreeVisitor& Visitor,
+                            std::string* FailedAt = nullptr,
+                            const std::atomic<bool>* Cancel = nullptr);
 
 // Why Path is not a directory (a link to one counts) that can be entered:
 // ENOENT for one that does not exist or holds a NUL, ENOTDIR, or the

@@ -60,7 +60,44 @@ FileFacts factsOf(int DirFd, const char* Name) {
 
 // A directory listed whole: its files and their sizes, counted on the
 // walk's descriptors, links not followed, never into another file system
-// (which fails with HoldsMountPoint: such a directory is not listed).
+// (which fails with HoldsMountPoint: such a directory is not listed), with
+// a bounded number of descriptors however wide or deep it is.
+class Summary final : public SubtreeVisitor {
+public:
+    Summary(FileFacts& Facts, bool Sizes) : m_facts(Facts), m_sizes(Sizes) {}
+    std::error_code enter(int Fd, const std::string&, std::vector<std::string>& Subdirs,
+                          std::string&) override {
+        GitFolderSigns signs;
+        bool records = false;
+        const std::error_code error = forEachEntry(Fd, [&](std::string_view N, EntryKind K) {
+            if (isVersionControlRecord(N)) {
+                records = true;
+                return false; // it is not listed whole: nothing more to count
+            }
+            signs.note(N, K == EntryKind::Directory, K == EntryKind::Symlink);
+            if (K == EntryKind::Directory) {
+                Subdirs.emplace_back(N);
+            } else {
+                if (m_sizes)
+                    m_facts.size += factsOf(Fd, N.data()).size;
+                ++m_facts.files;
+            }
+            return true;
+        });
+        if (error)
+            return error;
+        // A repository inside ends the summing: such a directory never goes
+        // whole.
+        if (records || signs.isGitFolder())
+            return Errc::VersionControlRecords;
+        return {};
+    }
+
+private:
+    FileFacts& m_facts;
+    bool m_sizes;
+};
+
 std::error_code summarize(int ParentFd, const char* Name, bool Sizes,
                           const std::atomic<bool>& Cancel, FileFacts& Facts) {
     Facts = FileFacts();
@@ -72,47 +109,14 @@ std::error_code summarize(int ParentFd, const char* Name, bool Sizes,
     if (isMountPoint(top.get(), DirIdentity::of(ParentFd).device))
         return Errc::HoldsMountPoint;
     Facts.modified = factsOf(ParentFd, Name).modified;
-    std::vector<UniqueFd> stack;
-    stack.push_back(std::move(top));
-    std::vector<std::string> subdirs;
-    while (!stack.empty()) {
-        if (Cancel.load(std::memory_order_relaxed))
-            return std::make_error_code(std::errc::operation_canceled);
-        UniqueFd dir = std::move(stack.back());
-        stack.pop_back();
-        subdirs.clear();
-        GitFolderSigns signs;
-        const std::error_code error = forEachEntry(dir.get(), [&](std::string_view N, EntryKind K) {
-            if (isVersionControlRecord(N)) {
-                Facts.holdsRepository = true;
-                return false; // it is not listed whole: nothing more to count
-            }
-            signs.note(N, K == EntryKind::Directory, K == EntryKind::Symlink);
-            if (K == EntryKind::Directory) {
-                subdirs.emplace_back(N);
-            } else {
-                if (Sizes)
-                    Facts.size += factsOf(dir.get(), N.data()).size;
-                ++Facts.files;
-            }
-            return true;
-        });
-        if (error)
-            return error;
-        Facts.holdsRepository = Facts.holdsRepository || signs.isGitFolder();
-        if (Facts.holdsRepository)
-            return {};
-        for (const std::string& sub : subdirs) {
-            UniqueFd fd(
-                ::openat(dir.get(), sub.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (!fd.isValid())
-                return std::error_code(errno, std::generic_category());
-            if (isMountPoint(fd.get(), Facts.identity.device))
-                return Errc::HoldsMountPoint;
-            stack.push_back(std::move(fd));
-        }
+    Summary summary(Facts, Sizes);
+    const std::error_code error =
+        walkSubtree(top.get(), Facts.identity.device, summary, nullptr, &Cancel);
+    if (error == Errc::VersionControlRecords) {
+        Facts.holdsRepository = true;
+        return {};
     }
-    return {};
+    return error;
 }
 
 } // namespace

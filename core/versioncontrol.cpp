@@ -46,8 +46,74 @@ bool withRules(std::shared_ptr<const IgnoreStack>& Below, const std::string& Tex
 // What an untracked directory holds: nothing, only what is ignored, or
 // something that is not. An empty folder inside is something that is not
 // ignored (Git leaves it, and so the folder around it); so is a repository
-// of its own, and anything that cannot be read or looked through.
+// of its own, and anything that cannot be read or looked through. Looked
+// through with a bounded number of descriptors and no recursion, and given
+// up as soon as something not ignored turns up.
 enum class Holds { Nothing, IgnoredOnly, Untracked };
+
+class IgnoredOnly final : public SubtreeVisitor {
+public:
+    IgnoredOnly(std::string Path, std::shared_ptr<const IgnoreStack> Rules,
+                const std::atomic<bool>* Cancel)
+        : m_top(std::move(Path)), m_topRules(std::move(Rules)), m_cancel(Cancel) {}
+
+    bool emptyTop = false;
+
+    std::error_code enter(int Fd, const std::string& Name, std::vector<std::string>& Subdirs,
+                          std::string&) override {
+        const bool top = m_levels.empty();
+        Level level{top ? m_top : joined(m_levels.back().path, Name),
+                    top ? m_topRules : m_levels.back().rules};
+        std::string text;
+        if (readIgnoreFile(Fd, ".gitignore", false, text) ||
+            !withRules(level.rules, text, level.path))
+            return notOnlyIgnored();
+        size_t entries = 0;
+        bool other = false;
+        if (forEachEntry(Fd, [&](std::string_view N, EntryKind K) {
+                ++entries;
+                const bool isDir = K == EntryKind::Directory;
+                if (isVersionControlRecord(N) ||
+                    (m_cancel && m_cancel->load(std::memory_order_relaxed))) {
+                    other = true;
+                    return false;
+                }
+                const std::string path = joined(level.path, N);
+                if (level.rules->ignores(path, N, isDir, m_cancel))
+                    return true;
+                if (!isDir) {
+                    other = true;
+                    return false;
+                }
+                Subdirs.emplace_back(N);
+                return true;
+            }) ||
+            other)
+            return notOnlyIgnored();
+        // An empty folder below is not ignored, and stays.
+        if (entries == 0 && !top)
+            return notOnlyIgnored();
+        emptyTop = top && entries == 0;
+        m_levels.push_back(std::move(level));
+        return {};
+    }
+    std::error_code leave(int, const std::string&) override {
+        m_levels.pop_back();
+        return {};
+    }
+
+private:
+    struct Level {
+        std::string path; // relative to the work tree
+        std::shared_ptr<const IgnoreStack> rules;
+    };
+    static std::error_code notOnlyIgnored() { return std::make_error_code(std::errc::interrupted); }
+
+    const std::string m_top;
+    const std::shared_ptr<const IgnoreStack> m_topRules;
+    const std::atomic<bool>* m_cancel;
+    std::vector<Level> m_levels;
+};
 
 Holds contentsOf(int ParentFd, const std::string& Name, const std::string& Path,
                  std::shared_ptr<const IgnoreStack> Rules, const std::atomic<bool>* Cancel) {
@@ -55,29 +121,10 @@ Holds contentsOf(int ParentFd, const std::string& Name, const std::string& Path,
         ::openat(ParentFd, Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.isValid())
         return Holds::Untracked; // not known: not taken whole
-    std::string text;
-    if (readIgnoreFile(fd.get(), ".gitignore", false, text) || !withRules(Rules, text, Path))
+    IgnoredOnly visitor(Path, std::move(Rules), Cancel);
+    if (walkSubtree(fd.get(), DirIdentity::of(fd.get()).device, visitor, nullptr, Cancel))
         return Holds::Untracked;
-    std::vector<std::pair<std::string, bool>> entries;
-    if (forEachEntry(fd.get(), [&](std::string_view N, EntryKind K) {
-            entries.emplace_back(std::string(N), K == EntryKind::Directory);
-            return true;
-        }))
-        return Holds::Untracked;
-    Holds holds = Holds::Nothing;
-    for (const auto& [name, isDir] : entries) {
-        if (isVersionControlRecord(name) || (Cancel && Cancel->load(std::memory_order_relaxed)))
-            return Holds::Untracked;
-        const std::string path = joined(Path, name);
-        if (Rules->ignores(path, name, isDir, Cancel)) {
-            holds = Holds::IgnoredOnly;
-            continue;
-        }
-        if (!isDir || contentsOf(fd.get(), name, path, Rules, Cancel) != Holds::IgnoredOnly)
-            return Holds::Untracked;
-        holds = Holds::IgnoredOnly;
-    }
-    return holds;
+    return visitor.emptyTop ? Holds::Nothing : Holds::IgnoredOnly;
 }
 
 bool holdsGit(int Fd, std::string_view Name) {

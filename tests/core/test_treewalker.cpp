@@ -4,6 +4,8 @@
 // and several find the same.
 
 #include "core/errors.h"
+#include "core/filedeleter.h"
+#include "core/trash.h"
 #include "core/treewalker.h"
 #include "support/ownfilesystem.h"
 #include "support/temptree.h"
@@ -17,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <pthread.h>
 #include <stdexcept>
 #include <string>
 #include <sys/resource.h>
@@ -441,6 +444,120 @@ TEST(TreeWalker, ALaneThatFailsEndsTheWalk) {
         };
         EXPECT_THROW(Walk(t.root(), rec, {"*.bak"}, threads), std::runtime_error);
         EXPECT_LT(found.load(), 200) << "the other lanes stopped";
+    }
+}
+
+// A folder listed whole, as wide as a web project's node_modules or as
+// deep as twenty thousand levels, is summed up, deleted and moved to the
+// trash with few descriptors (the open-files limit at 256) and a small
+// stack (2 MB, the walk on one lane of it): no recursion, no descriptor per
+// level or per subfolder.
+TEST(TreeWalker, WholeFoldersWithFewDescriptorsAndASmallStack) {
+    const struct {
+        const char* name;
+        std::function<void(TempTree&)> make;
+        std::int64_t files;
+    } trees[] = {
+        {"5,000 packages",
+         [](TempTree& T) {
+             T.file("p/package.json");
+             for (int i = 0; i < 5000; ++i)
+                 T.file("p/node_modules/pkg" + std::to_string(i) + "/index.js", "x");
+         },
+         5000},
+        {"20,000 levels",
+         [](TempTree& T) {
+             T.file("p/package.json");
+             T.deep("p/node_modules", 20000, "d", {1, 10000, 20000}, "f.js");
+         },
+         3},
+    };
+    for (const auto& tree : trees) {
+        for (const bool toTrash : {false, true}) {
+            SCOPED_TRACE(std::string(tree.name) + (toTrash ? ", to the trash" : ", deleted"));
+            TempTree t;
+            tree.make(t);
+            t.dir("trash");
+            std::string problem;
+            // On a thread of its own with a 2 MB stack, under an open-files
+            // limit of 256.
+            pthread_attr_t attr;
+            pthread_attr_init(&attr);
+            pthread_attr_setstacksize(&attr, 2u << 20);
+            struct Job {
+                TempTree* tree;
+                bool toTrash;
+                std::int64_t files;
+                std::string* problem;
+            } job{&t, toTrash, tree.files, &problem};
+            pthread_t thread;
+            rlimit saved{};
+            getrlimit(RLIMIT_NOFILE, &saved);
+            rlimit few = saved;
+            few.rlim_cur = 256;
+            ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &few), 0);
+            ASSERT_EQ(pthread_create(
+                          &thread, &attr,
+                          [](void* Arg) -> void* {
+                              auto& j = *static_cast<Job*>(Arg);
+                              std::error_code error;
+                              const RootDir root =
+                                  RootDir::open(j.tree->path("p"), RootDir::ForChanging, error);
+                              TreeWalker::Options options;
+                              options.threads = 1;
+                              const std::atomic<bool> never{false};
+                              // The walk itself goes into every level.
+                              Recorder files;
+                              const MaskSet js({"*.js"});
+                              if ((error = TreeWalker(root, js, options).run(files, never)) ||
+                                  static_cast<std::int64_t>(files.facts.size()) != j.files) {
+                                  *j.problem = "walking: " + error.message() + " " +
+                                               std::to_string(files.facts.size());
+                                  return nullptr;
+                              }
+                              Recorder rec;
+                              const MaskSet masks({"node_modules/@package.json"});
+                              TreeWalker walker(root, masks, options);
+                              if ((error = walker.run(rec, never)) ||
+                                  rec.facts["node_modules"].files != j.files ||
+                                  !rec.facts["node_modules"].directory) {
+                                  *j.problem = "listing: " + error.message() + " " +
+                                               std::to_string(rec.facts["node_modules"].files);
+                                  return nullptr;
+                              }
+                              Trash trash(j.tree->path("trash"));
+                              FileDeleter deleter(root, j.toTrash ? &trash : nullptr);
+                              const DirIdentity identity = rec.facts["node_modules"].identity;
+                              std::string failedAt;
+                              if ((error = deleter.remove(j.tree->path("p/node_modules/"), nullptr,
+                                                          &identity, &failedAt)))
+                                  *j.problem = "deleting: " + error.message() + " at " + failedAt;
+                              return nullptr;
+                          },
+                          &job),
+                      0);
+            pthread_join(thread, nullptr);
+            setrlimit(RLIMIT_NOFILE, &saved);
+            pthread_attr_destroy(&attr);
+            EXPECT_EQ(problem, "");
+            EXPECT_FALSE(testsupport::exists(t.path("p/node_modules")));
+            EXPECT_TRUE(testsupport::exists(t.path("p/package.json")));
+            // What went to the trash goes for good, the same way, before the
+            // temporary tree (which goes level by level) is removed.
+            if (toTrash) {
+                std::error_code error;
+                const RootDir files = RootDir::open(t.path("trash/Trash/files"), RootDir::ForChanging, error);
+                ASSERT_FALSE(error);
+                FileDeleter deleter(files);
+                const std::string trashed = t.path("trash/Trash/files/node_modules");
+                struct stat st;
+                ASSERT_EQ(lstat(trashed.c_str(), &st), 0);
+                UniqueFd fd(open(trashed.c_str(), O_RDONLY | O_DIRECTORY));
+                const DirIdentity identity = DirIdentity::of(fd.get());
+                fd.reset();
+                EXPECT_FALSE(deleter.remove(trashed + "/", nullptr, &identity));
+            }
+        }
     }
 }
 
