@@ -59,7 +59,7 @@ QString maskListProblem(const QString& masks) {
     for (const QString& m : list) {
         const std::string why = maskProblem(m.toUtf8().toStdString());
         if (!why.empty())
-            return Texts::tr("the mask \"%1\" cannot match anything: %2")
+            return Texts::tr("the mask \"%1\" cannot be used: %2")
                 .arg(m, QString::fromStdString(why));
     }
     return QString();
@@ -81,7 +81,7 @@ QString excludeProblem(const QString& Pattern) {
     std::string why;
     if (Glob::parse(Pattern.toUtf8().toStdString(), why))
         return QString();
-    return Texts::tr("the folder pattern \"%1\" cannot match anything: %2")
+    return Texts::tr("the folder pattern \"%1\" cannot be used: %2")
         .arg(Pattern, QString::fromStdString(why));
 }
 

@@ -144,10 +144,62 @@ template <typename Text> bool matchAtoms(const std::vector<Atom>& Atoms, const T
 
 } // namespace
 
+namespace {
+// Whether the folded character C (a byte that is not UTF-8 is no member of
+// any class) is of the class.
+bool inClass(Glob::CharClass Class, char32_t C) {
+    using K = Glob::CharClass;
+    if (C >= 0xDC80 && C <= 0xDCFF)
+        return false;
+    const bool ascii = C < 0x80;
+    const auto u = static_cast<unsigned char>(C);
+    switch (Class) {
+    case K::Digit:
+        return C >= '0' && C <= '9';
+    case K::Xdigit:
+        return ascii && std::isxdigit(u);
+    case K::Alpha:
+    case K::Upper:
+    case K::Lower:
+        return ascii ? std::isalpha(u) != 0 : QChar::isLetter(C);
+    case K::Alnum:
+        return ascii ? std::isalnum(u) != 0 : QChar::isLetterOrNumber(C);
+    case K::Blank:
+        return C == ' ' || C == '\t';
+    case K::Space:
+        return ascii ? std::isspace(u) != 0 : QChar::isSpace(C);
+    case K::Cntrl:
+        return C < 0x20 || C == 0x7F || (C >= 0x80 && C < 0xA0);
+    case K::Punct:
+        return ascii ? std::ispunct(u) != 0 : QChar::isPunct(C) || QChar::isSymbol(C);
+    case K::Graph:
+        return ascii ? std::isgraph(u) != 0 : QChar::isPrint(C) && !QChar::isSpace(C);
+    case K::Print:
+        return ascii ? std::isprint(u) != 0 : QChar::isPrint(C);
+    }
+    return false;
+}
+
+struct ClassName {
+    std::u32string_view name;
+    Glob::CharClass value;
+};
+constexpr ClassName kClassNames[] = {
+    {U"alnum", Glob::CharClass::Alnum}, {U"alpha", Glob::CharClass::Alpha},
+    {U"blank", Glob::CharClass::Blank}, {U"cntrl", Glob::CharClass::Cntrl},
+    {U"digit", Glob::CharClass::Digit}, {U"graph", Glob::CharClass::Graph},
+    {U"lower", Glob::CharClass::Lower}, {U"print", Glob::CharClass::Print},
+    {U"punct", Glob::CharClass::Punct}, {U"space", Glob::CharClass::Space},
+    {U"upper", Glob::CharClass::Upper}, {U"xdigit", Glob::CharClass::Xdigit},
+};
+} // namespace
+
 bool Glob::Atom::inSet(char32_t C) const {
     bool in = false;
     for (const auto& [lo, hi] : ranges)
         in = in || (C >= lo && C <= hi);
+    for (const CharClass k : classes)
+        in = in || inClass(k, C);
     return in != negated;
 }
 
@@ -197,41 +249,87 @@ std::optional<Glob> Glob::parse(std::string_view Pattern, std::string& Why) {
             set.negated = true;
             ++j;
         }
+        // One member of a set: a character (escaped or not), or "[.c.]", a
+        // collating symbol of one character, which is that character. False
+        // with Why set for one that is not supported.
+        const auto member = [&](size_t& At, char32_t& Out) {
+            if (p[At] == '[' && At + 1 < p.size() && p[At + 1] == '.') {
+                const size_t end = p.find(U".]", At + 2);
+                if (end == std::u32string::npos)
+                    return true; // a plain "[" then: the set's end decides
+                if (end != At + 3) {
+                    Why = Texts::tr("collating symbols of more than one character, such as "
+                                    "[.ch.], are not supported")
+                              .toStdString();
+                    return false;
+                }
+                Out = p[At + 2];
+                At = end + 2;
+                return true;
+            }
+            Out = p[At];
+            if (Out == '\\' && At + 1 < p.size())
+                Out = p[++At];
+            ++At;
+            return true;
+        };
         bool closed = false;
         for (bool first = true; j < p.size(); first = false) {
-            char32_t lo = p[j];
-            if (lo == ']' && !first) {
+            if (p[j] == ']' && !first) {
                 closed = true;
                 break;
             }
-            if (lo == '[' && j + 1 < p.size() && (p[j + 1] == ':' || p[j + 1] == '=' ||
-                                                  p[j + 1] == '.')) {
-                Why = Texts::tr("character classes such as [:alpha:] are not supported").toStdString();
-                return std::nullopt;
-            }
-            if (lo == '/') {
+            if (p[j] == '/') {
                 Why = Texts::tr("it holds a \"/\"").toStdString();
                 return std::nullopt;
             }
-            if (lo == '\\' && j + 1 < p.size())
-                lo = p[++j];
-            char32_t hi = lo;
-            if (j + 2 < p.size() && p[j + 1] == '-' && p[j + 2] != ']') {
-                hi = p[j + 2];
-                if (hi == '\\' && j + 3 < p.size())
-                    hi = p[++j + 2];
-                j += 2;
+            // "[:alpha:]", a character class; "[=a=]", an equivalence class,
+            // which is its one character (letter case ignored, as always).
+            if (p[j] == '[' && j + 1 < p.size() && (p[j + 1] == ':' || p[j + 1] == '=')) {
+                const char32_t kind = p[j + 1];
+                const size_t end = p.find(std::u32string{kind, U']'}, j + 2);
+                if (end != std::u32string::npos) {
+                    const std::u32string_view name(p.data() + j + 2, end - j - 2);
+                    j = end + 2;
+                    if (kind == '=') {
+                        if (name.size() != 1) {
+                            Why = Texts::tr("equivalence classes of more than one character are "
+                                            "not supported")
+                                      .toStdString();
+                            return std::nullopt;
+                        }
+                        const char32_t f = foldChar(name[0]);
+                        set.ranges.emplace_back(f, f);
+                        continue;
+                    }
+                    const auto known =
+                        std::find_if(std::begin(kClassNames), std::end(kClassNames),
+                                     [&](const ClassName& K) { return K.name == name; });
+                    if (known == std::end(kClassNames)) {
+                        Why = Texts::tr("[:%1:] is no character class")
+                                  .arg(QString::fromStdU32String(std::u32string(name)))
+                                  .toStdString();
+                        return std::nullopt;
+                    }
+                    set.classes.push_back(known->value);
+                    continue;
+                }
             }
-            ++j;
-            // A range backwards holds nothing, as fnmatch reads it.
-            if (lo > hi)
-                continue;
-            // Names are matched folded: the range's ends are folded too (a
-            // range of capitals stands for the small letters).
+            char32_t lo = 0;
+            if (!member(j, lo))
+                return std::nullopt;
+            char32_t hi = lo;
+            if (j + 1 < p.size() && p[j] == '-' && p[j + 1] != ']') {
+                ++j;
+                if (!member(j, hi))
+                    return std::nullopt;
+            }
+            // Names are matched folded, and so are a range's ends, as
+            // fnmatch folds them: [A-C] is [a-c], and a range whose folded
+            // ends run backwards ([Z-\\]) holds nothing.
             const char32_t flo = foldChar(lo), fhi = foldChar(hi);
-            set.ranges.emplace_back(std::min(flo, fhi), std::max(flo, fhi));
-            if (!(flo <= fhi && fhi - flo == hi - lo))
-                set.ranges.emplace_back(lo, hi);
+            if (flo <= fhi)
+                set.ranges.emplace_back(flo, fhi);
         }
         if (!closed) {
             Why = (j == i + 2 && p[i + 1] == ']' ? Texts::tr("its set [] holds nothing")

@@ -55,12 +55,29 @@ public:
     bool matchesHidden() const { return m_hidden; }
     const std::string& text() const { return m_text; }
 
+    // The character classes of a set ("[[:alpha:]]"), in the C/UTF-8 sense;
+    // letter case is ignored, so [:upper:] and [:lower:] stand for letters.
+    enum class CharClass {
+        Alnum,
+        Alpha,
+        Blank,
+        Cntrl,
+        Digit,
+        Graph,
+        Lower,
+        Print,
+        Punct,
+        Space,
+        Upper,
+        Xdigit
+    };
     struct Atom {
         enum Kind { Literal, Any, Star, Set };
         Kind kind;
         char32_t ch = 0; // Literal, folded
         bool negated = false;
         std::vector<std::pair<char32_t, char32_t>> ranges; // Set, folded
+        std::vector<CharClass> classes;                    // Set
         bool inSet(char32_t C) const;
     };
     const std::vector<Atom>& atoms() const { return m_atoms; }

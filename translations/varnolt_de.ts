@@ -196,12 +196,12 @@
         <translation>eine Maske ist leer</translation>
     </message>
     <message>
-        <source>the mask &quot;%1&quot; cannot match anything: %2</source>
-        <translation>die Maske &quot;%1&quot; kann auf nichts passen: %2</translation>
+        <source>the mask &quot;%1&quot; cannot be used: %2</source>
+        <translation>die Maske &quot;%1&quot; ist nicht verwendbar: %2</translation>
     </message>
     <message>
-        <source>the folder pattern &quot;%1&quot; cannot match anything: %2</source>
-        <translation>das Ordnermuster &quot;%1&quot; kann auf nichts passen: %2</translation>
+        <source>the folder pattern &quot;%1&quot; cannot be used: %2</source>
+        <translation>das Ordnermuster &quot;%1&quot; ist nicht verwendbar: %2</translation>
     </message>
     <message>
         <source>%1 file</source>
@@ -503,10 +503,6 @@
     <message>
         <source>it ends in &quot;\&quot;</source>
         <translation>endet auf &quot;\&quot;</translation>
-    </message>
-    <message>
-        <source>character classes such as [:alpha:] are not supported</source>
-        <translation>Zeichenklassen wie [:alpha:] werden nicht unterstützt</translation>
     </message>
     <message>
         <source>its set [] holds nothing</source>
@@ -843,6 +839,18 @@ Masken, die auf jeden Namen passen (*.*, *), dienen nur zum Ansehen.
     <message>
         <source>These masks match every file or every folder: they can only browse, never build a list.</source>
         <translation>Diese Masken passen auf jede Datei oder jeden Ordner: Sie dienen nur zum Durchsehen, nie zum Erstellen einer Liste.</translation>
+    </message>
+    <message>
+        <source>collating symbols of more than one character, such as [.ch.], are not supported</source>
+        <translation>Sortiersymbole aus mehr als einem Zeichen wie [.ch.] werden nicht unterstützt</translation>
+    </message>
+    <message>
+        <source>equivalence classes of more than one character are not supported</source>
+        <translation>Äquivalenzklassen aus mehr als einem Zeichen werden nicht unterstützt</translation>
+    </message>
+    <message>
+        <source>[:%1:] is no character class</source>
+        <translation>[:%1:] ist keine Zeichenklasse</translation>
     </message>
 </context>
 <context>

@@ -913,7 +913,7 @@ TEST_F(CommandLine, SettingsProblemsAreWarnedAbout) {
     EXPECT_EQ(r.out, QFile::encodeName(path("tree/a.aux")) + "\n");
     EXPECT_TRUE(r.err.contains("varnolt: warning: The setting Index in ")) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(
-        "varnolt: warning: Type1: the mask \"*/.swp\" cannot match anything: it holds a \"/\"\n"))
+        "varnolt: warning: Type1: the mask \"*/.swp\" cannot be used: it holds a \"/\"\n"))
         << r.err.toStdString();
 }
 

@@ -154,14 +154,28 @@ TEST(Masks, AreShellPatterns) {
 }
 
 TEST(Masks, ThoseThatCanMatchNothingAreRefused) {
-    for (const char* mask : {"[]", "[abc", "a/b", "x\\", "[[:alpha:]]*", "", "/", "dir/@",
-                             "[!]"})
+    for (const char* mask : {"[]", "[abc", "a/b", "x\\", "", "/", "dir/@", "[!]"})
         EXPECT_NE(Varnolt::maskProblem(mask), "") << mask;
-    for (const char* mask : {"*.bak", "[]]", "__pycache__/", "target/@Cargo.toml", "*.*", "#*#",
-                             ".#*"})
+    for (const char* mask :
+         {"*.bak", "[]]", "__pycache__/", "target/@Cargo.toml", "*.*", "#*#", ".#*", "[[:alpha:]]*",
+          "*.[[:digit:]]", "[[=a=]]*", "[a-[.c.]]", "[[.-.]]*"})
         EXPECT_EQ(Varnolt::maskProblem(mask), "") << mask;
+    // Forms that stay unsupported say which, not that they match nothing.
+    const struct {
+        const char* mask;
+        const char* problem;
+    } unsupported[] = {
+        {"[[:letter:]]",
+         "the mask \"[[:letter:]]\" cannot be used: [:letter:] is no character class"},
+        {"[[.ch.]]", "the mask \"[[.ch.]]\" cannot be used: collating symbols of more than one "
+                     "character, such as [.ch.], are not supported"},
+        {"[[=ab=]]", "the mask \"[[=ab=]]\" cannot be used: equivalence classes of more than "
+                     "one character are not supported"},
+    };
+    for (const auto& row : unsupported)
+        EXPECT_EQ(Varnolt::maskListProblem(row.mask).toStdString(), row.problem);
     EXPECT_EQ(Varnolt::maskListProblem("*.bak;[]"),
-              "the mask \"[]\" cannot match anything: its set [] holds nothing");
+              "the mask \"[]\" cannot be used: its set [] holds nothing");
     EXPECT_EQ(Varnolt::maskListProblem("*.bak;"), "a mask is empty");
 }
 
@@ -191,6 +205,15 @@ TEST(Masks, ATypeMatchingEveryNameOnlyBrowses) {
         {"?", false},
         {"??*", false},
         {"[a-m]*;[n-z]*", false},
+        {"[[:alpha:]]*;[![:alpha:]]*", true},
+        {"[[:alnum:]]*;[[:punct:]]*", false}, // a name may start with a space or "é"... or "\xff"
+        {"[[:upper:]]*;[![:lower:]]*", true}, // letter case ignored: both are letters
+        {"[[:digit:]]*;[![:digit:]]*", true},
+        {"[[:digit:]]*;[!0-8]*", true},
+        {"[[:digit:]]*;[!0-9]*", true},
+        {"[[:xdigit:]]*;[!0-9]*", true},
+        {"[[:xdigit:]]*;[!0-9a-e]*", true},
+        {"[[:xdigit:]]*;[!0-9a-g]*", false},
         {"node_modules/@package.json", false},
         // Folders beside a file: every folder, when any file will do.
         {"*/@*", true},
@@ -227,10 +250,22 @@ TEST(Masks, AgreeWithFnmatchOnRandomCases) {
             else if (k < 3)
                 m += '?';
             else if (k < 4) {
+                // Sets with ranges whose ends fold apart or together,
+                // escapes, collating symbols and classes. [:upper:],
+                // [:lower:] and letters in [=x=] are left out: the program
+                // ignores letter case in them too, glibc does not.
+                static const char* const members[] = {
+                    "a-c",        "xb",        "Z-\\",      "Z-^",       "A-c",
+                    "B-x",        "[:digit:]", "[:alpha:]", "[:punct:]", "[:alnum:]",
+                    "[:xdigit:]", "[:space:]", "a-[.c.]",   "[.-.]x",    "[=~=]",
+                    "\\]a",       "0-9",       "[:graph:]", "]-",        "--0",
+                };
                 m += '[';
                 if (pick(3) == 0)
                     m += '!';
-                m += pick(2) ? "a-c" : "xb";
+                m += members[pick(std::size(members))];
+                if (pick(3) == 0)
+                    m += members[pick(std::size(members))];
                 m += ']';
             } else
                 m += "abxAB.~-k"[pick(9)];
@@ -241,7 +276,7 @@ TEST(Masks, AgreeWithFnmatchOnRandomCases) {
         std::string n;
         const size_t len = 1 + pick(7);
         for (size_t i = 0; i < len; ++i)
-            n += "abcxABX.~-qzk"[pick(13)];
+            n += "abcxABX.~-qzk09_^[]\\ "[pick(21)];
         return n;
     };
     const auto fn = [](const std::string& Mask, const std::string& Name) {
@@ -262,10 +297,7 @@ TEST(Masks, AgreeWithFnmatchOnRandomCases) {
                 break;
         return q > 0 && Name.find('.', 1) != std::string::npos && Name.find('.', 1) <= q;
     };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    int cases = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-        ++cases;
+    for (int cases = 0; cases < 20000; ++cases) {
         std::vector<std::string> masks;
         for (size_t i = 1 + pick(3); i > 0; --i) {
             const std::string m = randomMask();
@@ -330,7 +362,6 @@ TEST(Masks, AgreeWithFnmatchOnRandomCases) {
             }
         }
     }
-    EXPECT_GT(cases, 1000);
 }
 
 // The guard against folder masks that list every folder, on random sets of

@@ -703,7 +703,7 @@ TEST(MainWindow, TheUsersOwnFileTypes) {
         "Type2: there is no \"|\" between the description and the masks\n"
         "Type3: the description is empty\n"
         "Type4: a mask is empty\n"
-        "Type5: the mask \"sub/*.o\" cannot match anything: it holds a \"/\"\n"
+        "Type5: the mask \"sub/*.o\" cannot be used: it holds a \"/\"\n"
         "Type7: it is longer than 255 bytes";
     EXPECT_EQ(f.boxes.shown[0].text, expected);
 

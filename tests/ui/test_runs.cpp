@@ -607,7 +607,7 @@ TEST(ResultTable, DirectoriesListedWholeAreRowsOfTheirOwn) {
     EXPECT_FALSE(w.session().isBusy());
     ASSERT_EQ(f.boxes.texts().size(), 1);
     EXPECT_EQ(f.boxes.texts()[0],
-              "Skip folders: the folder pattern \"src/lib\" cannot match anything: it holds a "
+              "Skip folders: the folder pattern \"src/lib\" cannot be used: it holds a "
               "\"/\".");
     EXPECT_EQ(QApplication::focusWidget(), exclude);
     EXPECT_EQ(m.count(), 0) << "the list of before was emptied by the deletion";
