@@ -102,8 +102,7 @@ static QString UpperAscii(const QString& s) {
 }
 
 bool showsMatchOption(const FileType& Type) {
-    return UpperAscii(Type.description).contains(QStringLiteral(".DCU")) &&
-           !isDirectoryType(Type.masks);
+    return UpperAscii(Type.description).contains(QStringLiteral(".DCU"));
 }
 
 } // namespace Varnolt

@@ -17,9 +17,6 @@ namespace Varnolt {
 namespace {
 
 const QByteArray kFileMask = "FileMask";
-// The number of built-in file types of the versions that did not keep
-// [FileMask] BuiltIn.
-constexpr int kFirstBuiltInCount = 8;
 const QByteArray kOptions = "Options";
 const QByteArray kStartLocation = "StartLocation";
 const QByteArray kWindow = "Window";
@@ -69,11 +66,12 @@ MainSettings Settings::readMain(QStringList& Problems) const {
         Problems << Texts::tr("The setting Index in %1 is out of range; the default is used")
                         .arg(fileName());
     // An index among the user's own types counts from the end of the
-    // built-in entries as they were when it was written (eight before
-    // BuiltIn was kept): it names the same own type after entries are added.
+    // built-in entries as they were when it was written (BuiltIn): it names
+    // the same own type after entries are added. A file without BuiltIn
+    // counts the entries as they are now.
     const int builtInNow = static_cast<int>(fileTypeCatalogue().size());
     std::error_code ignored;
-    const int builtInThen = file.readInteger16(kFileMask, "BuiltIn", kFirstBuiltInCount, ignored);
+    const int builtInThen = file.readInteger16(kFileMask, "BuiltIn", builtInNow, ignored);
     if (!error && builtInThen > 0 && builtInThen < builtInNow && v.fileType >= builtInThen)
         v.fileType += builtInNow - builtInThen;
     v.includeSubdirs = file.readBool(kOptions, "SearchSubdirs", true);
@@ -82,7 +80,14 @@ MainSettings Settings::readMain(QStringList& Problems) const {
     v.showHints = file.readBool(kOptions, "ShowHints", true);
     v.useTrash = file.readBool(kOptions, "UseTrash", false);
     v.spareTracked = file.readBool(kOptions, "SpareTracked", true);
-    v.exclude = QString::fromUtf8(file.readString(kOptions, "Exclude", QByteArray()));
+    // Patterns with a control character are not used (and so never
+    // written back, where they would stop every save).
+    const QByteArray exclude = file.readString(kOptions, "Exclude", QByteArray());
+    if (isValidProfileValue(exclude))
+        v.exclude = QString::fromUtf8(exclude);
+    else
+        Problems << Texts::tr("The setting %1 in %2 holds a control character; it is ignored")
+                        .arg(QStringLiteral("Exclude"), fileName());
     v.startDirectory = file.readString(kStartLocation, "Directory", QByteArray());
     v.windowGeometry = QByteArray::fromBase64(file.readString(kWindow, "Geometry", QByteArray()));
     return v;
@@ -170,20 +175,24 @@ QString Settings::writeMain(const MainSettings& Values) {
     // run starts where it is started.
     const QByteArray dir =
         isValidProfileValue(Values.startDirectory) ? Values.startDirectory : QByteArray();
+    // Nor are folder patterns with a control character (pasted into the
+    // field): the keys after them are still written.
+    const QByteArray exclude =
+        isValidProfileValue(Values.exclude.toUtf8()) ? Values.exclude.toUtf8() : QByteArray();
     // Set in their order, then written at once: the file is replaced once
     // per save, and the first refusal ends the burst.
     IniFile file(m_fileName);
     std::error_code error;
     if ((error = file.setInteger(kFileMask, "Index", Values.fileType)) ||
-        (error = file.setInteger(kFileMask, "BuiltIn",
-                                 static_cast<int>(fileTypeCatalogue().size()))) ||
+        (error =
+             file.setInteger(kFileMask, "BuiltIn", static_cast<int>(fileTypeCatalogue().size()))) ||
         (error = file.setBool(kOptions, "SearchSubdirs", Values.includeSubdirs)) ||
         (error = file.setBool(kOptions, "ConfirmOnDelete", Values.confirmOnDelete)) ||
         (error = file.setBool(kOptions, "MatchDCU", Values.matchUnits)) ||
         (error = file.setBool(kOptions, "ShowHints", Values.showHints)) ||
         (error = file.setBool(kOptions, "UseTrash", Values.useTrash)) ||
         (error = file.setBool(kOptions, "SpareTracked", Values.spareTracked)) ||
-        (error = file.setString(kOptions, "Exclude", Values.exclude.toUtf8())) ||
+        (error = file.setString(kOptions, "Exclude", exclude)) ||
         (error = file.setString(kStartLocation, "Directory", dir)) ||
         (!Values.windowGeometry.isEmpty() &&
          (error = file.setString(kWindow, "Geometry", Values.windowGeometry.toBase64()))) ||

@@ -35,10 +35,11 @@ struct MainSettings {
     // as the window saves them (in Base64); empty: none.
     QByteArray windowGeometry;
 
-    // The catalogue entry to use among Count: a stored index that names
-    // none (the user's own types changed since) falls back to the default.
+    // The catalogue entry to use among Count: an index past the last entry
+    // (the user's own types changed since) selects the first, a negative
+    // one the default.
     int fileTypeAmong(int Count) const {
-        return fileType >= 0 && fileType < Count ? fileType : kDefaultFileType;
+        return fileType < 0 ? kDefaultFileType : fileType < Count ? fileType : 0;
     }
 };
 

@@ -852,6 +852,10 @@ Masken, die auf jeden Namen passen (*.*, *), dienen nur zum Ansehen.
         <source>[:%1:] is no character class</source>
         <translation>[:%1:] ist keine Zeichenklasse</translation>
     </message>
+    <message>
+        <source>The setting %1 in %2 holds a control character; it is ignored</source>
+        <translation>Die Einstellung %1 in %2 enthält ein Steuerzeichen; sie wird nicht verwendet</translation>
+    </message>
 </context>
 <context>
     <name>Varnolt::AboutDialog</name>
@@ -941,10 +945,6 @@ Varnolt wurde in C++ mit dem Qt-Toolkit geschrieben, mit dem Ziel, genau das zu 
     <message>
         <source>Print list or selected file</source>
         <translation>Liste oder ausgewählte Datei drucken</translation>
-    </message>
-    <message>
-        <source>Files found; select entries to take them out of the list</source>
-        <translation>Gefundene Dateien; wählen Sie Einträge aus, um sie aus der Liste zu nehmen</translation>
     </message>
     <message>
         <source>Total Dirs:</source>
@@ -1069,6 +1069,10 @@ Varnolt wurde in C++ mit dem Qt-Toolkit geschrieben, mit dem Ziel, genau das zu 
     <message>
         <source>Never list files that a Git repository tracks, nor folders that hold any</source>
         <translation>Nie Dateien auflisten, die ein Git-Repository verfolgt, noch Ordner, die solche enthalten</translation>
+    </message>
+    <message>
+        <source>Files with desired text in them</source>
+        <translation>Dateien mit dem gewünschten Text</translation>
     </message>
 </context>
 <context>

@@ -486,7 +486,8 @@ void MainWindow::buildList() {
     m_ui.outcome->setToolTip(QString());
     setRunning(true);
     showCounts(0, 0);
-    updateListState(true);
+    // Empty and disabled until the first match: no "<none>" while searching.
+    updateListState(false);
 }
 
 void MainWindow::deleteAll() {

@@ -98,7 +98,7 @@ void MainWindowForm::setupUi(QMainWindow* Window, const std::vector<FileType>& T
     commands->addStretch(1);
     commands->addWidget(printButton);
     list = named(new ResultListView(results), "ListBox1");
-    list->setToolTip(MainWindow::tr("Files found; select entries to take them out of the list"));
+    list->setToolTip(MainWindow::tr("Files with desired text in them"));
     totalDirsHeading = makeLabel(results, "lblTotDirsHdg", MainWindow::tr("Total Dirs:"));
     totalDirs = makeLabel(results, "LabelTotDirs", QStringLiteral("0"));
     filesFoundHeading = makeLabel(results, "lblFilesFoundHdg", MainWindow::tr("Files Found:"));

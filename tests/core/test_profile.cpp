@@ -149,6 +149,48 @@ TEST(ProfileValues, ControlCharactersMakeAValueInvalid) {
     }
 }
 
+// Skip-folder patterns with a control character, in the file or from the
+// window, are not used and not written: the keys after them are still
+// saved (a start directory, the window's place).
+TEST(Settings, SkipFoldersWithAControlCharacterAreLeftOut) {
+    const struct {
+        const char* name;
+        std::string Stored; // Exclude in the file
+        QString Typed;      // Exclude as the window hands it back
+        bool Message;       // read with a message
+    } cases[] = {
+        {"escape in the file", "vendor;\x1b[2J", QString(), true},
+        {"NUL in the file", "vendor\0;build"s, QString(), true},
+        {"line feed typed", "vendor", QStringLiteral("vendor\nbuild"), false},
+        {"a valid list", "vendor;third_party", QStringLiteral("vendor;third_party"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTree t;
+        const std::string path = t.path("s.INI");
+        WriteAll(path, "[Options]\nExclude=" + c.Stored + "\n");
+        Varnolt::Settings settings(QString::fromStdString(path));
+        QStringList problems;
+        Varnolt::MainSettings values = settings.readMain(problems);
+        EXPECT_EQ(problems, c.Message ? QStringList{QString::fromStdString(
+                                            "The setting Exclude in " + path +
+                                            " holds a control character; it is ignored")}
+                                      : QStringList());
+        EXPECT_EQ(values.exclude.toStdString(), c.Message ? "" : c.Stored);
+        values.exclude = c.Typed;
+        values.startDirectory = "/srv/project";
+        values.windowGeometry = "place";
+        EXPECT_EQ(settings.writeMain(values), QString());
+        const std::string saved = ReadAll(path);
+        const bool valid = isValidProfileValue(c.Typed.toUtf8());
+        EXPECT_NE(saved.find("\nExclude=" + (valid ? c.Typed.toStdString() : "") + "\n"),
+                  std::string::npos)
+            << saved;
+        EXPECT_NE(saved.find("\nDirectory=/srv/project\n"), std::string::npos) << saved;
+        EXPECT_NE(saved.find("\nGeometry=cGxhY2U=\n"), std::string::npos) << saved;
+    }
+}
+
 // However far out of the range a stored number is, and however it is
 // written, it gets the same message, for a margin and for the file type
 // Index alike; what is no number at all gives the default silently.

@@ -440,10 +440,14 @@ TEST(MainWindow, ValuesFromTheSettingsFile) {
         {"[FileMask]\nIndex=4\n", 4, true, nullptr},
         {"[FileMask]\nIndex=7\n", 7, true, nullptr},
         {"[FileMask]\nIndex=8\nBuiltIn=15\n", 8, true, nullptr},
-        {"[FileMask]\nIndex=15\nBuiltIn=15\n", 5, true, nullptr}, // names no entry: the default
-        // Written before the built-in entries grew: 8 was the user's first
-        // own type, which is gone here.
-        {"[FileMask]\nIndex=8\n", 5, true, nullptr},
+        {"[FileMask]\nIndex=14\nBuiltIn=15\n", 14, true, nullptr}, // the last entry
+        {"[FileMask]\nIndex=15\nBuiltIn=15\n", 0, true, nullptr},  // names no entry: the first
+        {"[FileMask]\nIndex=32767\n", 0, true, nullptr},
+        // Without BuiltIn the index counts the entries as they are.
+        {"[FileMask]\nIndex=8\n", 8, true, nullptr},
+        {"[FileMask]\nIndex=14\n", 14, true, nullptr},
+        // Own types added after an older count of entries move with it.
+        {"[FileMask]\nIndex=8\nBuiltIn=8\n", 0, true, nullptr}, // own type 1 is not there
         {"[FileMask]\nIndex=7\nBuiltIn=99\n", 7, true, nullptr},
         {"[FileMask]\nIndex=9\nBuiltIn=-3\n", 9, true, nullptr},
         {"[FileMask]\nIndex=-1\n", 5, true, nullptr},
@@ -679,8 +683,8 @@ TEST(MainWindow, TheUsersOwnFileTypes) {
                               std::string(300, 'x') +
                               "\n"
                               "Type9=After a gap|*.never\n";
-    // Written by a version with eight built-in entries: 8 was Type1.
-    f.writeIni(types + "[FileMask]\nIndex=8\n");
+    // Written when there were eight built-in entries: 8 was Type1.
+    f.writeIni(types + "[FileMask]\nIndex=8\nBuiltIn=8\n");
     MainWindow& w = f.create();
     QCoreApplication::processEvents(); // the warning comes once the window is up
     ASSERT_EQ(ui(w).FileMask1->count(), 17);
@@ -710,6 +714,29 @@ TEST(MainWindow, TheUsersOwnFileTypes) {
     f.destroy();
     EXPECT_EQ(f.readIni().rfind(types, 0), 0u) << "the section is never written";
     EXPECT_NE(f.readIni().find("Index=16\nBuiltIn=15\n"), std::string::npos);
+}
+
+// The Match box belongs to every entry whose description names ".DCU",
+// folders among its masks or not: the rule it switches applies to the
+// entry's units either way, and the user sees the switch.
+TEST(MainWindow, TheMatchBoxShowsWhereTheDescriptionNamesUnits) {
+    const struct {
+        const char* type;
+        bool visible;
+    } cases[] = {
+        {"Delphi output (*.dcu, __history)|*.dcu;__history/", true},
+        {"Units beside projects (*.DCU)|*.dcu;dcu/@*.dproj", true},
+        {"Delphi history (__history)|__history/", false},
+        {"Compiled units|*.dcu", false},
+    };
+    for (const auto& c : cases) {
+        WindowFixture f;
+        f.writeIni(std::string("[FileTypes]\nType1=") + c.type +
+                   "\n[FileMask]\nIndex=15\nBuiltIn=15\n");
+        MainWindow& w = f.create();
+        ASSERT_EQ(ui(w).FileMask1->currentIndex(), 15) << c.type;
+        EXPECT_EQ(ui(w).chkMatch->isVisibleTo(&w), c.visible) << c.type;
+    }
 }
 
 TEST(MainWindow, MoveToTrashIsAnOptionThatIsKept) {

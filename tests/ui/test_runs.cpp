@@ -265,6 +265,34 @@ TEST(DuringARun, TheListFillsAsEntriesAreFound) {
     EXPECT_EQ(ui(w).ListBox1->count(), 25000);
 }
 
+// From the start of a search to its first match the list is empty and
+// disabled, with no "<none>" in it; a search that finds nothing ends with
+// "<none>" again.
+TEST(DuringARun, TheListIsEmptyUntilTheFirstMatch) {
+    WindowFixture f;
+    f.home.file("start/a.txt");
+    MainWindow& w = f.create();
+    w.show();
+    ui(w).FileMask1->setCurrentIndex(kBak);
+    w.applyFileType();
+    ASSERT_EQ(ui(w).ListBox1->model()->rowCount(), 1) << "<none> before the search";
+    std::atomic<bool> hold{true};
+    w.session().setStepHook([&] {
+        while (hold)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    w.buildList();
+    QTest::qWait(3 * CleanupSession::kRefreshMs);
+    ASSERT_TRUE(w.session().isSearching());
+    EXPECT_EQ(ui(w).ListBox1->model()->rowCount(), 0);
+    EXPECT_FALSE(ui(w).ListBox1->isEnabled());
+    hold = false;
+    ASSERT_TRUE(waitIdle(w));
+    w.session().setStepHook(nullptr);
+    ASSERT_EQ(ui(w).ListBox1->model()->rowCount(), 1);
+    EXPECT_EQ(ui(w).ListBox1->model()->index(0, 0).data().toString(), "<none>");
+}
+
 // After the directory or the file type changed, the list stays as it was
 // built, and Delete All says what it deletes.
 TEST(AStaleList, DeleteAllSaysWhereAndWithWhatItWasBuilt) {
