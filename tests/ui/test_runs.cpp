@@ -238,14 +238,11 @@ TEST(DuringARun, TheListFillsAsEntriesAreFound) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     ui(w).FileMask1->setCurrentIndex(kBak);
     w.applyFileType();
-    // The search keeps finding while the screen is looked at: each step
-    // takes a little longer than on a fast disk.
-    std::atomic<bool> slow{true};
-    w.session().setStepHook([&] {
-        if (slow)
-            std::this_thread::sleep_for(std::chrono::microseconds(40));
-    });
+    // The search is held once it has found most of the files, so the
+    // screen is looked at while it still runs, however slow the machine.
+    RunGate gate(w.session(), [&] { return w.session().filesFound() >= 20000; });
     w.buildList();
+    ASSERT_TRUE(gate.waitPaused());
     ASSERT_TRUE(QTest::qWaitFor([&] { return ui(w).ListBox1->count() >= 20000; }, 20000));
     // One refresh later, the view shows what was found.
     QTest::qWait(2 * CleanupSession::kRefreshMs);
@@ -259,9 +256,8 @@ TEST(DuringARun, TheListFillsAsEntriesAreFound) {
     EXPECT_GT(ui(w).ListBox1->verticalScrollBar()->maximum(), 0) << "the scroll bar grew";
     EXPECT_TRUE(ui(w).ListBox1->isEnabled()) << "the partial list can be scrolled";
     EXPECT_TRUE(ui(w).grpResults->title().contains(", searching"));
-    slow = false;
+    gate.release();
     ASSERT_TRUE(waitIdle(w));
-    w.session().setStepHook(nullptr);
     EXPECT_EQ(ui(w).ListBox1->count(), 25000);
 }
 

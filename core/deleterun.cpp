@@ -1,0 +1,337 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/deleterun.h"
+
+#include "core/errors.h"
+#include "core/filedeleter.h"
+#include "core/runwording.h"
+#include "core/texts.h"
+#include "core/trash.h"
+#include "core/versioncontrol.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+
+namespace Varnolt {
+
+bool isCompiledUnit(const QByteArray& Path) {
+    return Path.size() >= 4 && Path.right(4).compare(".dcu", Qt::CaseInsensitive) == 0;
+}
+
+QByteArray sourceOfUnit(const QByteArray& Path) {
+    return Path.left(Path.size() - 4) + ".PAS";
+}
+
+namespace {
+// Runs Work(Out, From, To) over [0, Count) split in contiguous parts, one
+// thread per core (at most four); Out holds one result per index.
+// A part that fails (an exception) stops nothing else; once all have
+// ended, the first failure goes on to the caller. A part that gets no
+// thread of its own runs on this one.
+template <typename Result, typename Work>
+std::vector<Result> forEachInParallel(int Count, const Work& Work_) {
+    std::vector<Result> out(static_cast<size_t>(Count));
+    const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    std::mutex mutex;
+    std::exception_ptr thrown;
+    const auto part = [&](int T) {
+        try {
+            Work_(out, int(std::int64_t(Count) * T / threads),
+                  int(std::int64_t(Count) * (T + 1) / threads));
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!thrown)
+                thrown = std::current_exception();
+        }
+    };
+    std::vector<std::thread> workers;
+    std::vector<int> here{0};
+    for (int t = 1; t < threads; ++t) {
+        try {
+            workers.emplace_back(part, t);
+        } catch (const std::system_error&) {
+            here.push_back(t);
+        }
+    }
+    for (const int t : here)
+        part(t);
+    for (std::thread& w : workers)
+        w.join();
+    if (thrown)
+        std::rethrow_exception(thrown);
+    return out;
+}
+
+} // namespace
+
+DeleteRun::DeleteRun(DeleteOptions Options, ListFacts Facts,
+                     std::shared_ptr<const ListSnapshot> List, DeletionQuestions& Questions,
+                     std::function<void()> StepHook, QObject* Parent)
+    : QObject(Parent), m_options(std::move(Options)), m_facts(std::move(Facts)),
+      m_notices(deletionNotices(m_facts, m_options.shown)), m_list(std::move(List)),
+      m_questions(Questions), m_stepHook(std::move(StepHook)) {
+    // Whatever Git tracks by now stays, in a list of what it ignored.
+    m_options.spareTracked = m_options.spareTracked || m_facts.gitIgnored;
+}
+
+DeleteRun::~DeleteRun() {
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void DeleteRun::step() {
+    if (m_stepHook)
+        m_stepHook();
+}
+
+std::vector<int> DeleteRun::takeDeleted() {
+    std::vector<int> out;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    out.swap(m_deleted);
+    return out;
+}
+
+void DeleteRun::deleteEntries(DeleteOutcome& Result) {
+    DeleteSummary& summary = Result.summary;
+    const DeleteOptions& options = m_options;
+    const ListSnapshot& list = *m_list;
+    DeletionQuestions& Questions = m_questions;
+    // Only inside the very directory the list was built in: a start
+    // directory (or a directory above it) swapped since then, for a link or
+    // anything else, deletes nothing. The directory opened here is used for
+    // the whole run.
+    std::error_code error;
+    const RootDir root = RootDir::open(m_facts.startDir.toStdString(), RootDir::ForChanging, error);
+    if (error || !m_facts.root || root.identity() != *m_facts.root) {
+        Questions.folderChanged(folderChangedText(m_facts.startDir));
+        return;
+    }
+    // Sizes as the files stand when a question is asked, read inside the
+    // tree without following links; a file that has gone counts nothing.
+    const auto sizeOf = [&root](DirCursor& Cursor, const QByteArray& Path) -> std::int64_t {
+        const std::string& top = root.path();
+        const std::string_view path(Path.constData(), static_cast<size_t>(Path.size()));
+        const size_t slash = path.rfind('/');
+        if (path.compare(0, top.size(), top) != 0 || slash + 1 < top.size())
+            return 0;
+        std::error_code ignored;
+        const int dir =
+            Cursor.open(path.substr(top.size(), std::max(slash, top.size()) - top.size()), ignored);
+        struct stat st;
+        if (dir < 0 || fstatat(dir, Path.constData() + slash + 1, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return 0;
+        return static_cast<std::int64_t>(st.st_size);
+    };
+    DirCursor sizes(root.fd(), O_PATH, DirCursor::KeepOpen);
+    const auto fileSize = [&](const QByteArray& Path) { return sizeOf(sizes, Path); };
+    bool stop = false;
+    if (!options.confirmEach) {
+        // The sizes the search found, as the list shows them.
+        stop = m_stop || !Questions.confirmAll(
+                             confirmAllText(options.toTrash, list.tally(), m_facts, m_notices));
+    } else if (!m_notices.isEmpty() || !m_facts.complete) {
+        QStringList lines = m_notices;
+        if (!m_facts.complete)
+            lines << Texts::tr("The search was cancelled: the list is incomplete.");
+        Questions.inform(lines.join(QLatin1Char('\n')));
+    }
+
+    std::optional<Trash> trash;
+    if (options.toTrash)
+        trash.emplace();
+    FileDeleter deleter(root, trash ? &*trash : nullptr);
+
+    // What became of one entry: deleted, kept by the Match rule, or why it
+    // failed.
+    struct Outcome {
+        bool kept = false;
+        TrackedNow::Answer git = TrackedNow::Answer::Untracked; // what Git keeps, by now
+        std::error_code failure;
+        std::int64_t freed = 0;
+        std::string failedAt; // inside a directory listed whole
+    };
+    const auto keptByMatchRule = [&options](FileDeleter& Deleter, const QByteArray& Path) {
+        if (!options.matchUnits || !isCompiledUnit(Path))
+            return false;
+        const QByteArray source = sourceOfUnit(Path);
+        const QByteArray name = source.mid(source.lastIndexOf('/') + 1);
+        return !Deleter.hasCompanion(source.toStdString(), name.toStdString());
+    };
+    // Added to Git's index since the list was built, or in a repository
+    // that cannot be read by now: kept too, and nobody is asked about it.
+    const auto trackedNow = [&options](TrackedNow& Tracked, const QByteArray& Path, bool Kept) {
+        if (Kept || !options.spareTracked)
+            return TrackedNow::Answer::Untracked;
+        return Tracked.check(Path.toStdString());
+    };
+    const auto removeEntry = [&list](FileDeleter& Deleter, int I, const QByteArray& Path,
+                                     bool Kept) {
+        Outcome o;
+        o.kept = Kept; // passed over silently
+        if (Kept)
+            return o;
+        o.failure =
+            Deleter.remove(Path.toStdString(), &o.freed, list.directoryIdentity(Path), &o.failedAt);
+        // A directory moved to the trash whole frees what the search found.
+        if (!o.failure && Path.endsWith('/') && o.freed == 0)
+            o.freed = list.size(I);
+        return o;
+    };
+    // Every Match rule check comes before any deletion, so that what is kept
+    // does not hang on the order the entries are visited in (the list may
+    // be sorted by size, and a unit's source be deleted before the unit).
+    const int count = list.count();
+    std::vector<char> kept(static_cast<size_t>(count), 0);
+    if (options.matchUnits && !stop) {
+        const auto check = [&](std::vector<char>& Out, int From, int To) {
+            FileDeleter own(root);
+            for (int k = From; k < To; ++k)
+                Out[static_cast<size_t>(k)] = keptByMatchRule(own, list.path(k));
+        };
+        kept = options.unattended ? forEachInParallel<char>(count, check) : [&] {
+            std::vector<char> out(static_cast<size_t>(count), 0);
+            check(out, 0, count);
+            return out;
+        }();
+    }
+    // Unattended, the entries are done ahead on several threads, each with
+    // a deleter of its own, and the loop below only counts and reports.
+    std::vector<Outcome> doneAhead;
+    if (options.unattended && !options.confirmEach && !trash && !stop) {
+        doneAhead =
+            forEachInParallel<Outcome>(count, [&](std::vector<Outcome>& Out, int From, int To) {
+                FileDeleter own(root);
+                TrackedNow tracked(root);
+                for (int k = From; k < To; ++k) {
+                    const QByteArray path = list.path(k);
+                    const bool keep = kept[static_cast<size_t>(k)] != 0;
+                    Outcome& o = Out[static_cast<size_t>(k)];
+                    o.git = trackedNow(tracked, path, keep);
+                    if (o.git == TrackedNow::Answer::Untracked)
+                        o = removeEntry(own, k, path, keep);
+                }
+            });
+    }
+
+    bool yesToAll = false, skipAll = false;
+    TrackedNow tracked(root);
+    const auto visit = [&](int I) {
+        const QByteArray path = list.path(I);
+        Outcome o;
+        if (!doneAhead.empty()) {
+            o = doneAhead[static_cast<size_t>(I)];
+        } else {
+            const bool keep = kept[static_cast<size_t>(I)] != 0;
+            o.git = trackedNow(tracked, path, keep);
+            if (o.git == TrackedNow::Answer::Tracked) {
+                ++summary.keptTracked;
+                return;
+            }
+            if (o.git == TrackedNow::Answer::Unknown) {
+                ++summary.keptUndecided;
+                return;
+            }
+            if (!keep && options.confirmEach && !yesToAll) {
+                const std::int64_t bytes = path.endsWith('/') ? list.size(I) : fileSize(path);
+                const DeletionQuestions::Answer answer =
+                    Questions.confirmFile(path, confirmFileText(options.toTrash, path, bytes));
+                yesToAll = answer == DeletionQuestions::Answer::All;
+                stop = answer == DeletionQuestions::Answer::Cancel;
+                if (answer != DeletionQuestions::Answer::Yes && !yesToAll)
+                    return;
+            }
+            o = removeEntry(deleter, I, path, keep);
+        }
+        if (o.kept) {
+            ++summary.keptWithoutSource;
+            return;
+        }
+        if (o.git == TrackedNow::Answer::Tracked) {
+            ++summary.keptTracked;
+            return;
+        }
+        if (o.git == TrackedNow::Answer::Unknown) {
+            ++summary.keptUndecided;
+            return;
+        }
+        if (!o.failure) {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_deleted.push_back(I);
+            }
+            ++summary.deleted;
+            m_deletedSoFar = summary.deleted;
+            summary.bytesFreed += o.freed;
+            return;
+        }
+        ++summary.failed;
+        summary.bytesFreed += o.freed; // of a directory stopped part way
+        // Inside a directory listed whole, the file that failed is named.
+        const QByteArray failed = o.failedAt.empty() ? path : QByteArray::fromStdString(o.failedAt);
+        if (skipAll) {
+            Result.skipped.push_back({failed, o.failure});
+            return;
+        }
+        const DeletionQuestions::AfterFailure answer =
+            Questions.failed(failed, o.failure, failureText(options.toTrash, failed, o.failure));
+        skipAll = answer == DeletionQuestions::AfterFailure::SkipAll;
+        // A list whose every file fails must not take one question per entry.
+        stop = answer == DeletionQuestions::AfterFailure::Stop && !options.unattended;
+    };
+    for (int i = 0; !stop && i < list.count(); ++i) {
+        visit(i);
+        step();
+        // Once everything was done ahead, what is left is counting it.
+        stop = stop || (m_stop && doneAhead.empty());
+    }
+}
+
+DeleteOutcome DeleteRun::runCaught() {
+    DeleteOutcome outcome;
+    outcome.toTrash = m_options.toTrash;
+    try {
+        deleteEntries(outcome);
+    } catch (...) {
+        // The run ends with what it did, and says why it stopped.
+        outcome.summary.stoppedBy =
+            errorOfException(std::current_exception(), outcome.summary.stoppedDetail);
+    }
+    return outcome;
+}
+
+DeleteOutcome DeleteRun::run() {
+    return runCaught();
+}
+
+void DeleteRun::start() {
+    try {
+        m_thread = std::thread([this] {
+            DeleteOutcome outcome = runCaught();
+            // Sent from this object's own thread once the run's thread has
+            // ended: the outcome is the only thing handed over.
+            QMetaObject::invokeMethod(
+                this,
+                [this, outcome = std::move(outcome)] {
+                    m_thread.join();
+                    emit finished(outcome);
+                },
+                Qt::QueuedConnection);
+        });
+    } catch (...) {
+        // No thread to run on: nothing was deleted, and the run says why.
+        DeleteOutcome outcome;
+        outcome.toTrash = m_options.toTrash;
+        outcome.summary.stoppedBy =
+            errorOfException(std::current_exception(), outcome.summary.stoppedDetail);
+        QMetaObject::invokeMethod(
+            this, [this, outcome] { emit finished(outcome); }, Qt::QueuedConnection);
+    }
+}
+
+} // namespace Varnolt
