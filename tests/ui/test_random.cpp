@@ -97,6 +97,8 @@ enum class Kind {
     ChangeTree,
     ChangeTreeDuringRun,
     ToggleSpare,
+    Select,
+    Restock,
 };
 
 const char* const kKindNames[] = {
@@ -106,7 +108,7 @@ const char* const kKindNames[] = {
     "ToggleHints", "ChangeDirectory", "ChangeFileType",
     "Key",         "HandOver",        "Step",
     "Finish",      "ChangeTree",      "ChangeTreeDuringRun",
-    "ToggleSpare",
+    "ToggleSpare", "Select",          "Restock",
 };
 
 struct Action {
@@ -169,7 +171,7 @@ std::vector<Action> Generate(std::uint64_t Seed) {
         {Kind::ToggleHints, 1}, {Kind::ChangeDirectory, 4}, {Kind::ChangeFileType, 4},
         {Kind::Key, 6},         {Kind::HandOver, 2},        {Kind::Step, 22},
         {Kind::Finish, 6},      {Kind::ChangeTree, 5},      {Kind::ChangeTreeDuringRun, 4},
-        {Kind::ToggleSpare, 2},
+        {Kind::ToggleSpare, 2}, {Kind::Select, 8},          {Kind::Restock, 4},
     };
     int total = 0;
     for (const auto& w : weights)
@@ -368,7 +370,6 @@ private:
     // What the test itself took away from the tree, since the last check.
     std::mutex m_removedMutex;
     std::set<std::string> m_removedByTest;
-    // What the user confirmed for the run going on.
     // What the user confirmed for the run going on: the directory the list
     // was built in, and the entry's path below it.
     std::set<std::pair<DirKey, std::string>> m_confirmed;
@@ -384,6 +385,26 @@ private:
     std::map<std::string, DirKey> m_dirs;
     void scanDirs();
     int m_swaps = 0;
+
+    // Selects rows as a user does: a block, Shift+Down from a row, or rows
+    // here and there; the list may be filling.
+    void chooseRows(std::uint32_t How, std::uint32_t Seed);
+    // Puts back the files of the first tree that are gone, so that lists
+    // have rows to select again; never through a link, never during a run.
+    void restock();
+    std::vector<QByteArray> listedPaths() const;
+    std::set<QByteArray> selectedPaths() const;
+    // The entries selected when the last action ended: rows that come in
+    // while a list fills never join them.
+    std::set<QByteArray> m_chosen;
+    // A Remove From List given while no run went on: the list and the
+    // selection it was given with.
+    struct Removal {
+        std::vector<QByteArray> before;
+        std::set<QByteArray> chosen;
+        int current;
+    };
+    std::optional<Removal> m_removal;
 };
 
 ModalResult RandomBoxes::ask(const QString& Text, DialogType, DialogButtons Buttons, DialogButton,
@@ -677,16 +698,23 @@ void Sequence::perform(const Action& A) {
             break;
         }
         break;
+    case Kind::Select:
+        chooseRows(A.a, A.b);
+        break;
+    case Kind::Restock:
+        if (!w.session().isBusy())
+            restock();
+        break;
     case Kind::Remove: {
-        const int rows = c.ListBox1->count();
-        if (rows > 0 && c.ListBox1->isEnabled()) {
-            c.ListBox1->clearSelection();
-            std::mt19937_64 pickRows(A.b);
-            const int n = static_cast<int>(pickRows() % 4);
-            for (int i = 0; i < n; ++i)
-                c.ListBox1->selectionModel()->select(
-                    c.ListBox1->model()->index(static_cast<int>(pickRows() % rows), 0),
-                    QItemSelectionModel::Select);
+        // A third of the time the rows chosen before (perhaps while the
+        // list filled) are the ones removed.
+        if (A.b % 3 != 0)
+            chooseRows(A.a / 4, A.b);
+        m_removal.reset();
+        if (!w.session().isBusy()) {
+            const QModelIndex current = c.ListBox1->selectionModel()->currentIndex();
+            m_removal =
+                Removal{listedPaths(), selectedPaths(), current.isValid() ? current.row() : -1};
         }
         switch (Via(A.a)) {
         case 0:
@@ -792,7 +820,134 @@ void Sequence::perform(const Action& A) {
     }
 }
 
+void Sequence::restock() {
+    char proj[PATH_MAX];
+    if (!realpath(m_home.path("proj").c_str(), proj))
+        return;
+    for (size_t d = 0; d < std::size(kDirs); ++d) {
+        const std::string dir = dirPath(static_cast<std::uint32_t>(d));
+        mkdir(dir.c_str(), 0755);
+        // Only a folder reached without a link, inside the project.
+        char real[PATH_MAX];
+        if (!realpath(dir.c_str(), real) ||
+            std::string(real) != proj + dir.substr(m_home.path("proj").size()))
+            continue;
+        for (const char* name : kNames) {
+            const int fd = open((dir + "/" + name).c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+            if (fd < 0)
+                continue;
+            const std::string text = std::string(kDirs[d]) + "/" + name;
+            if (write(fd, text.data(), text.size()) < 0)
+                std::perror("restock");
+            close(fd);
+        }
+    }
+}
+
+std::vector<QByteArray> Sequence::listedPaths() const {
+    std::vector<QByteArray> out;
+    const ResultListModel& results = m_window->session().results();
+    for (int row = 0; row < results.count(); ++row)
+        out.push_back(results.path(row));
+    return out;
+}
+
+std::set<QByteArray> Sequence::selectedPaths() const {
+    std::set<QByteArray> out;
+    const ResultListModel& results = m_window->session().results();
+    if (results.hasPlaceholder())
+        return out;
+    for (const QModelIndex& index : ui(*m_window).ListBox1->selectionModel()->selectedRows())
+        out.insert(results.path(index.row()));
+    return out;
+}
+
+void Sequence::chooseRows(std::uint32_t How, std::uint32_t Seed) {
+    MainWindow& w = *m_window;
+    ResultListView* list = ui(w).ListBox1;
+    const int rows = w.session().results().count();
+    if (rows == 0 || !list->isEnabled() || w.session().results().hasPlaceholder())
+        return;
+    std::mt19937_64 pick(Seed);
+    const auto any = [&] { return static_cast<int>(pick() % static_cast<std::uint64_t>(rows)); };
+    const auto at = [&](int Row) { return list->model()->index(Row, 0); };
+    QItemSelectionModel* selection = list->selectionModel();
+    const auto rowsFlag = QItemSelectionModel::Rows;
+    switch (How % 3) {
+    case 0: {
+        // A click on one row and a Shift+click a few rows further.
+        const int first = any();
+        const int last = std::min(rows - 1, first + static_cast<int>(pick() % 5));
+        selection->select(QItemSelection(at(first), at(last)),
+                          QItemSelectionModel::ClearAndSelect | rowsFlag);
+        selection->setCurrentIndex(at(last), QItemSelectionModel::NoUpdate);
+        break;
+    }
+    case 1:
+        // A row, then Shift+Down from the keyboard.
+        if (!w.isActiveWindow())
+            w.activateWindow();
+        list->setFocus();
+        selection->setCurrentIndex(at(any()), QItemSelectionModel::ClearAndSelect | rowsFlag);
+        for (int n = static_cast<int>(pick() % 4); n > 0; --n)
+            QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);
+        break;
+    default:
+        // Rows here and there, as Ctrl+clicks pick them.
+        selection->clearSelection();
+        for (int n = 1 + static_cast<int>(pick() % 3); n > 0; --n) {
+            const QModelIndex row = at(any());
+            selection->setCurrentIndex(row, QItemSelectionModel::Select | rowsFlag);
+        }
+        break;
+    }
+}
+
 void Sequence::check(const Action& A, bool WasBusy, const testsupport::MainWindowControls& C) {
+    // Rows that join a filling list or a run's end never become selected:
+    // what is selected now is what was, less the rows that went.
+    const std::set<QByteArray> chosen = selectedPaths();
+    const bool command = A.kind != Kind::Step && A.kind != Kind::Finish &&
+                         A.kind != Kind::ChangeTree && A.kind != Kind::ChangeTreeDuringRun;
+    if (!command)
+        for (const QByteArray& path : chosen)
+            if (!m_chosen.count(path))
+                fail("after " + Describe(A) + ": " + path.toStdString() +
+                     " became selected, and the user never chose it");
+    m_chosen = chosen;
+    // Remove From List takes out the rows the user selected, those and no
+    // others, and the row after the current one becomes current.
+    if (A.kind == Kind::Remove && m_removal) {
+        const Removal& r = *m_removal;
+        const std::vector<QByteArray> after = listedPaths();
+        if (after != r.before) {
+            std::vector<QByteArray> expected;
+            int next = -1;
+            for (size_t row = 0; row < r.before.size(); ++row) {
+                if (r.chosen.count(r.before[row]))
+                    continue;
+                if (next < 0 && static_cast<int>(row) >= r.current)
+                    next = static_cast<int>(expected.size());
+                expected.push_back(r.before[row]);
+            }
+            if (after != expected)
+                fail("after " + Describe(A) + ": the list lost " +
+                     std::to_string(r.before.size() - after.size()) + " rows, where " +
+                     std::to_string(r.chosen.size()) + " were selected");
+            else if (!after.empty() && r.current >= 0) {
+                if (next < 0)
+                    next = static_cast<int>(after.size()) - 1;
+                const QModelIndex current = C.ListBox1->selectionModel()->currentIndex();
+                if (!current.isValid() || current.row() != next)
+                    fail("after " + Describe(A) + ": row " +
+                         std::to_string(current.isValid() ? current.row() : -1) +
+                         " is current, not the row after the removed ones (" +
+                         std::to_string(next) + ")");
+            }
+        }
+        m_removal.reset();
+    }
     std::map<std::string, char> now;
     Scan(m_home.path("proj"), now);
     std::set<std::string> byTest;
@@ -852,7 +1007,6 @@ void Sequence::check(const Action& A, bool WasBusy, const testsupport::MainWindo
     }
     scanDirs();
     (void)WasBusy;
-    (void)C;
 }
 
 void Sequence::scanDirs() {
