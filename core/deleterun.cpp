@@ -3,6 +3,7 @@
 
 #include "core/errors.h"
 #include "core/filedeleter.h"
+#include "core/filesystem.h"
 #include "core/runwording.h"
 #include "core/texts.h"
 #include "core/trash.h"
@@ -11,11 +12,16 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <fcntl.h>
+#include <map>
+#include <numeric>
 #include <optional>
+#include <set>
 #include <sys/stat.h>
+#include <unordered_map>
 
 namespace Varnolt {
 
@@ -65,6 +71,236 @@ std::vector<Result> forEachInParallel(int Count, const Work& Work_) {
     if (thrown)
         std::rethrow_exception(thrown);
     return out;
+}
+
+// What became of one entry: deleted, kept by the Match rule, or why it
+// failed.
+struct Outcome {
+    bool kept = false;
+    TrackedNow::Answer git = TrackedNow::Answer::Untracked; // what Git keeps, by now
+    std::error_code failure;
+    std::int64_t freed = 0;
+    std::string failedAt; // inside a directory listed whole
+};
+
+// The order entries are removed in: each folder's entries together, in the
+// order the folder lists them. File systems keep a folder's names in that
+// order (a hash order on ext4), and removing them in it touches each block
+// of the folder once; in the list's order, removing 100,000 files takes
+// about 40% longer. Where a folder cannot be read its entries keep the
+// list's order: the order only costs time, never changes what goes.
+std::vector<int> removalOrder(const ListSnapshot& List, const RootDir& Root) {
+    const int count = List.count();
+    std::vector<int> order(static_cast<size_t>(count));
+    std::iota(order.begin(), order.end(), 0);
+    // An entry's folder, as its prefix and the rest up to the last slash
+    // (a folder listed whole ends in "/", which does not count).
+    const auto folderOf = [&List](int I) {
+        auto [prefix, rest] = List.pathParts(I);
+        if (!rest.empty() && rest.back() == '/')
+            rest.remove_suffix(1);
+        const size_t slash = rest.rfind('/');
+        return std::make_pair(prefix, rest.substr(0, slash == std::string_view::npos ? 0 : slash));
+    };
+    const auto nameOf = [&List](int I) {
+        std::string_view rest = List.pathParts(I).second;
+        if (!rest.empty() && rest.back() == '/')
+            rest.remove_suffix(1);
+        return rest.substr(rest.rfind('/') + 1);
+    };
+    std::stable_sort(order.begin(), order.end(), [&](int A, int B) {
+        const auto a = folderOf(A), b = folderOf(B);
+        return a.first.size() != b.first.size() ? a.first.size() < b.first.size()
+                                                : a.second < b.second;
+    });
+    DirCursor cursor(Root.fd(), O_RDONLY, DirCursor::KeepOpen);
+    const std::string& top = Root.path();
+    std::unordered_map<std::string_view, size_t> place;
+    std::vector<std::uint32_t> listed;
+    for (size_t begin = 0, end; begin < order.size(); begin = end) {
+        const auto folder = folderOf(order[begin]);
+        for (end = begin + 1; end < order.size() && folderOf(order[end]) == folder; ++end) {
+        }
+        if (end - begin < 2)
+            continue;
+        std::string path = std::string(folder.first) + std::string(folder.second);
+        if (path.size() > 1 && path.back() == '/')
+            path.pop_back();
+        if (path.compare(0, top.size(), top) != 0 ||
+            (path.size() > top.size() && top != "/" && path[top.size()] != '/'))
+            continue;
+        std::string_view rel = std::string_view(path).substr(top.size());
+        if (!rel.empty() && rel.front() == '/')
+            rel.remove_prefix(1);
+        std::error_code error;
+        const int fd = cursor.open(rel, error);
+        if (fd < 0)
+            continue;
+        place.clear();
+        for (size_t k = begin; k < end; ++k)
+            place.emplace(nameOf(order[k]), k - begin);
+        listed.assign(end - begin, UINT32_MAX);
+        std::uint32_t seen = 0;
+        forEachEntry(fd, [&](std::string_view Name, EntryKind) {
+            const auto it = place.find(Name);
+            if (it != place.end())
+                listed[it->second] = seen;
+            ++seen;
+            return true;
+        });
+        std::vector<int> group(order.begin() + std::ptrdiff_t(begin),
+                               order.begin() + std::ptrdiff_t(end));
+        std::vector<size_t> byPlace(group.size());
+        std::iota(byPlace.begin(), byPlace.end(), 0);
+        std::stable_sort(byPlace.begin(), byPlace.end(),
+                         [&](size_t A, size_t B) { return listed[A] < listed[B]; });
+        for (size_t k = 0; k < group.size(); ++k)
+            order[begin + k] = group[byPlace[k]];
+    }
+    return order;
+}
+
+// Removes the entries of Order (all Count when it is empty) on several
+// lanes, each taking the next few entries in turn, and counts them with
+// Account on this thread in Order's order, as a run on one thread would. A
+// failure holds every lane before any entry after it until Account has
+// asked about it, so that Stop stops there. Visit and Step (after each
+// entry) are called on the lanes. False when no lane could be started
+// (nothing was done then).
+template <typename Visit, typename Account>
+bool removeOnLanes(const RootDir& Root, const std::vector<int>& Order, int Count,
+                   const Visit& Visit_, const Account& Account_, const bool& Stop,
+                   const std::atomic<bool>& Cancelled, const std::function<void()>& Step) {
+    // A few entries at a time: lanes stay in different folders, and the
+    // lock is taken about once per batch.
+    constexpr size_t kBatch = 32;
+    const size_t total = static_cast<size_t>(Count);
+    const auto at = [&Order](size_t Position) {
+        return Order.empty() ? static_cast<int>(Position) : Order[Position];
+    };
+    std::mutex mutex;
+    std::condition_variable changed;
+    size_t next = 0;
+    std::atomic<bool> ended{false};
+    // Failures not yet answered, by position; no entry after the first of
+    // them is begun.
+    std::set<size_t> unanswered;
+    std::atomic<size_t> holdAfter{SIZE_MAX};
+    // What the lanes did, by position, until it is counted (nothing for an
+    // entry passed over).
+    std::map<size_t, std::optional<Outcome>> done;
+    int running = 0;
+    std::exception_ptr thrown;
+    const auto lane = [&] {
+        std::vector<std::pair<size_t, std::optional<Outcome>>> finished;
+        // Called with the lock held.
+        const auto publish = [&] {
+            for (auto& f : finished)
+                done.emplace(f.first, std::move(f.second));
+            finished.clear();
+            changed.notify_all();
+        };
+        try {
+            FileDeleter deleter(Root);
+            TrackedNow tracked(Root);
+            while (!ended && !Cancelled) {
+                size_t from, to;
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    from = next;
+                    to = std::min(total, from + kBatch);
+                    next = to;
+                }
+                if (from >= to)
+                    break;
+                for (size_t p = from; p < to && !ended && !Cancelled; ++p) {
+                    if (p > holdAfter) {
+                        std::unique_lock<std::mutex> lock(mutex);
+                        publish();
+                        changed.wait(lock, [&] { return p < holdAfter || ended || Cancelled; });
+                        if (ended || Cancelled)
+                            break;
+                    }
+                    std::optional<Outcome> o = Visit_(deleter, tracked, at(p));
+                    const bool failed = o && o->failure;
+                    finished.emplace_back(p, std::move(o));
+                    if (failed) {
+                        std::lock_guard<std::mutex> lock(mutex);
+                        unanswered.insert(p);
+                        holdAfter = *unanswered.begin();
+                        publish();
+                    }
+                    Step();
+                }
+                std::lock_guard<std::mutex> lock(mutex);
+                publish();
+            }
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!thrown)
+                thrown = std::current_exception();
+            ended = true;
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        publish();
+        --running;
+        changed.notify_all();
+    };
+    const int lanes = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < lanes; ++t) {
+        try {
+            std::lock_guard<std::mutex> lock(mutex);
+            threads.emplace_back(lane);
+            ++running;
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    if (threads.empty())
+        return false;
+    const auto endLanes = [&] {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ended = true;
+            changed.notify_all();
+        }
+        for (std::thread& t : threads)
+            t.join();
+    };
+    try {
+        // In order while lanes run; once all have ended (done, stopped or
+        // cancelled), whatever they did, gaps and all.
+        size_t accounted = 0;
+        std::unique_lock<std::mutex> lock(mutex);
+        while (true) {
+            changed.wait(lock, [&] {
+                return (!done.empty() && done.begin()->first == accounted) || running == 0;
+            });
+            if (done.empty())
+                break;
+            auto node = done.extract(done.begin());
+            accounted = node.key() + 1;
+            lock.unlock();
+            if (node.mapped())
+                Account_(at(node.key()), *node.mapped());
+            lock.lock();
+            if (node.mapped() && node.mapped()->failure) {
+                unanswered.erase(node.key());
+                holdAfter = unanswered.empty() ? SIZE_MAX : *unanswered.begin();
+            }
+            if (Stop)
+                ended = true;
+            changed.notify_all();
+        }
+    } catch (...) {
+        endLanes();
+        throw;
+    }
+    endLanes();
+    if (thrown)
+        std::rethrow_exception(thrown);
+    return true;
 }
 
 } // namespace
@@ -147,15 +383,6 @@ void DeleteRun::deleteEntries(DeleteOutcome& Result) {
         trash.emplace();
     FileDeleter deleter(root, trash ? &*trash : nullptr);
 
-    // What became of one entry: deleted, kept by the Match rule, or why it
-    // failed.
-    struct Outcome {
-        bool kept = false;
-        TrackedNow::Answer git = TrackedNow::Answer::Untracked; // what Git keeps, by now
-        std::error_code failure;
-        std::int64_t freed = 0;
-        std::string failedAt; // inside a directory listed whole
-    };
     const auto keptByMatchRule = [&options](FileDeleter& Deleter, const QByteArray& Path) {
         if (!options.matchUnits || !isCompiledUnit(Path))
             return false;
@@ -194,101 +421,90 @@ void DeleteRun::deleteEntries(DeleteOutcome& Result) {
             for (int k = From; k < To; ++k)
                 Out[static_cast<size_t>(k)] = keptByMatchRule(own, list.path(k));
         };
-        kept = options.unattended ? forEachInParallel<char>(count, check) : [&] {
-            std::vector<char> out(static_cast<size_t>(count), 0);
-            check(out, 0, count);
-            return out;
-        }();
+        kept = forEachInParallel<char>(count, check);
     }
-    // Unattended, the entries are done ahead on several threads, each with
-    // a deleter of its own, and the loop below only counts and reports.
-    std::vector<Outcome> doneAhead;
-    if (options.unattended && !options.confirmEach && !trash && !stop) {
-        doneAhead =
-            forEachInParallel<Outcome>(count, [&](std::vector<Outcome>& Out, int From, int To) {
-                FileDeleter own(root);
-                TrackedNow tracked(root);
-                for (int k = From; k < To; ++k) {
-                    const QByteArray path = list.path(k);
-                    const bool keep = kept[static_cast<size_t>(k)] != 0;
-                    Outcome& o = Out[static_cast<size_t>(k)];
-                    o.git = trackedNow(tracked, path, keep);
-                    if (o.git == TrackedNow::Answer::Untracked)
-                        o = removeEntry(own, k, path, keep);
-                }
-            });
-    }
-
     bool yesToAll = false, skipAll = false;
-    TrackedNow tracked(root);
-    const auto visit = [&](int I) {
-        const QByteArray path = list.path(I);
-        Outcome o;
-        if (!doneAhead.empty()) {
-            o = doneAhead[static_cast<size_t>(I)];
-        } else {
-            const bool keep = kept[static_cast<size_t>(I)] != 0;
-            o.git = trackedNow(tracked, path, keep);
-            if (o.git == TrackedNow::Answer::Tracked) {
-                ++summary.keptTracked;
-                return;
-            }
-            if (o.git == TrackedNow::Answer::Unknown) {
-                ++summary.keptUndecided;
-                return;
-            }
-            if (!keep && options.confirmEach && !yesToAll) {
-                const std::int64_t bytes = path.endsWith('/') ? list.size(I) : fileSize(path);
-                const DeletionQuestions::Answer answer =
-                    Questions.confirmFile(path, confirmFileText(options.toTrash, path, bytes));
-                yesToAll = answer == DeletionQuestions::Answer::All;
-                stop = answer == DeletionQuestions::Answer::Cancel;
-                if (answer != DeletionQuestions::Answer::Yes && !yesToAll)
-                    return;
-            }
-            o = removeEntry(deleter, I, path, keep);
-        }
-        if (o.kept) {
+    // Counts what became of entry I; a failure asks what to do next.
+    const auto account = [&](int I, const Outcome& O) {
+        if (O.kept) {
             ++summary.keptWithoutSource;
             return;
         }
-        if (o.git == TrackedNow::Answer::Tracked) {
+        if (O.git == TrackedNow::Answer::Tracked) {
             ++summary.keptTracked;
             return;
         }
-        if (o.git == TrackedNow::Answer::Unknown) {
+        if (O.git == TrackedNow::Answer::Unknown) {
             ++summary.keptUndecided;
             return;
         }
-        if (!o.failure) {
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_deleted.push_back(I);
-            }
+        if (!O.failure) {
             ++summary.deleted;
-            m_deletedSoFar = summary.deleted;
-            summary.bytesFreed += o.freed;
+            summary.bytesFreed += O.freed;
             return;
         }
         ++summary.failed;
-        summary.bytesFreed += o.freed; // of a directory stopped part way
+        summary.bytesFreed += O.freed; // of a directory stopped part way
         // Inside a directory listed whole, the file that failed is named.
-        const QByteArray failed = o.failedAt.empty() ? path : QByteArray::fromStdString(o.failedAt);
-        if (skipAll) {
-            Result.skipped.push_back({failed, o.failure});
+        const QByteArray path = list.path(I);
+        const QByteArray failed = O.failedAt.empty() ? path : QByteArray::fromStdString(O.failedAt);
+        // Once stopped, what lanes had begun meanwhile is only listed.
+        if (skipAll || stop) {
+            Result.skipped.push_back({failed, O.failure});
             return;
         }
         const DeletionQuestions::AfterFailure answer =
-            Questions.failed(failed, o.failure, failureText(options.toTrash, failed, o.failure));
+            Questions.failed(failed, O.failure, failureText(options.toTrash, failed, O.failure));
         skipAll = answer == DeletionQuestions::AfterFailure::SkipAll;
         // A list whose every file fails must not take one question per entry.
         stop = answer == DeletionQuestions::AfterFailure::Stop && !options.unattended;
     };
-    for (int i = 0; !stop && i < list.count(); ++i) {
-        visit(i);
+    // What becomes of entry I, asking first when files are confirmed one
+    // by one; nothing when the user said no.
+    TrackedNow tracked(root);
+    const auto visit = [&](FileDeleter& Deleter, TrackedNow& Tracked,
+                           int I) -> std::optional<Outcome> {
+        const QByteArray path = list.path(I);
+        const bool keep = kept[static_cast<size_t>(I)] != 0;
+        Outcome o;
+        o.git = trackedNow(Tracked, path, keep);
+        if (o.git != TrackedNow::Answer::Untracked)
+            return o;
+        if (!keep && options.confirmEach && !yesToAll) {
+            const std::int64_t bytes = path.endsWith('/') ? list.size(I) : fileSize(path);
+            const DeletionQuestions::Answer answer =
+                Questions.confirmFile(path, confirmFileText(options.toTrash, path, bytes));
+            yesToAll = answer == DeletionQuestions::Answer::All;
+            stop = answer == DeletionQuestions::Answer::Cancel;
+            if (answer != DeletionQuestions::Answer::Yes && !yesToAll)
+                return std::nullopt;
+        }
+        o = removeEntry(Deleter, I, path, keep);
+        // Shown as soon as it is gone, whatever the order it is counted in.
+        if (!o.kept && !o.failure) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_deleted.push_back(I);
+            ++m_deletedSoFar;
+        }
+        return o;
+    };
+    if (stop)
+        return;
+    // Files asked about one by one go in the list's order; otherwise each
+    // folder's entries go together, in the order the folder holds them.
+    const std::vector<int> order =
+        options.confirmEach ? std::vector<int>() : removalOrder(list, root);
+    const auto at = [&order](size_t Position) {
+        return order.empty() ? static_cast<int>(Position) : order[Position];
+    };
+    // Once confirmed as a whole, plain deletions run on several lanes.
+    if (!options.confirmEach && !trash &&
+        removeOnLanes(root, order, count, visit, account, stop, m_stop, [this] { step(); }))
+        return;
+    for (size_t p = 0; !stop && !m_stop && p < static_cast<size_t>(count); ++p) {
+        if (const std::optional<Outcome> o = visit(deleter, tracked, at(p)))
+            account(at(p), *o);
         step();
-        // Once everything was done ahead, what is left is counting it.
-        stop = stop || (m_stop && doneAhead.empty());
     }
 }
 

@@ -59,9 +59,7 @@ struct DeleteOptions {
     // Checks before each entry that Git does not track it by now.
     bool spareTracked = false;
     // Nobody can stop the run once the one question is answered: every
-    // failure is only reported and the run goes on (a script). Files are
-    // then deleted on several threads; what is deleted, the failures and
-    // the order they are reported in stay those of a run on one thread.
+    // failure is only reported and the run goes on (a script).
     bool unattended = false;
     ShownNow shown;
 };
@@ -78,8 +76,12 @@ class DeleteRun : public QObject {
 public:
     // Deletes the entries of List, a list built as Facts say, asking
     // Questions on the run's thread (which must live until the run ends).
-    // StepHook, if any, is called on the run's thread after each entry
-    // visited (tests pause there, or change the tree).
+    // Confirmed as a whole, entries are removed on several lanes, each
+    // folder's together in the order the folder lists them; they are
+    // counted and failures asked about in that order, and a failure holds
+    // every entry after it until it is answered. StepHook, if any, is
+    // called after each entry visited, on the lane that visited it (tests
+    // pause there, or change the tree).
     DeleteRun(DeleteOptions Options, ListFacts Facts, std::shared_ptr<const ListSnapshot> List,
               DeletionQuestions& Questions, std::function<void()> StepHook,
               QObject* Parent = nullptr);

@@ -942,11 +942,14 @@ TEST_F(Commands, DeleteAllShowsItsProgressAndClosingStopsIt) {
         w.deleteAll();
         ASSERT_TRUE(gate.waitPaused());
         // What the window looks like while the run is held after a hundred
-        // files: the list has caught up with them, and Cancel is the one
-        // thing to press.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return ui(w).ListBox1->count() == 1900; }));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return ui(w).lblProgress->text() == "Deleted 100 of 2,000"; }))
-            << ui(w).lblProgress->text().toStdString();
+        // files (each lane after the file it was at): the list and the
+        // progress have caught up with them, and Cancel is the one thing to
+        // press.
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const int n = w.session().deletedSoFar();
+            return ui(w).ListBox1->count() == 2000 - n &&
+                   ui(w).lblProgress->text() == QString("Deleted %1 of 2,000").arg(n);
+        })) << ui(w).lblProgress->text().toStdString();
         EXPECT_TRUE(ui(w).lblProgress->isVisible());
         EXPECT_FALSE(ui(w).LabelFilesFound->isVisible());
         EXPECT_EQ(w.cursor().shape(), Qt::BusyCursor);
@@ -963,16 +966,19 @@ TEST_F(Commands, DeleteAllShowsItsProgressAndClosingStopsIt) {
         gate.release();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }));
     }
-    EXPECT_EQ(ui(w).ListBox1->count(), 1900) << "the run stopped after the file it was at";
+    const int deleted = 2000 - ui(w).ListBox1->count();
+    EXPECT_GE(deleted, 100);
+    EXPECT_LT(deleted, 104) << "each lane stopped after the file it was at";
     // Exactly the files still listed are still there.
     int existing = 0;
     for (int d = 0; d < 40; ++d)
         for (int i = 0; i < 50; ++i)
             existing += exists(
                 F.home.path("start/d" + std::to_string(d) + "/f" + std::to_string(i) + ".bak"));
-    EXPECT_EQ(existing, 1900);
+    EXPECT_EQ(existing, 2000 - deleted);
     EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor);
     EXPECT_TRUE(ui(w).btnBuildList->isEnabled());
     EXPECT_TRUE(ui(w).FileMask1->isEnabled());
-    EXPECT_EQ(ui(w).lblOutcome->text(), "100 deleted, 0 kept (no .pas), 0 failed, 100 bytes freed");
+    EXPECT_EQ(ui(w).lblOutcome->text(),
+              QString("%1 deleted, 0 kept (no .pas), 0 failed, %1 bytes freed").arg(deleted));
 }
