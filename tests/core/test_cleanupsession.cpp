@@ -10,8 +10,9 @@
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
-#include <QPersistentModelIndex>
 #include <QEventLoop>
+#include <QPersistentModelIndex>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -213,6 +214,68 @@ TEST(CleanupSession, AnUnattendedRunDoesWhatAnAttendedRunDoes) {
         EXPECT_EQ(summaries[1].bytesFreed, summaries[0].bytesFreed);
         EXPECT_EQ(asked[1], asked[0]);
         EXPECT_EQ(listed[1], listed[0]);
+    }
+}
+
+// Confirmed as a whole, files are removed on several lanes. Whatever the
+// answer after a failure, or a Cancel part way, the list keeps exactly the
+// files still there and the summary counts exactly those gone; Stop stops
+// with one question.
+TEST(CleanupSession, AfterAFailureTheListAndTheCountsAreWhatIsGone) {
+    using After = ScriptedQuestions::AfterFailure;
+    struct Case {
+        const char* name;
+        After answer;
+        int questions; // -1: as many as came before the Cancel
+        bool cancel;
+    };
+    const Case cases[] = {{"go on", After::GoOn, 5, false},
+                          {"skip all", After::SkipAll, 1, false},
+                          {"stop", After::Stop, 1, false},
+                          {"cancelled", After::GoOn, -1, true}};
+    const std::set<std::string> readOnly = {"d1/f10.bak", "d3/f50.bak", "d5/f99.bak", "d6/f0.bak",
+                                            "d7/f42.bak"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTree t;
+        std::vector<std::string> files;
+        for (int d = 0; d < 8; ++d)
+            for (int f = 0; f < 100; ++f)
+                files.push_back("d" + std::to_string(d) + "/f" + std::to_string(f) + ".bak");
+        for (const std::string& f : files)
+            t.file("start/" + f, "x");
+        for (const std::string& f : readOnly)
+            t.setMode("start/" + f, 0444);
+        CleanupSession session;
+        ASSERT_FALSE(session.buildList(search(t.path("start"), {"*.bak"})));
+        ScriptedQuestions questions;
+        questions.afterFailure = c.answer;
+        if (c.cancel)
+            session.setStepHook([&] {
+                if (session.deletedSoFar() >= 300)
+                    session.cancel();
+            });
+        const DeleteSummary summary = session.deleteAll(deleteOptions(false), questions);
+        if (c.questions >= 0)
+            EXPECT_EQ(questions.asked.filter(QRegularExpression("^failed ")).size(), c.questions);
+        QStringList there;
+        for (const std::string& f : files)
+            if (exists(t.path("start/" + f)))
+                there << QString::fromStdString(t.path("start/" + f));
+        QStringList listed = Listed(session);
+        listed.sort();
+        there.sort();
+        EXPECT_EQ(listed, there);
+        EXPECT_EQ(summary.deleted, static_cast<int>(files.size()) - there.size());
+        EXPECT_EQ(summary.bytesFreed, summary.deleted);
+        for (const std::string& f : readOnly)
+            EXPECT_TRUE(exists(t.path("start/" + f))) << f;
+        if (c.answer == After::Stop || c.cancel) {
+            EXPECT_GT(there.size(), 100) << "the run stopped part way";
+        } else {
+            EXPECT_EQ(there.size(), 5);
+            EXPECT_EQ(summary.failed, 5);
+        }
     }
 }
 
