@@ -256,8 +256,9 @@ TEST(CleanupSession, AfterAFailureTheListAndTheCountsAreWhatIsGone) {
                     session.cancel();
             });
         const DeleteSummary summary = session.deleteAll(deleteOptions(false), questions);
-        if (c.questions >= 0)
+        if (c.questions >= 0) {
             EXPECT_EQ(questions.asked.filter(QRegularExpression("^failed ")).size(), c.questions);
+        }
         QStringList there;
         for (const std::string& f : files)
             if (exists(t.path("start/" + f)))

@@ -826,11 +826,17 @@ void Sequence::restock() {
         return;
     for (size_t d = 0; d < std::size(kDirs); ++d) {
         const std::string dir = dirPath(static_cast<std::uint32_t>(d));
+        // Only in folders reached without a link, inside the project: the
+        // folder made and the one it is made in.
+        const auto real = [&](const std::string& Path) {
+            char resolved[PATH_MAX];
+            return realpath(Path.c_str(), resolved) &&
+                   std::string(resolved) == proj + Path.substr(m_home.path("proj").size());
+        };
+        if (!real(dir.substr(0, dir.rfind('/'))))
+            continue;
         mkdir(dir.c_str(), 0755);
-        // Only a folder reached without a link, inside the project.
-        char real[PATH_MAX];
-        if (!realpath(dir.c_str(), real) ||
-            std::string(real) != proj + dir.substr(m_home.path("proj").size()))
+        if (!real(dir))
             continue;
         for (const char* name : kNames) {
             const int fd = open((dir + "/" + name).c_str(),
