@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The command line as a script runs it, whole process included: --list over
-// the tree with 100,000 backups against find -iname, and --delete --yes
-// against find -delete on an identical copy.
+// the tree with 100,000 backups against find -iname, --delete --yes against
+// find -delete on an identical copy, and a start with a 50 MB settings file
+// against reading that file once (grep).
 
 #include "benchsupport.h"
 
@@ -77,5 +78,39 @@ int main(int argc, char** argv) {
                 "rounds\n",
                 last.c_str(), o, t, deleteRounds);
     bench::PrintRatio("cli-delete/find-delete", o, t);
+
+    // A settings file grown to 50 MB (sections of another program's keys
+    // among the program's own): read once, whatever the number of keys.
+    const std::string settingsHome = data + "/cli-settings";
+    const std::string settingsExe = bench::PortableCopy(VARNOLT_EXE, settingsHome);
+    const std::string ini = settingsHome + "/varnolt.INI";
+    {
+        std::ofstream out(ini, std::ios::trunc);
+        out << "[FileMask]\nIndex=3\n[Options]\nConfirmOnDelete=1\n";
+        const std::string value(80, 'v');
+        for (long k = 0; out.tellp() < 50L * 1000 * 1000; ++k) {
+            if (k % 1000 == 0)
+                out << "[Other" << k / 1000 << "]\n";
+            out << "Key" << k << "=" << value << "\n";
+        }
+    }
+    const std::string empty = settingsHome + "/empty";
+    bench::MkDirs(empty);
+    const std::string start =
+        bench::ShellQuote(settingsExe) + " --list " + bench::ShellQuote(empty);
+    const std::string reading = "grep -c = " + bench::ShellQuote(ini);
+    tOurs.clear();
+    tTheirs.clear();
+    for (int r = 0; r < rounds; ++r) {
+        tOurs.push_back(bench::TimeCommand(start + " 2>/dev/null || true"));
+        tTheirs.push_back(bench::TimeCommand(reading));
+    }
+    o = bench::Median(tOurs);
+    t = bench::Median(tTheirs);
+    std::printf("settings50m: --list with a 50 MB settings file median %.3f s (target: under "
+                "1 s), grep over it median %.3f s\n",
+                o, t);
+    bench::PrintRatio("settings50m/grep", o, t);
+    bench::RemoveTree(settingsHome);
     return 0;
 }

@@ -94,11 +94,6 @@ const QByteArray kByteOrderMark = "\xEF\xBB\xBF";
 // is still read in well under a second.
 constexpr size_t kSettingsLimit = size_t(64) << 20;
 
-// The lookup key of a value: its section and key without letter case.
-std::string ValueKey(const QByteArray& Section, const QByteArray& Key) {
-    return Section.toLower().toStdString() + '\0' + Key.toLower().toStdString();
-}
-
 // Whether Text is a number that lies outside Min to Max: an integer as
 // parseProfileInteger reads it but of any length, or a decimal number with a
 // fraction or an exponent ("1e9"). Such a value is out of range, however
@@ -334,26 +329,50 @@ IniFile::IniFile(QString FileName) : m_fileName(std::move(FileName)) {
 void IniFile::index() {
     m_sections.clear();
     m_values.clear();
-    QByteArray section;
-    bool inSection = false;
     for (size_t i = 0; i < m_lines.size(); ++i) {
-        const ProfileLine l = Parse(m_lines[i]);
-        if (l.kind == ProfileLine::Section) {
-            section = l.name.toLower();
-            inSection = true;
-            m_sections.push_back({section, i});
-        } else if (inSection && l.kind == ProfileLine::Entry) {
+        // Only a line whose text begins with "[" can be a header: the
+        // others are not taken apart here.
+        const QByteArray& line = m_lines[i];
+        qsizetype at = 0;
+        while (at < line.size() && IsBlank(line[at]))
+            ++at;
+        if (at == line.size() || line[at] != '[')
+            continue;
+        const ProfileLine l = Parse(line);
+        if (l.kind == ProfileLine::Section)
+            m_sections.push_back({l.name.toLower(), i});
+    }
+}
+
+const std::unordered_map<std::string, QByteArray>&
+IniFile::valuesOf(const QByteArray& Section) const {
+    const QByteArray section = Section.toLower();
+    const std::string name = section.toStdString();
+    if (const auto found = m_values.find(name); found != m_values.end())
+        return found->second;
+    // Each section's keys are taken apart when it is first read: another
+    // program's sections in the same file cost nothing.
+    std::unordered_map<std::string, QByteArray>& values = m_values[name];
+    for (size_t s = 0; s < m_sections.size(); ++s) {
+        if (m_sections[s].first != section)
+            continue;
+        const size_t end = s + 1 < m_sections.size() ? m_sections[s + 1].second : m_lines.size();
+        for (size_t i = m_sections[s].second + 1; i < end; ++i) {
+            const ProfileLine l = Parse(m_lines[i]);
             // The first of a key counts, as a reader going down the file
             // finds it.
-            m_values.try_emplace(ValueKey(section, l.name), l.value);
+            if (l.kind == ProfileLine::Entry)
+                values.try_emplace(l.name.toLower().toStdString(), l.value);
         }
     }
+    return values;
 }
 
 QByteArray IniFile::readString(const QByteArray& Section, const QByteArray& Key,
                                const QByteArray& Default) const {
-    const auto found = m_values.find(ValueKey(Section, Key));
-    return found == m_values.end() ? Default : found->second;
+    const std::unordered_map<std::string, QByteArray>& values = valuesOf(Section);
+    const auto found = values.find(Key.toLower().toStdString());
+    return found == values.end() ? Default : found->second;
 }
 
 std::int32_t IniFile::readInteger(const QByteArray& Section, const QByteArray& Key,
@@ -401,7 +420,7 @@ std::error_code IniFile::setString(const QByteArray& Section, const QByteArray& 
             const ProfileLine l = Parse(m_lines[i]);
             if (l.kind == ProfileLine::Entry && SameName(l.name, Key)) {
                 m_lines[i] = entry;
-                m_values[ValueKey(Section, Key)] = Value;
+                m_values.erase(section.toStdString());
                 return {};
             }
             if (!LineText(m_lines[i]).isEmpty())
@@ -410,7 +429,7 @@ std::error_code IniFile::setString(const QByteArray& Section, const QByteArray& 
         m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(last + 1), entry);
         for (size_t later = s + 1; later < m_sections.size(); ++later)
             ++m_sections[later].second;
-        m_values[ValueKey(Section, Key)] = Value;
+        m_values.erase(section.toStdString());
         return {};
     }
     if (!m_lines.empty() && !LineText(m_lines.back()).isEmpty())
@@ -418,7 +437,7 @@ std::error_code IniFile::setString(const QByteArray& Section, const QByteArray& 
     m_sections.push_back({section, m_lines.size()});
     m_lines.push_back("[" + Section + "]");
     m_lines.push_back(entry);
-    m_values[ValueKey(Section, Key)] = Value;
+    m_values.erase(section.toStdString());
     return {};
 }
 

@@ -99,8 +99,10 @@ public:
     std::error_code writeBool(const QByteArray& Section, const QByteArray& Key, bool Value);
 
 private:
-    // Finds the sections and the first value of every key.
+    // Finds the sections.
     void index();
+    // The first value of every key of the sections named Section.
+    const std::unordered_map<std::string, QByteArray>& valuesOf(const QByteArray& Section) const;
 
     QString m_fileName;
     std::error_code m_readError;
@@ -108,7 +110,9 @@ private:
     std::vector<QByteArray> m_lines; // as they were read, without line ends
     // Each section's header: its name without letter case, and its line.
     std::vector<std::pair<QByteArray, size_t>> m_sections;
-    std::unordered_map<std::string, QByteArray> m_values; // by ValueKey
+    // The values of each section read so far, by section and key without
+    // letter case; a change forgets its section's.
+    mutable std::unordered_map<std::string, std::unordered_map<std::string, QByteArray>> m_values;
 };
 
 } // namespace Varnolt
