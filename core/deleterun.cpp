@@ -3,7 +3,6 @@
 
 #include "core/errors.h"
 #include "core/filedeleter.h"
-#include "core/filesystem.h"
 #include "core/runwording.h"
 #include "core/texts.h"
 #include "core/trash.h"
@@ -17,11 +16,9 @@
 #include <exception>
 #include <fcntl.h>
 #include <map>
-#include <numeric>
 #include <optional>
 #include <set>
 #include <sys/stat.h>
-#include <unordered_map>
 
 namespace Varnolt {
 
@@ -83,101 +80,21 @@ struct Outcome {
     std::string failedAt; // inside a directory listed whole
 };
 
-// The order entries are removed in: each folder's entries together, in the
-// order the folder lists them. File systems keep a folder's names in that
-// order (a hash order on ext4), and removing them in it touches each block
-// of the folder once; in the list's order, removing 100,000 files takes
-// about 40% longer. Where a folder cannot be read its entries keep the
-// list's order: the order only costs time, never changes what goes.
-std::vector<int> removalOrder(const ListSnapshot& List, const RootDir& Root) {
-    const int count = List.count();
-    std::vector<int> order(static_cast<size_t>(count));
-    std::iota(order.begin(), order.end(), 0);
-    // An entry's folder, as its prefix and the rest up to the last slash
-    // (a folder listed whole ends in "/", which does not count).
-    const auto folderOf = [&List](int I) {
-        auto [prefix, rest] = List.pathParts(I);
-        if (!rest.empty() && rest.back() == '/')
-            rest.remove_suffix(1);
-        const size_t slash = rest.rfind('/');
-        return std::make_pair(prefix, rest.substr(0, slash == std::string_view::npos ? 0 : slash));
-    };
-    const auto nameOf = [&List](int I) {
-        std::string_view rest = List.pathParts(I).second;
-        if (!rest.empty() && rest.back() == '/')
-            rest.remove_suffix(1);
-        return rest.substr(rest.rfind('/') + 1);
-    };
-    std::stable_sort(order.begin(), order.end(), [&](int A, int B) {
-        const auto a = folderOf(A), b = folderOf(B);
-        return a.first.size() != b.first.size() ? a.first.size() < b.first.size()
-                                                : a.second < b.second;
-    });
-    DirCursor cursor(Root.fd(), O_RDONLY, DirCursor::KeepOpen);
-    const std::string& top = Root.path();
-    std::unordered_map<std::string_view, size_t> place;
-    std::vector<std::uint32_t> listed;
-    for (size_t begin = 0, end; begin < order.size(); begin = end) {
-        const auto folder = folderOf(order[begin]);
-        for (end = begin + 1; end < order.size() && folderOf(order[end]) == folder; ++end) {
-        }
-        if (end - begin < 2)
-            continue;
-        std::string path = std::string(folder.first) + std::string(folder.second);
-        if (path.size() > 1 && path.back() == '/')
-            path.pop_back();
-        if (path.compare(0, top.size(), top) != 0 ||
-            (path.size() > top.size() && top != "/" && path[top.size()] != '/'))
-            continue;
-        std::string_view rel = std::string_view(path).substr(top.size());
-        if (!rel.empty() && rel.front() == '/')
-            rel.remove_prefix(1);
-        std::error_code error;
-        const int fd = cursor.open(rel, error);
-        if (fd < 0)
-            continue;
-        place.clear();
-        for (size_t k = begin; k < end; ++k)
-            place.emplace(nameOf(order[k]), k - begin);
-        listed.assign(end - begin, UINT32_MAX);
-        std::uint32_t seen = 0;
-        forEachEntry(fd, [&](std::string_view Name, EntryKind) {
-            const auto it = place.find(Name);
-            if (it != place.end())
-                listed[it->second] = seen;
-            ++seen;
-            return true;
-        });
-        std::vector<int> group(order.begin() + std::ptrdiff_t(begin),
-                               order.begin() + std::ptrdiff_t(end));
-        std::vector<size_t> byPlace(group.size());
-        std::iota(byPlace.begin(), byPlace.end(), 0);
-        std::stable_sort(byPlace.begin(), byPlace.end(),
-                         [&](size_t A, size_t B) { return listed[A] < listed[B]; });
-        for (size_t k = 0; k < group.size(); ++k)
-            order[begin + k] = group[byPlace[k]];
-    }
-    return order;
-}
-
-// Removes the entries of Order (all Count when it is empty) on several
-// lanes, each taking the next few entries in turn, and counts them with
-// Account on this thread in Order's order, as a run on one thread would. A
-// failure holds every lane before any entry after it until Account has
-// asked about it, so that Stop stops there. Visit and Step (after each
-// entry) are called on the lanes. False when no lane could be started
-// (nothing was done then).
+// Removes the Count entries of the list on several lanes, each taking the
+// next entries in turn, and counts them with Account on this thread in the
+// list's order, as a run on one thread would. A failure holds every lane
+// before any entry after it until Account has asked about it, so that Stop
+// stops there. Visit and Step (after each entry) are called on the lanes.
+// False when no lane could be started (nothing was done then).
 template <typename Visit, typename Account>
-bool removeOnLanes(const RootDir& Root, const std::vector<int>& Order, int Count,
-                   const Visit& Visit_, const Account& Account_, const bool& Stop,
-                   const std::atomic<bool>& Cancelled, const std::function<void()>& Step) {
-    // A few entries at a time: lanes stay in different folders, and the
-    // lock is taken about once per batch.
-    constexpr size_t kBatch = 32;
+bool removeOnLanes(const RootDir& Root, int Count, const Visit& Visit_, const Account& Account_,
+                   const bool& Stop, const std::atomic<bool>& Cancelled,
+                   const std::function<void()>& Step) {
+    // Runs of entries: lanes work in folders far apart (two lanes in one
+    // folder wait for each other in the kernel; 256 entries at a time was
+    // 15% faster than 32), and the lock is taken about once per run.
+    constexpr size_t kBatch = 256;
     const size_t total = static_cast<size_t>(Count);
-    const auto at = [&Order](size_t Position) {
-        return Order.empty() ? static_cast<int>(Position) : Order[Position];
-    };
     std::mutex mutex;
     std::condition_variable changed;
     size_t next = 0;
@@ -221,7 +138,7 @@ bool removeOnLanes(const RootDir& Root, const std::vector<int>& Order, int Count
                         if (ended || Cancelled)
                             break;
                     }
-                    std::optional<Outcome> o = Visit_(deleter, tracked, at(p));
+                    std::optional<Outcome> o = Visit_(deleter, tracked, static_cast<int>(p));
                     const bool failed = o && o->failure;
                     finished.emplace_back(p, std::move(o));
                     if (failed) {
@@ -283,7 +200,7 @@ bool removeOnLanes(const RootDir& Root, const std::vector<int>& Order, int Count
             accounted = node.key() + 1;
             lock.unlock();
             if (node.mapped())
-                Account_(at(node.key()), *node.mapped());
+                Account_(static_cast<int>(node.key()), *node.mapped());
             lock.lock();
             if (node.mapped() && node.mapped()->failure) {
                 unanswered.erase(node.key());
@@ -490,20 +407,13 @@ void DeleteRun::deleteEntries(DeleteOutcome& Result) {
     };
     if (stop)
         return;
-    // Files asked about one by one go in the list's order; otherwise each
-    // folder's entries go together, in the order the folder holds them.
-    const std::vector<int> order =
-        options.confirmEach ? std::vector<int>() : removalOrder(list, root);
-    const auto at = [&order](size_t Position) {
-        return order.empty() ? static_cast<int>(Position) : order[Position];
-    };
     // Once confirmed as a whole, plain deletions run on several lanes.
     if (!options.confirmEach && !trash &&
-        removeOnLanes(root, order, count, visit, account, stop, m_stop, [this] { step(); }))
+        removeOnLanes(root, count, visit, account, stop, m_stop, [this] { step(); }))
         return;
-    for (size_t p = 0; !stop && !m_stop && p < static_cast<size_t>(count); ++p) {
-        if (const std::optional<Outcome> o = visit(deleter, tracked, at(p)))
-            account(at(p), *o);
+    for (int i = 0; !stop && !m_stop && i < count; ++i) {
+        if (const std::optional<Outcome> o = visit(deleter, tracked, i))
+            account(i, *o);
         step();
     }
 }

@@ -76,10 +76,9 @@ class DeleteRun : public QObject {
 public:
     // Deletes the entries of List, a list built as Facts say, asking
     // Questions on the run's thread (which must live until the run ends).
-    // Confirmed as a whole, entries are removed on several lanes, each
-    // folder's together in the order the folder lists them; they are
-    // counted and failures asked about in that order, and a failure holds
-    // every entry after it until it is answered. StepHook, if any, is
+    // Confirmed as a whole, entries are removed on several lanes; they are
+    // counted and failures asked about in the list's order, and a failure
+    // holds every entry after it until it is answered. StepHook, if any, is
     // called after each entry visited, on the lane that visited it (tests
     // pause there, or change the tree).
     DeleteRun(DeleteOptions Options, ListFacts Facts, std::shared_ptr<const ListSnapshot> List,

@@ -197,14 +197,6 @@ QByteArray ListSnapshot::path(int Index) const {
     return (e.length & kPrefixed) ? m_prefix + rest : rest;
 }
 
-std::pair<std::string_view, std::string_view> ListSnapshot::pathParts(int Index) const {
-    const Entry& e = m_entries.at(static_cast<size_t>(Index));
-    const std::string_view prefix =
-        (e.length & kPrefixed) ? std::string_view(m_prefix.constData(), size_t(m_prefix.size()))
-                               : std::string_view();
-    return {prefix, std::string_view(m_store.data() + e.offset, lengthOf(e))};
-}
-
 // ---- model ------------------------------------------------------------------
 
 ResultListModel::ResultListModel(QObject* Parent) : QAbstractTableModel(Parent) {}

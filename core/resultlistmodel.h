@@ -119,9 +119,6 @@ class ListSnapshot {
 public:
     int count() const { return static_cast<int>(m_entries.size()); }
     QByteArray path(int Index) const;
-    // The same path as the common prefix (empty for a path added as it
-    // was) and the rest, without a copy.
-    std::pair<std::string_view, std::string_view> pathParts(int Index) const;
     // What the list holds, with the sizes the search found; one entry's size.
     ListTally tally() const;
     std::int64_t size(int Index) const {
