@@ -320,6 +320,7 @@ public:
 
     std::mt19937_64 rng;
     int open = 0;
+    // Boxes shown but a run's failure questions.
     int shown = 0;
 
 private:
@@ -412,7 +413,14 @@ ModalResult RandomBoxes::ask(const QString& Text, DialogType, DialogButtons Butt
     if (open > 0)
         m_sequence.problem() = "a box was shown while another was open: " + Text.toStdString();
     ++open;
-    ++shown;
+    // A failure's question comes from the run: its lanes go on to the step
+    // after the failing file while it is asked, so it may well come up
+    // while the window handles the next command.
+    if (!Text.startsWith("Could not delete file: ") &&
+        !Text.startsWith("Could not move file to the trash: "))
+        ++shown;
+    if (std::getenv("VARNOLT_RANDOM_TRACE"))
+        std::fprintf(stderr, "  box: %s\n", Text.left(120).toUtf8().replace('\n', ' ').constData());
     // A real box runs an event loop of its own while it is open.
     QCoreApplication::processEvents();
     std::vector<ModalResult> choices;
