@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/commandline.h"
+#include "commandline.h"
 
-#include "app/translations.h"
+#include "translations.h"
 
-#include "core/catalogue.h"
-#include "core/cleanupsession.h"
-#include "core/displayname.h"
-#include "core/filedeleter.h"
-#include "core/filemask.h"
-#include "core/filesystem.h"
-#include "core/programinfo.h"
-#include "core/settings.h"
-#include "core/texts.h"
+#include "deletion/filedeleter.h"
+#include "displayname.h"
+#include "filesystem.h"
+#include "list/cleanupsession.h"
+#include "programinfo.h"
+#include "search/catalogue.h"
+#include "search/filemask.h"
+#include "settings/settings.h"
+#include "texts.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -177,7 +177,8 @@ std::optional<Refusal> parse(int Argc, char** Argv, Options& O) {
             else if (i + 1 < Argc)
                 Into = QByteArray(Argv[++i]);
             else
-                return Refusal{QT_TRANSLATE_NOOP("Texts", "option %1 needs a value"), a.toStdString()};
+                return Refusal{QT_TRANSLATE_NOOP("Texts", "option %1 needs a value"),
+                               a.toStdString()};
             return std::nullopt;
         };
         if (onlyDir || !a.startsWith('-') || a == "-") {
@@ -221,7 +222,8 @@ std::optional<Refusal> parse(int Argc, char** Argv, Options& O) {
                 return why;
         } else if (const QtOption* qt = qtOption(a, valueInside)) {
             if (qt->takesValue && !valueInside && ++i >= Argc)
-                return Refusal{QT_TRANSLATE_NOOP("Texts", "option %1 needs a value"), a.toStdString()};
+                return Refusal{QT_TRANSLATE_NOOP("Texts", "option %1 needs a value"),
+                               a.toStdString()};
         } else {
             return Refusal{QT_TRANSLATE_NOOP("Texts", "unknown option %1"), a.toStdString()};
         }
@@ -303,11 +305,12 @@ public:
     Answer confirmFile(const QByteArray&, const QString&) override { return Answer::Yes; }
     AfterFailure failed(const QByteArray& Path, std::error_code Error, const QString&) override {
         // The name as the window shows it: one line, whatever bytes it holds.
-        std::fprintf(stderr, "varnolt: %s\n",
-                     local((m_toTrash ? Texts::tr("could not move to the trash %1: %2")
-                                      : Texts::tr("could not delete %1: %2"))
-                               .arg(displayName(Path), QString::fromStdString(deleteFailureReason(Error))))
-                         .c_str());
+        std::fprintf(
+            stderr, "varnolt: %s\n",
+            local((m_toTrash ? Texts::tr("could not move to the trash %1: %2")
+                             : Texts::tr("could not delete %1: %2"))
+                      .arg(displayName(Path), QString::fromStdString(deleteFailureReason(Error))))
+                .c_str());
         return AfterFailure::GoOn;
     }
     void folderChanged(const QString& Text) override {
@@ -363,7 +366,8 @@ int listOrDelete(const Options& O, bool OutputClosed) {
         else if (why.isEmpty() && !buildListAllowed(masks))
             why = Texts::tr("it matches every file and can only be browsed");
         if (!why.isEmpty())
-            return badUse(fill(Texts::tr("bad mask '%1': %2"), {O.mask->toStdString(), local(why)}));
+            return badUse(
+                fill(Texts::tr("bad mask '%1': %2"), {O.mask->toStdString(), local(why)}));
         chosen = {masks, masks};
     } else {
         int index = stored.fileTypeAmong(static_cast<int>(types.size()));
@@ -398,7 +402,8 @@ int listOrDelete(const Options& O, bool OutputClosed) {
     for (const QByteArray& p : O.exclude) {
         const QString given = QString::fromUtf8(p);
         if (given.toUtf8() != p)
-            return badUse(fill(Texts::tr("bad --exclude '%1': it is not UTF-8"), {p.toStdString()}));
+            return badUse(
+                fill(Texts::tr("bad --exclude '%1': it is not UTF-8"), {p.toStdString()}));
         exclude << excludePatterns(given);
     }
     for (qsizetype i = 0; i < exclude.size(); ++i) {
@@ -421,7 +426,8 @@ int listOrDelete(const Options& O, bool OutputClosed) {
     request.readFacts = O.remove;
     const std::error_code walk = session.buildList(request);
     if (walk && !session.facts().root)
-        return badUse(fill(Texts::tr("cannot search %1: %2"), {O.dir->toStdString(), walk.message()}));
+        return badUse(
+            fill(Texts::tr("cannot search %1: %2"), {O.dir->toStdString(), walk.message()}));
     // Folders that could not be read are named; the list is complete for
     // what could be read, and the run ends with status 1.
     for (const UnreadableFolder& f : session.unreadableFolders())
@@ -462,11 +468,11 @@ int listOrDelete(const Options& O, bool OutputClosed) {
         writeError = waitForReader();
     if (writeError) {
         const QString why = QString::fromLocal8Bit(std::strerror(writeError));
-        std::fprintf(stderr, "varnolt: %s\n",
-                     local(O.list ? Texts::tr("could not write the list: %1").arg(why)
-                                  : Texts::tr("could not write the list: %1; nothing was deleted")
-                                        .arg(why))
-                         .c_str());
+        std::fprintf(
+            stderr, "varnolt: %s\n",
+            local(O.list ? Texts::tr("could not write the list: %1").arg(why)
+                         : Texts::tr("could not write the list: %1; nothing was deleted").arg(why))
+                .c_str());
         return 1;
     }
     if (O.list)
@@ -475,13 +481,12 @@ int listOrDelete(const Options& O, bool OutputClosed) {
     if (!O.yes) {
         const int n = session.filesListed();
         const QString text =
-            match ? (n == 1
-                               ? Texts::tr("Nothing was deleted. Add --yes to delete the %1 file "
-                                           "listed (read-only files and compiled units without "
-                                           "their source are kept).")
-                               : Texts::tr("Nothing was deleted. Add --yes to delete the %1 files "
-                                           "listed (read-only files and compiled units without "
-                                           "their source are kept)."))
+            match ? (n == 1 ? Texts::tr("Nothing was deleted. Add --yes to delete the %1 file "
+                                        "listed (read-only files and compiled units without "
+                                        "their source are kept).")
+                            : Texts::tr("Nothing was deleted. Add --yes to delete the %1 files "
+                                        "listed (read-only files and compiled units without "
+                                        "their source are kept)."))
                   : (n == 1 ? Texts::tr("Nothing was deleted. Add --yes to delete the %1 file "
                                         "listed (read-only files are kept).")
                             : Texts::tr("Nothing was deleted. Add --yes to delete the %1 files "
@@ -516,7 +521,8 @@ std::optional<int> runCommandLine(int Argc, char** Argv, QByteArray& WindowDir) 
         const bool withoutWindowOptions =
             !(o.yes || o.null || o.subdirs || o.trash || o.match || o.spareTracked || o.type ||
               o.mask || !o.exclude.empty() || o.noExclude);
-        if (!refused && withoutWindowOptions && (!o.dir || o.dir->isEmpty() || !WindowDir.isEmpty()))
+        if (!refused && withoutWindowOptions &&
+            (!o.dir || o.dir->isEmpty() || !WindowDir.isEmpty()))
             return std::nullopt;
         // Refused before any window: said in the user's language all the same.
         QCoreApplication app(Argc, Argv);
@@ -539,8 +545,8 @@ std::optional<int> runCommandLine(int Argc, char** Argv, QByteArray& WindowDir) 
         std::fputs(local(Texts::tr(kUsage)).c_str(), stdout);
         const Settings settings = settingsOfWindow();
         std::printf("\n%s\n", fill(Texts::tr("Settings file: %1"),
-                                    {QFile::encodeName(settings.fileName()).toStdString()})
-                                   .c_str());
+                                   {QFile::encodeName(settings.fileName()).toStdString()})
+                                  .c_str());
         QStringList skipped;
         printFileTypes(settings.fileTypes(skipped));
         return 0;

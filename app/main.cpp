@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/commandline.h"
-#include "app/stopping.h"
-#include "app/translations.h"
-#include "core/programinfo.h"
-#include "platform/singleinstance.h"
-#include "platform/stopsignals.h"
-#include "ui/mainwindow.h"
+#include "commandline.h"
+#include "mainwindow.h"
+#include "programinfo.h"
+#include "singleinstance.h"
+#include "stopping.h"
+#include "stopsignals.h"
+#include "translations.h"
 
 #include <QApplication>
 

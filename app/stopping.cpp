@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/stopping.h"
+#include "stopping.h"
 
-#include "ui/printdialog.h"
+#include "printdialog.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -4,10 +4,10 @@
 // find -delete on an identical copy.
 
 #include "benchsupport.h"
-#include "platform/messageboxes.h"
-#include "ui/directorywidgets.h"
-#include "ui/mainwindow.h"
-#include "ui/resultlistview.h"
+#include "directorywidgets.h"
+#include "mainwindow.h"
+#include "messageboxes.h"
+#include "resultlistview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -257,8 +257,8 @@ int main(int argc, char** argv) {
         FrameGaps fullGaps;
         const BuildResult full = BuildList(w, tree1m);
         // Sorting the million by a column's header, as a click does.
-        for (const auto& [name, column] : {std::pair<const char*, int>{"size", 2},
-                                           std::pair<const char*, int>{"name", 0}}) {
+        for (const auto& [name, column] :
+             {std::pair<const char*, int>{"size", 2}, std::pair<const char*, int>{"name", 0}}) {
             const double s0 = bench::NowSeconds();
             w.session().results().sort(column, Qt::DescendingOrder);
             std::printf("sort1m: by %s %.2f s (target: under 1 s)\n", name,

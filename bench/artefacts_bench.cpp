@@ -9,9 +9,9 @@
 //    number of cores).
 
 #include "benchsupport.h"
-#include "core/cleanupsession.h"
-#include "core/filemask.h"
-#include "core/treewalker.h"
+#include "list/cleanupsession.h"
+#include "search/filemask.h"
+#include "search/treewalker.h"
 
 #include <QCoreApplication>
 
@@ -27,8 +27,8 @@
 namespace {
 
 constexpr int kProjects = 200;
-constexpr int kPackages = 25;    // per node_modules
-constexpr int kFilesInLib = 18;  // per package, beside package.json and index.js
+constexpr int kPackages = 25;   // per node_modules
+constexpr int kFilesInLib = 18; // per package, beside package.json and index.js
 
 void WriteFile(const std::string& Path, size_t Bytes) {
     const int fd = open(Path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
@@ -105,12 +105,20 @@ double WalkSeconds(const std::string& Tree, const Varnolt::MaskSet& Masks, int T
 // Names as a source tree holds them: sources, objects, backups, hidden
 // files, names without an extension, some in other scripts.
 std::vector<std::string> RealisticNames(size_t Count) {
-    static const char* const stems[] = {"main", "util", "Makefile", "README", "index", "test_io",
-                                        "caf\xc3\xa9", "\xd0\xb4\xd0\xb0\xd0\xbd\xd1\x96",
-                                        "x", "CMakeLists", "lib_helpers_long_name"};
-    static const char* const tails[] = {".c",   ".h",   ".o",   ".cpp", ".py",  ".pyc", ".js",
-                                        ".bak", "~",    ".txt", "",     ".orig", ".md", ".json",
-                                        ".swp", ".rej", ".obj", ".tar.gz"};
+    static const char* const stems[] = {"main",
+                                        "util",
+                                        "Makefile",
+                                        "README",
+                                        "index",
+                                        "test_io",
+                                        "caf\xc3\xa9",
+                                        "\xd0\xb4\xd0\xb0\xd0\xbd\xd1\x96",
+                                        "x",
+                                        "CMakeLists",
+                                        "lib_helpers_long_name"};
+    static const char* const tails[] = {".c",  ".h",    ".o",   ".cpp", ".py",  ".pyc",
+                                        ".js", ".bak",  "~",    ".txt", "",     ".orig",
+                                        ".md", ".json", ".swp", ".rej", ".obj", ".tar.gz"};
     std::mt19937 random(42);
     std::vector<std::string> names;
     names.reserve(Count);
@@ -194,8 +202,8 @@ int main(int argc, char** argv) {
     // The matcher's share: ten masks on a million names against a walk
     // that reads a million names, both on one thread.
     const std::vector<std::string> names = RealisticNames(1000000);
-    const Varnolt::MaskSet ten({"*.bak", "*~", "*.orig", "*.rej", "*.o", "*.obj", "*.pyc",
-                                "*.pyo", ".*.sw?", "#*#"});
+    const Varnolt::MaskSet ten(
+        {"*.bak", "*~", "*.orig", "*.rej", "*.o", "*.obj", "*.pyc", "*.pyo", ".*.sw?", "#*#"});
     const std::string tree = data + "/tree";
     const long treeFiles = bench::EnsureTree(tree, bench::TreeShape());
     ours.clear();

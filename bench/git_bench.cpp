@@ -15,8 +15,8 @@
 //    tree (target: each under a second).
 
 #include "benchsupport.h"
-#include "core/catalogue.h"
-#include "core/cleanupsession.h"
+#include "list/cleanupsession.h"
+#include "search/catalogue.h"
 
 #include <QCoreApplication>
 

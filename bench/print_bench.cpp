@@ -7,10 +7,10 @@
 // wrapped over many lines.
 
 #include "benchsupport.h"
-#include "core/printlayout.h"
-#include "platform/messageboxes.h"
-#include "platform/qtprinter.h"
-#include "ui/printdialog.h"
+#include "messageboxes.h"
+#include "print/printlayout.h"
+#include "printdialog.h"
+#include "qtprinter.h"
 
 #include <QApplication>
 #include <QFile>

@@ -9,9 +9,9 @@
 
 #include "benchsupport.h"
 
-#include "core/filedeleter.h"
-#include "core/filesystem.h"
-#include "core/trash.h"
+#include "deletion/filedeleter.h"
+#include "deletion/trash.h"
+#include "filesystem.h"
 
 #include <climits>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // "*.bak" and compares the walk with find -iname on the same warm tree.
 
 #include "benchsupport.h"
-#include "core/treewalker.h"
+#include "search/treewalker.h"
 
 #include <atomic>
 #include <cstdio>

@@ -5,7 +5,7 @@
 // target type raises RangeError (conversion) or OverflowError (arithmetic)
 // instead of wrapping silently.
 
-#include "core/errors.h"
+#include "errors.h"
 
 #include <QtCore/qnumeric.h>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/displayname.h"
-#include "core/texts.h"
+#include "displayname.h"
+#include "texts.h"
 
 #include <QLocale>
 #include <QStringDecoder>

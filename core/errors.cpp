@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/errors.h"
-#include "core/texts.h"
+#include "errors.h"
+#include "texts.h"
 
 #include <cctype>
 #include <cerrno>
-#include <new>
 #include <cstdio>
+#include <new>
 
 namespace Varnolt {
 
@@ -59,7 +59,9 @@ public:
         case Errc::RunFailed:
             return Texts::tr("a failure the program did not expect").toStdString();
         case Errc::UntrustedLink:
-            return Texts::tr("a folder on its way is reached through a symbolic link that belongs to another user").toStdString();
+            return Texts::tr("a folder on its way is reached through a symbolic link that belongs "
+                             "to another user")
+                .toStdString();
         }
         return "unknown";
     }

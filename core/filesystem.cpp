@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/filesystem.h"
+#include "filesystem.h"
 
-#include "core/errors.h"
-#include "core/filemask.h"
+#include "errors.h"
+#include "search/filemask.h"
 
 #include <algorithm>
 #include <cctype>
@@ -310,8 +310,8 @@ std::error_code walkSubtree(int Top, std::uint64_t Device, SubtreeVisitor& Visit
     top.identity = DirIdentity::of(top.fd.get());
     frames.push_back(std::move(top));
     std::string failedName;
-    if (const std::error_code error = Visitor.enter(frames.back().fd.get(), std::string(),
-                                                    frames.back().subdirs, failedName))
+    if (const std::error_code error =
+            Visitor.enter(frames.back().fd.get(), std::string(), frames.back().subdirs, failedName))
         return fail(error, failedName);
     while (!frames.empty()) {
         if (Cancel && Cancel->load(std::memory_order_relaxed))
@@ -350,8 +350,8 @@ std::error_code walkSubtree(int Top, std::uint64_t Device, SubtreeVisitor& Visit
             break;
         Frame& parent = frames.back();
         if (!parent.fd.isValid()) {
-            UniqueFd up(::openat(done.fd.get(), "..",
-                                 O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            UniqueFd up(
+                ::openat(done.fd.get(), "..", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (!up.isValid() || DirIdentity::of(up.get()) != parent.identity)
                 return fail(Errc::FolderReplaced, std::string());
             parent.fd = std::move(up);

@@ -6,7 +6,7 @@
 // Names and paths are raw bytes as the system stores them (std::string);
 // they are decoded only for display.
 
-#include "core/uniquefd.h"
+#include "uniquefd.h"
 
 #include <atomic>
 #include <cerrno>

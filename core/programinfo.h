@@ -4,7 +4,7 @@
 // The program's name, version and copyright line, as the windows, the
 // printed footer and the command line show them.
 
-#include "core/texts.h"
+#include "texts.h"
 
 #include <varnolt/version.h>
 

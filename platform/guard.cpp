@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/guard.h"
+#include "guard.h"
 
-#include "platform/messageboxes.h"
-#include "core/texts.h"
+#include "messageboxes.h"
+#include "texts.h"
 
 #include <QString>
 

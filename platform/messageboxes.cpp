@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/messageboxes.h"
+#include "messageboxes.h"
 
-#include "core/texts.h"
+#include "texts.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/qtprinter.h"
+#include "qtprinter.h"
 
-#include "core/errors.h"
-#include "core/uniquefd.h"
+#include "errors.h"
+#include "uniquefd.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 // where there is no printer. One for the whole run; Setup changes it for
 // every later job.
 
-#include "core/printer.h"
+#include "print/printer.h"
 
 namespace Varnolt {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/widgets.h"
+#include "widgets.h"
 
 #include <QDialog>
 #include <QLayout>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/aboutdialog.h"
+#include "aboutdialog.h"
 
-#include "core/programinfo.h"
-#include "platform/widgets.h"
-#include "ui/look.h"
+#include "look.h"
+#include "programinfo.h"
+#include "widgets.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -44,10 +44,8 @@ AboutDialog::AboutDialog(QWidget* Parent) : QDialog(Parent, Varnolt::dialogFlags
     QLabel* name = makeAppNameLabel(panel);
     QLabel* version = makeLabel(panel, "lblVersion", versionText());
     QLabel* copyrightLabel = makeLabel(panel, "lblCopyright", copyright());
-    QLabel* credit1 =
-        makeLabel(panel, "lblCredit1", tr("Qt toolkit \u00a9 The Qt Company Ltd."));
-    QLabel* credit2 =
-        makeLabel(panel, "lblCredit2", tr("Liberation fonts \u00a9 Red Hat, Inc."));
+    QLabel* credit1 = makeLabel(panel, "lblCredit1", tr("Qt toolkit \u00a9 The Qt Company Ltd."));
+    QLabel* credit2 = makeLabel(panel, "lblCredit2", tr("Liberation fonts \u00a9 Red Hat, Inc."));
     for (QLabel* small : {copyrightLabel, credit1, credit2})
         makeSmall(small);
     auto* titles = new QGridLayout;

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/directorywidgets.h"
+#include "directorywidgets.h"
 
-#include "core/catalogue.h"
-#include "core/displayname.h"
-#include "core/errors.h"
-#include "core/filesystem.h"
-#include "core/listorder.h"
-#include "core/treewalker.h"
-#include "core/volumes.h"
-#include "platform/guard.h"
-#include "platform/messageboxes.h"
+#include "displayname.h"
+#include "errors.h"
+#include "filesystem.h"
+#include "guard.h"
+#include "list/listorder.h"
+#include "messageboxes.h"
+#include "search/catalogue.h"
+#include "search/treewalker.h"
+#include "search/volumes.h"
 
 #include <QFile>
 #include <QKeyEvent>

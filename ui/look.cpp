@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/look.h"
+#include "look.h"
 
-#include "core/programinfo.h"
+#include "programinfo.h"
 
 #include <QCheckBox>
 #include <QIcon>
@@ -65,8 +65,8 @@ QCheckBox* makeCheckBox(QWidget* Parent, const char* Name, const QString& Text,
     return box;
 }
 
-QPushButton* makeButton(QWidget* Parent, const char* Name, const QString& Text,
-                        const QString& Hint, bool Bold) {
+QPushButton* makeButton(QWidget* Parent, const char* Name, const QString& Text, const QString& Hint,
+                        bool Bold) {
     auto* button = new QPushButton(Text, Parent);
     button->setObjectName(QString::fromLatin1(Name));
     button->setToolTip(Hint);

@@ -30,7 +30,7 @@ void makeSmall(QLabel* Label);
 QCheckBox* makeCheckBox(QWidget* Parent, const char* Name, const QString& Text,
                         const QString& Hint);
 // A push button named Name with its caption and hint.
-QPushButton* makeButton(QWidget* Parent, const char* Name, const QString& Text,
-                        const QString& Hint, bool Bold = false);
+QPushButton* makeButton(QWidget* Parent, const char* Name, const QString& Text, const QString& Hint,
+                        bool Bold = false);
 
 } // namespace Varnolt

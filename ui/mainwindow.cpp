@@ -1,19 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/mainwindow.h"
+#include "mainwindow.h"
 
-#include "core/displayname.h"
-#include "core/errors.h"
-#include "core/programinfo.h"
-#include "core/volumes.h"
-#include "platform/guard.h"
-#include "platform/messageboxes.h"
-#include "platform/widgets.h"
-#include "ui/aboutdialog.h"
-#include "ui/directorywidgets.h"
-#include "ui/look.h"
-#include "ui/messageboxquestions.h"
-#include "ui/printdialog.h"
-#include "ui/resultlistview.h"
+#include "aboutdialog.h"
+#include "directorywidgets.h"
+#include "displayname.h"
+#include "errors.h"
+#include "guard.h"
+#include "look.h"
+#include "messageboxes.h"
+#include "messageboxquestions.h"
+#include "printdialog.h"
+#include "programinfo.h"
+#include "resultlistview.h"
+#include "search/volumes.h"
+#include "widgets.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -21,28 +21,28 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
 #include <QCursor>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenuBar>
-#include <QPointer>
-#include <QPushButton>
-#include <QShortcut>
-#include <QTimer>
-#include <QCompleter>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QShortcut>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -98,8 +98,7 @@ void MainWindow::restoreGeometryOrCentre(const QByteArray& Stored) {
     // has room: the list is what the window is for.
     QSize size = sizeHint().expandedTo(QSize(900, 600)).expandedTo(minimumSizeHint());
     if (QScreen* s = screen())
-        size = size.boundedTo(s->availableGeometry().size() * 9 / 10)
-                   .expandedTo(minimumSizeHint());
+        size = size.boundedTo(s->availableGeometry().size() * 9 / 10).expandedTo(minimumSizeHint());
     resize(size);
     centerOnScreen(*this);
 }
@@ -146,9 +145,8 @@ void MainWindow::connectControls() {
         completer->setCompletionMode(QCompleter::PopupCompletion);
         m_ui.path->setCompleter(completer);
     });
-    connect(m_ui.path, &QLineEdit::returnPressed, this, [this] {
-        runGuarded([&] { openDirectory(QFile::encodeName(m_ui.path->text())); });
-    });
+    connect(m_ui.path, &QLineEdit::returnPressed, this,
+            [this] { runGuarded([&] { openDirectory(QFile::encodeName(m_ui.path->text())); }); });
     connect(m_ui.list, &ResultListView::selectionChanged, this, [this] { updateTotals(); });
     connect(&m_session, &CleanupSession::progress, this, [this] { showProgress(); });
     connect(&m_session, &CleanupSession::finished, this,
@@ -304,11 +302,14 @@ void MainWindow::updateCaption() {
     // middle to fit, as "Search from:" does.
     // Until the window is shown, the group has no width of its own yet.
     const int room = m_ui.results->isVisible() ? m_ui.results->width() - 16 : INT_MAX;
-    const QString caption = resultsCaption(tally, minimizeDirName(dir, [&](const QString& Shown) {
-                                               return metrics.horizontalAdvance(resultsCaption(
-                                                          tally, Shown, facts, searching)) <= room;
-                                           }),
-                                           facts, searching);
+    const QString caption =
+        resultsCaption(tally,
+                       minimizeDirName(dir,
+                                       [&](const QString& Shown) {
+                                           return metrics.horizontalAdvance(resultsCaption(
+                                                      tally, Shown, facts, searching)) <= room;
+                                       }),
+                       facts, searching);
     // Too long even then: its start and its end (", incomplete") stay.
     m_ui.results->setTitle(room == INT_MAX ? caption
                                            : metrics.elidedText(caption, Qt::ElideMiddle, room));
@@ -593,8 +594,8 @@ void MainWindow::removeSelected() {
     for (const int row : m_ui.list->selectedRows())
         selected[static_cast<size_t>(row)] = true;
     if (m_session.removeRows(selected) == 0) {
-        messageBoxes().ask(tr("Please highlight file(s) to remove first."),
-                           DialogType::Information, mbOK, mbOK, ModalResult::OK);
+        messageBoxes().ask(tr("Please highlight file(s) to remove first."), DialogType::Information,
+                           mbOK, mbOK, ModalResult::OK);
         return;
     }
     // The new current entry is selected too, so that Delete again takes it

@@ -7,10 +7,10 @@
 // deletions run on a thread of their own; while one runs, Cancel is the one
 // command the window takes.
 
-#include "core/catalogue.h"
-#include "core/cleanupsession.h"
-#include "core/settings.h"
-#include "ui/mainwindowform.h"
+#include "list/cleanupsession.h"
+#include "mainwindowform.h"
+#include "search/catalogue.h"
+#include "settings/settings.h"
 
 #include <QMainWindow>
 #include <QPointer>

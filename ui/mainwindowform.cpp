@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/mainwindowform.h"
+#include "mainwindowform.h"
 
-#include "core/programinfo.h"
-#include "ui/directorywidgets.h"
-#include "ui/look.h"
-#include "ui/mainwindow.h"
-#include "ui/resultlistview.h"
+#include "directorywidgets.h"
+#include "look.h"
+#include "mainwindow.h"
+#include "programinfo.h"
+#include "resultlistview.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -59,7 +59,7 @@ void MainWindowForm::setupUi(QMainWindow* Window, const std::vector<FileType>& T
     auto* left = new QVBoxLayout(searchFrom);
     path = named(new QLineEdit(searchFrom), "edtPath");
     path->setToolTip(MainWindow::tr("Type or paste a folder and press Enter; a folder dropped on "
-                                 "the window goes here too"));
+                                    "the window goes here too"));
     path->setClearButtonEnabled(true);
     dirInfo = makeLabel(searchFrom, "lblDirInfo");
     dirInfo->setVisible(false);
@@ -163,7 +163,7 @@ void MainWindowForm::setupUi(QMainWindow* Window, const std::vector<FileType>& T
     exclude = named(new QLineEdit(build), "edtExclude");
     exclude->setPlaceholderText(MainWindow::tr("vendor;third_party"));
     exclude->setToolTip(MainWindow::tr("Folders never searched: shell patterns of their names, "
-                                    "separated by \";\" (hidden folders are never searched)"));
+                                       "separated by \";\" (hidden folders are never searched)"));
     excludeLabel = makeLabel(build, "lblExclude", MainWindow::tr("S&kip folders:"));
     excludeLabel->setBuddy(exclude);
     excludeLabel->setToolTip(exclude->toolTip());
@@ -189,9 +189,9 @@ void MainWindowForm::setupUi(QMainWindow* Window, const std::vector<FileType>& T
     outer->addWidget(build);
 
     // Tab order: the three groups in turn, each control in its group's order.
-    QWidget* order[] = {path,         drives,       directories, files,        fileTypes,
-                        includeSubdirs, confirm,    match,       exclude,      deleteButton,
-                        buildButton,  removeButton, printButton, list};
+    QWidget* order[] = {path,           drives,       directories, files,   fileTypes,
+                        includeSubdirs, confirm,      match,       exclude, deleteButton,
+                        buildButton,    removeButton, printButton, list};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
 

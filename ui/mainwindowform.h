@@ -7,7 +7,7 @@
 // of the window goes to the result list (and the directory tree's height).
 // The window gives the controls their behaviour.
 
-#include "core/catalogue.h"
+#include "search/catalogue.h"
 
 #include <vector>
 
@@ -60,8 +60,8 @@ struct MainWindowForm {
     QLabel* totalDirs;
     QLabel* filesFoundHeading;
     QLabel* filesFound;
-    QLabel* spared;   // the matches Git keeps, when there are any
-    QLabel* progress; // in the counters' place while Delete All runs
+    QLabel* spared;    // the matches Git keeps, when there are any
+    QLabel* progress;  // in the counters' place while Delete All runs
     QLabel* listTotal; // the list's files and their size
     QLabel* selected;  // the selection's files and their size
     QLabel* outcome;   // what the last run did, under the counters

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/messageboxquestions.h"
+#include "messageboxquestions.h"
 
-#include "platform/messageboxes.h"
+#include "messageboxes.h"
 
 namespace Varnolt {
 

@@ -3,7 +3,7 @@
 
 // The questions of Delete All, asked with the program's message boxes.
 
-#include "core/cleanupsession.h"
+#include "list/cleanupsession.h"
 
 namespace Varnolt {
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/printdialog.h"
+#include "printdialog.h"
 
-#include "core/errors.h"
+#include "errors.h"
 
-#include "platform/guard.h"
-#include "platform/messageboxes.h"
-#include "platform/qtprinter.h"
-#include "platform/widgets.h"
+#include "guard.h"
+#include "messageboxes.h"
+#include "qtprinter.h"
+#include "widgets.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -172,8 +172,8 @@ void PrintDialog::reject() {
 void PrintDialog::closeEvent(QCloseEvent* Event) {
     if (m_printing) {
         Event->ignore();
-        messageBoxes().ask(tr("Use Cancel to stop printing."), DialogType::Information,
-                           mbOK, mbOK, ModalResult::OK);
+        messageBoxes().ask(tr("Use Cancel to stop printing."), DialogType::Information, mbOK, mbOK,
+                           ModalResult::OK);
         return;
     }
     // Accepting hides the dialog, which ends its modal loop; the base class

@@ -6,8 +6,8 @@
 // margins come from the settings file and go back to it when the dialog
 // closes. A dialog prints at most once.
 
-#include "core/printlayout.h"
-#include "core/settings.h"
+#include "print/printlayout.h"
+#include "settings/settings.h"
 
 #include <QDateTime>
 #include <QDialog>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/resultlistview.h"
+#include "resultlistview.h"
 
 #include <QDateTime>
 #include <QHeaderView>
@@ -33,12 +33,11 @@ ResultListView::ResultListView(QWidget* Parent) : QTableView(Parent) {
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(false);
     connect(header, &QHeaderView::sectionClicked, this, [this](int Column) { sortBy(Column); });
-    connect(header, &QHeaderView::sectionResized, this,
-            [this](int Column, int, int) {
-                // A width the user gave the names is kept from then on.
-                if (Column == ResultListModel::NameColumn && !m_fitting)
-                    m_userResizedName = true;
-            });
+    connect(header, &QHeaderView::sectionResized, this, [this](int Column, int, int) {
+        // A width the user gave the names is kept from then on.
+        if (Column == ResultListModel::NameColumn && !m_fitting)
+            m_userResizedName = true;
+    });
 }
 
 void ResultListView::setResults(ResultListModel* Results) {
@@ -75,10 +74,9 @@ void ResultListView::fitColumns() {
     const QFontMetrics fm = fontMetrics();
     // Room for the longest size and time the desktop writes.
     const int size = fm.horizontalAdvance(QStringLiteral("9,999.9 MB")) + 24;
-    const int time =
-        fm.horizontalAdvance(QLocale().toString(QDateTime(QDate(2026, 12, 31), QTime(23, 59)),
-                                                QLocale::ShortFormat)) +
-        24;
+    const int time = fm.horizontalAdvance(QLocale().toString(
+                         QDateTime(QDate(2026, 12, 31), QTime(23, 59)), QLocale::ShortFormat)) +
+                     24;
     header->resizeSection(ResultListModel::SizeColumn, size);
     header->resizeSection(ResultListModel::ModifiedColumn, time);
     if (!m_userResizedName) {
@@ -113,10 +111,10 @@ void ResultListView::sortBy(int Column) {
         return;
     // The first click sorts up (names from A, sizes from the smallest),
     // another click on the same column reverses.
-    const Qt::SortOrder order = m_results->sortColumn() == Column &&
-                                        m_results->sortOrder() == Qt::AscendingOrder
-                                    ? Qt::DescendingOrder
-                                    : Qt::AscendingOrder;
+    const Qt::SortOrder order =
+        m_results->sortColumn() == Column && m_results->sortOrder() == Qt::AscendingOrder
+            ? Qt::DescendingOrder
+            : Qt::AscendingOrder;
     const QModelIndex current = currentIndex();
     m_results->sort(Column, order);
     horizontalHeader()->setSortIndicatorShown(true);

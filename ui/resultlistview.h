@@ -7,7 +7,7 @@
 // grows by thousands of rows at each refresh costs the window nothing per
 // row. A click on a column's header sorts by it, another click reverses.
 
-#include "core/resultlistmodel.h"
+#include "list/resultlistmodel.h"
 
 #include <QTableView>
 

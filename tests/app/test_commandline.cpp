@@ -4,8 +4,8 @@
 // bad use is refused before anything is touched, and `varnolt DIR` opens the
 // window there or hands DIR to the window that already runs.
 
-#include "core/catalogue.h"
-#include "core/programinfo.h"
+#include "programinfo.h"
+#include "search/catalogue.h"
 #include "support/activation.h"
 #include "support/gitrepo.h"
 #include "support/unprivileged.h"
@@ -334,17 +334,40 @@ TEST_F(CommandLine, TrashLandsInTheUsersTrash) {
 // CMake output: each type lists them (directories whole, with a "/"),
 // hidden names only on request, skipped folders never.
 void SourceTree(TempTree& Home, const std::string& Rel) {
-    for (const char* name :
-         {"setup.py", "pkg/__init__.py", "pkg/__pycache__/__init__.cpython-311.pyc",
-          "pkg/sub/deep/__pycache__/m.cpython-311.pyc", "tests/.pytest_cache/v/cache/nodeids",
-          ".mypy_cache/3.11/x.json", "web/package.json", "web/node_modules/left-pad/index.js",
-          "web/node_modules/left-pad/package.json", "web/src/app.js", "docs/node_modules/x.js",
-          "rust/Cargo.toml", "rust/target/debug/app", "rust/src/main.rs",
-          "rust/src/.main.rs.swp", "java/pom.xml", "java/target/classes/A.class",
-          "notes/target/x.txt", "vendor/lib/__pycache__/v.pyc", "vendor/lib/v.c", "a.c",
-          "Makefile", "README", "b.h", ".a.c.swp", ".#a.c", "#a.c#", ".git/HEAD",
-          ".git/__pycache__/x.pyc", "cbuild/CMakeCache.txt", "cbuild/CMakeFiles/app.dir/a.o",
-          "src/CMakeFiles/stray.o", ".DS_Store", "pkg/Thumbs.db"})
+    for (const char* name : {"setup.py",
+                             "pkg/__init__.py",
+                             "pkg/__pycache__/__init__.cpython-311.pyc",
+                             "pkg/sub/deep/__pycache__/m.cpython-311.pyc",
+                             "tests/.pytest_cache/v/cache/nodeids",
+                             ".mypy_cache/3.11/x.json",
+                             "web/package.json",
+                             "web/node_modules/left-pad/index.js",
+                             "web/node_modules/left-pad/package.json",
+                             "web/src/app.js",
+                             "docs/node_modules/x.js",
+                             "rust/Cargo.toml",
+                             "rust/target/debug/app",
+                             "rust/src/main.rs",
+                             "rust/src/.main.rs.swp",
+                             "java/pom.xml",
+                             "java/target/classes/A.class",
+                             "notes/target/x.txt",
+                             "vendor/lib/__pycache__/v.pyc",
+                             "vendor/lib/v.c",
+                             "a.c",
+                             "Makefile",
+                             "README",
+                             "b.h",
+                             ".a.c.swp",
+                             ".#a.c",
+                             "#a.c#",
+                             ".git/HEAD",
+                             ".git/__pycache__/x.pyc",
+                             "cbuild/CMakeCache.txt",
+                             "cbuild/CMakeFiles/app.dir/a.o",
+                             "src/CMakeFiles/stray.o",
+                             ".DS_Store",
+                             "pkg/Thumbs.db"})
         Home.file(Rel + "/" + name, "12");
 }
 
@@ -356,19 +379,19 @@ TEST_F(CommandLine, TodaysLeftoversOfASourceTree) {
         std::set<std::string> listed;
     } cases[] = {
         {{"--type", "10"},
-         {"pkg/__pycache__/", "pkg/sub/deep/__pycache__/", "tests/.pytest_cache/",
-          ".mypy_cache/", "vendor/lib/__pycache__/"}},
+         {"pkg/__pycache__/", "pkg/sub/deep/__pycache__/", "tests/.pytest_cache/", ".mypy_cache/",
+          "vendor/lib/__pycache__/"}},
         {{"--type", "10", "--exclude", "vendor"},
-         {"pkg/__pycache__/", "pkg/sub/deep/__pycache__/", "tests/.pytest_cache/",
-          ".mypy_cache/"}},
+         {"pkg/__pycache__/", "pkg/sub/deep/__pycache__/", "tests/.pytest_cache/", ".mypy_cache/"}},
         {{"--type", "11"}, {"web/node_modules/"}},
         {{"--type", "12"}, {"rust/target/", "java/target/"}},
         {{"--type", "13"}, {"cbuild/CMakeFiles/"}},
         {{"--type", "8"}, {"rust/src/.main.rs.swp", ".a.c.swp", ".#a.c", "#a.c#"}},
         {{"--type", "9"}, {".DS_Store", "pkg/Thumbs.db"}},
         {{"--mask", ".*.swp"}, {"rust/src/.main.rs.swp", ".a.c.swp"}},
-        {{"--mask", "*.?"}, {"a.c", "b.h", "vendor/lib/v.c", "cbuild/CMakeFiles/app.dir/a.o",
-                             "src/CMakeFiles/stray.o"}},
+        {{"--mask", "*.?"},
+         {"a.c", "b.h", "vendor/lib/v.c", "cbuild/CMakeFiles/app.dir/a.o",
+          "src/CMakeFiles/stray.o"}},
         {{"--mask", "*.?", "--exclude", "vendor", "--exclude", "*build"},
          {"a.c", "b.h", "src/CMakeFiles/stray.o"}},
     };
@@ -398,8 +421,9 @@ TEST_F(CommandLine, DirectoriesGoToTheTrashWholeAndComeBack) {
     for (const char* gone : {"/pkg/__pycache__", "/tests/.pytest_cache", "/.mypy_cache"})
         EXPECT_EQ(left.count(gone), 0u) << gone;
     EXPECT_EQ(left.count("/pkg/__init__.py"), 1u);
-    EXPECT_EQ(Remaining(f.home.path("data/Trash/files")).count("/__pycache__/__init__.cpython-311.pyc"),
-              1u)
+    EXPECT_EQ(
+        Remaining(f.home.path("data/Trash/files")).count("/__pycache__/__init__.cpython-311.pyc"),
+        1u)
         << "the directory is one item of the trash";
 
     // The trash client restores one item a call, always the first it lists.
@@ -949,7 +973,8 @@ TEST_F(CommandLine, UnreadableFoldersAreNamedAndEndTheRunWithOne) {
             return s.str();
         };
         EXPECT_EQ(code, 1);
-        EXPECT_EQ(read(out), f.home.path("tree/open/a.bak") + "\n" + f.home.path("tree/z.bak") + "\n");
+        EXPECT_EQ(read(out),
+                  f.home.path("tree/open/a.bak") + "\n" + f.home.path("tree/z.bak") + "\n");
         EXPECT_NE(read(err).find("varnolt: cannot read " + f.home.path("tree/closed") +
                                  ": You have no permission to read it.\n"),
                   std::string::npos)

@@ -3,12 +3,12 @@
 // print dialog's Cancel button cancels it, and the windows then close the
 // usual way, with no box asking the user to press Cancel.
 
-#include "app/stopping.h"
-#include "platform/stopsignals.h"
+#include "printdialog.h"
+#include "stopping.h"
+#include "stopsignals.h"
 #include "support/fakeprinter.h"
 #include "support/qtprint.h"
 #include "support/windowfixture.h"
-#include "ui/printdialog.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

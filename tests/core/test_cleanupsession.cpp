@@ -2,9 +2,9 @@
 // The cleanup session without a window: what Build List lists, what Delete
 // All deletes and asks, and that nothing outside the listed tree is touched.
 
-#include "core/cleanupsession.h"
-#include "core/errors.h"
-#include "core/filedeleter.h"
+#include "deletion/filedeleter.h"
+#include "errors.h"
+#include "list/cleanupsession.h"
 #include "support/scriptedquestions.h"
 #include "support/temptree.h"
 
@@ -20,8 +20,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <random>
 #include <new>
+#include <random>
 #include <set>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -40,8 +40,7 @@ namespace {
 // Runs the event loop until the session's run on its own thread has ended.
 void WaitIdle(CleanupSession& S) {
     QEventLoop loop;
-    QObject::connect(&S, &CleanupSession::finished, &loop, &QEventLoop::quit,
-                     Qt::QueuedConnection);
+    QObject::connect(&S, &CleanupSession::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     if (S.isBusy())
         loop.exec();
 }
@@ -122,13 +121,14 @@ TEST(CleanupSession, DirectoriesListedWholeAreDeletedOnlyAsTheyWereFound) {
         DeleteOptions options = deleteOptions(false, false, false, unattended);
         const DeleteSummary summary = session.deleteAll(options, questions);
         const QString start = QString::fromStdString(t.path("start"));
-        EXPECT_EQ(questions.asked,
-                  (QStringList{"all Are you sure you want to delete files in the list "
-                               "permanently?\n3 folders with 4 files, 12 bytes, found in " +
-                                   start,
-                               "failed " + start + "/b/__pycache__/ro.pyc: It is marked read-only.",
-                               "failed " + start +
-                                   "/c/__pycache__/: It is not the folder that was listed any more."}));
+        EXPECT_EQ(
+            questions.asked,
+            (QStringList{"all Are you sure you want to delete files in the list "
+                         "permanently?\n3 folders with 4 files, 12 bytes, found in " +
+                             start,
+                         "failed " + start + "/b/__pycache__/ro.pyc: It is marked read-only.",
+                         "failed " + start +
+                             "/c/__pycache__/: It is not the folder that was listed any more."}));
         EXPECT_EQ(summary.deleted, 1);
         EXPECT_EQ(summary.failed, 2);
         EXPECT_EQ(summary.bytesFreed, 5 + 2);
@@ -136,7 +136,8 @@ TEST(CleanupSession, DirectoriesListedWholeAreDeletedOnlyAsTheyWereFound) {
         EXPECT_TRUE(exists(t.path("start/b/__pycache__/ro.pyc")));
         EXPECT_TRUE(exists(t.path("start/c/__pycache__/new.pyc")));
         EXPECT_TRUE(exists(t.path("start/c/keep.py")));
-        EXPECT_EQ(Listed(session), (QStringList{start + "/b/__pycache__/", start + "/c/__pycache__/"}))
+        EXPECT_EQ(Listed(session),
+                  (QStringList{start + "/b/__pycache__/", start + "/c/__pycache__/"}))
             << "what failed stays listed";
     }
 }
@@ -192,7 +193,8 @@ TEST(CleanupSession, AnUnattendedRunDoesWhatAnAttendedRunDoes) {
                 t.setMode("start/" + f, 0444);
             CleanupSession session;
             const QByteArray start = QByteArray::fromStdString(t.path("start"));
-            ASSERT_FALSE(session.buildList(search(start.toStdString(), {"*.bak", "*.dcu", "*.pas"})));
+            ASSERT_FALSE(
+                session.buildList(search(start.toStdString(), {"*.bak", "*.dcu", "*.pas"})));
             ScriptedQuestions questions;
             // Unattended, nobody can stop it.
             questions.afterFailure = unattended ? ScriptedQuestions::AfterFailure::Stop
@@ -357,13 +359,15 @@ TEST(CleanupSession, DeleteAllDeletesOnlyWhatItsQuestionCounted) {
             session.deleteAll(deleteOptions(false), questions);
         }
         ASSERT_EQ(questions.asked.size(), 1);
-        EXPECT_TRUE(questions.asked[0].contains("\n5 files, 5 bytes,")) << questions.asked[0].toStdString();
+        EXPECT_TRUE(questions.asked[0].contains("\n5 files, 5 bytes,"))
+            << questions.asked[0].toStdString();
         EXPECT_EQ(session.lastSummary().deleted, 5);
         EXPECT_TRUE(exists(t.path("start/queued.bak")));
         EXPECT_TRUE(exists(t.path("start/late.bak")));
         session.results().flush();
-        EXPECT_EQ(Listed(session), (QStringList{QString::fromStdString(t.path("start/late.bak")),
-                                                QString::fromStdString(t.path("start/queued.bak"))}));
+        EXPECT_EQ(Listed(session),
+                  (QStringList{QString::fromStdString(t.path("start/late.bak")),
+                               QString::fromStdString(t.path("start/queued.bak"))}));
     }
 }
 
@@ -433,7 +437,8 @@ TEST(CleanupSession, SkipAllCountsLaterFailuresWithoutAsking) {
     EXPECT_EQ(summary.failed, 40);
     EXPECT_EQ(summary.deleted, 1);
     ASSERT_EQ(session.skippedFailures().size(), 39u);
-    EXPECT_EQ(session.skippedFailures()[0].path, QByteArray::fromStdString(t.path("start/ro101.bak")));
+    EXPECT_EQ(session.skippedFailures()[0].path,
+              QByteArray::fromStdString(t.path("start/ro101.bak")));
     const QString text = skippedFailuresText(false, session.skippedFailures());
     EXPECT_EQ(text.count('\n'), 39);
     EXPECT_TRUE(text.startsWith("These files could not be deleted:\n" +
@@ -455,8 +460,8 @@ TEST(CleanupSession, TheMatchRuleIgnoresLetterCase) {
         const char* source; // nullptr: none
         bool deleted;
     } rows[] = {
-        {"UNIT.DCU", nullptr, false},   {"Unit.Dcu", nullptr, false}, {"a.dcu", "A.PAS", true},
-        {"B.DCU", "b.pas", true},       {"c.DcU", "C.pAs", true},     {"d.dcu", "d.pas.bak", false},
+        {"UNIT.DCU", nullptr, false}, {"Unit.Dcu", nullptr, false}, {"a.dcu", "A.PAS", true},
+        {"B.DCU", "b.pas", true},     {"c.DcU", "C.pAs", true},     {"d.dcu", "d.pas.bak", false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.unit);
@@ -488,29 +493,40 @@ TEST(CleanupSession, TheQuestionsSayWhatTheListIs) {
         bool complete;
         QString text;
     } rows[] = {
-        {"as shown", {"/src/inc", "Editor backup files"}, true,
+        {"as shown",
+         {"/src/inc", "Editor backup files"},
+         true,
          "Are you sure you want to delete files in the list permanently?\n"
          "308 files, 4.4 MB, found in /src/inc (Editor backup files)"},
-        {"another folder", {"/src", "Editor backup files"}, true,
+        {"another folder",
+         {"/src", "Editor backup files"},
+         true,
          "This list was built in /src/inc, not in the folder shown now.\n"
          "Are you sure you want to delete files in the list permanently?\n"
          "308 files, 4.4 MB, found in /src/inc (Editor backup files)"},
-        {"another type", {"/src/inc", "Object files"}, true,
+        {"another type",
+         {"/src/inc", "Object files"},
+         true,
          "This list was built for Editor backup files, not for the file type shown now.\n"
          "Are you sure you want to delete files in the list permanently?\n"
          "308 files, 4.4 MB, found in /src/inc (Editor backup files)"},
-        {"cancelled", {"/src/inc", "Editor backup files"}, false,
+        {"cancelled",
+         {"/src/inc", "Editor backup files"},
+         false,
          "Are you sure you want to delete files in the list permanently?\n"
          "308 files, 4.4 MB, found in /src/inc (Editor backup files) (the search was "
          "cancelled: the list is incomplete)"},
-        {"not compared", {}, true,
+        {"not compared",
+         {},
+         true,
          "Are you sure you want to delete files in the list permanently?\n"
          "308 files, 4.4 MB, found in /src/inc (Editor backup files)"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         facts.complete = row.complete;
-        EXPECT_EQ(confirmAllText(false, ListTally{308, 0, 0, 4613734}, facts, deletionNotices(facts, row.shown)),
+        EXPECT_EQ(confirmAllText(false, ListTally{308, 0, 0, 4613734}, facts,
+                                 deletionNotices(facts, row.shown)),
                   row.text);
     }
     facts.complete = false;
@@ -561,11 +577,12 @@ TEST(CleanupSession, ConfirmingEachFileTheNoticesComeFirst) {
     DeleteOptions options = deleteOptions(true);
     options.shown = {QByteArray::fromStdString(t.path("other")), "Object files"};
     session.deleteAll(options, questions);
-    EXPECT_EQ(questions.asked,
-              (QStringList{"inform This list was built in " + QString::fromStdString(t.path("start")) +
-                               ", not in the folder shown now.\nThis list was built for DOS backup "
-                               "files (*.bak), not for the file type shown now.",
-                           "file " + QString::fromStdString(t.path("start/a.bak"))}));
+    EXPECT_EQ(
+        questions.asked,
+        (QStringList{"inform This list was built in " + QString::fromStdString(t.path("start")) +
+                         ", not in the folder shown now.\nThis list was built for DOS backup "
+                         "files (*.bak), not for the file type shown now.",
+                     "file " + QString::fromStdString(t.path("start/a.bak"))}));
 }
 
 // Masks that match every name only browse, whichever front end asks: the
@@ -574,9 +591,9 @@ TEST(CleanupSession, MasksMatchingEveryNameBuildNoList) {
     TempTree t;
     t.file("w/a/x.c");
     t.file("w/b/y.c");
-    for (const QStringList& masks : {QStringList{"*"}, QStringList{"*.*"}, QStringList{"*/"},
-                                     QStringList{"*/@*"}, QStringList{"[!.]*/@?*"},
-                                     QStringList{"*/@[a-m]*", "*/@[!a-m]*"}}) {
+    for (const QStringList& masks :
+         {QStringList{"*"}, QStringList{"*.*"}, QStringList{"*/"}, QStringList{"*/@*"},
+          QStringList{"[!.]*/@?*"}, QStringList{"*/@[a-m]*", "*/@[!a-m]*"}}) {
         SCOPED_TRACE(masks.join(';').toStdString());
         CleanupSession session;
         EXPECT_EQ(session.buildList(testsupport::search(t.path("w"), masks)), Errc::BrowseOnly);
@@ -640,8 +657,8 @@ TEST(CleanupSession, AFailureInARunEndsItAndSaysWhy) {
         EXPECT_EQ(summary.stoppedBy, std::errc::not_enough_memory);
         EXPECT_EQ(summary.deleted, 5);
         EXPECT_EQ(session.filesListed(), 15) << "what was not deleted stays listed";
-        EXPECT_TRUE(deleteSummaryText(false, summary)
-                        .endsWith("; stopped: Cannot allocate memory."))
+        EXPECT_TRUE(
+            deleteSummaryText(false, summary).endsWith("; stopped: Cannot allocate memory."))
             << deleteSummaryText(false, summary).toStdString();
         EXPECT_EQ(deletionStoppedText(false, summary),
                   "Deleting stopped: Cannot allocate memory. What was not deleted stays in the "
@@ -656,8 +673,8 @@ TEST(CleanupSession, AFailureInARunEndsItAndSaysWhy) {
 TEST(ResultList, KeepsQtsContractWhileItFills) {
     static int complaints = 0;
     complaints = 0;
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType Type, const QMessageLogContext&, const QString& Text) {
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType Type, const QMessageLogContext&, const QString& Text) {
             if (Type != QtDebugMsg) {
                 ++complaints;
                 std::fprintf(stderr, "%s\n", qPrintable(Text));

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Names as the user reads them: two different names never look the same.
 
-#include "core/displayname.h"
+#include "displayname.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // patterns as fnmatch reads them, the masks refused, and the guard that
 // keeps a type matching every name from building a list.
 
-#include "core/catalogue.h"
-#include "core/filemask.h"
+#include "search/catalogue.h"
+#include "search/filemask.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@
 #include <vector>
 
 using Varnolt::Glob;
-using Varnolt::matchesMask;
 using Varnolt::MaskSet;
+using Varnolt::matchesMask;
 
 namespace {
 
@@ -65,8 +65,8 @@ TEST(FileTypes, ListWhatTheyListedBefore) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         for (int type = Python; type >= UnitsAndBackups; --type) {
-            const bool listed = std::find(row.types.begin(), row.types.end(), type) !=
-                                row.types.end();
+            const bool listed =
+                std::find(row.types.begin(), row.types.end(), type) != row.types.end();
             EXPECT_EQ(TypeLists(type, row.name), listed)
                 << "type " << type << (row.change ? std::string(": ") + row.change : "");
         }
@@ -79,9 +79,9 @@ TEST(FileTypes, TodaysLeftovers) {
         int type;
         bool listed;
     } rows[] = {
-        {".main.c.swp", 8, true}, {".main.c.swo", 8, true},  {".#lock", 8, true},
-        {"#draft#", 8, true},     {"main.c.swp", 8, false},   {".DS_Store", 9, true},
-        {"Thumbs.db", 9, true},   {"desktop.ini", 9, true},   {"._photo.jpg", 9, true},
+        {".main.c.swp", 8, true}, {".main.c.swo", 8, true}, {".#lock", 8, true},
+        {"#draft#", 8, true},     {"main.c.swp", 8, false}, {".DS_Store", 9, true},
+        {"Thumbs.db", 9, true},   {"desktop.ini", 9, true}, {"._photo.jpg", 9, true},
         {"photo.jpg", 9, false},
     };
     for (const auto& row : rows)
@@ -330,9 +330,9 @@ TEST(Masks, AgreeWithFnmatchOnRandomCases) {
             // fnmatch in the C locale is no judge), bytes that are not
             // UTF-8, and names longer than the first look handles.
             std::string wide = name;
-            wide.insert(pick(wide.size() + 1), std::vector<std::string>{
-                                                   "\xc3\xa9", "\xc3\x89", "\xe2\x84\xaa", "\xff",
-                                                   std::string(300, 'b')}[pick(5)]);
+            wide.insert(pick(wide.size() + 1),
+                        std::vector<std::string>{"\xc3\xa9", "\xc3\x89", "\xe2\x84\xaa", "\xff",
+                                                 std::string(300, 'b')}[pick(5)]);
             bool anyWide = false;
             for (const std::string& m : masks)
                 anyWide = anyWide || matchesMask(wide, m);
@@ -402,7 +402,8 @@ TEST(Masks, TheGuardAgreesWithEveryFolderBesideEveryFile) {
         for (const std::string& m : masks)
             list += m + ";";
         const auto listed = [&](const std::string& Dir, const std::string& File) {
-            return set.matchesDirectory(Dir, [&](const Varnolt::Glob& G) { return G.matches(File); });
+            return set.matchesDirectory(Dir,
+                                        [&](const Varnolt::Glob& G) { return G.matches(File); });
         };
         const auto witness = set.directoryListedByNone();
         EXPECT_EQ(set.matchesEverything(), !witness) << list;

@@ -2,9 +2,9 @@
 // The file-system rules that deletion relies on: what a deletion may reach,
 // the companion test of the Match rule, and directories opened below a root.
 
-#include "core/errors.h"
-#include "core/filedeleter.h"
-#include "core/filesystem.h"
+#include "deletion/filedeleter.h"
+#include "errors.h"
+#include "filesystem.h"
 #include "support/ownfilesystem.h"
 #include "support/temptree.h"
 #include "support/unprivileged.h"

@@ -6,14 +6,14 @@
 // repository ignores listed as "git clean -ndX" would remove it; the ignore
 // rules themselves; and Delete All asking the index again.
 
-#include "core/catalogue.h"
-#include "core/cleanupsession.h"
-#include "core/errors.h"
-#include "core/filedeleter.h"
-#include "core/gitconfig.h"
-#include "core/gitignore.h"
-#include "core/gitindex.h"
-#include "core/versioncontrol.h"
+#include "deletion/filedeleter.h"
+#include "errors.h"
+#include "git/gitconfig.h"
+#include "git/gitignore.h"
+#include "git/gitindex.h"
+#include "git/versioncontrol.h"
+#include "list/cleanupsession.h"
+#include "search/catalogue.h"
 #include "support/gitrepo.h"
 #include "support/scriptedquestions.h"
 #include "support/temptree.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/errors.h"
-#include "core/profile.h"
-#include "core/settings.h"
+#include "errors.h"
+#include "settings/profile.h"
+#include "settings/settings.h"
 #include "support/temptree.h"
 #include "support/unprivileged.h"
 

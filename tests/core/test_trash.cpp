@@ -2,10 +2,10 @@
 // Moving listed files to the desktop's trash: where they land, what the
 // trash records about them, and what is never moved.
 
-#include "core/cleanupsession.h"
-#include "core/errors.h"
-#include "core/filedeleter.h"
-#include "core/trash.h"
+#include "deletion/filedeleter.h"
+#include "deletion/trash.h"
+#include "errors.h"
+#include "list/cleanupsession.h"
 #include "support/ownfilesystem.h"
 #include "support/qtprint.h"
 #include "support/scriptedquestions.h"
@@ -176,8 +176,17 @@ TEST(Trash, TheSharedTrashOnlyWhereItIsStickyAndReal) {
         void (*make)(TempTree&);
         bool shared;
     } rows[] = {
-        {"sticky", [](TempTree& t) { t.dir("mnt/.Trash"); t.setMode("mnt/.Trash", 01777); }, true},
-        {"not sticky", [](TempTree& t) { t.dir("mnt/.Trash"); t.setMode("mnt/.Trash", 0777); },
+        {"sticky",
+         [](TempTree& t) {
+             t.dir("mnt/.Trash");
+             t.setMode("mnt/.Trash", 01777);
+         },
+         true},
+        {"not sticky",
+         [](TempTree& t) {
+             t.dir("mnt/.Trash");
+             t.setMode("mnt/.Trash", 0777);
+         },
          false},
         {"a link to a sticky directory",
          [](TempTree& t) {
@@ -338,7 +347,8 @@ TEST(Trash, NothingOutsideTheListedTreeMoves) {
     ASSERT_EQ(rename(t.path("start/sub").c_str(), t.path("sub.old").c_str()), 0);
     t.link("start/sub", outside.path("victim"));
     testsupport::ScriptedQuestions yes;
-    const DeleteSummary summary = session.deleteAll(testsupport::deleteOptions(false, true, true), yes);
+    const DeleteSummary summary =
+        session.deleteAll(testsupport::deleteOptions(false, true, true), yes);
     EXPECT_EQ(summary.deleted, 1);
     EXPECT_EQ(summary.failed, 1);
     EXPECT_TRUE(exists(outside.path("victim/inner.bak")));
@@ -351,9 +361,10 @@ TEST(Trash, TheQuestionsSpeakOfTheTrash) {
     ListFacts facts;
     facts.startDir = "/w";
     facts.complete = true;
-    EXPECT_EQ(confirmAllText(true, ListTally{12403, 0, 0, 1288490189}, facts, {}),
-              "Are you sure you want to move files in the list to the trash?\n12,403 files, 1.2 GB, "
-              "found in /w");
+    EXPECT_EQ(
+        confirmAllText(true, ListTally{12403, 0, 0, 1288490189}, facts, {}),
+        "Are you sure you want to move files in the list to the trash?\n12,403 files, 1.2 GB, "
+        "found in /w");
     EXPECT_EQ(confirmAllText(false, ListTally{1, 0, 0, 1}, facts, {}),
               "Are you sure you want to delete files in the list permanently?\n1 file, 1 byte, "
               "found in /w");

@@ -3,10 +3,10 @@
 // what it never enters, what it names as unreadable, and that one thread
 // and several find the same.
 
-#include "core/errors.h"
-#include "core/filedeleter.h"
-#include "core/trash.h"
-#include "core/treewalker.h"
+#include "deletion/filedeleter.h"
+#include "deletion/trash.h"
+#include "errors.h"
+#include "search/treewalker.h"
 #include "support/ownfilesystem.h"
 #include "support/temptree.h"
 #include "support/unprivileged.h"
@@ -43,11 +43,10 @@ public:
         if (onEnter)
             onEnter(std::string(Dir));
     }
-    void found(int, std::string_view Dir, std::string_view Name,
-               const FileFacts& Facts) override {
+    void found(int, std::string_view Dir, std::string_view Name, const FileFacts& Facts) override {
         std::lock_guard<std::mutex> lock(mutex);
-        const std::string path = Dir.empty() ? std::string(Name)
-                                             : std::string(Dir) + "/" + std::string(Name);
+        const std::string path =
+            Dir.empty() ? std::string(Name) : std::string(Dir) + "/" + std::string(Name);
         events.push_back("F " + path);
         facts[path] = Facts;
         if (onFile)
@@ -102,7 +101,8 @@ void ReferenceWalk(const std::string& Root, const std::string& Rel,
         for (char& c : lower)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         for (const std::string& s : Suffixes)
-            if (lower.size() >= s.size() && lower.compare(lower.size() - s.size(), s.size(), s) == 0) {
+            if (lower.size() >= s.size() &&
+                lower.compare(lower.size() - s.size(), s.size(), s) == 0) {
                 Out.push_back("F " + rel);
                 break;
             }
@@ -190,9 +190,9 @@ TEST(TreeWalker, NeverEntersHiddenOrLinkedDirectoriesNorListsWhatIsNoFile) {
     t.file("-1/minus.bak");
     Recorder rec;
     ASSERT_FALSE(Walk(t.root(), rec));
-    EXPECT_EQ(rec.sorted(), (std::vector<std::string>{"D ", "D -1", "F -1/minus.bak",
-                                                      "F dangling.bak", "F keep.bak",
-                                                      "F link.bak"}));
+    EXPECT_EQ(rec.sorted(),
+              (std::vector<std::string>{"D ", "D -1", "F -1/minus.bak", "F dangling.bak",
+                                        "F keep.bak", "F link.bak"}));
     EXPECT_TRUE(rec.failed.empty());
 }
 
@@ -330,7 +330,7 @@ TEST(TreeWalker, UnreadableFoldersAreNamed) {
         Recorder rec;
         if (Walk(t.root(), rec))
             return 2;
-        const std::vector<std::string> expected = {"D ",       "D closed", "D open",
+        const std::vector<std::string> expected = {"D ",          "D closed",     "D open",
                                                    "D writeonly", "F open/a.bak", "F z.bak"};
         if (rec.sorted() != expected || rec.failed.size() != 2 ||
             rec.failed["closed"] != std::errc::permission_denied ||
@@ -546,7 +546,8 @@ TEST(TreeWalker, WholeFoldersWithFewDescriptorsAndASmallStack) {
             // temporary tree (which goes level by level) is removed.
             if (toTrash) {
                 std::error_code error;
-                const RootDir files = RootDir::open(t.path("trash/Trash/files"), RootDir::ForChanging, error);
+                const RootDir files =
+                    RootDir::open(t.path("trash/Trash/files"), RootDir::ForChanging, error);
                 ASSERT_FALSE(error);
                 FileDeleter deleter(files);
                 const std::string trashed = t.path("trash/Trash/files/node_modules");
@@ -631,8 +632,7 @@ TEST(TreeWalker, DirectoryMasksListWholeDirectoriesOnce) {
          {"F a/b/c/d/__PYCACHE__", "F empty/__pycache__", "F pkg/__pycache__"}},
         {"with a file mask: what is inside is listed once, as the directory",
          {"*.pyc", "__pycache__/"},
-         {"F a/b/c/d/__PYCACHE__", "F empty/__pycache__", "F pkg/__pycache__",
-          "F pkg/mod.pyc"}},
+         {"F a/b/c/d/__PYCACHE__", "F empty/__pycache__", "F pkg/__pycache__", "F pkg/mod.pyc"}},
         {"a hidden directory only by a mask that starts with a period",
          {".pytest_cache/", "*cache*/"},
          {"F a/b/c/d/__PYCACHE__", "F empty/__pycache__", "F pkg/__pycache__",
@@ -711,13 +711,14 @@ TEST(TreeWalker, SkippedFoldersAreNeverEntered) {
         std::vector<std::string> exclude;
         std::vector<std::string> found;
     } cases[] = {
-        {{}, {"F src/Vendor/c.bak", "F src/__pycache__", "F src/a.bak",
-              "F third_party/x/d.bak", "F vendor/__pycache__", "F vendor/b.bak"}},
+        {{},
+         {"F src/Vendor/c.bak", "F src/__pycache__", "F src/a.bak", "F third_party/x/d.bak",
+          "F vendor/__pycache__", "F vendor/b.bak"}},
         {{"vendor"}, {"F src/__pycache__", "F src/a.bak", "F third_party/x/d.bak"}},
-        {{"third_*", "__pycache__"},
-         {"F src/Vendor/c.bak", "F src/a.bak", "F vendor/b.bak"}},
-        {{"x"}, {"F src/Vendor/c.bak", "F src/__pycache__", "F src/a.bak",
-                 "F vendor/__pycache__", "F vendor/b.bak"}},
+        {{"third_*", "__pycache__"}, {"F src/Vendor/c.bak", "F src/a.bak", "F vendor/b.bak"}},
+        {{"x"},
+         {"F src/Vendor/c.bak", "F src/__pycache__", "F src/a.bak", "F vendor/__pycache__",
+          "F vendor/b.bak"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.exclude));

@@ -4,7 +4,7 @@
 // A message-box service that records every box and answers from a script,
 // so no test ever waits on a real modal box.
 
-#include "platform/messageboxes.h"
+#include "messageboxes.h"
 
 #include <QString>
 #include <QStringList>

@@ -4,9 +4,9 @@
 // A printer that records every drawn text with its page, position and
 // style. Characters have a fixed width and height.
 
-#include "core/errors.h"
-#include "core/printer.h"
-#include "platform/qtprinter.h"
+#include "errors.h"
+#include "print/printer.h"
+#include "qtprinter.h"
 
 #include <QStringList>
 

@@ -4,8 +4,8 @@
 // Delete All's questions answered from a script, recording what was asked,
 // for tests of the cleanup session without a window.
 
-#include "core/cleanupsession.h"
-#include "core/filedeleter.h"
+#include "deletion/filedeleter.h"
+#include "list/cleanupsession.h"
 
 #include <QStringList>
 

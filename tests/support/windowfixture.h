@@ -3,11 +3,11 @@
 
 // A main window on a private settings file, started in a fixture directory.
 
+#include "directorywidgets.h"
+#include "mainwindow.h"
+#include "resultlistview.h"
 #include "support/fakeboxes.h"
 #include "support/temptree.h"
-#include "ui/directorywidgets.h"
-#include "ui/mainwindow.h"
-#include "ui/resultlistview.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/listorder.h"
+#include "directorywidgets.h"
+#include "list/listorder.h"
+#include "mainwindow.h"
+#include "resultlistview.h"
 #include "support/windowfixture.h"
-#include "ui/directorywidgets.h"
-#include "ui/mainwindow.h"
-#include "ui/resultlistview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -284,7 +284,8 @@ TEST_F(Commands, OverallQuestionWhenConfirmIsOff) {
             EXPECT_EQ(ui(w).LabelFilesFound->text(), "3") << "the counter keeps the last count";
             EXPECT_FALSE(exists(F.home.path("start/c.bak")));
             EXPECT_EQ(ui(w).FileListBox1->count(), 0) << "the file list was read again";
-            EXPECT_EQ(ui(w).lblOutcome->text(), "3 deleted, 0 kept (no .pas), 0 failed, 3 bytes freed");
+            EXPECT_EQ(ui(w).lblOutcome->text(),
+                      "3 deleted, 0 kept (no .pas), 0 failed, 3 bytes freed");
         }
     }
 }
@@ -382,7 +383,8 @@ TEST_F(Commands, FailuresAreReportedAndTheRunGoesOn) {
     EXPECT_EQ(
         F.boxes.texts(),
         (QStringList{"Are you sure you want to delete files in the list permanently?\n"
-                     "4 files, 4 bytes" + FoundIn(), // the sizes the search found
+                     "4 files, 4 bytes" +
+                         FoundIn(), // the sizes the search found
                      "Could not delete file: " + P("b-readonly.bak") +
                          "!\nMake sure it is not marked read-only.",
                      "Could not delete file: " + P("c-vanishes.bak") + "!\nIt no longer exists."}));
@@ -438,10 +440,9 @@ TEST_F(Commands, RemoveFromListGoesOnAfterTheBlock) {
         const char* then; // the entry Delete takes out next
     } cases[] = {
         {8, 4, {2, 3, 4}, 5, 2, "f5"}, // the entry after the block
-        {8, 2, {2, 3, 4}, 5, 2, "f5"},
-        {6, 3, {0, 1, 2, 3}, 2, 0, "f4"},
-        {6, 1, {3, 4}, 4, 1, "f1"}, // the current entry stayed
-        {3, 2, {1, 2}, 1, 0, "f0"}, // the block ended the list: the last
+        {8, 2, {2, 3, 4}, 5, 2, "f5"}, {6, 3, {0, 1, 2, 3}, 2, 0, "f4"},
+        {6, 1, {3, 4}, 4, 1, "f1"},   // the current entry stayed
+        {3, 2, {1, 2}, 1, 0, "f0"},   // the block ended the list: the last
         {3, 0, {0, 1, 2}, 0, -1, ""}, // all gone: placeholder
     };
     for (const auto& c : cases) {

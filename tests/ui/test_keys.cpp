@@ -3,10 +3,10 @@
 // elsewhere the default button, never rebuilds the list from inside it;
 // Delete in the list takes entries out of it.
 
+#include "mainwindow.h"
+#include "printdialog.h"
+#include "resultlistview.h"
 #include "support/windowfixture.h"
-#include "ui/mainwindow.h"
-#include "ui/printdialog.h"
-#include "ui/resultlistview.h"
 
 #include <QApplication>
 #include <QCheckBox>

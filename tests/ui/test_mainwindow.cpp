@@ -1,20 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/settings.h"
+#include "aboutdialog.h"
+#include "directorywidgets.h"
+#include "mainwindow.h"
+#include "resultlistview.h"
+#include "settings/settings.h"
 #include "support/gitrepo.h"
 #include "support/modal.h"
 #include "support/windowfixture.h"
-#include "ui/aboutdialog.h"
-#include "ui/directorywidgets.h"
-#include "ui/mainwindow.h"
-#include "ui/resultlistview.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QHelpEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -85,7 +85,8 @@ TEST(MainWindow, FirstStartWithoutSettings) {
     EXPECT_EQ(VisibleActionTexts(ui(w).F1),
               (QStringList{"&Build List", "Move to &Trash", "Spare Files Under &Version Control",
                            "-", "E&xit"}));
-    EXPECT_EQ(ui(w).FileMask1->currentIndex(), 5) << "Editor backup files: what a new user meets first";
+    EXPECT_EQ(ui(w).FileMask1->currentIndex(), 5)
+        << "Editor backup files: what a new user meets first";
     EXPECT_TRUE(ui(w).chkIncludeSubdirs->isChecked());
     EXPECT_TRUE(ui(w).chkConfirm->isChecked());
     EXPECT_TRUE(ui(w).chkMatch->isChecked());
@@ -107,10 +108,19 @@ TEST(MainWindow, FirstStartWithoutSettings) {
     EXPECT_TRUE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
 
     // Tab order: the three groups in turn, each control in its group's order.
-    const QList<QWidget*> order = {
-        w.findChild<QWidget*>("edtPath"), ui(w).DriveComboBox1,    ui(w).DirectoryListBox1, ui(w).FileListBox1, ui(w).FileMask1,
-        ui(w).chkIncludeSubdirs, ui(w).chkConfirm,        ui(w).chkMatch,     ui(w).btnDeleteFile,
-        ui(w).btnBuildList,      ui(w).BtnRemove,         ui(w).BtnPrint,     ui(w).ListBox1};
+    const QList<QWidget*> order = {w.findChild<QWidget*>("edtPath"),
+                                   ui(w).DriveComboBox1,
+                                   ui(w).DirectoryListBox1,
+                                   ui(w).FileListBox1,
+                                   ui(w).FileMask1,
+                                   ui(w).chkIncludeSubdirs,
+                                   ui(w).chkConfirm,
+                                   ui(w).chkMatch,
+                                   ui(w).btnDeleteFile,
+                                   ui(w).btnBuildList,
+                                   ui(w).BtnRemove,
+                                   ui(w).BtnPrint,
+                                   ui(w).ListBox1};
     QList<QWidget*> chain;
     for (QWidget* x = order.front(); chain.size() < order.size(); x = x->nextInFocusChain())
         if (order.contains(x))
@@ -120,10 +130,17 @@ TEST(MainWindow, FirstStartWithoutSettings) {
 
 TEST(MainWindow, CatalogueDrivesFileListBuildListAndMatch) {
     WindowFixture f;
-    for (const char* n :
-         {"a.dcu", "B.DCU", "c.~pas", "d.bak", "e.txt", ".hidden.bak", "sub/f.bak", "main.c~",
-          "a~b", "fix.orig", "fix.rej", "m.o", "n.OBJ", "p.pyc", "q.pyo", ".hidden~",
-          ".main.c.swp", ".#lock", "#x#", ".DS_Store", "Thumbs.db", "__pycache__/z.pyc"})
+    for (const char* n : {"a.dcu",       "B.DCU",
+                          "c.~pas",      "d.bak",
+                          "e.txt",       ".hidden.bak",
+                          "sub/f.bak",   "main.c~",
+                          "a~b",         "fix.orig",
+                          "fix.rej",     "m.o",
+                          "n.OBJ",       "p.pyc",
+                          "q.pyo",       ".hidden~",
+                          ".main.c.swp", ".#lock",
+                          "#x#",         ".DS_Store",
+                          "Thumbs.db",   "__pycache__/z.pyc"})
         f.home.file(std::string("start/") + n);
     f.home.fifo("start/pipe.bak");
     MainWindow& w = f.create();
@@ -231,8 +248,9 @@ TEST(MainWindow, TheHighlightedFolderIsTheSearchFolder) {
     auto* dirs = ui(w).DirectoryListBox1;
     dirs->setFocus();
     QTest::keyClick(dirs, Qt::Key_Down);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return dirs->directory() == QByteArray::fromStdString(f.home.path("start/alpha")); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return dirs->directory() == QByteArray::fromStdString(f.home.path("start/alpha"));
+    }));
     EXPECT_TRUE(ui(w).grpSearchFrom->title().endsWith("alpha"));
     EXPECT_EQ(dirs->currentItem()->text().trimmed(), "alpha") << "the highlighted row";
     QTest::keyClick(dirs, Qt::Key_Up);
@@ -286,13 +304,15 @@ TEST(MainWindow, AFolderTypedOrDroppedIsChosen) {
         QTest::keyClick(ui(w).edtPath, Qt::Key_Return);
     };
     type(f.home.path("typed"));
-    EXPECT_EQ(ui(w).DirectoryListBox1->directory(), QByteArray::fromStdString(f.home.path("typed")));
+    EXPECT_EQ(ui(w).DirectoryListBox1->directory(),
+              QByteArray::fromStdString(f.home.path("typed")));
     EXPECT_TRUE(ui(w).grpSearchFrom->title().endsWith("typed"));
     EXPECT_FALSE(w.session().isBusy()) << "Enter in the field searches nothing";
     type(f.home.path("missing"));
-    EXPECT_EQ(f.boxes.texts(),
-              QStringList{"Couldn't change to directory: " + QString::fromStdString(f.home.path("missing"))});
-    EXPECT_EQ(ui(w).DirectoryListBox1->directory(), QByteArray::fromStdString(f.home.path("typed")));
+    EXPECT_EQ(f.boxes.texts(), QStringList{"Couldn't change to directory: " +
+                                           QString::fromStdString(f.home.path("missing"))});
+    EXPECT_EQ(ui(w).DirectoryListBox1->directory(),
+              QByteArray::fromStdString(f.home.path("typed")));
 
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QString::fromStdString(f.home.path("dropped")))});
@@ -302,7 +322,8 @@ TEST(MainWindow, AFolderTypedOrDroppedIsChosen) {
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&w, &drop);
     EXPECT_TRUE(QTest::qWaitFor([&] {
-        return ui(w).DirectoryListBox1->directory() == QByteArray::fromStdString(f.home.path("dropped"));
+        return ui(w).DirectoryListBox1->directory() ==
+               QByteArray::fromStdString(f.home.path("dropped"));
     }));
     QMimeData file;
     file.setUrls({QUrl::fromLocalFile(QString::fromStdString(f.iniPath()))});
@@ -337,8 +358,10 @@ TEST(MainWindow, BuildListSearchesTheFolderTheFieldShows) {
     ASSERT_TRUE(typeAndBuild(f.home.path("typed")));
     ASSERT_EQ(ui(w).ListBox1->count(), 1);
     EXPECT_EQ(ui(w).ListBox1->path(0).toStdString(), f.home.path("typed/b.bak"));
-    EXPECT_EQ(ui(w).DirectoryListBox1->directory(), QByteArray::fromStdString(f.home.path("typed")));
-    EXPECT_TRUE(ui(w).grpResults->title().contains("typed")) << ui(w).grpResults->title().toStdString();
+    EXPECT_EQ(ui(w).DirectoryListBox1->directory(),
+              QByteArray::fromStdString(f.home.path("typed")));
+    EXPECT_TRUE(ui(w).grpResults->title().contains("typed"))
+        << ui(w).grpResults->title().toStdString();
     EXPECT_TRUE(f.boxes.shown.empty());
 
     ASSERT_TRUE(typeAndBuild(f.home.path("missing")));
@@ -923,7 +946,9 @@ TEST(Look, EveryWindowFitsTheDesktopsFontAndPalette) {
         const char* name;
         qreal points;
         bool dark;
-    } cases[] = {{"default", 0, false}, {"16-point", 16, false}, {"dark", 0, true},
+    } cases[] = {{"default", 0, false},
+                 {"16-point", 16, false},
+                 {"dark", 0, true},
                  {"dark-16-point", 16, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

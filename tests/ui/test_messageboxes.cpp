@@ -2,7 +2,7 @@
 // The real message boxes: whatever a message names, the box fits the screen
 // and shows the name as it is.
 
-#include "platform/messageboxes.h"
+#include "messageboxes.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "printdialog.h"
 #include "support/fakeboxes.h"
 #include "support/fakeprinter.h"
 #include "support/temptree.h"
 #include "support/windowfixture.h"
-#include "ui/printdialog.h"
 
-#include "ui/mainwindow.h"
-#include "ui/resultlistview.h"
+#include "mainwindow.h"
+#include "resultlistview.h"
 
-#include "core/errors.h"
-#include "core/printer.h"
-#include "core/printlayout.h"
-#include "platform/qtprinter.h"
+#include "errors.h"
+#include "print/printer.h"
+#include "print/printlayout.h"
+#include "qtprinter.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -25,14 +25,14 @@
 // 1); a failure prints its seed and the shortest sequence of actions that
 // still fails.
 
-#include "core/vcsrecords.h"
+#include "git/vcsrecords.h"
+#include "mainwindow.h"
+#include "printdialog.h"
+#include "resultlistview.h"
 #include "support/fakeprinter.h"
 #include "support/gitrepo.h"
 #include "support/temptree.h"
 #include "support/windowfixture.h"
-#include "ui/mainwindow.h"
-#include "ui/printdialog.h"
-#include "ui/resultlistview.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -50,21 +50,21 @@
 
 #include <cctype>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <cstdio>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <map>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -198,16 +198,25 @@ std::vector<Action> Generate(std::uint64_t Seed) {
 // The tree's directories below start (the first is start itself).
 // Some are listed whole by the directory types: Python caches (one hidden,
 // one with a directory inside) and node modules beside a package.json.
-const char* const kDirs[] = {"",  "a", "a/b", "c", "d", "d/e", "f", "g", "a/__pycache__",
-                             "c/__pycache__", "c/__pycache__/sub", "d/.pytest_cache",
+const char* const kDirs[] = {"",
+                             "a",
+                             "a/b",
+                             "c",
+                             "d",
+                             "d/e",
+                             "f",
+                             "g",
+                             "a/__pycache__",
+                             "c/__pycache__",
+                             "c/__pycache__/sub",
+                             "d/.pytest_cache",
                              "g/node_modules"};
 // Names in every directory: every built-in type, units with and without
 // their source, hidden and plain files.
-const char* const kNames[] = {"u1.dcu",   "U1.PAS", "u2.dcu",  "b.~pas", "c.bak",  "D.BAK",
-                              "m.c~",     "p.orig", "q.rej",   "o.o",    "n.OBJ",  "y.pyc",
-                              "z.pyo",    "r.txt",  ".h.bak",  ".g~",    "Read.me", "w.bak",
-                              "x.orig",   "k.o",    "v.pyc",   "s.bak",  "t.dcu",  "T.pas",
-                              ".s.swp",   "#a#"};
+const char* const kNames[] = {"u1.dcu", "U1.PAS", "u2.dcu",  "b.~pas", "c.bak",  "D.BAK", "m.c~",
+                              "p.orig", "q.rej",  "o.o",     "n.OBJ",  "y.pyc",  "z.pyo", "r.txt",
+                              ".h.bak", ".g~",    "Read.me", "w.bak",  "x.orig", "k.o",   "v.pyc",
+                              "s.bak",  "t.dcu",  "T.pas",   ".s.swp", "#a#"};
 
 // A directory as the program tells directories apart: device and inode
 // (as DirIdentity reads them).
@@ -316,7 +325,9 @@ public:
     ~RandomBoxes() override { setMessageBoxes(m_previous); }
     ModalResult ask(const QString& Text, DialogType Type, DialogButtons Buttons, DialogButton,
                     ModalResult EscapeResult) override;
-    void showError(const QString& Text) override { ask(Text, DialogType::Error, mbOK, mbOK, ModalResult::OK); }
+    void showError(const QString& Text) override {
+        ask(Text, DialogType::Error, mbOK, mbOK, ModalResult::OK);
+    }
 
     std::mt19937_64 rng;
     int open = 0;
@@ -425,8 +436,9 @@ ModalResult RandomBoxes::ask(const QString& Text, DialogType, DialogButtons Butt
     QCoreApplication::processEvents();
     std::vector<ModalResult> choices;
     const std::pair<DialogButton, ModalResult> all[] = {
-        {mbYes, ModalResult::Yes},       {mbNo, ModalResult::No},   {mbOK, ModalResult::OK},
-        {mbCancel, ModalResult::Cancel}, {mbAll, ModalResult::All}, {mbSkipAll, ModalResult::SkipAll}};
+        {mbYes, ModalResult::Yes}, {mbNo, ModalResult::No},
+        {mbOK, ModalResult::OK},   {mbCancel, ModalResult::Cancel},
+        {mbAll, ModalResult::All}, {mbSkipAll, ModalResult::SkipAll}};
     for (const auto& [bit, result] : all)
         if (Buttons & bit)
             choices.push_back(result);
@@ -559,8 +571,8 @@ void Sequence::changeTree(std::uint32_t What, std::uint32_t Where, bool OnRunThr
             return;
         switch (What % 9) {
         case 0: // a new file, maybe where one was deleted
-            m_home.file(dir.substr(m_home.root().size()) + "/new" + std::to_string(Where % 7) + name,
-                        "n");
+            m_home.file(
+                dir.substr(m_home.root().size()) + "/new" + std::to_string(Where % 7) + name, "n");
             break;
         case 1: // a file deleted
             removed(dir + "/" + name);
@@ -810,8 +822,8 @@ void Sequence::perform(const Action& A) {
         break;
     }
     case Kind::HandOver:
-        w.openDirectory(QByteArray::fromStdString(A.a % 5 == 0 ? m_home.path("proj/none")
-                                                               : dirPath(A.b)));
+        w.openDirectory(
+            QByteArray::fromStdString(A.a % 5 == 0 ? m_home.path("proj/none") : dirPath(A.b)));
         break;
     case Kind::Step:
         m_stepper.grant(1 + A.a % 40);
@@ -981,7 +993,8 @@ void Sequence::check(const Action& A, bool WasBusy, const testsupport::MainWindo
             const std::string rest = Path.substr(slash + 1);
             if (m_confirmed.count({dir->second, rest}))
                 return true;
-            for (size_t end = rest.find('/'); end != std::string::npos; end = rest.find('/', end + 1))
+            for (size_t end = rest.find('/'); end != std::string::npos;
+                 end = rest.find('/', end + 1))
                 if (m_confirmed.count({dir->second, rest.substr(0, end + 1)}))
                     return true;
         }
@@ -1092,7 +1105,7 @@ std::string Sequence::run() {
             }
         };
         const auto inputs = [&] {
-            return Inputs{c.FileMask1->currentIndex(),       c.DirectoryListBox1->directory(),
+            return Inputs{c.FileMask1->currentIndex(),      c.DirectoryListBox1->directory(),
                           c.chkIncludeSubdirs->isChecked(), c.chkConfirm->isChecked(),
                           c.mnuMoveToTrash->isChecked(),    w.showsHints()};
         };

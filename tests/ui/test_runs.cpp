@@ -3,17 +3,17 @@
 // the one command it takes, the list fills as entries are found, and a list
 // says what it was built from when it is deleted.
 
+#include "mainwindow.h"
+#include "resultlistview.h"
 #include "support/windowfixture.h"
-#include "ui/mainwindow.h"
-#include "ui/resultlistview.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QFileInfo>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -27,11 +27,11 @@
 #include <atomic>
 #include <chrono>
 #include <dirent.h>
-#include <thread>
 #include <functional>
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace Varnolt;
 using testsupport::RunGate;
@@ -80,9 +80,9 @@ struct Inputs {
 };
 
 Inputs InputsOf(MainWindow& w) {
-    return {ui(w).FileMask1->currentIndex(), ui(w).DirectoryListBox1->directory(),
+    return {ui(w).FileMask1->currentIndex(),      ui(w).DirectoryListBox1->directory(),
             ui(w).chkIncludeSubdirs->isChecked(), ui(w).chkConfirm->isChecked(),
-            ui(w).mnuMoveToTrash->isChecked(), w.showsHints()};
+            ui(w).mnuMoveToTrash->isChecked(),    w.showsHints()};
 }
 
 void Key(QWidget* Target, Qt::Key K, Qt::KeyboardModifiers Mods = Qt::NoModifier) {
@@ -423,12 +423,11 @@ TEST(AStaleList, TheCaptionFitsItsGroup) {
     EXPECT_TRUE(title.startsWith("Results: 1 file in ")) << title.toStdString();
     EXPECT_TRUE(title.contains("...") || title.contains(QChar(0x2026))) << title.toStdString();
     EXPECT_TRUE(title.endsWith("(*.bak))")) << title.toStdString();
-    EXPECT_EQ(ui(w).grpResults->toolTip(),
-              "Results: 1 file in " + QString::fromStdString(f.home.path(deep)) +
-                  " (DOS backup files (*.bak))")
+    EXPECT_EQ(ui(w).grpResults->toolTip(), "Results: 1 file in " +
+                                               QString::fromStdString(f.home.path(deep)) +
+                                               " (DOS backup files (*.bak))")
         << "the whole caption is one hover away";
-    EXPECT_LE(ui(w).grpResults->fontMetrics().horizontalAdvance(title),
-              ui(w).grpResults->width());
+    EXPECT_LE(ui(w).grpResults->fontMetrics().horizontalAdvance(title), ui(w).grpResults->width());
 }
 
 // A folder the search could not read is named in a line under the list,

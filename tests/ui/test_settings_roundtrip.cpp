@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "directorywidgets.h"
 #include "support/windowfixture.h"
-#include "ui/directorywidgets.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 // texts, the built-in file types, Qt's buttons), and in every language no
 // two commands of the window or of one menu share a mnemonic.
 
-#include "app/translations.h"
-#include "core/catalogue.h"
+#include "mainwindow.h"
+#include "search/catalogue.h"
 #include "support/temptree.h"
 #include "support/windowfixture.h"
-#include "ui/mainwindow.h"
+#include "translations.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -97,9 +97,11 @@ TEST(Translations, EveryTextIsTranslated) {
         ASSERT_TRUE(QFile::copy(ts, copy));
         QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
         QProcess lupdate;
-        lupdate.start(QStringLiteral(VARNOLT_LUPDATE),
-                      {"-locations", "none", "-no-obsolete", "-I", VARNOLT_SOURCE_DIR,
-                       QStringLiteral("@") + VARNOLT_TEXT_LIST, "-ts", copy});
+        QStringList arguments{"-locations", "none", "-no-obsolete"};
+        for (const QString& dir : QString::fromUtf8(VARNOLT_TEXT_INCLUDES).split('|'))
+            arguments << QStringLiteral("-I") << dir;
+        arguments << QStringLiteral("@") + VARNOLT_TEXT_LIST << QStringLiteral("-ts") << copy;
+        lupdate.start(QStringLiteral(VARNOLT_LUPDATE), arguments);
         ASSERT_TRUE(lupdate.waitForFinished(120000));
         ASSERT_EQ(lupdate.exitCode(), 0) << lupdate.readAllStandardError().toStdString();
         QFile file(copy);

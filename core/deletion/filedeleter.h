@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// Deleting listed files inside the directory a list was built in.
+
+#include "filesystem.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <unordered_set>
+
+namespace Varnolt {
+
+// Deletes listed files below a root, exactly one directory entry each: never
+// version control's records (vcsrecords.h), whatever the path; never
+// a directory, never through a symbolic link below the root (a directory on
+// the way that was swapped for a link fails with ELOOP or ENOTDIR), and a
+// link as the last component is removed itself, never its target. Every
+// file's directory is reached from the root anew, so a directory moved out
+// of the tree between two files is never acted in. A file without the
+// owner's write permission counts as marked read-only and is refused
+// (Errc::MarkedReadOnly). Directories on the way are opened without read
+// permission, so a directory the user can write and search but not read
+// works.
+class Trash;
+
+class FileDeleter {
+public:
+    // Root, and ToTrash where given, must outlive the deleter. With ToTrash,
+    // files are moved to the trash instead of being deleted, with the same
+    // guarantees.
+    explicit FileDeleter(const RootDir& Root, Trash* ToTrash = nullptr);
+
+    // Deletes the file at Path; Freed receives its size. A path that is not
+    // below the root is refused (Errc::OutsideFolder).
+    //
+    // A path ending in "/" is a directory listed whole, which must still be
+    // the directory Expected (the search's identity of it; a directory
+    // swapped for a link or for another directory fails with
+    // Errc::FolderReplaced): it is removed bottom up from its descriptor
+    // (or moved to the trash whole). Nothing inside is reached through a
+    // link or in another file system; a file marked read-only inside, or
+    // any failure, stops that directory and leaves the rest of it in place,
+    // and FailedAt receives the path that failed.
+    std::error_code remove(const std::string& Path, std::int64_t* Freed = nullptr,
+                           const DirIdentity* Expected = nullptr, std::string* FailedAt = nullptr);
+    // Whether a regular, non-hidden file named Name in any letter case (a
+    // link counts when it leads to a regular file) stands beside Path.
+    bool hasCompanion(const std::string& Path, std::string_view Name);
+
+private:
+    std::error_code removeDirectory(const std::string& Path, const DirIdentity* Expected,
+                                    std::int64_t* Freed, std::string* FailedAt);
+    // The directory that holds Path, and the entry's name in it.
+    int openParent(const std::string& Path, std::string& Name, std::error_code& Error);
+
+    const RootDir& m_root;
+    Trash* m_trash;
+    DirCursor m_cursor;
+    // The root lies in version control's records (such as .git): nothing
+    // below it is ever deleted.
+    bool m_rootInRecords;
+    // The folder of the file deleted last, and whether it is a Git
+    // repository's own folder.
+    std::string m_lastFolder = std::string(1, '\0'); // none yet
+    bool m_lastFolderIsGit = false;
+    // The companions of the directory read last: runs over sorted lists
+    // read each directory once.
+    std::string m_companionDir;
+    std::unordered_set<std::u32string> m_companions; // folded
+    bool m_companionsRead = false;
+};
+
+// Why a file could not be deleted, in plain words: "It no longer exists.",
+// "Its folder is write-protected.", ...; the system's own text for anything
+// else. The read-only refusal has its own text where it is shown.
+std::string deleteFailureReason(std::error_code Error);
+
+} // namespace Varnolt

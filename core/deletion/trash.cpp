@@ -1,0 +1,255 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "deletion/trash.h"
+
+#include "errors.h"
+
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Varnolt {
+
+namespace {
+
+std::error_code SystemError(int Code) {
+    return {Code, std::generic_category()};
+}
+
+// Opens Name below At as a directory of ours that no one else may enter,
+// making it where it is missing. A link, or a directory of another user, is
+// never used.
+UniqueFd privateDirectory(int At, const std::string& Name, std::error_code& Error) {
+    if (mkdirat(At, Name.c_str(), 0700) != 0 && errno != EEXIST) {
+        Error = SystemError(errno);
+        return UniqueFd();
+    }
+    UniqueFd fd(openat(At, Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st;
+    if (!fd.isValid() || fstat(fd.get(), &st) != 0) {
+        Error = SystemError(errno);
+        return UniqueFd();
+    }
+    if (st.st_uid != geteuid()) {
+        Error = SystemError(EPERM);
+        return UniqueFd();
+    }
+    return fd;
+}
+
+// Creates Path and its missing parents, each as mkdir -p would.
+std::error_code makePath(const std::string& Path) {
+    for (size_t i = 1; i <= Path.size(); ++i) {
+        if (i < Path.size() && Path[i] != '/')
+            continue;
+        const std::string part = Path.substr(0, i);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return SystemError(errno);
+    }
+    return {};
+}
+
+// The first bytes of Name, at most Size of them, cut before a byte that
+// continues a UTF-8 character: a name in UTF-8 stays one.
+std::string cutName(const std::string& Name, size_t Size) {
+    if (Name.size() <= Size)
+        return Name;
+    size_t end = Size;
+    for (int back = 0;
+         back < 3 && end > 0 && (static_cast<unsigned char>(Name[end]) & 0xC0) == 0x80; ++back)
+        --end;
+    return Name.substr(0, end > 0 ? end : Size);
+}
+
+// Eight random letters and digits: 36^8 names, so a clash is rare whatever
+// the trash holds.
+std::string randomSuffix() {
+    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::uint64_t bits = QRandomGenerator::global()->generate64();
+    std::string out(8, '0');
+    for (char& c : out) {
+        c = digits[bits % 36];
+        bits /= 36;
+    }
+    return out;
+}
+
+std::string deletionDate() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    return text;
+}
+
+} // namespace
+
+std::string percentEncoded(const std::string& Path) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : Path) {
+        const auto u = static_cast<unsigned char>(c);
+        const bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') ||
+                           (u >= '0' && u <= '9') || u == '-' || u == '_' || u == '.' || u == '~' ||
+                           u == '/';
+        if (plain) {
+            out += c;
+        } else {
+            out += '%';
+            out += hex[u >> 4];
+            out += hex[u & 15];
+        }
+    }
+    return out;
+}
+
+std::string Trash::defaultHomeData() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data && data[0] == '/')
+        return data;
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : "/") + "/.local/share";
+}
+
+UniqueFd openTopDirectory(int DirFd, std::error_code& Error) {
+    const int flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    UniqueFd top(openat(DirFd, ".", flags));
+    struct stat here;
+    if (!top.isValid() || fstat(top.get(), &here) != 0) {
+        Error = SystemError(errno);
+        return UniqueFd();
+    }
+    for (;;) {
+        UniqueFd parent(openat(top.get(), "..", flags));
+        struct stat up;
+        // The root is its own parent.
+        if (!parent.isValid() || fstat(parent.get(), &up) != 0 || up.st_dev != here.st_dev ||
+            up.st_ino == here.st_ino)
+            return top;
+        top = std::move(parent);
+        here = up;
+    }
+}
+
+Trash::Trash(std::string HomeData)
+    : m_homeData(HomeData.empty() ? defaultHomeData() : std::move(HomeData)) {}
+
+std::error_code Trash::openPlace(int At, const std::string& TrashDir, dev_t Device, Place*& Out) {
+    std::error_code error;
+    const UniqueFd trash = privateDirectory(At, TrashDir, error);
+    if (!trash.isValid())
+        return error;
+    UniqueFd files = privateDirectory(trash.get(), "files", error);
+    UniqueFd info = privateDirectory(trash.get(), "info", error);
+    if (!files.isValid() || !info.isValid())
+        return error;
+    const long nameMax = fpathconf(info.get(), _PC_NAME_MAX);
+    m_places.push_back({Device,
+                        std::move(files),
+                        std::move(info),
+                        nameMax > 0 ? static_cast<size_t>(nameMax) : 255,
+                        {}});
+    Out = &m_places.back();
+    return {};
+}
+
+std::error_code Trash::placeFor(dev_t Device, int DirFd, Place*& Out) {
+    for (Place& place : m_places) {
+        if (place.device == Device) {
+            Out = &place;
+            return {};
+        }
+    }
+    // The home trash, where the file's file system is the home directory's.
+    if (const std::error_code error = makePath(m_homeData))
+        return error;
+    struct stat home;
+    if (stat(m_homeData.c_str(), &home) != 0)
+        return SystemError(errno);
+    if (home.st_dev == Device)
+        return openPlace(AT_FDCWD, m_homeData + "/Trash", Device, Out);
+    // Elsewhere the trash of that file system's top directory: the shared
+    // .Trash only where an administrator made it a real, sticky directory.
+    std::error_code error;
+    const UniqueFd top = openTopDirectory(DirFd, error);
+    if (!top.isValid())
+        return error;
+    const std::string uid = std::to_string(geteuid());
+    const UniqueFd shared(
+        openat(top.get(), ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st;
+    if (shared.isValid() && fstat(shared.get(), &st) == 0 && (st.st_mode & S_ISVTX) &&
+        !openPlace(shared.get(), uid, Device, Out))
+        return {};
+    return openPlace(top.get(), ".Trash-" + uid, Device, Out);
+}
+
+std::error_code Trash::moveToTrash(int DirFd, const std::string& DirPath, const std::string& Name) {
+    struct stat st;
+    if (fstatat(DirFd, Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return SystemError(errno);
+    Place* place = nullptr;
+    if (placeFor(st.st_dev, DirFd, place))
+        return Errc::NoTrash;
+    std::string path = DirPath;
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    const std::string text = "[Trash Info]\nPath=" + percentEncoded(path + Name) +
+                             "\nDeletionDate=" + deletionDate() + "\n";
+    static const std::string infoSuffix = ".trashinfo";
+    if (place->nameMax <= infoSuffix.size() + 9)
+        return SystemError(ENAMETOOLONG);
+    const size_t longest = place->nameMax - infoSuffix.size();
+    const std::string base = cutName(Name, longest);
+    // Clashes with random names are rare, but a trash that answers every
+    // name with EEXIST must not hold the run for ever.
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const auto known = place->copies.find(base);
+        Copies* copies = known == place->copies.end() ? nullptr : &known->second;
+        std::string suffix;
+        if (copies && !copies->counted)
+            suffix = "." + std::to_string(copies->next++);
+        else if (copies)
+            suffix = "." + randomSuffix();
+        const std::string candidate = cutName(base, longest - suffix.size()) + suffix;
+        const std::string infoName = candidate + infoSuffix;
+        const int fd = openat(place->info.get(), infoName.c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        int clash = 0;
+        if (fd < 0) {
+            if (errno != EEXIST)
+                return SystemError(errno);
+            clash = EEXIST;
+        } else {
+            const bool written = write(fd, text.data(), text.size()) == ssize_t(text.size());
+            const bool closed = close(fd) == 0;
+            if (!written || !closed) {
+                unlinkat(place->info.get(), infoName.c_str(), 0);
+                return SystemError(ENOSPC);
+            }
+            if (renameat2(DirFd, Name.c_str(), place->files.get(), candidate.c_str(),
+                          RENAME_NOREPLACE) == 0)
+                return {};
+            clash = errno;
+            unlinkat(place->info.get(), infoName.c_str(), 0);
+            if (clash != EEXIST)
+                return SystemError(clash);
+        }
+        // The bare name clashed: count from now on; a counted one clashed:
+        // an earlier run counted too, so random names from now on.
+        if (!copies)
+            place->copies.emplace(base, Copies());
+        else
+            copies->counted = true;
+    }
+    return SystemError(EEXIST);
+}
+
+} // namespace Varnolt

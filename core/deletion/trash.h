@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The desktop's trash, as file managers on this platform use it: for a file
+// on the home directory's file system, $XDG_DATA_HOME/Trash (by default
+// ~/.local/share/Trash); for a file on another file system, that file
+// system's $topdir/.Trash/$uid (only where .Trash is a real directory with
+// the sticky bit) or else $topdir/.Trash-$uid. Each trashed file gets its
+// info/NAME.trashinfo, written before the file is moved, so a restore finds
+// where it came from.
+
+#include "uniquefd.h"
+
+#include <cstdint>
+#include <string>
+#include <system_error>
+#include <unordered_map>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace Varnolt {
+
+class Trash {
+public:
+    // HomeData is the data directory ($XDG_DATA_HOME); empty means the one
+    // the environment names.
+    explicit Trash(std::string HomeData = std::string());
+
+    // Moves the entry Name of the directory open on DirFd (whose path is
+    // DirPath) into the trash of its file system, by renaming it from that
+    // descriptor: a link is moved as a link, and nothing is copied. A file
+    // that cannot be moved within its file system stays where it is
+    // (std::errc::cross_device_link), as it does when no trash can be used
+    // (Errc::NoTrash). Paths of any length work: the trash is reached from
+    // DirFd, never by DirPath.
+    //
+    // The file keeps its name in the trash where that name is free. Another
+    // copy of the name gets NAME.N, N counted for this run, and once such a
+    // name is taken too (by an earlier run) NAME.XXXXXXXX, eight random
+    // letters and digits: each file costs a try or two however many copies
+    // the trash holds. A name too long to take ".trashinfo" is cut, between
+    // whole characters, to one that can; the info file keeps the whole
+    // path. Nothing in the trash is ever replaced: the info file is created
+    // exclusively and the file renamed only to a name that is free.
+    std::error_code moveToTrash(int DirFd, const std::string& DirPath, const std::string& Name);
+
+    // The data directory of the environment: $XDG_DATA_HOME, else
+    // ~/.local/share.
+    static std::string defaultHomeData();
+
+private:
+    // How the copies of one name are named after the first clash.
+    struct Copies {
+        std::uint64_t next = 2; // the N of NAME.N to try next
+        bool counted = false;   // NAME.N clashed: random names from now on
+    };
+    struct Place {
+        dev_t device;
+        UniqueFd files;
+        UniqueFd info;
+        size_t nameMax; // the longest name its file system takes
+        // By the name a file is trashed under before any suffix; only
+        // names that clashed are here.
+        std::unordered_map<std::string, Copies> copies;
+    };
+    // The trash that takes files of Device, found from the directory DirFd.
+    std::error_code placeFor(dev_t Device, int DirFd, Place*& Out);
+    std::error_code openPlace(int At, const std::string& TrashDir, dev_t Device, Place*& Out);
+
+    std::string m_homeData;
+    std::vector<Place> m_places;
+};
+
+// A path as a trash info file stores it: its raw bytes, with every byte but
+// letters, digits, "-", "_", ".", "~" and "/" written as %XX.
+std::string percentEncoded(const std::string& Path);
+
+// The top directory of the file system of the directory open on DirFd: the
+// highest directory on the way up through ".." that is still on that file
+// system. Reached by descriptors only, so the depth does not matter.
+UniqueFd openTopDirectory(int DirFd, std::error_code& Error);
+
+} // namespace Varnolt

@@ -1,0 +1,385 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "git/gitconfig.h"
+
+#include "errors.h"
+#include "filesystem.h"
+#include "git/gitignore.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <fcntl.h>
+
+namespace Varnolt {
+
+namespace {
+
+// Git reads no configuration file larger than this either.
+constexpr size_t kConfigLimit = size_t(100) << 20;
+constexpr int kMaxIncludeDepth = 10;
+
+char lower(char C) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+}
+
+std::string lowered(std::string_view S) {
+    std::string out(S);
+    for (char& c : out)
+        c = lower(c);
+    return out;
+}
+
+bool isAlpha(char C) {
+    return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z');
+}
+bool isAlnum(char C) {
+    return isAlpha(C) || (C >= '0' && C <= '9');
+}
+bool isSpace(char C) {
+    return C == ' ' || C == '\t' || C == '\r' || C == '\v' || C == '\f';
+}
+
+// Git's names compare section and key without letter case and the
+// subsection with it: "Core.ExcludesFile" is "core.excludesfile".
+std::string normalisedName(std::string_view Name) {
+    const size_t first = Name.find('.'), last = Name.rfind('.');
+    if (first == std::string_view::npos)
+        return lowered(Name);
+    return lowered(Name.substr(0, first)) + std::string(Name.substr(first, last - first)) +
+           lowered(Name.substr(last));
+}
+
+std::string folderOf(const std::string& Path) {
+    const size_t slash = Path.rfind('/');
+    return slash == std::string::npos ? std::string(".")
+                                      : Path.substr(0, std::max<size_t>(slash, 1));
+}
+
+// The text of the file of lines a reader walks through: "\r\n" reads as
+// "\n", and the end reads as one last "\n".
+class Reader {
+public:
+    explicit Reader(std::string_view Text) : m_text(Text) {
+        if (m_text.substr(0, 3) == "\xEF\xBB\xBF")
+            m_text.remove_prefix(3);
+    }
+    bool atEnd() const { return m_at >= m_text.size(); }
+    char next() {
+        if (m_at >= m_text.size()) {
+            ++m_at;
+            return '\n';
+        }
+        char c = m_text[m_at++];
+        if (c == '\r' && m_at < m_text.size() && m_text[m_at] == '\n')
+            c = m_text[m_at++];
+        return c;
+    }
+
+private:
+    std::string_view m_text;
+    size_t m_at = 0;
+};
+
+// A value after "=", to the end of its line (or of the lines a "\" at
+// their end joins); false when it is malformed.
+bool readValue(Reader& In, std::string& Value) {
+    Value.clear();
+    bool quoted = false, comment = false;
+    int spaces = 0;
+    for (;;) {
+        char c = In.next();
+        if (c == '\n') {
+            if (quoted)
+                return false;
+            return true;
+        }
+        if (comment)
+            continue;
+        if (isSpace(c) && !quoted) {
+            if (!Value.empty())
+                ++spaces;
+            continue;
+        }
+        if (!quoted && (c == ';' || c == '#')) {
+            comment = true;
+            continue;
+        }
+        for (; spaces > 0; --spaces)
+            Value += ' ';
+        if (c == '\\') {
+            switch (c = In.next()) {
+            case '\n':
+                continue;
+            case 't':
+                c = '\t';
+                break;
+            case 'b':
+                c = '\b';
+                break;
+            case 'n':
+                c = '\n';
+                break;
+            case '\\':
+            case '"':
+                break;
+            default:
+                return false;
+            }
+            Value += c;
+            continue;
+        }
+        if (c == '"') {
+            quoted = !quoted;
+            continue;
+        }
+        Value += c;
+    }
+}
+
+// A section header after its "[": "section", "section.sub" (old style,
+// all lower case) or "section "sub"". False when it is malformed.
+bool readSection(Reader& In, std::string& Section) {
+    Section.clear();
+    for (;;) {
+        const char c = In.next();
+        if (c == '\n')
+            return false;
+        if (c == ']')
+            return !Section.empty();
+        if (isSpace(c))
+            break;
+        if (!isAlnum(c) && c != '-' && c != '.')
+            return false;
+        Section += lower(c);
+    }
+    // "[section "subsection"]"
+    char c;
+    do
+        c = In.next();
+    while (isSpace(c));
+    if (c != '"')
+        return false;
+    Section += '.';
+    for (;;) {
+        c = In.next();
+        if (c == '\n')
+            return false;
+        if (c == '"')
+            break;
+        if (c == '\\') {
+            c = In.next();
+            if (c == '\n')
+                return false;
+        }
+        Section += c;
+    }
+    return In.next() == ']';
+}
+
+bool parseBool(std::string_view Value, bool& Out) {
+    const std::string v = lowered(Value);
+    if (v == "true" || v == "yes" || v == "on") {
+        Out = true;
+        return true;
+    }
+    if (v.empty() || v == "false" || v == "no" || v == "off") {
+        Out = false;
+        return true;
+    }
+    char* end = nullptr;
+    const long long n = std::strtoll(v.c_str(), &end, 10);
+    if (end == v.c_str() ||
+        (*end && !(std::string_view(end) == "k" || std::string_view(end) == "m" ||
+                   std::string_view(end) == "g")))
+        return false;
+    Out = n != 0;
+    return true;
+}
+
+// Whether the condition of an "includeIf" section holds.
+bool conditionHolds(std::string_view Condition, const std::string& From,
+                    const GitConfig::Context& Where) {
+    const auto gitDir = [&](std::string_view Pattern, bool FoldCase) {
+        if (Where.gitDir.empty())
+            return false;
+        std::string pattern = expandHome(std::string(Pattern));
+        if (pattern.rfind("./", 0) == 0)
+            pattern = folderOf(From) + pattern.substr(1);
+        else if (pattern.empty() || pattern[0] != '/')
+            pattern = "**/" + pattern;
+        if (!pattern.empty() && pattern.back() == '/')
+            pattern += "**";
+        const std::string real = realPath(Where.gitDir);
+        return (!real.empty() && wildmatch(pattern, real, FoldCase)) ||
+               wildmatch(pattern, Where.gitDir, FoldCase);
+    };
+    if (Condition.rfind("gitdir:", 0) == 0)
+        return gitDir(Condition.substr(7), false);
+    if (Condition.rfind("gitdir/i:", 0) == 0)
+        return gitDir(Condition.substr(9), true);
+    if (Condition.rfind("onbranch:", 0) == 0) {
+        if (Where.branch.empty())
+            return false;
+        std::string pattern(Condition.substr(9));
+        if (!pattern.empty() && pattern.back() == '/')
+            pattern += "**";
+        return wildmatch(pattern, Where.branch);
+    }
+    return false;
+}
+
+} // namespace
+
+std::string expandHome(const std::string& Path) {
+    if (Path.rfind("~/", 0) != 0 && Path != "~")
+        return Path;
+    const char* home = std::getenv("HOME");
+    return std::string(home ? home : "") + Path.substr(1);
+}
+
+void GitConfig::addFile(const std::string& Path, const Context& Where, GitProblem& Problem) {
+    std::string text;
+    const std::error_code error = readWholeFile(AT_FDCWD, Path.c_str(), true, kConfigLimit, text);
+    if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory)
+        return;
+    if (error) {
+        Problem = {error, Path};
+        return;
+    }
+    add(text, Path, Where, 0, Problem);
+}
+
+void GitConfig::addText(std::string_view Text, const std::string& Path, const Context& Where,
+                        GitProblem& Problem) {
+    add(Text, Path, Where, 0, Problem);
+}
+
+void GitConfig::include(const std::string& Value, const std::string& From, const Context& Where,
+                        int Depth, GitProblem& Problem) {
+    if (Depth >= kMaxIncludeDepth) {
+        Problem = {make_error_code(Errc::GitFormatUnknown), "include depth in " + From};
+        return;
+    }
+    std::string path = expandHome(Value);
+    if (path.empty())
+        return;
+    if (path[0] != '/')
+        path = folderOf(From) + "/" + path;
+    std::string text;
+    const std::error_code error = readWholeFile(AT_FDCWD, path.c_str(), true, kConfigLimit, text);
+    if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory)
+        return; // Git passes over an include that is not there
+    if (error) {
+        Problem = {error, path};
+        return;
+    }
+    add(text, path, Where, Depth + 1, Problem);
+}
+
+void GitConfig::add(std::string_view Text, const std::string& Path, const Context& Where, int Depth,
+                    GitProblem& Problem) {
+    Reader in(Text);
+    std::string section, key, value;
+    bool comment = false;
+    const auto malformed = [&] { Problem = {make_error_code(Errc::GitFormatUnknown), Path}; };
+    while (!Problem) {
+        const char c = in.next();
+        if (c == '\n') {
+            if (in.atEnd())
+                return;
+            comment = false;
+            continue;
+        }
+        if (comment || isSpace(c))
+            continue;
+        if (c == '#' || c == ';') {
+            comment = true;
+            continue;
+        }
+        if (c == '[') {
+            if (!readSection(in, section))
+                return malformed();
+            continue;
+        }
+        if (!isAlpha(c) || section.empty())
+            return malformed();
+        key.assign(1, lower(c));
+        char k;
+        while (isAlnum(k = in.next()) || k == '-')
+            key += lower(k);
+        while (isSpace(k))
+            k = in.next();
+        Entry entry;
+        // "section.sub" keeps the subsection's letter case from its
+        // header, where it was quoted.
+        entry.name = section + "." + key;
+        if (k == '\n') {
+            entry.bare = true;
+        } else if (k != '=' || !readValue(in, value)) {
+            return malformed();
+        } else {
+            entry.value = value;
+        }
+        // An include reads its file where it stands.
+        const bool isInclude = entry.name == "include.path";
+        const bool isIncludeIf = entry.name.rfind("includeif.", 0) == 0 && entry.name.size() > 15 &&
+                                 entry.name.compare(entry.name.size() - 5, 5, ".path") == 0;
+        // A condition's pattern longer than any path is not taken on trust.
+        if (isIncludeIf && entry.name.size() > 4096)
+            return malformed();
+        if ((isInclude || isIncludeIf) && !entry.bare) {
+            if (isInclude ||
+                conditionHolds(std::string_view(entry.name).substr(10, entry.name.size() - 15),
+                               Path, Where))
+                include(entry.value, Path, Where, Depth, Problem);
+            continue;
+        }
+        m_entries.push_back(std::move(entry));
+    }
+}
+
+std::optional<std::string> GitConfig::value(std::string_view Name) const {
+    const std::string name = normalisedName(Name);
+    for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it)
+        if (it->name == name)
+            return it->value;
+    return std::nullopt;
+}
+
+std::optional<bool> GitConfig::boolean(std::string_view Name) const {
+    const std::string name = normalisedName(Name);
+    for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
+        if (it->name != name)
+            continue;
+        if (it->bare)
+            return true;
+        bool out = false;
+        if (!parseBool(it->value, out))
+            return std::nullopt;
+        return out;
+    }
+    return std::nullopt;
+}
+
+std::optional<long long> GitConfig::integer(std::string_view Name) const {
+    const std::optional<std::string> v = value(Name);
+    if (!v || v->empty())
+        return std::nullopt;
+    char* end = nullptr;
+    const long long n = std::strtoll(v->c_str(), &end, 10);
+    if (*end)
+        return std::nullopt;
+    return n;
+}
+
+std::vector<std::string> GitConfig::keysOf(std::string_view Section) const {
+    const std::string prefix = lowered(Section) + ".";
+    std::vector<std::string> out;
+    for (const Entry& e : m_entries)
+        if (e.name.rfind(prefix, 0) == 0 && e.name.find('.', prefix.size()) == std::string::npos &&
+            std::find(out.begin(), out.end(), e.name.substr(prefix.size())) == out.end())
+            out.push_back(e.name.substr(prefix.size()));
+    return out;
+}
+
+} // namespace Varnolt

@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// Git's configuration files, read as Git reads them, for the few settings
+// a search needs (a repository's format and extensions, core.bare,
+// core.worktree, core.ignoreCase, core.excludesFile). Every file is read
+// through readWholeFile: a FIFO, a device or a file of more than 100 MiB in
+// a configuration file's place is refused, never waited on.
+//
+// The syntax is Git's: "[section]" and "[section "subsection"]" headers
+// (and the older "[section.subsection]"), "key = value" lines, a key alone
+// for true, values quoted in part or whole with \" \\ \n \t \b escapes, a
+// "\" at a line's end going on with the next line, "#" and ";" comments.
+// Section and key names ignore letter case; subsections do not.
+// "include.path" and "includeIf.<condition>.path" read another file in
+// place (a relative path from the including file's folder, "~/" from the
+// home folder, at most ten deep), where the condition is "gitdir:",
+// "gitdir/i:" or "onbranch:"; a "hasconfig:" condition is taken as not
+// met.
+
+#include "git/gitindex.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Varnolt {
+
+class GitConfig {
+public:
+    // What includeIf conditions are judged against: the repository's git
+    // directory (no trailing "/") and the branch HEAD names ("" when it
+    // names none).
+    struct Context {
+        std::string gitDir;
+        std::string branch;
+    };
+
+    // Adds the settings of the file at Path after those already read (the
+    // later a setting, the more it counts). A file that does not exist adds
+    // nothing; one that cannot be read or parsed sets Problem (its detail
+    // names the file).
+    void addFile(const std::string& Path, const Context& Where, GitProblem& Problem);
+    // Adds the settings of Text, as the file at Path would hold them.
+    void addText(std::string_view Text, const std::string& Path, const Context& Where,
+                 GitProblem& Problem);
+
+    // The last value of Name ("core.excludesFile", "extensions.objectFormat";
+    // section and key in any letter case); a key given without "=" reads as
+    // "" here (boolean() tells it is true).
+    std::optional<std::string> value(std::string_view Name) const;
+    // The last value of Name as a boolean (true, yes, on, a number other
+    // than 0, or the key alone; false, no, off, 0, or empty); nullopt when it
+    // is not set or is no boolean.
+    std::optional<bool> boolean(std::string_view Name) const;
+    // The last value of Name as a whole number; nullopt when not set or no
+    // number.
+    std::optional<long long> integer(std::string_view Name) const;
+    // Every key of the section Section ("extensions"), lower case, once each.
+    std::vector<std::string> keysOf(std::string_view Section) const;
+
+private:
+    void add(std::string_view Text, const std::string& Path, const Context& Where, int Depth,
+             GitProblem& Problem);
+    void include(const std::string& Value, const std::string& From, const Context& Where, int Depth,
+                 GitProblem& Problem);
+
+    struct Entry {
+        std::string name; // "section.subsection.key", section and key lower case
+        std::string value;
+        bool bare = false; // a key without "=": true
+    };
+    std::vector<Entry> m_entries;
+};
+
+// "~/x" with the home folder; other paths as they are.
+std::string expandHome(const std::string& Path);
+
+} // namespace Varnolt

@@ -1,0 +1,505 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "git/gitindex.h"
+
+#include "errors.h"
+#include "filesystem.h"
+#include "search/filemask.h"
+
+#include <QCryptographicHash>
+
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <system_error>
+#include <thread>
+
+namespace Varnolt {
+
+namespace {
+
+uint32_t be32(const unsigned char* P) {
+    return uint32_t(P[0]) << 24 | uint32_t(P[1]) << 16 | uint32_t(P[2]) << 8 | uint32_t(P[3]);
+}
+uint16_t be16(const unsigned char* P) {
+    return static_cast<uint16_t>(P[0] << 8 | P[1]);
+}
+uint64_t be64(const unsigned char* P) {
+    return uint64_t(be32(P)) << 32 | be32(P + 4);
+}
+
+// An index larger than this is not one Git wrote for a work tree anybody
+// checks out; it is refused rather than read into memory.
+constexpr size_t kIndexLimit = size_t(1) << 30;
+
+// The fixed part of an entry: times, device, inode, mode, owner, size
+// (40 bytes), then the object name and the flags.
+constexpr size_t kStat = 40;
+constexpr size_t kModeAt = 24;
+constexpr uint32_t kDirectoryMode = 0040000; // a sparse directory entry
+constexpr uint16_t kExtended = 0x4000;
+constexpr uint16_t kNameMask = 0x0fff;
+constexpr uint16_t kStageMask = 0x3000;
+
+GitProblem damaged() {
+    return {make_error_code(Errc::GitIndexDamaged), {}};
+}
+
+// An entry as the file holds it: its path (in RawIndex::names; empty for a
+// split index's replaced entries) and its stage.
+struct RawEntry {
+    size_t offset, length;
+    unsigned stage;
+};
+
+struct RawIndex {
+    std::string names;
+    std::vector<RawEntry> entries;
+    // A split index: the hash that names its shared index, and the bitmaps
+    // of the shared index's entries it deletes and replaces.
+    bool split = false;
+    std::string sharedHash;
+    std::string bitmaps;
+
+    std::string_view name(size_t I) const {
+        return std::string_view(names).substr(entries[I].offset, entries[I].length);
+    }
+};
+
+// The positions of the set bits of one bitmap in Git's EWAH form (a bit
+// count, a count of 64-bit words, the words, the position of the last run
+// word), read from P on; every position must lie below Limit. False when it
+// is damaged.
+bool readEwah(const unsigned char*& P, const unsigned char* End, size_t Limit,
+              std::vector<size_t>& Bits) {
+    if (End - P < 8)
+        return false;
+    const size_t words = be32(P + 4);
+    P += 8;
+    if (static_cast<size_t>(End - P) < words * 8 + 4)
+        return false;
+    const unsigned char* const data = P;
+    P += words * 8 + 4;
+    // Counted no further than just past Limit: long runs of zeros cannot
+    // wrap it round.
+    const uint64_t past = uint64_t(Limit) + 1;
+    uint64_t position = 0;
+    for (size_t i = 0; i < words;) {
+        const uint64_t marker = be64(data + 8 * i++);
+        const uint64_t run = ((marker >> 1) & 0xffffffffu) * 64;
+        const uint64_t literals = marker >> 33;
+        if ((marker & 1) && run > 0) {
+            if (position + run > Limit)
+                return false;
+            for (uint64_t k = 0; k < run; ++k)
+                Bits.push_back(static_cast<size_t>(position + k));
+        }
+        position = std::min(position + run, past);
+        if (literals > words - i)
+            return false;
+        for (uint64_t k = 0; k < literals; ++k) {
+            const uint64_t word = be64(data + 8 * i++);
+            for (int bit = 0; bit < 64; ++bit) {
+                if (!(word >> bit & 1))
+                    continue;
+                if (position + static_cast<uint64_t>(bit) >= Limit)
+                    return false;
+                Bits.push_back(static_cast<size_t>(position + static_cast<uint64_t>(bit)));
+            }
+            position = std::min(position + 64, past);
+        }
+    }
+    return true;
+}
+
+// The bitmaps of a split index's "link" extension (after the shared
+// index's hash): the shared index's entries it deletes and replaces, each
+// below Count, the number of entries the shared index has.
+bool readSplitBitmaps(std::string_view Data, size_t Count, std::vector<size_t>& Deleted,
+                      std::vector<size_t>& Replaced) {
+    if (Data.empty())
+        return true;
+    const auto* p = reinterpret_cast<const unsigned char*>(Data.data());
+    const auto* const end = p + Data.size();
+    return readEwah(p, end, Count, Deleted) && readEwah(p, end, Count, Replaced) && p == end;
+}
+
+bool isNullHash(std::string_view Hash) {
+    return std::all_of(Hash.begin(), Hash.end(), [](char C) { return C == 0; });
+}
+
+GitProblem parseEntries(std::string_view Bytes, size_t HashSize, RawIndex& Out);
+
+// The entries and extensions of an index, its checksum verified.
+GitProblem parseRaw(std::string_view Bytes, size_t HashSize, RawIndex& Out) {
+    Out = RawIndex();
+    const auto* p = reinterpret_cast<const unsigned char*>(Bytes.data());
+    if (Bytes.size() < 4 || std::memcmp(p, "DIRC", 4) != 0)
+        return damaged();
+    if (Bytes.size() < 12 + HashSize)
+        return damaged();
+    const uint32_t version = be32(p + 4);
+    if (version < 2 || version > 4)
+        return {make_error_code(Errc::GitFormatUnknown), "index format " + std::to_string(version)};
+    // The checksum covers everything before it; Git leaves it zero when it
+    // is told not to compute it (index.skipHash). A large index is hashed
+    // on another core while its entries are read: the search waits for
+    // both before it starts.
+    const std::string_view stored = Bytes.substr(Bytes.size() - HashSize);
+    bool matches = true;
+    const auto verify = [&] {
+        const QByteArray computed = QCryptographicHash::hash(
+            QByteArrayView(Bytes.data(), static_cast<qsizetype>(Bytes.size() - HashSize)),
+            HashSize == 32 ? QCryptographicHash::Sha256 : QCryptographicHash::Sha1);
+        matches =
+            std::string_view(computed.constData(), static_cast<size_t>(computed.size())) == stored;
+    };
+    std::thread aside;
+    if (!isNullHash(stored)) {
+        constexpr size_t kAside = 256 * 1024;
+        try {
+            if (Bytes.size() > kAside)
+                aside = std::thread(verify);
+        } catch (const std::system_error&) {
+        }
+        if (!aside.joinable())
+            verify();
+    }
+    const GitProblem problem = parseEntries(Bytes, HashSize, Out);
+    if (aside.joinable())
+        aside.join();
+    if (!matches) {
+        Out = RawIndex();
+        return {make_error_code(Errc::GitIndexChecksum), {}};
+    }
+    return problem;
+}
+
+// The entries and extensions of an index whose header is read.
+GitProblem parseEntries(std::string_view Bytes, size_t HashSize, RawIndex& Out) {
+    const auto* p = reinterpret_cast<const unsigned char*>(Bytes.data());
+    const unsigned char* const end = p + Bytes.size();
+    const uint32_t version = be32(p + 4);
+    const uint32_t count = be32(p + 8);
+    // Each entry takes at least its fixed part, its flags and one byte.
+    if (count > Bytes.size() / (kStat + HashSize + 3))
+        return damaged();
+    p += 12;
+    Out.names.reserve(static_cast<size_t>(count) * 24);
+    Out.entries.reserve(count);
+    std::string previous; // for the prefix compression of format 4
+    for (uint32_t i = 0; i < count; ++i) {
+        const unsigned char* const entry = p;
+        if (end - p < static_cast<std::ptrdiff_t>(kStat + HashSize + 3))
+            return damaged();
+        const uint32_t mode = be32(p + kModeAt);
+        p += kStat + HashSize;
+        const uint16_t flags = be16(p);
+        p += 2;
+        if (flags & kExtended) {
+            if (version < 3 || end - p < 2)
+                return damaged();
+            p += 2;
+        }
+        std::string_view name;
+        if (version == 4) {
+            // How many bytes of the previous path to drop, in Git's
+            // variable-length offset encoding, then the rest of the path.
+            if (p >= end)
+                return damaged();
+            uint64_t drop = *p & 0x7f;
+            for (unsigned char c = *p++; c & 0x80;) {
+                if (p >= end || drop > (uint64_t(1) << 56))
+                    return damaged();
+                c = *p++;
+                drop = ((drop + 1) << 7) | (c & 0x7f);
+            }
+            if (drop > previous.size())
+                return damaged();
+            const auto* nul = static_cast<const unsigned char*>(std::memchr(p, 0, size_t(end - p)));
+            if (!nul)
+                return damaged();
+            previous.resize(previous.size() - static_cast<size_t>(drop));
+            previous.append(reinterpret_cast<const char*>(p), size_t(nul - p));
+            p = nul + 1;
+            name = previous;
+        } else {
+            const auto* nul = static_cast<const unsigned char*>(std::memchr(p, 0, size_t(end - p)));
+            if (!nul)
+                return damaged();
+            name = std::string_view(reinterpret_cast<const char*>(p), size_t(nul - p));
+            // 1 to 8 NULs make the entry a multiple of eight bytes long.
+            const size_t length = size_t(nul - entry);
+            const size_t padded = (length + 8) & ~size_t(7);
+            if (size_t(end - entry) < padded)
+                return damaged();
+            for (const unsigned char* z = nul; z < entry + padded; ++z)
+                if (*z)
+                    return damaged();
+            p = entry + padded;
+        }
+        const size_t stated = flags & kNameMask;
+        if (stated < kNameMask ? stated != name.size() : name.size() < kNameMask)
+            return damaged();
+        // A directory entry (of a sparse index) and only such an entry ends
+        // in "/".
+        const bool directory = (mode & 0170000) == kDirectoryMode;
+        if (!name.empty() && directory != (name.back() == '/'))
+            return damaged();
+        Out.entries.push_back(
+            {Out.names.size(), name.size(), static_cast<unsigned>((flags & kStageMask) >> 12)});
+        Out.names.append(name);
+    }
+    // Extensions: an optional one (its name in capitals) is skipped; of
+    // those that change what the entries mean, a split index ("link") and
+    // a sparse one ("sdir") are known, any other is not.
+    while (static_cast<size_t>(end - p) > HashSize) {
+        if (static_cast<size_t>(end - p) < 8 + HashSize)
+            return damaged();
+        const std::string signature(reinterpret_cast<const char*>(p), 4);
+        const uint32_t size = be32(p + 4);
+        if (size > size_t(end - p) - 8 - HashSize)
+            return damaged();
+        const std::string_view data(reinterpret_cast<const char*>(p + 8), size);
+        if (signature == "link") {
+            if (data.size() < HashSize)
+                return damaged();
+            Out.split = true;
+            Out.sharedHash = std::string(data.substr(0, HashSize));
+            Out.bitmaps = std::string(data.substr(HashSize));
+        } else if (signature != "sdir" && !(signature[0] >= 'A' && signature[0] <= 'Z')) {
+            return {make_error_code(Errc::GitFormatUnknown),
+                    "index extension \"" + signature + "\""};
+        }
+        p += 8 + size;
+    }
+    if (static_cast<size_t>(end - p) != HashSize)
+        return damaged();
+    return {};
+}
+
+// Whether the entries From to To are in Git's order: by path, then stage.
+bool inOrder(const RawIndex& Index, size_t From, size_t To) {
+    for (size_t i = From + 1; i < To; ++i) {
+        const std::string_view a = Index.name(i - 1), b = Index.name(i);
+        if (b < a || (a == b && Index.entries[i].stage <= Index.entries[i - 1].stage))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void TrackedPaths::setPaths(const std::vector<std::string_view>& Sorted) {
+    std::vector<std::string> foldedPaths;
+    if (m_foldCase) {
+        foldedPaths.reserve(Sorted.size());
+        for (const std::string_view path : Sorted)
+            foldedPaths.push_back(foldedBytes(path));
+        std::sort(foldedPaths.begin(), foldedPaths.end());
+    }
+    m_buffer.clear();
+    m_paths.clear();
+    const auto add = [this](std::string_view Path) {
+        if (!m_paths.empty() && at(m_paths.size() - 1) == Path)
+            return;
+        m_paths.push_back({m_buffer.size(), Path.size()});
+        m_buffer.append(Path);
+    };
+    if (m_foldCase)
+        for (const std::string& path : foldedPaths)
+            add(path);
+    else
+        for (const std::string_view path : Sorted)
+            add(path);
+}
+
+TrackedPaths TrackedPaths::read(const std::string& Path, const Format& Form, GitProblem& Problem) {
+    Problem = {};
+    std::string bytes;
+    if (const std::error_code error =
+            readWholeFile(AT_FDCWD, Path.c_str(), true, kIndexLimit, bytes)) {
+        if (error != std::errc::no_such_file_or_directory)
+            Problem = {error, "index"};
+        return {};
+    }
+    const size_t slash = Path.rfind('/');
+    return parse(bytes, Form, Problem,
+                 slash == std::string::npos ? std::string(".") : Path.substr(0, slash));
+}
+
+TrackedPaths TrackedPaths::parse(std::string_view Bytes, const Format& Form, GitProblem& Problem,
+                                 const std::string& Dir) {
+    RawIndex index;
+    if ((Problem = parseRaw(Bytes, Form.hashSize, index)))
+        return {};
+    TrackedPaths out;
+    out.m_foldCase = Form.foldCase;
+    if (!index.split || isNullHash(index.sharedHash)) {
+        bool named = true;
+        for (size_t i = 0; named && i < index.entries.size(); ++i)
+            named = index.entries[i].length > 0;
+        if (!named || !inOrder(index, 0, index.entries.size())) {
+            Problem = damaged();
+            return {};
+        }
+        if (!Form.foldCase) {
+            // The paths stay where they were read, each once (the stages of
+            // a conflict share one).
+            out.m_paths.reserve(index.entries.size());
+            for (size_t i = 0; i < index.entries.size(); ++i)
+                if (i == 0 || index.name(i) != index.name(i - 1))
+                    out.m_paths.push_back({index.entries[i].offset, index.entries[i].length});
+            out.m_buffer = std::move(index.names);
+            return out;
+        }
+        std::vector<std::string_view> paths;
+        paths.reserve(index.entries.size());
+        for (size_t i = 0; i < index.entries.size(); ++i)
+            paths.push_back(index.name(i));
+        out.setPaths(paths);
+        return out;
+    }
+
+    // A split index: the shared index, named by its hash, holds most
+    // entries; this one deletes some, replaces some (keeping their paths)
+    // and adds the rest.
+    static const char kHex[] = "0123456789abcdef";
+    std::string name = "sharedindex.";
+    for (const char c : index.sharedHash) {
+        name += kHex[static_cast<unsigned char>(c) >> 4];
+        name += kHex[static_cast<unsigned char>(c) & 15];
+    }
+    if (Dir.empty()) {
+        Problem = {make_error_code(Errc::GitIndexDamaged), name};
+        return {};
+    }
+    std::string sharedBytes;
+    if (const std::error_code error =
+            readWholeFile(AT_FDCWD, (Dir + "/" + name).c_str(), true, kIndexLimit, sharedBytes)) {
+        Problem = {error, name};
+        return {};
+    }
+    RawIndex shared;
+    if ((Problem = parseRaw(sharedBytes, Form.hashSize, shared)))
+        return {};
+    // The shared index is the file its name promises, itself whole.
+    if (shared.split ||
+        std::string_view(sharedBytes).substr(sharedBytes.size() - Form.hashSize) !=
+            index.sharedHash ||
+        !inOrder(shared, 0, shared.entries.size())) {
+        Problem = damaged();
+        return {};
+    }
+    std::vector<size_t> deleted, replacedAt;
+    if (!readSplitBitmaps(index.bitmaps, shared.entries.size(), deleted, replacedAt)) {
+        Problem = damaged();
+        return {};
+    }
+    const size_t replaced = replacedAt.size();
+    std::vector<bool> gone(shared.entries.size(), false);
+    for (const size_t at : deleted)
+        gone[at] = true;
+    // Replaced entries come first, without paths of their own; the added
+    // ones follow, with paths, in order.
+    bool consistent =
+        replaced <= index.entries.size() && inOrder(index, replaced, index.entries.size());
+    for (const size_t at : replacedAt)
+        consistent = consistent && !gone[at];
+    for (size_t i = 0; consistent && i < index.entries.size(); ++i)
+        consistent = (index.entries[i].length == 0) == (i < replaced);
+    for (size_t i = 0; consistent && i < shared.entries.size(); ++i)
+        consistent = shared.entries[i].length > 0;
+    if (!consistent) {
+        Problem = damaged();
+        return {};
+    }
+    std::vector<std::string_view> kept, added;
+    for (size_t i = 0; i < shared.entries.size(); ++i)
+        if (!gone[i])
+            kept.push_back(shared.name(i));
+    for (size_t i = replaced; i < index.entries.size(); ++i)
+        added.push_back(index.name(i));
+    std::vector<std::string_view> paths(kept.size() + added.size());
+    std::merge(kept.begin(), kept.end(), added.begin(), added.end(), paths.begin());
+    out.setPaths(paths);
+    return out;
+}
+
+bool TrackedPaths::tracks(std::string_view Path) const {
+    const size_t slash = Path.rfind('/');
+    if (slash == std::string_view::npos)
+        return tracksIn(below(std::string_view()), Path);
+    return tracksIn(below(Path.substr(0, slash)), Path.substr(slash + 1));
+}
+
+bool TrackedPaths::holdsTracked(std::string_view Path) const {
+    if (Path.empty())
+        return !m_paths.empty();
+    if (tracks(Path))
+        return true; // a submodule
+    return holds(below(Path));
+}
+
+TrackedPaths::Range TrackedPaths::below(std::string_view Dir) const {
+    Range range{0, m_paths.size(), 0, false};
+    // Directory by directory: a sparse directory entry above Dir covers it.
+    for (size_t from = 0; !Dir.empty() && from <= Dir.size();) {
+        size_t slash = Dir.find('/', from);
+        if (slash == std::string_view::npos)
+            slash = Dir.size();
+        range = below(Dir.substr(0, slash), range);
+        from = slash + 1;
+    }
+    return range;
+}
+
+TrackedPaths::Range TrackedPaths::below(std::string_view Dir, const Range& Within) const {
+    if (Dir.empty())
+        return {0, m_paths.size(), 0, false};
+    if (Within.whole || Within.first == Within.last)
+        return {Within.first, Within.first, Dir.size() + 1, Within.whole};
+    std::string folding;
+    if (m_foldCase) {
+        folding = foldedBytes(Dir);
+        Dir = folding;
+    }
+    // Paths that begin with "Dir/" sort before "Dir0", '0' coming after '/'.
+    std::string from(Dir);
+    from += '/';
+    std::string to(Dir);
+    to += '0';
+    const auto less = [this](const Span& S, std::string_view V) {
+        return std::string_view(m_buffer.data() + S.offset, S.length) < V;
+    };
+    const auto begin = m_paths.begin() + static_cast<std::ptrdiff_t>(Within.first);
+    const auto end = m_paths.begin() + static_cast<std::ptrdiff_t>(Within.last);
+    const auto first = std::lower_bound(begin, end, std::string_view(from), less);
+    const auto last = std::lower_bound(first, end, std::string_view(to), less);
+    Range out{size_t(first - m_paths.begin()), size_t(last - m_paths.begin()), from.size(), false};
+    // "Dir/" itself comes first when it is a sparse directory entry.
+    out.whole = out.first < out.last && at(out.first).size() == from.size();
+    return out;
+}
+
+bool TrackedPaths::tracksIn(const Range& In, std::string_view Name) const {
+    if (In.whole)
+        return true;
+    std::string folding;
+    if (m_foldCase) {
+        folding = foldedBytes(Name);
+        Name = folding;
+    }
+    // Within the range every path has the same first In.prefix bytes, so
+    // the rest of each is in order too.
+    size_t lo = In.first, hi = In.last;
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (at(mid).substr(In.prefix) < Name)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo < In.last && at(lo).substr(In.prefix) == Name;
+}
+
+} // namespace Varnolt

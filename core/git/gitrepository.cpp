@@ -1,0 +1,510 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "git/gitrepository.h"
+
+#include "errors.h"
+#include "filesystem.h"
+#include "git/gitconfig.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Varnolt {
+
+namespace {
+
+// The small files that point from one folder to another (".git" files,
+// commondir, HEAD) are never longer than a path.
+constexpr size_t kPointerLimit = 64 * 1024;
+
+GitProblem notRepository(std::string Detail) {
+    return {make_error_code(Errc::GitNotRepository), std::move(Detail)};
+}
+
+GitProblem unknownFormat(std::string Detail) {
+    return {make_error_code(Errc::GitFormatUnknown), std::move(Detail)};
+}
+
+std::string trimmedLine(std::string Text) {
+    while (!Text.empty() && (Text.back() == '\n' || Text.back() == '\r' || Text.back() == ' '))
+        Text.pop_back();
+    return Text;
+}
+
+// Path, made absolute against the folder Base where it is relative.
+std::string against(const std::string& Base, const std::string& Path) {
+    if (!Path.empty() && Path[0] == '/')
+        return Path;
+    return (Base == "/" ? std::string() : Base) + "/" + Path;
+}
+
+std::string withoutTrailingSlash(std::string Path) {
+    while (Path.size() > 1 && Path.back() == '/')
+        Path.pop_back();
+    return Path;
+}
+
+std::string environment(const char* Name) {
+    const char* value = std::getenv(Name);
+    return value ? value : "";
+}
+
+// Extensions a repository of format 1 may use that change nothing of what
+// is read here (the index keeps its form; objectFormat is read for the
+// size of its hashes).
+bool isKnownExtension(const std::string& Name) {
+    static const char* const kKnown[] = {"noop",           "noop-v1",         "objectformat",
+                                         "worktreeconfig", "preciousobjects", "partialclone",
+                                         "refstorage"};
+    return std::any_of(std::begin(kKnown), std::end(kKnown),
+                       [&](const char* K) { return Name == K; });
+}
+// Those that Git refuses in a repository of format 0.
+bool isFormatOneOnly(const std::string& Name) {
+    return Name == "objectformat" || Name == "noop-v1" || Name == "refstorage" ||
+           Name == "compatobjectformat";
+}
+
+// The configuration that applies to a repository: the system's, the
+// user's, the repository's own and its work tree's, in that order.
+void readConfiguration(GitConfig& Config, const std::string& CommonDir, const std::string& GitDir,
+                       bool WorktreeConfig, const GitConfig::Context& Where, GitProblem& Problem) {
+    const std::string noSystem = environment("GIT_CONFIG_NOSYSTEM");
+    if (noSystem.empty() || noSystem == "0" || noSystem == "false") {
+        const std::string system = environment("GIT_CONFIG_SYSTEM");
+        Config.addFile(system.empty() ? std::string("/etc/gitconfig") : system, Where, Problem);
+    }
+    const std::string global = environment("GIT_CONFIG_GLOBAL");
+    if (!Problem && !global.empty()) {
+        Config.addFile(global, Where, Problem);
+    } else if (!Problem) {
+        const std::string xdg = environment("XDG_CONFIG_HOME");
+        const std::string home = environment("HOME");
+        if (!xdg.empty())
+            Config.addFile(xdg + "/git/config", Where, Problem);
+        else if (!home.empty())
+            Config.addFile(home + "/.config/git/config", Where, Problem);
+        if (!Problem && !home.empty())
+            Config.addFile(home + "/.gitconfig", Where, Problem);
+    }
+    if (!Problem)
+        Config.addFile(CommonDir + "/config", Where, Problem);
+    if (!Problem && WorktreeConfig)
+        Config.addFile(GitDir + "/config.worktree", Where, Problem);
+}
+
+} // namespace
+
+std::vector<std::string> GitRepository::topsAbove(const std::string& Dir,
+                                                  std::error_code& Unknown) {
+    std::vector<std::string> tops;
+    Unknown.clear();
+    const auto look = [&](const std::string& D) {
+        struct stat st;
+        if (::lstat((D == "/" ? std::string("/.git") : D + "/.git").c_str(), &st) == 0)
+            tops.push_back(D);
+        else if (errno != ENOENT && errno != ENOTDIR)
+            Unknown = std::error_code(errno, std::generic_category()); // too long, no permission
+    };
+    look("/");
+    for (size_t from = 1; from < Dir.size();) {
+        size_t slash = Dir.find('/', from);
+        if (slash == std::string::npos)
+            slash = Dir.size();
+        look(Dir.substr(0, slash));
+        from = slash + 1;
+    }
+    return tops;
+}
+
+std::shared_ptr<const GitRepository>
+GitRepository::openTop(const std::string& Top, const Options& Wanted, GitProblem& Problem) {
+    Problem = {};
+    const std::string dotGit = against(Top, ".git");
+    struct stat st;
+    if (::lstat(dotGit.c_str(), &st) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR)
+            Problem = {std::error_code(errno, std::generic_category()), ".git"};
+        return nullptr;
+    }
+    if (::stat(dotGit.c_str(), &st) != 0) {
+        Problem = notRepository(".git");
+        return nullptr;
+    }
+    std::string gitDir = dotGit;
+    if (!S_ISDIR(st.st_mode)) {
+        // "gitdir: PATH", as a linked work tree or a submodule has it.
+        std::string text;
+        if (const std::error_code error =
+                readWholeFile(AT_FDCWD, dotGit.c_str(), true, kPointerLimit, text)) {
+            Problem = error == Errc::NotRegularFile || error == std::errc::file_too_large
+                          ? notRepository(".git")
+                          : GitProblem{error, ".git"};
+            return nullptr;
+        }
+        text = trimmedLine(text);
+        if (text.rfind("gitdir: ", 0) != 0 || text.size() == 8) {
+            Problem = notRepository(".git");
+            return nullptr;
+        }
+        gitDir = against(Top, text.substr(8));
+    }
+    return open(withoutTrailingSlash(gitDir), Top, std::string(), true, Wanted, Problem);
+}
+
+std::shared_ptr<const GitRepository> GitRepository::fromEnvironment(const Options& Wanted,
+                                                                    GitProblem& Problem) {
+    Problem = {};
+    const std::string gitDir = environment("GIT_DIR");
+    if (gitDir.empty())
+        return nullptr;
+    const std::string cwd = currentDirectory();
+    const std::string workTree = environment("GIT_WORK_TREE");
+    return open(withoutTrailingSlash(against(cwd, gitDir)), cwd,
+                workTree.empty() ? std::string() : against(cwd, workTree), false, Wanted, Problem);
+}
+
+std::shared_ptr<const GitRepository> GitRepository::open(const std::string& GitDir,
+                                                         const std::string& WorkTree,
+                                                         const std::string& ForcedWorkTree,
+                                                         bool AtTop, const Options& Wanted,
+                                                         GitProblem& Problem) {
+    Problem = {};
+    struct stat st;
+    if (::stat(GitDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        ::lstat((GitDir + "/HEAD").c_str(), &st) != 0) {
+        Problem = notRepository(GitDir);
+        return nullptr;
+    }
+    // A linked work tree's folder names the folder it shares with its
+    // repository (the configuration, info/exclude).
+    std::string commonDir = GitDir;
+    std::string text;
+    bool linked = false;
+    if (const std::error_code error =
+            readWholeFile(AT_FDCWD, (GitDir + "/commondir").c_str(), true, kPointerLimit, text)) {
+        if (error != std::errc::no_such_file_or_directory) {
+            Problem = {error, GitDir + "/commondir"};
+            return nullptr;
+        }
+    } else {
+        commonDir = withoutTrailingSlash(against(GitDir, trimmedLine(text)));
+        linked = true;
+    }
+    GitConfig::Context where;
+    where.gitDir = GitDir;
+    if (!readWholeFile(AT_FDCWD, (GitDir + "/HEAD").c_str(), true, kPointerLimit, text)) {
+        text = trimmedLine(text);
+        if (text.rfind("ref: refs/heads/", 0) == 0)
+            where.branch = text.substr(16);
+    }
+
+    // The repository's format, from its own configuration alone: a format
+    // or an extension not known here could change what its files mean.
+    GitConfig own;
+    own.addFile(commonDir + "/config", where, Problem);
+    if (Problem)
+        return nullptr;
+    const long long version = own.integer("core.repositoryFormatVersion").value_or(0);
+    if (version < 0 || version > 1) {
+        Problem = unknownFormat("core.repositoryFormatVersion = " + std::to_string(version));
+        return nullptr;
+    }
+    size_t hashSize = 20;
+    for (const std::string& extension : own.keysOf("extensions")) {
+        if (version == 0 ? isFormatOneOnly(extension) : !isKnownExtension(extension)) {
+            Problem = unknownFormat("extensions." + extension);
+            return nullptr;
+        }
+    }
+    if (version == 1) {
+        const std::string format = own.value("extensions.objectFormat").value_or("sha1");
+        if (format == "sha256") {
+            hashSize = 32;
+        } else if (format != "sha1") {
+            Problem = unknownFormat("extensions.objectFormat = " + format);
+            return nullptr;
+        }
+    }
+
+    // Git reads a work tree's own configuration (config.worktree) where the
+    // repository says so, in format 0 as in format 1.
+    const bool worktreeConfig = own.boolean("extensions.worktreeConfig").value_or(false);
+    GitConfig config;
+    readConfiguration(config, commonDir, GitDir, worktreeConfig, where, Problem);
+    if (Problem)
+        return nullptr;
+    // Where it is checked out: core.bare and core.worktree count only in
+    // the repository's own configuration, and only for its main work tree
+    // (a linked work tree is where its .git file is), as Git has it.
+    std::string workTree = ForcedWorkTree;
+    if (workTree.empty() && !linked) {
+        GitConfig local = own;
+        if (worktreeConfig)
+            local.addFile(GitDir + "/config.worktree", where, Problem);
+        if (Problem)
+            return nullptr;
+        if (const std::optional<std::string> configured = local.value("core.worktree")) {
+            workTree = against(GitDir, *configured);
+        } else if (local.boolean("core.bare").value_or(false)) {
+            // Nothing is checked out. A bare repository standing in a work
+            // tree's place as its .git is not what Git works with there:
+            // what that folder's index means is not known.
+            if (AtTop)
+                Problem = notRepository("core.bare");
+            return nullptr;
+        }
+    }
+    if (workTree.empty())
+        workTree = WorkTree;
+
+    std::shared_ptr<GitRepository> r(new GitRepository);
+    r->m_workTree = realPath(workTree);
+    if (r->m_workTree.empty()) {
+        Problem = notRepository(workTree);
+        return nullptr;
+    }
+    r->m_indexFile = GitDir + "/index";
+    r->m_format.hashSize = hashSize;
+    r->m_format.foldCase = config.boolean("core.ignoreCase").value_or(false);
+    r->m_tracked = TrackedPaths::read(r->m_indexFile, r->m_format, Problem);
+    if (Problem)
+        return nullptr;
+    if (!Wanted.ignoreRules)
+        return r;
+
+    // core.excludesFile (else Git's default), then info/exclude.
+    std::vector<IgnoreRules> wide;
+    std::string excludes = expandHome(config.value("core.excludesFile").value_or(""));
+    if (excludes.empty()) {
+        const std::string xdg = environment("XDG_CONFIG_HOME");
+        const std::string home = environment("HOME");
+        if (!xdg.empty())
+            excludes = xdg + "/git/ignore";
+        else if (!home.empty())
+            excludes = home + "/.config/git/ignore";
+    }
+    for (const std::string& file : {excludes, commonDir + "/info/exclude"}) {
+        if (file.empty())
+            continue;
+        const std::string path = against(WorkTree, file);
+        if (const std::error_code error = readIgnoreFile(AT_FDCWD, path.c_str(), true, text)) {
+            Problem = {error, path};
+            return nullptr;
+        }
+        wide.emplace_back(text, std::string());
+        if (wide.back().hasTooLongRule()) {
+            Problem = unknownFormat(path);
+            return nullptr;
+        }
+    }
+    r->m_ignoreRoot = IgnoreStack::root(std::move(wide), r->m_format.foldCase);
+    return r;
+}
+
+bool GitRepository::holds(const std::string& Dir, std::string& Rel) const {
+    if (Dir == m_workTree) {
+        Rel.clear();
+        return true;
+    }
+    if (m_workTree == "/") {
+        Rel = Dir.substr(1);
+        return !Rel.empty();
+    }
+    if (Dir.size() > m_workTree.size() && Dir.compare(0, m_workTree.size(), m_workTree) == 0 &&
+        Dir[m_workTree.size()] == '/') {
+        Rel = Dir.substr(m_workTree.size() + 1);
+        return true;
+    }
+    return false;
+}
+
+// ---- TrackedNow -------------------------------------------------------------
+
+struct TrackedNow::Repository {
+    std::shared_ptr<const GitRepository> repository;
+    TrackedPaths tracked;
+    bool readable = false;
+    struct stat seen {}; // the index file as it was when last read
+
+    // The index as it is now on disk, read again only when it changed (Git
+    // replaces the file on every change); false when it cannot be read.
+    bool current() {
+        struct stat now {};
+        if (::stat(repository->indexFile().c_str(), &now) != 0)
+            now = {};
+        const auto same = [](const timespec& A, const timespec& B) {
+            return A.tv_sec == B.tv_sec && A.tv_nsec == B.tv_nsec;
+        };
+        if (now.st_ino != seen.st_ino || now.st_dev != seen.st_dev || now.st_size != seen.st_size ||
+            !same(now.st_mtim, seen.st_mtim) || !same(now.st_ctim, seen.st_ctim) || !readable) {
+            GitProblem problem;
+            tracked =
+                TrackedPaths::read(repository->indexFile(), repository->indexFormat(), problem);
+            readable = !problem;
+            seen = now;
+        }
+        return readable;
+    }
+};
+
+TrackedNow::TrackedNow(const RootDir& Root)
+    : m_root(Root), m_realRoot(pathOfDirectory(Root.fd(), Root.path())),
+      m_cursor(Root.fd(), O_PATH, DirCursor::KeepOpen) {
+    GitProblem problem;
+    if (auto r = GitRepository::fromEnvironment({}, problem)) {
+        m_environment = std::make_unique<Repository>();
+        m_environment->repository = std::move(r);
+    }
+    m_environmentUnknown = bool(problem);
+}
+
+TrackedNow::~TrackedNow() = default;
+
+std::string TrackedNow::realPathOf(const std::string& Rel) const {
+    if (Rel.empty())
+        return m_realRoot;
+    return (m_realRoot == "/" ? std::string() : m_realRoot) + "/" + Rel;
+}
+
+TrackedNow::Opened& TrackedNow::repositoryAt(const std::string& Top) {
+    const auto [at, added] = m_repositories.try_emplace(Top);
+    if (added) {
+        GitProblem problem;
+        if (auto opened = GitRepository::openTop(Top, {}, problem)) {
+            at->second.repository = std::make_unique<Repository>();
+            at->second.repository->repository = std::move(opened);
+        }
+        at->second.unknown = bool(problem);
+    }
+    return at->second;
+}
+
+TrackedNow::Holders TrackedNow::holdersOf(const std::string& Rel) {
+    constexpr size_t kKept = 4096;
+    const auto cached = m_holders.find(Rel);
+    if (cached != m_holders.end())
+        return cached->second;
+    // The nearest folder above whose holders are known; the root's come
+    // from the root up.
+    Holders holders;
+    size_t known = 0; // where the path below it begins
+    bool found = false;
+    for (size_t end = Rel.rfind('/', std::min(Rel.size(), kKept)); end != std::string::npos;
+         end = end == 0 ? std::string::npos : Rel.rfind('/', end - 1)) {
+        const auto above = m_holders.find(Rel.substr(0, end));
+        if (above != m_holders.end()) {
+            holders = above->second;
+            known = end + 1;
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        if (const auto root = m_holders.find(std::string()); root != m_holders.end()) {
+            holders = root->second;
+        } else {
+            std::error_code hidden;
+            const std::vector<std::string> tops =
+                m_realRoot.empty() ? std::vector<std::string>()
+                                   : GitRepository::topsAbove(m_realRoot, hidden);
+            holders.unknown = m_realRoot.empty() || hidden || m_environmentUnknown;
+            std::string rel;
+            for (const std::string& top : tops) {
+                const Opened& opened = repositoryAt(top);
+                holders.unknown = holders.unknown || opened.unknown;
+                if (opened.repository && opened.repository->repository->holds(m_realRoot, rel))
+                    holders.repositories.push_back(opened.repository.get());
+            }
+            m_holders[std::string()] = holders;
+        }
+    }
+    // Down from there, folder by folder: the top of a work tree of its own
+    // brings its repository in.
+    for (size_t from = known; from < Rel.size() && !holders.unknown && !holders.gone;) {
+        const size_t end = std::min(Rel.find('/', from), Rel.size());
+        const std::string dir = Rel.substr(0, end);
+        from = end + 1;
+        std::error_code error;
+        const int fd = m_cursor.open(dir, error);
+        if (fd < 0) {
+            holders.gone = error == std::errc::no_such_file_or_directory ||
+                           error == std::errc::not_a_directory ||
+                           error == std::errc::too_many_symbolic_link_levels;
+            holders.unknown = !holders.gone;
+            break;
+        }
+        struct stat st;
+        if (::fstatat(fd, ".git", &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            std::string rel;
+            const Opened& opened = repositoryAt(realPathOf(dir));
+            holders.unknown = opened.unknown;
+            if (opened.repository && opened.repository->repository->holds(realPathOf(dir), rel))
+                holders.repositories.push_back(opened.repository.get());
+        } else if (errno != ENOENT) {
+            holders.unknown = true;
+        }
+        if (dir.size() < kKept)
+            m_holders[dir] = holders;
+    }
+    return holders;
+}
+
+TrackedNow::Answer TrackedNow::check(const std::string& Path) {
+    const bool directory = !Path.empty() && Path.back() == '/';
+    const std::string listed = directory ? Path.substr(0, Path.size() - 1) : Path;
+    const std::string& top = m_root.path();
+    const size_t slash = listed.rfind('/');
+    if (listed.size() <= top.size() || listed.compare(0, top.size(), top) != 0 ||
+        slash + 1 == listed.size())
+        return Answer::Untracked; // the deletion refuses it
+    // The repositories are those of the folder the entry really lies in,
+    // wherever the path the list was built through leads.
+    const std::string relDir =
+        slash + 1 > top.size() ? listed.substr(top.size(), slash - top.size()) : std::string();
+    const Holders holders = holdersOf(relDir);
+    if (holders.gone)
+        return Answer::Untracked;
+    if (holders.unknown)
+        return Answer::Unknown;
+    const std::string name = listed.substr(slash + 1);
+    const std::string realDir = realPathOf(relDir);
+    const std::string path = (realDir == "/" ? std::string() : realDir) + "/" + name;
+    if (directory) {
+        // A directory with a repository of its own keeps what that one
+        // tracks, and so does one that holds the work tree GIT_DIR names.
+        std::error_code error;
+        const int fd = m_cursor.open(relDir, error);
+        struct stat st;
+        if (fd < 0 || ::fstatat(fd, (name + "/.git").c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ||
+            (errno != ENOENT && errno != ENOTDIR))
+            return fd < 0 ? Answer::Untracked : Answer::Tracked;
+        if (m_environment) {
+            const std::string& envTop = m_environment->repository->workTree();
+            if (envTop == path || envTop.compare(0, path.size() + 1, path + "/") == 0)
+                return Answer::Tracked;
+        }
+    }
+    std::vector<Repository*> repositories = holders.repositories;
+    std::string rel;
+    if (m_environment && m_environment->repository->holds(realDir, rel))
+        repositories.push_back(m_environment.get());
+    bool unknown = false;
+    for (Repository* repository : repositories) {
+        if (!repository->current()) {
+            unknown = true;
+            continue;
+        }
+        repository->repository->holds(realDir, rel);
+        const TrackedPaths& t = repository->tracked;
+        const TrackedPaths::Range in = t.below(rel);
+        if (t.tracksIn(in, name) ||
+            (directory && TrackedPaths::holds(t.below(rel.empty() ? name : rel + "/" + name, in))))
+            return Answer::Tracked;
+    }
+    return unknown ? Answer::Unknown : Answer::Untracked;
+}
+
+} // namespace Varnolt

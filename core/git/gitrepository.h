@@ -1,0 +1,141 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// A Git repository as a search needs it: where its work tree is, which
+// paths its index tracks, and its repository-wide ignore rules. Read here
+// from the repository's own files, as Git lays them out (a ".git" folder,
+// or a ".git" file naming one as linked work trees and submodules have; a
+// common folder shared by linked work trees; the configuration at every
+// level), never by running the git program. Whatever cannot be read, or is
+// of a form not known here, makes the repository one that cannot be read:
+// what it keeps is then not known, and the callers keep everything below
+// it.
+
+#include "filesystem.h"
+#include "git/gitignore.h"
+#include "git/gitindex.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <unordered_map>
+#include <vector>
+
+namespace Varnolt {
+
+class GitRepository {
+public:
+    struct Options {
+        // Read the repository-wide ignore rules too (core.excludesFile,
+        // info/exclude): only a listing of what Git ignores needs them.
+        bool ignoreRules = false;
+    };
+
+    // The repository whose ".git" is in the directory Top (absolute,
+    // resolved): nullptr when Top holds no ".git", or holds a bare
+    // repository (nothing is checked out there); Problem is set, and the
+    // result nullptr, when it cannot be read. Its work tree may lie
+    // elsewhere (core.worktree): callers check that it holds what they
+    // ask about.
+    static std::shared_ptr<const GitRepository> openTop(const std::string& Top,
+                                                        const Options& Wanted, GitProblem& Problem);
+    // The repository that GIT_DIR names, with GIT_WORK_TREE as its work
+    // tree (else core.worktree, else the current directory, as Git has
+    // it); nullptr when GIT_DIR is not set.
+    static std::shared_ptr<const GitRepository> fromEnvironment(const Options& Wanted,
+                                                                GitProblem& Problem);
+    // The directories from "/" down to Dir (absolute, resolved) that hold a
+    // ".git" (of any kind: one that leads nowhere is still a repository
+    // that cannot be read), outermost first. Unknown is set when one of them
+    // cannot be looked at (a path too long, no permission).
+    static std::vector<std::string> topsAbove(const std::string& Dir, std::error_code& Unknown);
+
+    // The top of the work tree, resolved, without a trailing "/" ("/" for
+    // the root).
+    const std::string& workTree() const { return m_workTree; }
+    // Whether the directory Dir (absolute, resolved) lies in the work tree;
+    // Rel receives its path relative to the top ("" for the top).
+    bool holds(const std::string& Dir, std::string& Rel) const;
+    // What its index tracks, as it was when the repository was opened.
+    const TrackedPaths& tracked() const { return m_tracked; }
+    // Where the index is, and how to read it again.
+    const std::string& indexFile() const { return m_indexFile; }
+    const TrackedPaths::Format& indexFormat() const { return m_format; }
+    // core.excludesFile and info/exclude, as the bottom of every directory's
+    // rules (with Options::ignoreRules only).
+    const std::shared_ptr<const IgnoreStack>& ignoreRoot() const { return m_ignoreRoot; }
+
+private:
+    GitRepository() = default;
+    // GitDir: the repository's own folder; WorkTree: where it is checked
+    // out unless its configuration says otherwise; ForcedWorkTree: where it
+    // is checked out whatever that says (GIT_WORK_TREE); AtTop: it was found
+    // as the .git of WorkTree.
+    static std::shared_ptr<const GitRepository> open(const std::string& GitDir,
+                                                     const std::string& WorkTree,
+                                                     const std::string& ForcedWorkTree, bool AtTop,
+                                                     const Options& Wanted, GitProblem& Problem);
+
+    std::string m_workTree;
+    std::string m_indexFile;
+    TrackedPaths::Format m_format;
+    TrackedPaths m_tracked;
+    std::shared_ptr<const IgnoreStack> m_ignoreRoot;
+};
+
+// What Git keeps of a listed path now, for Delete All, which asks before
+// each entry; one per thread. Each question reads an index again when it
+// changed on disk since the last one, and asks every repository whose work
+// tree holds the path: those above the folder the list was built in, those
+// whose top lies between it and the path, and the one GIT_DIR names.
+class TrackedNow {
+public:
+    enum class Answer { Untracked, Tracked, Unknown };
+
+    // Root: the folder the list was built in, where the paths asked about
+    // lie; it must outlive this.
+    explicit TrackedNow(const RootDir& Root);
+    ~TrackedNow();
+    TrackedNow(const TrackedNow&) = delete;
+    TrackedNow& operator=(const TrackedNow&) = delete;
+
+    // Path: below the root; a path ending in "/" is a directory listed
+    // whole, tracked when anything in it is (or it holds a repository of
+    // its own). Unknown when a repository that holds it cannot be read, or
+    // what holds it cannot be looked at. A path whose folder is gone (or
+    // was swapped for a link, or lies outside the root) is Untracked: the
+    // deletion that follows finds that out and says so.
+    Answer check(const std::string& Path);
+
+private:
+    struct Repository;
+    // The repositories whose work trees hold a directory (GIT_DIR's aside).
+    struct Holders {
+        std::vector<Repository*> repositories;
+        bool unknown = false; // one cannot be read, or a folder on the way
+        bool gone = false;    // the folder is not there (as listed) any more
+    };
+    // Those of the directory Rel below the root ("" for the root).
+    Holders holdersOf(const std::string& Rel);
+    struct Opened {
+        std::unique_ptr<Repository> repository; // nullptr: none there, or it cannot be read
+        bool unknown = false;                   // it cannot be read
+    };
+    // The repository whose ".git" is in Top, opened once for the run.
+    Opened& repositoryAt(const std::string& Top);
+    // The absolute path of Rel below the root.
+    std::string realPathOf(const std::string& Rel) const;
+
+    const RootDir& m_root;
+    std::string m_realRoot; // "" when it cannot be told
+    DirCursor m_cursor;
+    std::unordered_map<std::string, Opened> m_repositories; // by top
+    // By directory below the root; only for paths of some length, so that a
+    // tree thousands of folders deep costs no more than its paths.
+    std::unordered_map<std::string, Holders> m_holders;
+    std::unique_ptr<Repository> m_environment; // GIT_DIR's, when set
+    bool m_environmentUnknown = false;
+};
+
+} // namespace Varnolt

@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// What Git keeps and what it ignores, for a walk: the judge that spares the
+// files Git tracks, or that lists what Git ignores (as "git clean -ndX"
+// would remove it).
+//
+// A file is kept when any repository whose work tree holds it tracks it:
+// the one it lies in, and every one above that up to the root (a
+// repository found from the start directory upwards, one whose top lies
+// below it such as a nested repository or a submodule, the one GIT_DIR
+// names). When one of them cannot be read, what it keeps is not known and
+// everything below it is kept, undecided: the judge never guesses in the
+// direction of deleting. What a directory ignores is decided by the rules of
+// the repository it lies in.
+
+#include "git/gitrepository.h"
+#include "search/treewalker.h"
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Varnolt {
+
+class VersionControl final : public WalkJudge {
+public:
+    enum class Mode { SpareTracked, ListIgnored };
+    // StartDir: the start directory's path as the walk opened it; Cancel:
+    // the walk's, also heeded inside a long match and while an untracked
+    // folder is looked through.
+    VersionControl(std::string StartDir, Mode Mode, const std::atomic<bool>* Cancel = nullptr);
+
+    bool listsByItself() const override { return m_mode == Mode::ListIgnored; }
+    std::shared_ptr<const Place> enter(const Place* Parent, std::string_view Dir, int Fd,
+                                       bool HasGit) override;
+    FileVerdict file(const Place& Here, std::string_view Name, bool Matched) override;
+    DirVerdict directory(const Place& Here, int Fd, std::string_view Name, bool Matched) override;
+    DirVerdict holdsRepository(const Place& Here, std::string_view Name) override;
+
+    // After the walk: the repositories that could not be read (and the
+    // folders whose ignore rules could not be), each once, by path; and
+    // whether any directory searched lay in a work tree.
+    std::vector<std::pair<std::string, GitProblem>> problems() const;
+    bool foundRepository() const;
+
+private:
+    struct Scope;
+    struct GitPlace;
+    // The repository whose ".git" is in Top (absolute, resolved); a problem
+    // is recorded once under Top.
+    std::shared_ptr<const GitRepository> repositoryAt(const std::string& Top, bool& Unreadable);
+    void recordProblem(const std::string& Path, const GitProblem& Problem);
+    std::shared_ptr<const GitPlace> startPlace(int Fd);
+    // Puts the directory's own .gitignore (the directory open on Fd, Rel
+    // below the owner's top) on top of Place's rules; why it cannot be read.
+    std::error_code addRules(GitPlace& Place, int Fd, const std::string& Rel);
+    bool cancelled() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
+
+    const std::string m_startDir;
+    // The start directory's path, resolved, once the walk has opened it;
+    // "" when it cannot be told.
+    std::string m_realStart;
+    const Mode m_mode;
+    const std::atomic<bool>* m_cancel;
+    // The repository GIT_DIR names, read once; whether it cannot be read.
+    std::shared_ptr<const GitRepository> m_environment;
+    bool m_environmentUnknown = false;
+    // Its work tree's path below the start directory, when it lies below.
+    std::string m_environmentBelow;
+    mutable std::mutex m_mutex;
+    std::vector<std::pair<std::string, GitProblem>> m_problems;
+    bool m_found = false;
+};
+
+} // namespace Varnolt

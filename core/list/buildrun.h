@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// One Build List: walks the start directory, opened once, and hands what it
+// finds to the list's collector as it goes. It runs on the caller's thread
+// (run(): the command line) or on a thread of its own (start(): the
+// window); either way its outcome is one value, returned or sent with
+// finished() once its thread has ended.
+
+#include "list/resultlistmodel.h"
+#include "list/runresults.h"
+#include "search/catalogue.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QStringList>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <thread>
+
+namespace Varnolt {
+
+struct SearchRequest {
+    QByteArray startDir;
+    QStringList masks;
+    bool includeSubdirs = true;
+    QString fileType; // how the list names it
+    // Whether the files' sizes and times are read (the window shows them).
+    bool readFacts = true;
+    // Shell patterns of folder names never entered.
+    QStringList exclude;
+    // Files a Git repository tracks are left out of the list.
+    bool spareTracked = false;
+    // What Git ignores is listed instead of what masks match.
+    bool listIgnored = false;
+
+    // A search for the catalogue entry Type in StartDir.
+    static SearchRequest forType(const FileType& Type, const QByteArray& StartDir);
+};
+
+class BuildRun : public QObject {
+    Q_OBJECT
+public:
+    // What is found goes to Collector, made ready with lanesFor() lanes.
+    // StepHook, if any, is called on the run's thread after each directory
+    // searched and each file found (tests pause there); a stepped walk
+    // runs on one thread, so that its steps come in one order.
+    BuildRun(SearchRequest Request, FoundCollector& Collector, std::function<void()> StepHook,
+             QObject* Parent = nullptr);
+    // A run still going is stopped and waited for; finished() is not sent.
+    ~BuildRun() override;
+
+    static int lanesFor(const SearchRequest& Request, bool Stepped);
+
+    // The whole search on this thread.
+    SearchOutcome run();
+    // The same on a thread of its own; finished() follows on this thread.
+    void start();
+    // Stops the search after the current file.
+    void cancel() { m_stop = true; }
+
+    // While it runs, for the progress shown.
+    std::int32_t totalDirs() const { return m_totalDirs; }
+    std::int32_t filesFound() const { return m_filesFound; }
+    std::int32_t spared() const { return m_spared; }
+    std::int32_t undecided() const { return m_undecided; }
+
+signals:
+    void finished(const Varnolt::SearchOutcome& Outcome);
+
+private:
+    class Sink;
+    // The search itself; Unreadable collects what the walk could not read.
+    std::error_code search(SearchOutcome& Outcome);
+    // search() with every failure caught and the outcome completed.
+    SearchOutcome runCaught();
+
+    const SearchRequest m_request;
+    FoundCollector& m_collector;
+    const std::function<void()> m_stepHook;
+    std::atomic<bool> m_stop{false};
+    std::atomic<std::int32_t> m_totalDirs{0};
+    std::atomic<std::int32_t> m_filesFound{0};
+    std::atomic<std::int32_t> m_spared{0};
+    std::atomic<std::int32_t> m_undecided{0};
+    std::thread m_thread;
+};
+
+} // namespace Varnolt

@@ -1,0 +1,177 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The result list and the runs on it: Build List fills it (buildrun),
+// Delete All empties it (deleterun), Remove From List takes entries out.
+// The session owns the list, what it was built from, the run going on and
+// the outcome of the last one of each kind; only its own thread touches the
+// list. A run goes on the caller's thread (buildList, deleteAll: the
+// command line) or on a thread of its own (startBuildList, startDeleteAll:
+// the window, whose thread then only shows progress and answers
+// questions).
+
+#include "list/buildrun.h"
+#include "list/deleterun.h"
+#include "list/resultlistmodel.h"
+#include "list/runresults.h"
+#include "list/runwording.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace Varnolt {
+
+// The current entry after Remove From List took the Removed rows out of a
+// list whose current row was Current: the same entry if it stayed, else the
+// first entry after the block it went with (the last entry when the block
+// ended the list), so that Delete again goes on from there; nullopt when
+// nothing is left or nothing was current.
+std::optional<int> currentRowAfterRemoval(int Current, const std::vector<bool>& Removed);
+
+class CleanupSession : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Idle, Searching, Deleting };
+
+    explicit CleanupSession(QObject* Parent = nullptr);
+    // A run still going is stopped after its current file, and any question
+    // it waits on is abandoned.
+    ~CleanupSession() override;
+
+    ResultListModel& results() { return m_results; }
+    const ResultListModel& results() const { return m_results; }
+
+    // Walks StartDir once, in the directory opened at the start, and fills
+    // the list and the counters, on this thread. Returns why StartDir could
+    // not be searched (walkErrorText words it): it cannot be entered, or it
+    // lies in version control's records (Errc::VersionControlRecords).
+    std::error_code buildList(const SearchRequest& Request);
+    // The same on a thread of its own: progress() while it runs, then
+    // finished(); lastError() tells how it ended. Nothing happens when a
+    // run is going on.
+    void startBuildList(const SearchRequest& Request);
+
+    // Deletes the listed files (or moves them to the trash), inside the very
+    // directory the list was built in, asking Questions as Options say.
+    // Only the entries listed when it starts are ever visited. Deleted
+    // entries leave the list.
+    DeleteSummary deleteAll(const DeleteOptions& Options, DeletionQuestions& Questions);
+    // The same on a thread of its own; Questions are asked on this thread,
+    // and must live until finished(). lastSummary() and skippedFailures()
+    // tell what it did.
+    void startDeleteAll(const DeleteOptions& Options, DeletionQuestions& Questions);
+
+    // Stops a running search or deletion after the current file.
+    void cancel();
+    State state() const { return m_state; }
+    bool isBusy() const { return m_state != State::Idle; }
+    bool isSearching() const { return m_state == State::Searching; }
+    bool isDeleting() const { return m_state == State::Deleting; }
+
+    // Facts of the last search.
+    const ListFacts& facts() const { return m_facts; }
+    const QByteArray& startDir() const { return m_facts.startDir; }
+    bool searchedSubdirs() const { return m_facts.includeSubdirs; }
+    // The counters of the search going on, else of the last one.
+    std::int32_t totalDirs() const { return m_build ? m_build->totalDirs() : m_search.totalDirs; }
+    std::int32_t filesFound() const {
+        return m_build ? m_build->filesFound() : m_search.filesFound;
+    }
+    // Matches left out because Git tracks them.
+    std::int32_t spared() const { return m_build ? m_build->spared() : m_search.spared; }
+    // Matches left out because Git could not tell whether it keeps them.
+    std::int32_t undecided() const { return m_build ? m_build->undecided() : m_search.undecided; }
+    // The Git repositories the last search could not read, by path: nothing
+    // in them was listed.
+    const std::vector<std::pair<QByteArray, GitProblem>>& gitProblems() const {
+        return m_search.gitProblems;
+    }
+    // The last search listed what Git ignores, and no folder it searched
+    // was in a Git work tree.
+    bool outsideGit() const { return m_search.outsideGit; }
+    int filesListed() const { return m_results.count(); }
+
+    // Why the last search failed (the start directory could not be
+    // entered, or the search could not go on), and what an unexpected
+    // failure said of itself (searchFailedText words both).
+    std::error_code lastError() const { return m_search.error; }
+    const std::string& lastErrorDetail() const { return m_search.errorDetail; }
+    // The folders the last search could not read, by path.
+    const std::vector<UnreadableFolder>& unreadableFolders() const { return m_search.unreadable; }
+    const DeleteSummary& lastSummary() const { return m_deletion.summary; }
+    bool lastDeletionToTrash() const { return m_deletion.toTrash; }
+    const std::vector<SkippedFailure>& skippedFailures() const { return m_deletion.skipped; }
+    // While deleting: the entries deleted so far, and how many the run
+    // started with.
+    int deletionTotal() const { return m_deleteTotal; }
+    int deletedSoFar() const {
+        return m_delete ? m_delete->deletedSoFar() : m_deletion.summary.deleted;
+    }
+
+    // Takes the flagged entries out of the list; returns how many. Nothing
+    // is taken out while a run is going on.
+    int removeRows(const std::vector<bool>& Rows);
+
+    // Called on the run's thread after each directory searched, each file
+    // found and each entry visited by a deletion, for the runs started
+    // after: tests pause there, or change the tree between two steps.
+    void setStepHook(std::function<void()> Hook) { m_stepHook = std::move(Hook); }
+
+signals:
+    // The list or the counters changed while a run goes on (at most every
+    // kRefreshMs, and less often when bringing the list up to date costs).
+    void progress();
+    // A run ended; the session is idle again.
+    void finished();
+
+public:
+    static constexpr int kRefreshMs = 40;
+
+private:
+    class AskOnSessionThread;
+
+    bool prepareSearch(const SearchRequest& Request);
+    void endSearch(SearchOutcome Outcome);
+    DeleteRun* prepareDeletion(const DeleteOptions& Options, DeletionQuestions& Questions);
+    void endDeletion(DeleteOutcome Outcome);
+    // Brings the list up to date with what the run found or deleted.
+    void refresh();
+    void applyDeletions();
+
+    ResultListModel m_results;
+    ListFacts m_facts;
+    State m_state = State::Idle;
+    // The run going on; a run that ended is let go of once its signal is
+    // through.
+    std::unique_ptr<BuildRun> m_build;
+    std::unique_ptr<DeleteRun> m_delete;
+    // What the last runs handed back.
+    SearchOutcome m_search;
+    DeleteOutcome m_deletion;
+    int m_deleteTotal = 0;
+    // Entries of the deletion's list already taken out of the list.
+    std::vector<bool> m_taken;
+    // The deletion's questions, asked on this thread.
+    std::unique_ptr<AskOnSessionThread> m_asked;
+    // A failure of the list's own thread while the run went on, and what
+    // an unexpected failure said of itself.
+    std::error_code m_refreshFailure;
+    std::string m_refreshDetail;
+    std::function<void()> m_stepHook;
+    QTimer m_refreshTimer;
+    // Set when the session goes away: a question the run waits on is never
+    // answered.
+    std::shared_ptr<std::atomic<bool>> m_abandoned;
+};
+
+} // namespace Varnolt

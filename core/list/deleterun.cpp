@@ -1,0 +1,452 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "list/deleterun.h"
+
+#include "deletion/filedeleter.h"
+#include "deletion/trash.h"
+#include "errors.h"
+#include "git/versioncontrol.h"
+#include "list/runthread.h"
+#include "list/runwording.h"
+#include "texts.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <fcntl.h>
+#include <map>
+#include <optional>
+#include <set>
+#include <sys/stat.h>
+
+namespace Varnolt {
+
+bool isCompiledUnit(const QByteArray& Path) {
+    return Path.size() >= 4 && Path.right(4).compare(".dcu", Qt::CaseInsensitive) == 0;
+}
+
+QByteArray sourceOfUnit(const QByteArray& Path) {
+    return Path.left(Path.size() - 4) + ".PAS";
+}
+
+namespace {
+// Runs Work(Out, From, To) over [0, Count) split in contiguous parts, one
+// thread per core (at most four); Out holds one result per index.
+// A part that fails (an exception) stops nothing else; once all have
+// ended, the first failure goes on to the caller. A part that gets no
+// thread of its own runs on this one.
+template <typename Result, typename Work>
+std::vector<Result> forEachInParallel(int Count, const Work& Work_) {
+    std::vector<Result> out(static_cast<size_t>(Count));
+    const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    std::mutex mutex;
+    std::exception_ptr thrown;
+    const auto part = [&](int T) {
+        try {
+            Work_(out, int(std::int64_t(Count) * T / threads),
+                  int(std::int64_t(Count) * (T + 1) / threads));
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!thrown)
+                thrown = std::current_exception();
+        }
+    };
+    std::vector<std::thread> workers;
+    std::vector<int> here{0};
+    for (int t = 1; t < threads; ++t) {
+        try {
+            workers.emplace_back(part, t);
+        } catch (const std::system_error&) {
+            here.push_back(t);
+        }
+    }
+    for (const int t : here)
+        part(t);
+    for (std::thread& w : workers)
+        w.join();
+    if (thrown)
+        std::rethrow_exception(thrown);
+    return out;
+}
+
+// What became of one entry: deleted, kept by the Match rule, or why it
+// failed.
+struct Outcome {
+    bool kept = false;
+    TrackedNow::Answer git = TrackedNow::Answer::Untracked; // what Git keeps, by now
+    std::error_code failure;
+    std::int64_t freed = 0;
+    std::string failedAt; // inside a directory listed whole
+};
+
+// Removes the Count entries of the list on several lanes, each taking the
+// next entries in turn, and counts them with Account on this thread in the
+// list's order, as a run on one thread would. A failure holds every lane
+// before any entry after it until Account has asked about it, so that Stop
+// stops there. Visit and Step (after each entry) are called on the lanes.
+// False when no lane could be started (nothing was done then).
+template <typename Visit, typename Account>
+bool removeOnLanes(const RootDir& Root, int Count, const Visit& Visit_, const Account& Account_,
+                   const bool& Stop, const std::atomic<bool>& Cancelled,
+                   const std::function<void()>& Step) {
+    // Runs of entries: lanes work in folders far apart (two lanes in one
+    // folder wait for each other in the kernel; 256 entries at a time was
+    // 15% faster than 32), and the lock is taken about once per run.
+    constexpr size_t kBatch = 256;
+    const size_t total = static_cast<size_t>(Count);
+    std::mutex mutex;
+    std::condition_variable changed;
+    size_t next = 0;
+    std::atomic<bool> ended{false};
+    // Failures not yet answered, by position; no entry after the first of
+    // them is begun.
+    std::set<size_t> unanswered;
+    std::atomic<size_t> holdAfter{SIZE_MAX};
+    // What the lanes did, by position, until it is counted (nothing for an
+    // entry passed over).
+    std::map<size_t, std::optional<Outcome>> done;
+    int running = 0;
+    std::exception_ptr thrown;
+    const auto lane = [&] {
+        std::vector<std::pair<size_t, std::optional<Outcome>>> finished;
+        // Called with the lock held.
+        const auto publish = [&] {
+            for (auto& f : finished)
+                done.emplace(f.first, std::move(f.second));
+            finished.clear();
+            changed.notify_all();
+        };
+        try {
+            FileDeleter deleter(Root);
+            TrackedNow tracked(Root);
+            while (!ended && !Cancelled) {
+                size_t from, to;
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    from = next;
+                    to = std::min(total, from + kBatch);
+                    next = to;
+                }
+                if (from >= to)
+                    break;
+                for (size_t p = from; p < to && !ended && !Cancelled; ++p) {
+                    if (p > holdAfter) {
+                        std::unique_lock<std::mutex> lock(mutex);
+                        publish();
+                        changed.wait(lock, [&] { return p < holdAfter || ended || Cancelled; });
+                        if (ended || Cancelled)
+                            break;
+                    }
+                    std::optional<Outcome> o = Visit_(deleter, tracked, static_cast<int>(p));
+                    const bool failed = o && o->failure;
+                    finished.emplace_back(p, std::move(o));
+                    if (failed) {
+                        std::lock_guard<std::mutex> lock(mutex);
+                        unanswered.insert(p);
+                        holdAfter = *unanswered.begin();
+                        publish();
+                    }
+                    Step();
+                }
+                std::lock_guard<std::mutex> lock(mutex);
+                publish();
+            }
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!thrown)
+                thrown = std::current_exception();
+            ended = true;
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        publish();
+        --running;
+        changed.notify_all();
+    };
+    const int lanes = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < lanes; ++t) {
+        try {
+            std::lock_guard<std::mutex> lock(mutex);
+            threads.emplace_back(lane);
+            ++running;
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    if (threads.empty())
+        return false;
+    const auto endLanes = [&] {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ended = true;
+            changed.notify_all();
+        }
+        for (std::thread& t : threads)
+            t.join();
+    };
+    try {
+        // In order while lanes run; once all have ended (done, stopped or
+        // cancelled), whatever they did, gaps and all.
+        size_t accounted = 0;
+        std::unique_lock<std::mutex> lock(mutex);
+        while (true) {
+            changed.wait(lock, [&] {
+                return (!done.empty() && done.begin()->first == accounted) || running == 0;
+            });
+            if (done.empty())
+                break;
+            auto node = done.extract(done.begin());
+            accounted = node.key() + 1;
+            lock.unlock();
+            if (node.mapped())
+                Account_(static_cast<int>(node.key()), *node.mapped());
+            lock.lock();
+            if (node.mapped() && node.mapped()->failure) {
+                unanswered.erase(node.key());
+                holdAfter = unanswered.empty() ? SIZE_MAX : *unanswered.begin();
+            }
+            if (Stop)
+                ended = true;
+            changed.notify_all();
+        }
+    } catch (...) {
+        endLanes();
+        throw;
+    }
+    endLanes();
+    if (thrown)
+        std::rethrow_exception(thrown);
+    return true;
+}
+
+} // namespace
+
+DeleteRun::DeleteRun(DeleteOptions Options, ListFacts Facts,
+                     std::shared_ptr<const ListSnapshot> List, DeletionQuestions& Questions,
+                     std::function<void()> StepHook, QObject* Parent)
+    : QObject(Parent), m_options(std::move(Options)), m_facts(std::move(Facts)),
+      m_notices(deletionNotices(m_facts, m_options.shown)), m_list(std::move(List)),
+      m_questions(Questions), m_stepHook(std::move(StepHook)) {
+    // Whatever Git tracks by now stays, in a list of what it ignored.
+    m_options.spareTracked = m_options.spareTracked || m_facts.gitIgnored;
+}
+
+DeleteRun::~DeleteRun() {
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void DeleteRun::step() {
+    if (m_stepHook)
+        m_stepHook();
+}
+
+std::vector<int> DeleteRun::takeDeleted() {
+    std::vector<int> out;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    out.swap(m_deleted);
+    return out;
+}
+
+void DeleteRun::deleteEntries(DeleteOutcome& Result) {
+    DeleteSummary& summary = Result.summary;
+    const DeleteOptions& options = m_options;
+    const ListSnapshot& list = *m_list;
+    DeletionQuestions& Questions = m_questions;
+    // Only inside the very directory the list was built in: a start
+    // directory (or a directory above it) swapped since then, for a link or
+    // anything else, deletes nothing. The directory opened here is used for
+    // the whole run.
+    std::error_code error;
+    const RootDir root = RootDir::open(m_facts.startDir.toStdString(), RootDir::ForChanging, error);
+    if (error || !m_facts.root || root.identity() != *m_facts.root) {
+        Questions.folderChanged(folderChangedText(m_facts.startDir));
+        return;
+    }
+    // Sizes as the files stand when a question is asked, read inside the
+    // tree without following links; a file that has gone counts nothing.
+    const auto sizeOf = [&root](DirCursor& Cursor, const QByteArray& Path) -> std::int64_t {
+        const std::string& top = root.path();
+        const std::string_view path(Path.constData(), static_cast<size_t>(Path.size()));
+        const size_t slash = path.rfind('/');
+        if (path.compare(0, top.size(), top) != 0 || slash + 1 < top.size())
+            return 0;
+        std::error_code ignored;
+        const int dir =
+            Cursor.open(path.substr(top.size(), std::max(slash, top.size()) - top.size()), ignored);
+        struct stat st;
+        if (dir < 0 || fstatat(dir, Path.constData() + slash + 1, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return 0;
+        return static_cast<std::int64_t>(st.st_size);
+    };
+    DirCursor sizes(root.fd(), O_PATH, DirCursor::KeepOpen);
+    const auto fileSize = [&](const QByteArray& Path) { return sizeOf(sizes, Path); };
+    bool stop = false;
+    if (!options.confirmEach) {
+        // The sizes the search found, as the list shows them.
+        stop = m_stop || !Questions.confirmAll(
+                             confirmAllText(options.toTrash, list.tally(), m_facts, m_notices));
+    } else if (!m_notices.isEmpty() || !m_facts.complete) {
+        QStringList lines = m_notices;
+        if (!m_facts.complete)
+            lines << Texts::tr("The search was cancelled: the list is incomplete.");
+        Questions.inform(lines.join(QLatin1Char('\n')));
+    }
+
+    std::optional<Trash> trash;
+    if (options.toTrash)
+        trash.emplace();
+    FileDeleter deleter(root, trash ? &*trash : nullptr);
+
+    const auto keptByMatchRule = [&options](FileDeleter& Deleter, const QByteArray& Path) {
+        if (!options.matchUnits || !isCompiledUnit(Path))
+            return false;
+        const QByteArray source = sourceOfUnit(Path);
+        const QByteArray name = source.mid(source.lastIndexOf('/') + 1);
+        return !Deleter.hasCompanion(source.toStdString(), name.toStdString());
+    };
+    // Added to Git's index since the list was built, or in a repository
+    // that cannot be read by now: kept too, and nobody is asked about it.
+    const auto trackedNow = [&options](TrackedNow& Tracked, const QByteArray& Path, bool Kept) {
+        if (Kept || !options.spareTracked)
+            return TrackedNow::Answer::Untracked;
+        return Tracked.check(Path.toStdString());
+    };
+    const auto removeEntry = [&list](FileDeleter& Deleter, int I, const QByteArray& Path,
+                                     bool Kept) {
+        Outcome o;
+        o.kept = Kept; // passed over silently
+        if (Kept)
+            return o;
+        o.failure =
+            Deleter.remove(Path.toStdString(), &o.freed, list.directoryIdentity(Path), &o.failedAt);
+        // A directory moved to the trash whole frees what the search found.
+        if (!o.failure && Path.endsWith('/') && o.freed == 0)
+            o.freed = list.size(I);
+        return o;
+    };
+    // Every Match rule check comes before any deletion, so that what is kept
+    // does not hang on the order the entries are visited in (the list may
+    // be sorted by size, and a unit's source be deleted before the unit).
+    const int count = list.count();
+    std::vector<char> kept(static_cast<size_t>(count), 0);
+    if (options.matchUnits && !stop) {
+        const auto check = [&](std::vector<char>& Out, int From, int To) {
+            FileDeleter own(root);
+            for (int k = From; k < To; ++k)
+                Out[static_cast<size_t>(k)] = keptByMatchRule(own, list.path(k));
+        };
+        kept = forEachInParallel<char>(count, check);
+    }
+    bool yesToAll = false, skipAll = false;
+    // Counts what became of entry I; a failure asks what to do next.
+    const auto account = [&](int I, const Outcome& O) {
+        if (O.kept) {
+            ++summary.keptWithoutSource;
+            return;
+        }
+        if (O.git == TrackedNow::Answer::Tracked) {
+            ++summary.keptTracked;
+            return;
+        }
+        if (O.git == TrackedNow::Answer::Unknown) {
+            ++summary.keptUndecided;
+            return;
+        }
+        if (!O.failure) {
+            ++summary.deleted;
+            summary.bytesFreed += O.freed;
+            return;
+        }
+        ++summary.failed;
+        summary.bytesFreed += O.freed; // of a directory stopped part way
+        // Inside a directory listed whole, the file that failed is named.
+        const QByteArray path = list.path(I);
+        const QByteArray failed = O.failedAt.empty() ? path : QByteArray::fromStdString(O.failedAt);
+        // Once stopped, what lanes had begun meanwhile is only listed.
+        if (skipAll || stop) {
+            Result.skipped.push_back({failed, O.failure});
+            return;
+        }
+        const DeletionQuestions::AfterFailure answer =
+            Questions.failed(failed, O.failure, failureText(options.toTrash, failed, O.failure));
+        skipAll = answer == DeletionQuestions::AfterFailure::SkipAll;
+        // A list whose every file fails must not take one question per entry.
+        stop = answer == DeletionQuestions::AfterFailure::Stop && !options.unattended;
+    };
+    // What becomes of entry I, asking first when files are confirmed one
+    // by one; nothing when the user said no.
+    TrackedNow tracked(root);
+    const auto visit = [&](FileDeleter& Deleter, TrackedNow& Tracked,
+                           int I) -> std::optional<Outcome> {
+        const QByteArray path = list.path(I);
+        const bool keep = kept[static_cast<size_t>(I)] != 0;
+        Outcome o;
+        o.git = trackedNow(Tracked, path, keep);
+        if (o.git != TrackedNow::Answer::Untracked)
+            return o;
+        if (!keep && options.confirmEach && !yesToAll) {
+            const std::int64_t bytes = path.endsWith('/') ? list.size(I) : fileSize(path);
+            const DeletionQuestions::Answer answer =
+                Questions.confirmFile(path, confirmFileText(options.toTrash, path, bytes));
+            yesToAll = answer == DeletionQuestions::Answer::All;
+            stop = answer == DeletionQuestions::Answer::Cancel;
+            if (answer != DeletionQuestions::Answer::Yes && !yesToAll)
+                return std::nullopt;
+        }
+        o = removeEntry(Deleter, I, path, keep);
+        // Shown as soon as it is gone, whatever the order it is counted in.
+        if (!o.kept && !o.failure) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_deleted.push_back(I);
+            ++m_deletedSoFar;
+        }
+        return o;
+    };
+    if (stop)
+        return;
+    // Once confirmed as a whole, plain deletions run on several lanes.
+    if (!options.confirmEach && !trash &&
+        removeOnLanes(root, count, visit, account, stop, m_stop, [this] { step(); }))
+        return;
+    for (int i = 0; !stop && !m_stop && i < count; ++i) {
+        if (const std::optional<Outcome> o = visit(deleter, tracked, i))
+            account(i, *o);
+        step();
+    }
+}
+
+DeleteOutcome DeleteRun::runCaught() {
+    DeleteOutcome outcome;
+    outcome.toTrash = m_options.toTrash;
+    try {
+        deleteEntries(outcome);
+    } catch (...) {
+        // The run ends with what it did, and says why it stopped.
+        outcome.summary.stoppedBy =
+            errorOfException(std::current_exception(), outcome.summary.stoppedDetail);
+    }
+    return outcome;
+}
+
+DeleteOutcome DeleteRun::run() {
+    return runCaught();
+}
+
+void DeleteRun::start() {
+    startOnThread(
+        this, m_thread, [this] { return runCaught(); },
+        [this](const DeleteOutcome& Outcome) { emit finished(Outcome); },
+        [this](std::exception_ptr Failure) {
+            // No thread to run on: nothing was deleted, and the run says why.
+            DeleteOutcome outcome;
+            outcome.toTrash = m_options.toTrash;
+            outcome.summary.stoppedBy = errorOfException(Failure, outcome.summary.stoppedDetail);
+            return outcome;
+        });
+}
+
+} // namespace Varnolt

@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// One Delete All: deletes (or moves to the trash) the entries of the list
+// as it stood when the user confirmed, inside the very directory it was
+// built in, asking the user's questions as the options say. It runs on the
+// caller's thread (run(): the command line) or on a thread of its own
+// (start(): the window); either way its outcome is one value, returned or
+// sent with finished() once its thread has ended.
+
+#include "list/resultlistmodel.h"
+#include "list/runresults.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace Varnolt {
+
+// What the user answers while Delete All runs. The session words every
+// question; an implementation only shows it and returns the answer.
+class DeletionQuestions {
+public:
+    enum class Answer { Yes, No, Cancel, All };
+    enum class AfterFailure { GoOn, SkipAll, Stop };
+    virtual ~DeletionQuestions() = default;
+
+    // Once, before anything is deleted, when files are not confirmed one by
+    // one (confirmAllText): whether to go on.
+    virtual bool confirmAll(const QString& Text) = 0;
+    // Before the first per-file question, when the list was not built from
+    // what the window shows now or is incomplete (deletionNotices).
+    virtual void inform(const QString& Text) = 0;
+    // For each file to be deleted while files are confirmed one by one
+    // (confirmFileText). All stands for Yes to this file and every later one.
+    virtual Answer confirmFile(const QByteArray& Path, const QString& Text) = 0;
+    // Path could not be deleted (failureText). SkipAll goes on without
+    // asking again; the skipped failures are listed at the end.
+    virtual AfterFailure failed(const QByteArray& Path, std::error_code Error,
+                                const QString& Text) = 0;
+    // The start directory is no longer the one the list was built in
+    // (folderChangedText); nothing is deleted.
+    virtual void folderChanged(const QString& Text) = 0;
+};
+
+struct DeleteOptions {
+    bool confirmEach = true; // one question per file, else one for all
+    bool matchUnits = true;  // spare compiled units without their source
+    bool toTrash = false;    // move to the desktop's trash instead
+    // Checks before each entry that Git does not track it by now.
+    bool spareTracked = false;
+    // Nobody can stop the run once the one question is answered: every
+    // failure is only reported and the run goes on (a script).
+    bool unattended = false;
+    ShownNow shown;
+};
+
+// The Match rule: a compiled unit (a path ending in ".dcu", letters a to z
+// compared without case) is deleted only when its source, the same path
+// ending in ".PAS" in any letter case, stands beside it.
+bool isCompiledUnit(const QByteArray& Path);
+
+QByteArray sourceOfUnit(const QByteArray& Path);
+
+class DeleteRun : public QObject {
+    Q_OBJECT
+public:
+    // Deletes the entries of List, a list built as Facts say, asking
+    // Questions on the run's thread (which must live until the run ends).
+    // Confirmed as a whole, entries are removed on several lanes; they are
+    // counted and failures asked about in the list's order, and a failure
+    // holds every entry after it until it is answered. StepHook, if any, is
+    // called after each entry visited, on the lane that visited it (tests
+    // pause there, or change the tree).
+    DeleteRun(DeleteOptions Options, ListFacts Facts, std::shared_ptr<const ListSnapshot> List,
+              DeletionQuestions& Questions, std::function<void()> StepHook,
+              QObject* Parent = nullptr);
+    // A run still going is stopped after its current entry and waited for;
+    // finished() is not sent.
+    ~DeleteRun() override;
+
+    // The whole deletion on this thread.
+    DeleteOutcome run();
+    // The same on a thread of its own; finished() follows on this thread.
+    void start();
+    // Stops after the current entry.
+    void cancel() { m_stop = true; }
+
+    const DeleteOptions& options() const { return m_options; }
+    // The entries the run may visit, and how many of them are deleted so
+    // far.
+    int total() const { return m_list->count(); }
+    int deletedSoFar() const { return m_deletedSoFar; }
+    // The entries deleted since the last call, by their row in List.
+    std::vector<int> takeDeleted();
+
+signals:
+    void finished(const Varnolt::DeleteOutcome& Outcome);
+
+private:
+    // Counts into Result as it goes: a run that fails part way keeps what
+    // it counted.
+    void deleteEntries(DeleteOutcome& Result);
+    DeleteOutcome runCaught();
+    void step();
+
+    DeleteOptions m_options;
+    const ListFacts m_facts;
+    const QStringList m_notices;
+    const std::shared_ptr<const ListSnapshot> m_list;
+    DeletionQuestions& m_questions;
+    const std::function<void()> m_stepHook;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_deletedSoFar{0};
+    std::mutex m_mutex;
+    std::vector<int> m_deleted; // since takeDeleted() last took them
+    std::thread m_thread;
+};
+
+} // namespace Varnolt

@@ -1,0 +1,684 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "list/resultlistmodel.h"
+
+#include "displayname.h"
+#include "errors.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QTimerEvent>
+
+#include <algorithm>
+#include <numeric>
+#include <thread>
+
+namespace Varnolt {
+
+using listdetail::Entry;
+using listdetail::kPrefixed;
+using listdetail::lengthOf;
+using listdetail::Run;
+
+namespace {
+// Frees a vector's memory; assigning {} would keep its capacity.
+template <typename V> void release(V& v) {
+    V().swap(v);
+}
+
+const char* const kPlaceholder = QT_TRANSLATE_NOOP("Varnolt::ResultListModel", "<none>");
+
+std::string_view bytesOf(const std::vector<char>& Store, const Entry& E) {
+    return std::string_view(Store.data() + E.offset, lengthOf(E));
+}
+
+// The collation, then the raw bytes, so that the order is total and
+// repeatable.
+bool less(const ListOrder::Key& KeyA, std::string_view A, const ListOrder::Key& KeyB,
+          std::string_view B) {
+    const int r = ListOrder::compare(KeyA, A, KeyB, B);
+    return r != 0 ? r < 0 : A < B;
+}
+
+void sortRun(Run& R) {
+    if (R.sorted)
+        return;
+    std::vector<size_t> order(R.entries.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return less(R.keys[a], bytesOf(R.store, R.entries[a]), R.keys[b],
+                    bytesOf(R.store, R.entries[b]));
+    });
+    std::vector<Entry> entries(order.size());
+    std::vector<ListOrder::Key> keys(order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        entries[i] = R.entries[order[i]];
+        keys[i] = std::move(R.keys[order[i]]);
+    }
+    R.entries.swap(entries);
+    R.keys.swap(keys);
+    R.sorted = true;
+}
+} // namespace
+
+// ---- collector --------------------------------------------------------------
+
+struct FoundCollector::Lane {
+    std::mutex mutex;
+    ListOrder order;        // used by the lane's own thread only
+    Run open;               // the run being filled
+    std::vector<Run> ready; // filled runs, sorted
+};
+
+FoundCollector::FoundCollector() {
+    reset(QByteArray());
+}
+
+FoundCollector::~FoundCollector() = default;
+
+void FoundCollector::reset(const QByteArray& CommonPrefix, int Lanes) {
+    m_prefix = CommonPrefix;
+    m_lanes.clear();
+    m_dirs.clear();
+    for (int i = 0; i < std::max(1, Lanes); ++i)
+        m_lanes.push_back(std::make_unique<Lane>()); // the locale of this search
+}
+
+void FoundCollector::add(std::string_view Path) {
+    const std::string_view prefix(m_prefix.constData(), static_cast<size_t>(m_prefix.size()));
+    const bool prefixed = !prefix.empty() && Path.compare(0, prefix.size(), prefix) == 0;
+    push(*m_lanes[0], prefixed ? Path.substr(prefix.size()) : Path, prefixed, FileFacts());
+}
+
+void FoundCollector::add(int Lane, std::string_view Dir, std::string_view Name,
+                         const FileFacts& Facts) {
+    thread_local std::string rest;
+    rest.assign(Dir);
+    if (!rest.empty())
+        rest += '/';
+    rest.append(Name);
+    if (Facts.directory) {
+        // A directory listed whole: its path ends in "/", and its time's
+        // place holds its number of files.
+        rest += '/';
+        std::lock_guard<std::mutex> lock(m_dirMutex);
+        m_dirs[rest] = Facts.identity;
+    }
+    FileFacts facts = Facts;
+    if (Facts.directory)
+        facts.modified = std::min<std::int64_t>(Facts.files, 0xFFFFFFFF);
+    push(*m_lanes.at(static_cast<size_t>(Lane)), rest, !m_prefix.isEmpty(), facts);
+}
+
+std::unordered_map<std::string, DirIdentity> FoundCollector::takeDirectories() {
+    std::lock_guard<std::mutex> lock(m_dirMutex);
+    std::unordered_map<std::string, DirIdentity> out;
+    out.swap(m_dirs);
+    return out;
+}
+
+void FoundCollector::push(Lane& L, std::string_view Rest, bool Prefixed, const FileFacts& Facts) {
+    // The sort key is made here, on the adding thread, outside the lock:
+    // the list's thread only ever waits for a push.
+    ListOrder::Key key =
+        L.order.sortKey(QByteArrayView(Rest.data(), static_cast<qsizetype>(Rest.size())));
+    const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(0, Facts.size));
+    Run full;
+    {
+        std::lock_guard<std::mutex> lock(L.mutex);
+        if (L.open.store.size() + Rest.size() >= kPrefixed)
+            throw RangeError();
+        if (L.open.entries.empty()) {
+            L.open.entries.reserve(kRun);
+            L.open.keys.reserve(kRun);
+        }
+        L.open.entries.push_back(
+            {static_cast<std::uint32_t>(L.open.store.size()),
+             static_cast<std::uint32_t>(Rest.size()) | (Prefixed ? kPrefixed : 0u),
+             static_cast<std::uint32_t>(std::max<std::int64_t>(0, Facts.modified)),
+             static_cast<std::uint32_t>(size), static_cast<std::uint32_t>(size >> 32)});
+        L.open.store.insert(L.open.store.end(), Rest.begin(), Rest.end());
+        L.open.keys.push_back(std::move(key));
+        if (L.open.entries.size() < kRun)
+            return;
+        full = std::move(L.open);
+        L.open = Run();
+    }
+    // Sorted on this thread too; until it is pushed, a take does not see it,
+    // and the next take does.
+    sortRun(full);
+    std::lock_guard<std::mutex> lock(L.mutex);
+    L.ready.push_back(std::move(full));
+}
+
+std::vector<Run> FoundCollector::take() {
+    std::vector<Run> out;
+    for (const auto& lane : m_lanes) {
+        std::lock_guard<std::mutex> lock(lane->mutex);
+        for (Run& r : lane->ready)
+            out.push_back(std::move(r));
+        lane->ready.clear();
+        if (!lane->open.entries.empty()) {
+            out.push_back(std::move(lane->open));
+            lane->open = Run();
+        }
+    }
+    return out;
+}
+
+bool FoundCollector::isEmpty() const {
+    for (const auto& lane : m_lanes) {
+        std::lock_guard<std::mutex> lock(lane->mutex);
+        if (!lane->ready.empty() || !lane->open.entries.empty())
+            return false;
+    }
+    return true;
+}
+
+// ---- snapshot ---------------------------------------------------------------
+
+ListTally ListSnapshot::tally() const {
+    ListTally t;
+    for (const Entry& e : m_entries)
+        listdetail::count(t, e, m_store.data());
+    return t;
+}
+
+const DirIdentity* ListSnapshot::directoryIdentity(const QByteArray& Path) const {
+    if (!Path.endsWith('/'))
+        return nullptr;
+    const QByteArray rest = Path.startsWith(m_prefix) ? Path.mid(m_prefix.size()) : Path;
+    const auto found = m_dirs.find(rest.toStdString());
+    return found == m_dirs.end() ? nullptr : &found->second;
+}
+
+QByteArray ListSnapshot::path(int Index) const {
+    const Entry& e = m_entries.at(static_cast<size_t>(Index));
+    const QByteArray rest(m_store.data() + e.offset, static_cast<qsizetype>(lengthOf(e)));
+    return (e.length & kPrefixed) ? m_prefix + rest : rest;
+}
+
+// ---- model ------------------------------------------------------------------
+
+ResultListModel::ResultListModel(QObject* Parent) : QAbstractTableModel(Parent) {}
+
+int ResultListModel::rowCount(const QModelIndex& Parent) const {
+    if (Parent.isValid())
+        return 0;
+    return m_placeholder ? 1 : count();
+}
+
+int ResultListModel::columnCount(const QModelIndex& Parent) const {
+    return Parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant ResultListModel::headerData(int Section, Qt::Orientation Orientation, int Role) const {
+    if (Orientation != Qt::Horizontal)
+        return {};
+    if (Role == Qt::DisplayRole) {
+        switch (Section) {
+        case NameColumn:
+            return tr("Name");
+        case FolderColumn:
+            return tr("Folder");
+        case SizeColumn:
+            return tr("Size");
+        case ModifiedColumn:
+            return tr("Modified");
+        }
+    }
+    if (Role == Qt::TextAlignmentRole && Section == SizeColumn)
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+}
+
+QVariant ResultListModel::data(const QModelIndex& Index, int Role) const {
+    if (!Index.isValid())
+        return {};
+    if (m_placeholder)
+        return Role == Qt::DisplayRole && Index.column() == NameColumn ? QVariant(tr(kPlaceholder))
+                                                                       : QVariant();
+    const Entry& e = m_entries.at(static_cast<size_t>(Index.row()));
+    switch (Role) {
+    case Qt::DisplayRole: {
+        std::string_view rest = restView(e);
+        // A directory listed whole shows as "name/" in its folder.
+        const bool directory = !rest.empty() && rest.back() == '/';
+        if (directory)
+            rest.remove_suffix(1);
+        const size_t slash = rest.rfind('/');
+        const auto text = [](std::string_view Bytes) {
+            return displayName(QByteArray(Bytes.data(), static_cast<qsizetype>(Bytes.size())));
+        };
+        switch (Index.column()) {
+        case NameColumn:
+            return text(slash == std::string_view::npos ? rest : rest.substr(slash + 1)) +
+                   (directory ? QStringLiteral("/") : QString());
+        case FolderColumn:
+            // A list without the common prefix (a path added as it is)
+            // shows its whole folder.
+            if (!(e.length & kPrefixed))
+                return text(rest.substr(0, slash == std::string_view::npos ? 0 : slash));
+            return slash == std::string_view::npos ? QStringLiteral(".")
+                                                   : text(rest.substr(0, slash));
+        case SizeColumn:
+            return dataSizeText(listdetail::sizeOf(e));
+        case ModifiedColumn:
+            if (directory)
+                return e.modified == 1
+                           ? tr("1 file")
+                           : tr("%1 files").arg(QLocale().toString(qulonglong(e.modified)));
+            return e.modified == 0 ? QString()
+                                   : QLocale().toString(QDateTime::fromSecsSinceEpoch(e.modified),
+                                                        QLocale::ShortFormat);
+        }
+        return {};
+    }
+    case Qt::ToolTipRole:
+        return text(Index.row());
+    case Qt::TextAlignmentRole:
+        if (Index.column() == SizeColumn)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    default:
+        return {};
+    }
+}
+
+const DirIdentity* ResultListModel::directoryIdentity(const QByteArray& Path) const {
+    if (!Path.endsWith('/'))
+        return nullptr;
+    const QByteArray rest = Path.startsWith(m_prefix) ? Path.mid(m_prefix.size()) : Path;
+    const auto found = m_dirs.find(rest.toStdString());
+    return found == m_dirs.end() ? nullptr : &found->second;
+}
+
+ListTally ResultListModel::tally(const std::vector<int>& Rows) const {
+    ListTally t;
+    for (const int row : Rows)
+        listdetail::count(t, m_entries.at(static_cast<size_t>(row)), m_store.data());
+    return t;
+}
+
+std::string_view ResultListModel::restView(const Entry& E) const {
+    return std::string_view(m_store.data() + E.offset, lengthOf(E));
+}
+
+void ResultListModel::sort(int Column, Qt::SortOrder Order) {
+    if (m_placeholder || m_entries.empty()) {
+        m_sortColumn = Column;
+        m_sortOrder = Order;
+        return;
+    }
+    const size_t n = m_entries.size();
+    if (m_pathRank.empty()) {
+        m_pathRank.resize(n);
+        std::iota(m_pathRank.begin(), m_pathRank.end(), 0u);
+    }
+    // What each column sorts by: the user's collation of the name or the
+    // folder, the size or the time; ties keep the path order, so that any
+    // order is total and repeatable.
+    const bool byText = Column == NameColumn || Column == FolderColumn;
+    // The text each row sorts by, and its key.
+    std::vector<ListOrder::Key> keys(byText ? n : 0);
+    std::vector<std::string_view> texts(byText ? n : 0);
+    if (byText) {
+        // Collation keys are the cost of sorting a long list by text: made
+        // on every core, each thread with an order of its own.
+        const auto makeKeys = [&](size_t From, size_t To) {
+            const ListOrder order;
+            for (size_t i = From; i < To; ++i) {
+                const std::string_view rest = restView(m_entries[i]);
+                const size_t slash = rest.rfind('/');
+                if (Column == NameColumn)
+                    texts[i] = slash == std::string_view::npos ? rest : rest.substr(slash + 1);
+                else
+                    texts[i] = rest.substr(0, slash == std::string_view::npos ? 0 : slash);
+                keys[i] = order.sortKey(
+                    QByteArrayView(texts[i].data(), static_cast<qsizetype>(texts[i].size())));
+            }
+        };
+        const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+        std::vector<std::thread> helpers;
+        for (size_t t = 1; t < threads && n > 10000; ++t)
+            helpers.emplace_back(makeKeys, n * t / threads, n * (t + 1) / threads);
+        makeKeys(0, helpers.empty() ? n : n / threads);
+        for (std::thread& h : helpers)
+            h.join();
+    }
+    std::vector<std::uint32_t> rows(n);
+    std::iota(rows.begin(), rows.end(), 0u);
+    const bool up = Order == Qt::AscendingOrder;
+    const auto less = [&](std::uint32_t A, std::uint32_t B) {
+        const Entry& a = m_entries[A];
+        const Entry& b = m_entries[B];
+        int r = 0;
+        switch (Column) {
+        case SizeColumn:
+            r = listdetail::sizeOf(a) < listdetail::sizeOf(b)   ? -1
+                : listdetail::sizeOf(b) < listdetail::sizeOf(a) ? 1
+                                                                : 0;
+            break;
+        case ModifiedColumn:
+            r = a.modified < b.modified ? -1 : b.modified < a.modified ? 1 : 0;
+            break;
+        case NameColumn:
+        case FolderColumn:
+            r = ListOrder::compare(keys[A], texts[A], keys[B], texts[B]);
+            break;
+        default:
+            break;
+        }
+        if (r != 0)
+            return up ? r < 0 : r > 0;
+        return Column == kPathOrder && !up ? m_pathRank[A] > m_pathRank[B]
+                                           : m_pathRank[A] < m_pathRank[B];
+    };
+    // Halves sorted on two cores and merged: a million rows in about half
+    // the time of one sort.
+    if (n > 100000 && std::thread::hardware_concurrency() > 1) {
+        const auto mid = rows.begin() + static_cast<std::ptrdiff_t>(n / 2);
+        std::thread first([&] { std::sort(rows.begin(), mid, less); });
+        std::sort(mid, rows.end(), less);
+        first.join();
+        std::inplace_merge(rows.begin(), mid, rows.end(), less);
+    } else {
+        std::sort(rows.begin(), rows.end(), less);
+    }
+
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<Entry> sorted(n);
+    std::vector<std::uint32_t> ranks(n);
+    std::vector<int> newRow(n);
+    for (size_t i = 0; i < n; ++i) {
+        sorted[i] = m_entries[rows[i]];
+        ranks[i] = m_pathRank[rows[i]];
+        newRow[rows[i]] = static_cast<int>(i);
+    }
+    m_entries.swap(sorted);
+    if (Column == kPathOrder && up)
+        release(m_pathRank); // the entries are in path order again
+    else
+        m_pathRank.swap(ranks);
+    // The sort keys of adding follow the path order only.
+    release(m_keys);
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex& i : from)
+        to << index(newRow[static_cast<size_t>(i.row())], i.column());
+    changePersistentIndexList(from, to);
+    m_sortColumn = Column;
+    m_sortOrder = Order;
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+QByteArray ResultListModel::rest(const Entry& E) const {
+    return QByteArray(m_store.data() + E.offset, static_cast<qsizetype>(lengthOf(E)));
+}
+
+QString ResultListModel::text(int Index) const {
+    return displayName(path(Index));
+}
+
+QByteArray ResultListModel::path(int Index) const {
+    const Entry& e = m_entries.at(static_cast<size_t>(Index));
+    return (e.length & kPrefixed) ? m_prefix + rest(e) : rest(e);
+}
+
+std::pair<std::string_view, std::string_view> ResultListModel::pathParts(int Index) const {
+    const Entry& e = m_entries.at(static_cast<size_t>(Index));
+    const std::string_view prefix =
+        (e.length & kPrefixed) ? std::string_view(m_prefix.constData(), size_t(m_prefix.size()))
+                               : std::string_view();
+    return {prefix, restView(e)};
+}
+
+void ResultListModel::clear(const QByteArray& CommonPrefix, int Lanes) {
+    beginResetModel();
+    m_order = ListOrder(); // the locale of this run of adds
+    m_prefix = CommonPrefix;
+    release(m_store);
+    release(m_entries);
+    release(m_keys);
+    m_collector.reset(CommonPrefix, Lanes);
+    release(m_pathRank);
+    m_tally = ListTally();
+    m_placeholder = false;
+    m_sortColumn = kPathOrder;
+    m_sortOrder = Qt::AscendingOrder;
+    endResetModel();
+}
+
+void ResultListModel::setPlaceholder(bool On) {
+    if (On == m_placeholder)
+        return;
+    beginResetModel();
+    m_placeholder = On;
+    endResetModel();
+}
+
+void ResultListModel::flush() {
+    std::vector<Run> runs = m_collector.take();
+    for (auto& [rest, identity] : m_collector.takeDirectories())
+        m_dirs[rest] = identity;
+    if (runs.empty())
+        return;
+    // New entries are merged into the path order.
+    if (!m_pathRank.empty())
+        sort(kPathOrder);
+    // Sort keys exist only while adding; a list changed since (or never
+    // sorted) gets them back for the entries it holds.
+    while (m_keys.size() < m_entries.size()) {
+        const Entry& e = m_entries[m_keys.size()];
+        m_keys.push_back(m_order.sortKey(
+            QByteArrayView(m_store.data() + e.offset, static_cast<qsizetype>(lengthOf(e)))));
+    }
+
+    // The runs' bytes join the store; the batch is their entries, run after
+    // run, each run sorted.
+    std::vector<Entry> batch;
+    std::vector<ListOrder::Key> keys;
+    std::vector<size_t> bounds{0};
+    size_t total = 0, bytes = 0;
+    for (const Run& run : runs) {
+        total += run.entries.size();
+        bytes += run.store.size();
+    }
+    // Room for the runs' bytes at once, growing as the store would.
+    if (m_store.capacity() < m_store.size() + bytes)
+        m_store.reserve(std::max(m_store.size() + bytes, 2 * m_store.capacity()));
+    batch.reserve(total);
+    keys.reserve(total);
+    for (Run& run : runs) {
+        sortRun(run);
+        const size_t base = m_store.size();
+        if (base + run.store.size() >= kPrefixed)
+            throw RangeError();
+        m_store.insert(m_store.end(), run.store.begin(), run.store.end());
+        for (size_t i = 0; i < run.entries.size(); ++i) {
+            Entry e = run.entries[i];
+            e.offset += static_cast<std::uint32_t>(base);
+            listdetail::count(m_tally, e, m_store.data());
+            batch.push_back(e);
+            keys.push_back(std::move(run.keys[i]));
+        }
+        bounds.push_back(batch.size());
+    }
+    runs.clear();
+    const size_t k = batch.size();
+    if (k == 0)
+        return;
+    const auto batchLess = [&](size_t a, size_t b) {
+        return less(keys[a], bytesOf(m_store, batch[a]), keys[b], bytesOf(m_store, batch[b]));
+    };
+    // Merge neighbouring runs pairwise until one order is left.
+    std::vector<size_t> order(k), merged(k);
+    std::iota(order.begin(), order.end(), 0);
+    while (bounds.size() > 2) {
+        std::vector<size_t> next{0};
+        for (size_t r = 0; r + 1 < bounds.size(); r += 2) {
+            const auto at = [&](size_t i) {
+                return order.begin() + static_cast<std::ptrdiff_t>(i);
+            };
+            const size_t lo = bounds[r], mid = bounds[r + 1];
+            const size_t hi = r + 2 < bounds.size() ? bounds[r + 2] : mid;
+            std::merge(at(lo), at(mid), at(mid), at(hi),
+                       merged.begin() + static_cast<std::ptrdiff_t>(lo), batchLess);
+            next.push_back(hi);
+        }
+        order.swap(merged);
+        bounds.swap(next);
+    }
+
+    // Where each new entry goes among the old ones. The batch is sorted, so
+    // each search gallops on from the one before: a batch costs about
+    // k log(n/k) comparisons, not n, and a long list stays cheap to extend.
+    const size_t n = m_entries.size();
+    std::vector<size_t> at(k);
+    size_t lo = 0;
+    for (size_t j = 0; j < k; ++j) {
+        const size_t b = order[j];
+        const auto before = [&](size_t i) {
+            return less(keys[b], bytesOf(m_store, batch[b]), m_keys[i],
+                        bytesOf(m_store, m_entries[i]));
+        };
+        size_t step = 1, hi = lo;
+        while (hi < n && !before(hi)) {
+            lo = hi + 1;
+            hi = lo + step - 1;
+            step *= 2;
+        }
+        hi = std::min(hi, n);
+        while (lo < hi) {
+            const size_t mid = lo + (hi - lo) / 2;
+            if (before(mid))
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        at[j] = lo;
+    }
+
+    // The new entries join as rows added at the end, then move to their
+    // places as a sort moves rows: each announcement says exactly what
+    // changed, and whatever points at a row (the selection, the current
+    // row) stays on its entry. A view keeps painting what it shows, which a
+    // reset of the whole list would blank.
+    const bool placeholder = m_placeholder;
+    if (placeholder)
+        beginResetModel();
+    else
+        beginInsertRows(QModelIndex(), static_cast<int>(n), static_cast<int>(n + k) - 1);
+    m_placeholder = false;
+    m_entries.reserve(n + k);
+    m_keys.reserve(n + k);
+    for (size_t j = 0; j < k; ++j) {
+        m_entries.push_back(batch[order[j]]);
+        m_keys.emplace_back(); // its key comes with it into its place
+    }
+    if (!placeholder) {
+        endInsertRows();
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+    // Merge from the back, in place: old entries move down past the new
+    // ones that land before them.
+    size_t old = n;
+    for (size_t j = k; j-- > 0;) {
+        while (old > at[j]) {
+            --old;
+            m_entries[old + j + 1] = m_entries[old];
+            m_keys[old + j + 1] = std::move(m_keys[old]);
+        }
+        m_entries[old + j] = batch[order[j]];
+        m_keys[old + j] = std::move(keys[order[j]]);
+    }
+    if (placeholder) {
+        endResetModel();
+        return;
+    }
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex& i : from) {
+        const size_t row = static_cast<size_t>(i.row());
+        const size_t moved =
+            row < n ? row + static_cast<size_t>(std::upper_bound(at.begin(), at.end(), row) -
+                                                at.begin())
+                    : at[row - n] + (row - n);
+        to << index(static_cast<int>(moved), i.column());
+    }
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void ResultListModel::finishAdding() {
+    flush();
+    // Dropping a million sort keys takes a tenth of a second: it is done a
+    // slice at a time from the event loop, so the window stays responsive.
+    m_releaseTimer.start(0, this);
+}
+
+void ResultListModel::timerEvent(QTimerEvent* Event) {
+    if (Event->timerId() != m_releaseTimer.timerId())
+        return QAbstractTableModel::timerEvent(Event);
+    if (!m_collector.isEmpty())
+        return; // adding again meanwhile; the next FinishAdding comes back here
+    constexpr size_t kSlice = 20000;
+    m_keys.resize(m_keys.size() > kSlice ? m_keys.size() - kSlice : 0);
+    if (!m_keys.empty())
+        return;
+    m_releaseTimer.stop();
+    release(m_keys);
+    // What grew by doubling while the list filled is let go of.
+    m_store.shrink_to_fit();
+    m_entries.shrink_to_fit();
+}
+
+void ResultListModel::removeFlagged(const std::vector<bool>& Remove) {
+    beginResetModel();
+    size_t out = 0, live = 0;
+    const bool ranked = !m_pathRank.empty();
+    m_tally = ListTally();
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        if (i < Remove.size() && Remove[i])
+            continue;
+        live += lengthOf(m_entries[i]);
+        listdetail::count(m_tally, m_entries[i], m_store.data());
+        if (ranked)
+            m_pathRank[out] = m_pathRank[i];
+        m_entries[out++] = m_entries[i];
+    }
+    m_entries.resize(out);
+    if (ranked)
+        m_pathRank.resize(out);
+    release(m_keys);
+    endResetModel();
+    // Give the bytes of removed entries back once they are most of the store.
+    // Found entries still on their way keep their own bytes, so only the
+    // listed ones move.
+    if (live < m_store.size() / 2)
+        compact(live);
+}
+
+void ResultListModel::compact(size_t Live) {
+    std::vector<char> store;
+    store.reserve(Live);
+    for (Entry& e : m_entries) {
+        const std::uint32_t len = lengthOf(e);
+        const std::uint32_t at = static_cast<std::uint32_t>(store.size());
+        store.insert(store.end(), m_store.begin() + e.offset, m_store.begin() + e.offset + len);
+        e.offset = at;
+    }
+    m_store.swap(store);
+}
+
+std::shared_ptr<const ListSnapshot> ResultListModel::snapshot() const {
+    auto s = std::make_shared<ListSnapshot>();
+    s->m_prefix = m_prefix;
+    s->m_store = m_store;
+    s->m_entries = m_entries;
+    s->m_dirs = m_dirs;
+    return s;
+}
+
+} // namespace Varnolt

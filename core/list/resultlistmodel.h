@@ -1,0 +1,224 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The result list: full paths of found files, sorted by the user's
+// collation, with a placeholder shown while it is empty. Built for a million
+// entries: a model over a vector, uniform row sizes, entries added in sorted
+// batches and removed in one pass.
+//
+// A search runs on a thread of its own: what it finds goes into the list's
+// FoundCollector, which makes each entry's bytes and sort key on the
+// search's thread and sorts them in runs. The list's own thread only merges
+// what was collected (flush), so the window stays responsive whatever the
+// search costs.
+
+#include "list/listorder.h"
+#include "print/printlayout.h"
+#include "search/treewalker.h"
+
+#include <QAbstractTableModel>
+#include <QBasicTimer>
+#include <QByteArray>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace Varnolt {
+
+// What a list (or a selection of it) holds: files, directories listed
+// whole with the files in them, and the size of it all as the search found
+// it.
+struct ListTally {
+    std::int64_t files = 0;
+    std::int64_t folders = 0;
+    std::int64_t filesInFolders = 0;
+    std::int64_t bytes = 0;
+    std::int64_t entries() const { return files + folders; }
+};
+
+namespace listdetail {
+// An entry's bytes in a store (the top bit of length says whether the
+// common prefix stands before them), its size and modification time. Five
+// words: a million entries are 20 MB of these.
+struct Entry {
+    std::uint32_t offset;
+    std::uint32_t length;
+    std::uint32_t modified; // seconds since the epoch, unsigned
+    std::uint32_t sizeLow;
+    std::uint32_t sizeHigh;
+};
+constexpr std::uint32_t kPrefixed = 0x80000000u;
+inline std::uint32_t lengthOf(const Entry& E) {
+    return E.length & ~kPrefixed;
+}
+inline std::int64_t sizeOf(const Entry& E) {
+    return static_cast<std::int64_t>((std::uint64_t(E.sizeHigh) << 32) | E.sizeLow);
+}
+// Counts E, whose bytes are in Store, into Tally. A directory listed whole
+// ends in "/" and keeps its number of files where a file keeps its time.
+inline void count(ListTally& Tally, const Entry& E, const char* Store) {
+    Tally.bytes += sizeOf(E);
+    const std::uint32_t length = lengthOf(E);
+    if (length > 0 && Store[E.offset + length - 1] == '/') {
+        ++Tally.folders;
+        Tally.filesInFolders += E.modified;
+    } else {
+        ++Tally.files;
+    }
+}
+
+// Found entries with their own bytes and sort keys; sorted or not.
+struct Run {
+    std::vector<char> store;
+    std::vector<Entry> entries;
+    std::vector<ListOrder::Key> keys;
+    bool sorted = false;
+};
+} // namespace listdetail
+
+// Entries found by a search, on their way into the list. Each thread of the
+// search adds to a lane of its own while the list's thread takes what they
+// collected; all may run at once.
+class FoundCollector {
+public:
+    FoundCollector();
+    ~FoundCollector();
+    // Forgets everything collected and makes Lanes lanes. Paths added later
+    // that begin with CommonPrefix keep only the rest. Nobody may be adding
+    // meanwhile.
+    void reset(const QByteArray& CommonPrefix, int Lanes = 1);
+    // A path, into the first lane.
+    void add(std::string_view Path);
+    // A walk's find: Name in Dir, relative to the common prefix.
+    void add(int Lane, std::string_view Dir, std::string_view Name, const FileFacts& Facts);
+    // Everything added since the last take; runs that filled up are sorted
+    // already. Directories found come with their identities (by their
+    // path's rest, with its trailing "/").
+    std::vector<listdetail::Run> take();
+    std::unordered_map<std::string, DirIdentity> takeDirectories();
+    bool isEmpty() const;
+
+private:
+    static constexpr size_t kRun = 4096;
+    struct Lane;
+    void push(Lane& L, std::string_view Rest, bool Prefixed, const FileFacts& Facts);
+    QByteArray m_prefix;
+    std::vector<std::unique_ptr<Lane>> m_lanes;
+    std::mutex m_dirMutex;
+    std::unordered_map<std::string, DirIdentity> m_dirs;
+};
+
+// A copy of the list's paths as they were at one moment: Delete All works
+// on what its question counted, whatever the list does meanwhile.
+class ListSnapshot {
+public:
+    int count() const { return static_cast<int>(m_entries.size()); }
+    QByteArray path(int Index) const;
+    // What the list holds, with the sizes the search found; one entry's size.
+    ListTally tally() const;
+    std::int64_t size(int Index) const {
+        return listdetail::sizeOf(m_entries.at(static_cast<size_t>(Index)));
+    }
+    // A directory entry's identity as the search found it (its path ends
+    // in "/"); nullptr for a file.
+    const DirIdentity* directoryIdentity(const QByteArray& Path) const;
+
+private:
+    friend class ResultListModel;
+    QByteArray m_prefix;
+    std::vector<char> m_store;
+    std::vector<listdetail::Entry> m_entries;
+    std::unordered_map<std::string, DirIdentity> m_dirs;
+};
+
+// The list is also what the print run prints, entry by entry as shown.
+// Its columns: the file's name, its folder (relative to the directory the
+// list was built in, "." for that directory itself), its size and its
+// modification time; the whole path is each row's tooltip.
+class ResultListModel : public QAbstractTableModel, public LineSource {
+    Q_OBJECT
+public:
+    enum Column { NameColumn, FolderColumn, SizeColumn, ModifiedColumn, ColumnCount };
+    // The order of a new list: by path, in the user's collation.
+    static constexpr int kPathOrder = -1;
+
+    explicit ResultListModel(QObject* Parent = nullptr);
+
+    int rowCount(const QModelIndex& Parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& Parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& Index, int Role) const override;
+    QVariant headerData(int Section, Qt::Orientation Orientation, int Role) const override;
+    // Sorts by Column (kPathOrder: by path), keeping the selection.
+    void sort(int Column, Qt::SortOrder Order = Qt::AscendingOrder) override;
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+
+    // Real entries; the placeholder does not count.
+    int count() const override { return static_cast<int>(m_entries.size()); }
+    QByteArray path(int Index) const;
+    // The same path without a copy, as the common prefix (empty for a path
+    // added as it was) and the rest; valid until the list changes or the
+    // event loop runs (a finished list gives back spare room from it).
+    std::pair<std::string_view, std::string_view> pathParts(int Index) const;
+    std::int64_t size(int Index) const { return listdetail::sizeOf(m_entries.at(size_t(Index))); }
+    // Seconds since the epoch.
+    std::int64_t modified(int Index) const { return m_entries.at(size_t(Index)).modified; }
+    // What the whole list holds, or the rows given, with the sizes the
+    // search found.
+    const ListTally& tally() const { return m_tally; }
+    ListTally tally(const std::vector<int>& Rows) const;
+    const DirIdentity* directoryIdentity(const QByteArray& Path) const;
+    // An entry's path as the user sees it.
+    QString text(int Index) const override;
+    bool hasPlaceholder() const { return m_placeholder; }
+
+    // Empties the list. Paths added later that begin with CommonPrefix (the
+    // start directory of a search) keep only the rest, and they sort by the
+    // rest, which orders them as their whole paths would.
+    void clear(const QByteArray& CommonPrefix = QByteArray(), int Lanes = 1);
+    void setPlaceholder(bool On);
+    // Where a search puts what it finds, from any thread.
+    FoundCollector& collector() { return m_collector; }
+    // Collects a path (as a search does); it joins the list at Flush.
+    void add(std::string_view Path) { m_collector.add(Path); }
+    // Merges what was collected into the list, in order, as row insertions.
+    void flush();
+    // Ends a run of Adds: flushes, then drops the sort keys, which only
+    // adding needs, from the event loop.
+    void finishAdding();
+    // Keeps the entries whose flag is false, in order, in one pass.
+    void removeFlagged(const std::vector<bool>& Remove);
+    std::shared_ptr<const ListSnapshot> snapshot() const;
+
+private:
+    using Entry = listdetail::Entry;
+    QByteArray rest(const Entry& E) const;
+    std::string_view restView(const Entry& E) const;
+    void timerEvent(QTimerEvent* Event) override;
+    // Rewrites the store with only the listed entries' Live bytes.
+    void compact(size_t Live);
+
+    ListOrder m_order;
+    QByteArray m_prefix;
+    std::vector<char> m_store; // the entries' bytes, back to back
+    ListTally m_tally;
+    std::vector<Entry> m_entries;
+    std::vector<ListOrder::Key> m_keys; // parallel to m_entries while adding
+    FoundCollector m_collector;
+    // The directories listed whole, by their path's rest.
+    std::unordered_map<std::string, DirIdentity> m_dirs;
+    // While the list is sorted by a column: each entry's place in path
+    // order, which breaks ties and brings the path order back.
+    std::vector<std::uint32_t> m_pathRank;
+    bool m_placeholder = false;
+    int m_sortColumn = kPathOrder;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    QBasicTimer m_releaseTimer;
+};
+
+} // namespace Varnolt

@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// What a list was built from and what the runs hand back when they end:
+// plain values, copied from the run's thread to the list's.
+
+#include "filesystem.h"
+#include "git/gitindex.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace Varnolt {
+
+// What a list was built from.
+struct ListFacts {
+    QByteArray startDir;
+    QString fileType; // the file type's description (or the masks given)
+    bool includeSubdirs = false;
+    // The search ran to its end; a cancelled or failed one did not.
+    bool complete = false;
+    // The start directory as it was then; none when it could not be opened.
+    std::optional<DirIdentity> root;
+    // What Git ignored: what it tracks by the time of deleting stays, as
+    // Git itself never removes a tracked file.
+    bool gitIgnored = false;
+};
+
+// What the window shows while the user deletes: questions say so when the
+// list was built elsewhere. Empty members are not compared (the command
+// line shows nothing).
+struct ShownNow {
+    QByteArray directory;
+    QString fileType;
+};
+
+// A folder the search could not read, and why.
+struct UnreadableFolder {
+    QByteArray path;
+    std::error_code error;
+};
+
+// How a search ended.
+struct SearchOutcome {
+    // Why it stopped before its end (the start directory could not be
+    // entered, the search could not go on), and what an unexpected failure
+    // said of itself; a cancelled search has no error.
+    std::error_code error;
+    std::string errorDetail;
+    bool cancelled = false;
+    // The start directory as it was opened; none when it could not be.
+    std::optional<DirIdentity> root;
+    std::int32_t totalDirs = 0;
+    std::int32_t filesFound = 0;
+    std::int32_t spared = 0;    // left out: Git tracks them
+    std::int32_t undecided = 0; // left out: Git could not tell
+    // By path, whatever order the walk's threads met them in.
+    std::vector<UnreadableFolder> unreadable;
+    std::vector<std::pair<QByteArray, GitProblem>> gitProblems;
+    // What Git ignores was asked for, and no folder searched was in a work
+    // tree.
+    bool outsideGit = false;
+};
+
+struct SkippedFailure {
+    QByteArray path;
+    std::error_code error;
+};
+
+struct DeleteSummary {
+    int deleted = 0;
+    int keptWithoutSource = 0; // spared by the Match rule
+    int failed = 0;
+    std::int64_t bytesFreed = 0;
+    int keptTracked = 0; // tracked by Git since the list was built
+    // Kept because Git could not tell, just before, whether it keeps them
+    // (a repository that cannot be read).
+    int keptUndecided = 0;
+    // A failure that stopped the run before its end (out of memory, ...),
+    // with what it said where it is not one the program knows.
+    std::error_code stoppedBy;
+    std::string stoppedDetail;
+};
+
+// How a deletion ended.
+struct DeleteOutcome {
+    DeleteSummary summary;
+    bool toTrash = false;
+    // The failures passed over after Skip All, in the order met.
+    std::vector<SkippedFailure> skipped;
+};
+
+} // namespace Varnolt

@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The words of Build List and Delete All: the questions, the summaries, the
+// captions and the reasons, in the user's language. Only wording: what a
+// run does lives in buildrun and deleterun.
+
+#include "git/gitindex.h"
+#include "list/resultlistmodel.h"
+#include "list/runresults.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace Varnolt {
+
+// "12,403 files", "5 folders", "2 files and 5 folders"
+QString entriesText(const ListTally& Tally);
+// "12,403 files, 1.2 GB", "5 folders with 1,234 files, 3.1 MB"
+QString tallyText(const ListTally& Tally);
+// A run that a failure stopped before its end (DeleteSummary::stoppedBy):
+// why, and that what is left stays listed.
+QString deletionStoppedText(bool ToTrash, const DeleteSummary& Summary);
+// The lines that come before a deletion's questions when the list was not
+// built from what the window shows now.
+QStringList deletionNotices(const ListFacts& Facts, const ShownNow& Shown);
+// The texts of the questions, for deleting or (ToTrash) for moving to the
+// trash. Sizes are in the units the desktop shows.
+QString confirmAllText(bool ToTrash, const ListTally& Tally, const ListFacts& Facts,
+                       const QStringList& Notices);
+QString confirmFileText(bool ToTrash, const QByteArray& Path, std::int64_t Bytes);
+QString failureText(bool ToTrash, const QByteArray& Path, std::error_code Error);
+QString folderChangedText(const QByteArray& StartDir);
+// The failures a run skipped with Skip All: one line each, at most 100.
+QString skippedFailuresText(bool ToTrash, const std::vector<SkippedFailure>& Failures);
+// "3 folders could not be read", and each of them with why (at most 100
+// lines, then how many more).
+QString unreadableSummaryText(size_t Folders);
+QString unreadableFoldersText(const std::vector<UnreadableFolder>& Folders);
+// Why a folder could not be read, in plain words.
+std::string folderReadFailureReason(std::error_code Error);
+// A search that could not go on (out of file handles, out of memory, a
+// failure the program did not expect, with what it said of itself).
+QString searchFailedText(std::error_code Error, const std::string& Detail = std::string());
+// "Spared: 3 tracked", the counters row's note; with Undecided, the matches
+// kept because Git could not tell.
+QString sparedText(int Tracked, int Undecided = 0);
+// A Git repository that cannot be read (or a folder whose ignore rules
+// cannot be), found at Path: one line, saying that nothing in it is listed.
+QString gitProblemText(const QByteArray& Path, const GitProblem& Problem);
+// "Git could not be read in 2 folders: nothing in them is listed".
+QString gitProblemsSummaryText(size_t Folders);
+// The line under a list of what Git ignores built outside any work tree.
+QString outsideGitText();
+// What a run did, in one line: "3 deleted, 1 kept (no .pas), 0 failed,
+// 2.0 kB freed" (moved to the trash: "3 moved to the trash, ..., 2.0 kB
+// moved").
+QString deleteSummaryText(bool ToTrash, const DeleteSummary& Summary);
+// The result group's caption: "Results: 308 files in /src (Editor backup
+// files)", ", incomplete" after a cancelled search; Dir is the directory as
+// it is to be shown (shortened to fit).
+QString resultsCaption(const ListTally& Tally, const QString& Dir, const ListFacts& Facts,
+                       bool Searching);
+
+} // namespace Varnolt

@@ -1,0 +1,732 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "search/filemask.h"
+#include "texts.h"
+
+#include <QChar>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace Varnolt {
+namespace {
+
+bool isAscii(std::string_view s) {
+    for (unsigned char c : s)
+        if (c >= 0x80)
+            return false;
+    return true;
+}
+
+char foldAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Decodes UTF-8 and maps each code point with Fold. A byte that does not
+// start a valid sequence becomes its own code point in the U+DC80..U+DCFF
+// range, so distinct names never fold to the same text.
+template <typename F> std::u32string decodeFolded(std::string_view s, F Fold) {
+    std::u32string out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        char32_t cp = 0;
+        size_t len = 0;
+        if (c < 0x80) {
+            cp = c;
+            len = 1;
+        } else if ((c & 0xE0) == 0xC0) {
+            cp = c & 0x1F;
+            len = 2;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0F;
+            len = 3;
+        } else if ((c & 0xF8) == 0xF0) {
+            cp = c & 0x07;
+            len = 4;
+        }
+        bool ok = len > 0 && i + len <= s.size();
+        for (size_t k = 1; ok && k < len; ++k) {
+            const unsigned char cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (cc & 0x3F);
+        }
+        static const char32_t minForLen[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (ok && (cp < minForLen[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
+            ok = false;
+        if (!ok) {
+            out.push_back(0xDC00 + c);
+            ++i;
+            continue;
+        }
+        out.push_back(Fold(cp));
+        i += len;
+    }
+    return out;
+}
+
+char32_t foldChar(char32_t C) {
+    if (C < 0x80)
+        return static_cast<char32_t>(foldAscii(static_cast<char>(C)));
+    if (C >= 0xDC80 && C <= 0xDCFF)
+        return C; // a byte that is not UTF-8
+    return static_cast<char32_t>(QChar::toCaseFolded(C));
+}
+
+// The code points of raw text, undecodable bytes as U+DC80..U+DCFF.
+std::u32string decodeRaw(std::string_view s) {
+    return decodeFolded(s, [](char32_t cp) { return cp; });
+}
+
+bool endsWithFolded(std::string_view Name, std::string_view LowerSuffix) {
+    if (Name.size() < LowerSuffix.size())
+        return false;
+    const std::string_view tail = Name.substr(Name.size() - LowerSuffix.size());
+    for (size_t i = 0; i < tail.size(); ++i)
+        if (foldAscii(tail[i]) != LowerSuffix[i])
+            return false;
+    return true;
+}
+
+using Atom = Glob::Atom;
+
+Atom makeAtom(Atom::Kind Kind, char32_t Ch = 0) {
+    Atom a;
+    a.kind = Kind;
+    a.ch = Ch;
+    return a;
+}
+
+bool atomMatches(const Atom& A, char32_t C) {
+    switch (A.kind) {
+    case Atom::Literal:
+        return A.ch == C;
+    case Atom::Any:
+        return true;
+    case Atom::Set:
+        return A.inSet(C);
+    case Atom::Star:
+        break;
+    }
+    return false;
+}
+
+// The atoms against a folded name, "*" backtracking to the last star.
+template <typename Text> bool matchAtoms(const std::vector<Atom>& Atoms, const Text& Name) {
+    const size_t m = Atoms.size(), n = Name.size();
+    size_t p = 0, s = 0, starP = std::string::npos, starS = 0;
+    while (s < n) {
+        if (p < m && Atoms[p].kind == Atom::Star) {
+            starP = p++;
+            starS = s;
+            continue;
+        }
+        if (p < m && atomMatches(Atoms[p], static_cast<char32_t>(Name[s]))) {
+            ++p;
+            ++s;
+            continue;
+        }
+        if (starP == std::string::npos)
+            return false;
+        p = starP + 1;
+        s = ++starS;
+    }
+    while (p < m && Atoms[p].kind == Atom::Star)
+        ++p;
+    return p == m;
+}
+
+} // namespace
+
+namespace {
+// Whether the folded character C (a byte that is not UTF-8 is no member of
+// any class) is of the class.
+bool inClass(Glob::CharClass Class, char32_t C) {
+    using K = Glob::CharClass;
+    if (C >= 0xDC80 && C <= 0xDCFF)
+        return false;
+    const bool ascii = C < 0x80;
+    const auto u = static_cast<unsigned char>(C);
+    switch (Class) {
+    case K::Digit:
+        return C >= '0' && C <= '9';
+    case K::Xdigit:
+        return ascii && std::isxdigit(u);
+    case K::Alpha:
+    case K::Upper:
+    case K::Lower:
+        return ascii ? std::isalpha(u) != 0 : QChar::isLetter(C);
+    case K::Alnum:
+        return ascii ? std::isalnum(u) != 0 : QChar::isLetterOrNumber(C);
+    case K::Blank:
+        return C == ' ' || C == '\t';
+    case K::Space:
+        return ascii ? std::isspace(u) != 0 : QChar::isSpace(C);
+    case K::Cntrl:
+        return C < 0x20 || C == 0x7F || (C >= 0x80 && C < 0xA0);
+    case K::Punct:
+        return ascii ? std::ispunct(u) != 0 : QChar::isPunct(C) || QChar::isSymbol(C);
+    case K::Graph:
+        return ascii ? std::isgraph(u) != 0 : QChar::isPrint(C) && !QChar::isSpace(C);
+    case K::Print:
+        return ascii ? std::isprint(u) != 0 : QChar::isPrint(C);
+    }
+    return false;
+}
+
+struct ClassName {
+    std::u32string_view name;
+    Glob::CharClass value;
+};
+constexpr ClassName kClassNames[] = {
+    {U"alnum", Glob::CharClass::Alnum}, {U"alpha", Glob::CharClass::Alpha},
+    {U"blank", Glob::CharClass::Blank}, {U"cntrl", Glob::CharClass::Cntrl},
+    {U"digit", Glob::CharClass::Digit}, {U"graph", Glob::CharClass::Graph},
+    {U"lower", Glob::CharClass::Lower}, {U"print", Glob::CharClass::Print},
+    {U"punct", Glob::CharClass::Punct}, {U"space", Glob::CharClass::Space},
+    {U"upper", Glob::CharClass::Upper}, {U"xdigit", Glob::CharClass::Xdigit},
+};
+} // namespace
+
+bool Glob::Atom::inSet(char32_t C) const {
+    bool in = false;
+    for (const auto& [lo, hi] : ranges)
+        in = in || (C >= lo && C <= hi);
+    for (const CharClass k : classes)
+        in = in || inClass(k, C);
+    return in != negated;
+}
+
+std::optional<Glob> Glob::parse(std::string_view Pattern, std::string& Why) {
+    Glob g;
+    g.m_text = std::string(Pattern);
+    const std::u32string p = decodeRaw(Pattern);
+    if (p.empty()) {
+        Why = Texts::tr("it is empty").toStdString();
+        return std::nullopt;
+    }
+    for (size_t i = 0; i < p.size(); ++i) {
+        const char32_t c = p[i];
+        if (c == '/') {
+            Why = Texts::tr("it holds a \"/\"").toStdString();
+            return std::nullopt;
+        }
+        if (c == '*') {
+            if (g.m_atoms.empty() || g.m_atoms.back().kind != Atom::Star)
+                g.m_atoms.push_back(makeAtom(Atom::Star));
+            continue;
+        }
+        if (c == '?') {
+            g.m_atoms.push_back(makeAtom(Atom::Any));
+            continue;
+        }
+        if (c == '\\') {
+            if (++i == p.size()) {
+                Why = Texts::tr("it ends in \"\\\"").toStdString();
+                return std::nullopt;
+            }
+            if (p[i] == '/') {
+                Why = Texts::tr("it holds a \"/\"").toStdString();
+                return std::nullopt;
+            }
+            g.m_atoms.push_back(makeAtom(Atom::Literal, foldChar(p[i])));
+            continue;
+        }
+        if (c != '[') {
+            g.m_atoms.push_back(makeAtom(Atom::Literal, foldChar(c)));
+            continue;
+        }
+        // A set: "!" or "^" first negates it; a "]" first is a member.
+        Atom set = makeAtom(Atom::Set);
+        size_t j = i + 1;
+        if (j < p.size() && (p[j] == '!' || p[j] == '^')) {
+            set.negated = true;
+            ++j;
+        }
+        // One member of a set: a character (escaped or not), or "[.c.]", a
+        // collating symbol of one character, which is that character. False
+        // with Why set for one that is not supported.
+        const auto member = [&](size_t& At, char32_t& Out) {
+            if (p[At] == '[' && At + 1 < p.size() && p[At + 1] == '.') {
+                const size_t end = p.find(U".]", At + 2);
+                if (end == std::u32string::npos)
+                    return true; // a plain "[" then: the set's end decides
+                if (end != At + 3) {
+                    Why = Texts::tr("collating symbols of more than one character, such as "
+                                    "[.ch.], are not supported")
+                              .toStdString();
+                    return false;
+                }
+                Out = p[At + 2];
+                At = end + 2;
+                return true;
+            }
+            Out = p[At];
+            if (Out == '\\' && At + 1 < p.size())
+                Out = p[++At];
+            ++At;
+            return true;
+        };
+        bool closed = false;
+        for (bool first = true; j < p.size(); first = false) {
+            if (p[j] == ']' && !first) {
+                closed = true;
+                break;
+            }
+            if (p[j] == '/') {
+                Why = Texts::tr("it holds a \"/\"").toStdString();
+                return std::nullopt;
+            }
+            // "[:alpha:]", a character class; "[=a=]", an equivalence class,
+            // which is its one character (letter case ignored, as always).
+            if (p[j] == '[' && j + 1 < p.size() && (p[j + 1] == ':' || p[j + 1] == '=')) {
+                const char32_t kind = p[j + 1];
+                const size_t end = p.find(std::u32string{kind, U']'}, j + 2);
+                if (end != std::u32string::npos) {
+                    const std::u32string_view name(p.data() + j + 2, end - j - 2);
+                    j = end + 2;
+                    if (kind == '=') {
+                        if (name.size() != 1) {
+                            Why = Texts::tr("equivalence classes of more than one character are "
+                                            "not supported")
+                                      .toStdString();
+                            return std::nullopt;
+                        }
+                        const char32_t f = foldChar(name[0]);
+                        set.ranges.emplace_back(f, f);
+                        continue;
+                    }
+                    const auto known =
+                        std::find_if(std::begin(kClassNames), std::end(kClassNames),
+                                     [&](const ClassName& K) { return K.name == name; });
+                    if (known == std::end(kClassNames)) {
+                        Why = Texts::tr("[:%1:] is no character class")
+                                  .arg(QString::fromStdU32String(std::u32string(name)))
+                                  .toStdString();
+                        return std::nullopt;
+                    }
+                    set.classes.push_back(known->value);
+                    continue;
+                }
+            }
+            char32_t lo = 0;
+            if (!member(j, lo))
+                return std::nullopt;
+            char32_t hi = lo;
+            if (j + 1 < p.size() && p[j] == '-' && p[j + 1] != ']') {
+                ++j;
+                if (!member(j, hi))
+                    return std::nullopt;
+            }
+            // Names are matched folded, and so are a range's ends, as
+            // fnmatch folds them: [A-C] is [a-c], and a range whose folded
+            // ends run backwards ([Z-\\]) holds nothing.
+            const char32_t flo = foldChar(lo), fhi = foldChar(hi);
+            if (flo <= fhi)
+                set.ranges.emplace_back(flo, fhi);
+        }
+        if (!closed) {
+            Why = (j == i + 2 && p[i + 1] == ']' ? Texts::tr("its set [] holds nothing")
+                                                 : Texts::tr("a \"[\" is never closed"))
+                      .toStdString();
+            return std::nullopt;
+        }
+        i = j;
+        g.m_atoms.push_back(std::move(set));
+    }
+    g.m_hidden = g.m_atoms.front().kind == Atom::Literal && g.m_atoms.front().ch == '.';
+    // "*.bak" and the like, the bulk of every list: a suffix test.
+    if (g.m_atoms.size() > 1 && g.m_atoms.front().kind == Atom::Star) {
+        std::string suffix;
+        bool plain = true;
+        for (size_t k = 1; k < g.m_atoms.size() && plain; ++k) {
+            const Atom& a = g.m_atoms[k];
+            plain = a.kind == Atom::Literal && a.ch < 0x80;
+            if (plain)
+                suffix += static_cast<char>(a.ch);
+        }
+        g.m_plainSuffix = plain;
+        g.m_suffix = suffix;
+    }
+    return g;
+}
+
+bool Glob::matchesFoldedAscii(std::string_view Folded) const {
+    if (m_plainSuffix)
+        return Folded.size() >= m_suffix.size() &&
+               Folded.compare(Folded.size() - m_suffix.size(), m_suffix.size(), m_suffix) == 0;
+    return matchAtoms(m_atoms, Folded);
+}
+
+bool Glob::matchesFolded(std::u32string_view Folded) const {
+    if (m_plainSuffix) {
+        if (Folded.size() < m_suffix.size())
+            return false;
+        const std::u32string_view tail = Folded.substr(Folded.size() - m_suffix.size());
+        return std::equal(tail.begin(), tail.end(), m_suffix.begin(),
+                          [](char32_t A, char B) { return A == static_cast<char32_t>(B); });
+    }
+    return matchAtoms(m_atoms, Folded);
+}
+
+std::u32string Glob::foldedText(std::string_view Name) {
+    return decodeFolded(Name, foldChar);
+}
+
+bool Glob::matches(std::string_view Name) const {
+    if (Name.empty() || (Name[0] == '.' && !m_hidden))
+        return false;
+    if (isAscii(Name)) {
+        if (m_plainSuffix)
+            return endsWithFolded(Name, m_suffix);
+        std::string folded(Name);
+        for (char& c : folded)
+            c = foldAscii(c);
+        return matchAtoms(m_atoms, std::string_view(folded));
+    }
+    const std::u32string folded = decodeFolded(Name, foldChar);
+    return matchAtoms(m_atoms, std::u32string_view(folded));
+}
+
+namespace {
+constexpr std::string_view kEveryFile = "*.*";
+
+// A mask's parts: the directory's name and the file beside it.
+struct MaskParts {
+    bool directory = false;
+    std::string_view name, sibling;
+};
+
+std::optional<MaskParts> splitMask(std::string_view Mask, std::string& Why) {
+    MaskParts parts{false, Mask, {}};
+    if (!Mask.empty() && Mask.back() == '/') {
+        parts.directory = true;
+        parts.name = Mask.substr(0, Mask.size() - 1);
+    } else if (const size_t at = Mask.find("/@"); at != std::string_view::npos) {
+        parts.directory = true;
+        parts.name = Mask.substr(0, at);
+        parts.sibling = Mask.substr(at + 2);
+        if (parts.sibling.empty()) {
+            Why = Texts::tr("no file is named after its \"/@\"").toStdString();
+            return std::nullopt;
+        }
+    }
+    return parts;
+}
+} // namespace
+
+std::string maskProblem(std::string_view Mask) {
+    std::string why;
+    const auto parts = splitMask(Mask, why);
+    if (!parts)
+        return why;
+    if (!parts->directory && Mask == kEveryFile)
+        return std::string();
+    if (!Glob::parse(parts->name, why))
+        return why;
+    if (!parts->sibling.empty() && !Glob::parse(parts->sibling, why))
+        return why;
+    return std::string();
+}
+
+bool matchesMask(std::string_view Name, std::string_view Pattern) {
+    if (Pattern == kEveryFile)
+        return !Name.empty() && Name[0] != '.';
+    std::string why;
+    const auto glob = Glob::parse(Pattern, why);
+    return glob && glob->matches(Name);
+}
+
+MaskSet::MaskSet(const std::vector<std::string>& Masks) {
+    for (const std::string& mask : Masks) {
+        std::string why;
+        const auto parts = splitMask(mask, why);
+        if (!parts)
+            continue;
+        if (!parts->directory && parts->name == kEveryFile) {
+            m_everyFile = true;
+            continue;
+        }
+        auto name = Glob::parse(parts->name, why);
+        if (!name)
+            continue;
+        if (!parts->directory) {
+            m_files.push_back(std::move(*name));
+            continue;
+        }
+        std::optional<Glob> sibling;
+        if (!parts->sibling.empty() && !(sibling = Glob::parse(parts->sibling, why)))
+            continue;
+        m_dirs.push_back({std::move(*name), std::move(sibling)});
+    }
+    index();
+}
+
+MaskSet& MaskSet::operator=(const MaskSet& Other) {
+    if (this == &Other)
+        return *this;
+    m_files = Other.m_files;
+    m_dirs = Other.m_dirs;
+    m_everyFile = Other.m_everyFile;
+    index();
+    return *this;
+}
+
+void MaskSet::index() {
+    m_suffixes.clear();
+    m_others.clear();
+    m_suffixEnds.fill(false);
+    for (const Glob& g : m_files) {
+        const std::string_view suffix = g.plainSuffix();
+        if (suffix.empty()) {
+            const auto literal = [](const Atom& A) {
+                return A.kind == Atom::Literal && A.ch < 0x80 ? static_cast<char>(A.ch) : '\0';
+            };
+            m_others.push_back({&g, literal(g.atoms().front()), literal(g.atoms().back())});
+            continue;
+        }
+        m_suffixes.push_back(&g);
+        m_suffixEnds[static_cast<unsigned char>(suffix.back()) & 0x7F] = true;
+    }
+}
+
+bool MaskSet::matches(std::string_view Name) const {
+    if (Name.empty())
+        return false;
+    const bool hidden = Name[0] == '.';
+    if (m_everyFile && !hidden)
+        return true;
+    // A first look at the name's first and last bytes turns most names
+    // away. An ASCII byte there is the first or last character itself; any
+    // other byte belongs to a character that may fold to anything.
+    const unsigned char firstByte = static_cast<unsigned char>(Name.front());
+    const unsigned char lastByte = static_cast<unsigned char>(Name.back());
+    const char first = foldAscii(static_cast<char>(firstByte));
+    const char last = foldAscii(static_cast<char>(lastByte));
+    // Suffix masks start with "*", which never matches a leading period.
+    bool maybe = !hidden && !m_suffixes.empty() &&
+                 (lastByte >= 0x80 || m_suffixEnds[static_cast<unsigned char>(last)]);
+    for (size_t i = 0; !maybe && i < m_others.size(); ++i) {
+        const Other& o = m_others[i];
+        maybe = o.glob->matchesHidden() == hidden &&
+                (!o.first || firstByte >= 0x80 || o.first == first) &&
+                (!o.last || lastByte >= 0x80 || o.last == last);
+    }
+    if (!maybe)
+        return false;
+    // Names are folded once, for all masks; a name that is not plain ASCII
+    // (rare) is decoded first.
+    char folded[256];
+    bool ascii = Name.size() <= sizeof folded;
+    for (size_t i = 0; ascii && i < Name.size(); ++i) {
+        ascii = static_cast<unsigned char>(Name[i]) < 0x80;
+        folded[i] = foldAscii(Name[i]);
+    }
+    if (!ascii) {
+        const std::u32string wide = Glob::foldedText(Name);
+        for (const Glob& g : m_files)
+            if (g.matchesHidden() == hidden && g.matchesFolded(wide))
+                return true;
+        return false;
+    }
+    const std::string_view text(folded, Name.size());
+    if (!hidden && m_suffixEnds[static_cast<unsigned char>(last)])
+        for (const Glob* g : m_suffixes)
+            if (g->matchesFoldedAscii(text))
+                return true;
+    for (const Other& o : m_others)
+        if (o.glob->matchesHidden() == hidden && o.glob->matchesFoldedAscii(text))
+            return true;
+    return false;
+}
+
+bool MaskSet::needsSiblings() const {
+    return std::any_of(m_dirs.begin(), m_dirs.end(),
+                       [](const DirMask& D) { return D.sibling.has_value(); });
+}
+
+bool MaskSet::matchesEverything() const {
+    if (m_everyFile)
+        return true;
+    std::vector<const Glob*> files;
+    for (const Glob& g : m_files)
+        files.push_back(&g);
+    return (!files.empty() && !nameMatchingNone(files)) ||
+           (!m_dirs.empty() && !directoryListedByNone());
+}
+
+std::optional<std::pair<std::string, std::string>> MaskSet::directoryListedByNone() const {
+    std::vector<const Glob*> plain;
+    std::vector<const DirMask*> beside;
+    for (const DirMask& d : m_dirs) {
+        if (d.sibling)
+            beside.push_back(&d);
+        else
+            plain.push_back(&d.name);
+    }
+    // Each group of the masks that ask for a file beside their directory:
+    // when the files their siblings name leave one out (F), a directory
+    // that no other mask names (N) is listed by none beside that file
+    // alone. Every directory is listed beside any file when no group
+    // leaves a pair. Too many groups to try is answered as "every one".
+    if (beside.size() > 12)
+        return std::nullopt;
+    for (std::uint32_t group = 0; group < (std::uint32_t(1) << beside.size()); ++group) {
+        std::vector<const Glob*> siblings, others = plain;
+        for (size_t i = 0; i < beside.size(); ++i) {
+            if (group >> i & 1)
+                siblings.push_back(&*beside[i]->sibling);
+            else
+                others.push_back(&beside[i]->name);
+        }
+        const std::optional<std::string> file = nameMatchingNone(siblings);
+        if (!file)
+            continue;
+        if (const std::optional<std::string> dir = nameMatchingNone(others))
+            return std::make_pair(*dir, *file);
+    }
+    return std::nullopt;
+}
+
+namespace {
+std::string encodeUtf8(const std::u32string& Text) {
+    std::string out;
+    for (const char32_t c : Text) {
+        if (c >= 0xDC80 && c <= 0xDCFF) {
+            out += static_cast<char>(c - 0xDC00); // a byte that is not UTF-8
+        } else if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+} // namespace
+
+std::optional<std::string> nameMatchingNone(const std::vector<const Glob*>& Globs) {
+    // The characters to try: every one the patterns tell apart. A character
+    // none of them names or ranges over behaves as any other such one, so
+    // a few stand for all of those.
+    std::set<char32_t> alphabet;
+    for (char32_t c = 0x20; c < 0x7F; ++c)
+        if (c != '/')
+            alphabet.insert(c);
+    for (const char32_t c : {char32_t(0x01), char32_t(0x7F), char32_t(0xE9), char32_t(0x4E00),
+                             char32_t(0x1F600), char32_t(0xDCFF)})
+        alphabet.insert(c);
+    for (const Glob* g : Globs)
+        for (const Atom& a : g->atoms()) {
+            if (a.kind == Atom::Literal)
+                alphabet.insert(a.ch);
+            for (const auto& [lo, hi] : a.ranges)
+                for (const char32_t c : std::array<char32_t, 4>{lo, hi, lo - 1, hi + 1})
+                    if (c >= 0x80 && c <= 0x10FFFF && c != '/')
+                        alphabet.insert(c);
+        }
+    std::vector<char32_t> letters;
+    for (const char32_t c : alphabet)
+        if (foldChar(c) == c) // names are folded before they are matched
+            letters.push_back(c);
+
+    // A state: the positions each glob may be at, after the stars before
+    // them are skipped.
+    using State = std::vector<std::pair<size_t, size_t>>;
+    const auto close = [&](State S) {
+        State out;
+        for (auto [g, p] : S) {
+            const auto& atoms = Globs[g]->atoms();
+            out.emplace_back(g, p);
+            while (p < atoms.size() && atoms[p].kind == Atom::Star)
+                out.emplace_back(g, ++p);
+        }
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    };
+    const auto accepts = [&](const State& S) {
+        for (const auto& [g, p] : S)
+            if (p == Globs[g]->atoms().size())
+                return true;
+        return false;
+    };
+    const auto step = [&](const State& S, char32_t C) {
+        State next;
+        for (const auto& [g, p] : S) {
+            const auto& atoms = Globs[g]->atoms();
+            if (p == atoms.size())
+                continue;
+            if (atoms[p].kind == Atom::Star)
+                next.emplace_back(g, p);
+            else if (atomMatches(atoms[p], C))
+                next.emplace_back(g, p + 1);
+        }
+        return close(std::move(next));
+    };
+    State start;
+    for (size_t g = 0; g < Globs.size(); ++g)
+        start.emplace_back(g, 0);
+    start = close(std::move(start));
+    // Every name of one character or more that does not start with "."
+    // must end in an accepting state; a hidden name needs no look. States
+    // are visited shortest name first, each with the name that led to it.
+    std::map<State, std::u32string> seen;
+    std::vector<State> todo;
+    for (const char32_t c : letters) {
+        if (c == '.')
+            continue;
+        State s = step(start, c);
+        if (seen.emplace(s, std::u32string(1, c)).second)
+            todo.push_back(std::move(s));
+    }
+    constexpr size_t kMaxStates = 20000;
+    for (size_t next = 0; next < todo.size(); ++next) {
+        const State s = todo[next];
+        const std::u32string name = seen[s];
+        if (!accepts(s))
+            return encodeUtf8(name);
+        if (seen.size() > kMaxStates)
+            return std::nullopt; // too many to tell: the safe answer is "every name"
+        for (const char32_t c : letters) {
+            State n = step(s, c);
+            if (seen.emplace(n, name + c).second)
+                todo.push_back(std::move(n));
+        }
+    }
+    return std::nullopt;
+}
+
+std::string foldedBytes(std::string_view Name) {
+    if (isAscii(Name)) {
+        std::string out(Name);
+        for (char& c : out)
+            c = foldAscii(c);
+        return out;
+    }
+    return encodeUtf8(decodeFolded(Name, foldChar));
+}
+
+std::u32string foldName(std::string_view Name) {
+    return decodeFolded(Name, [](char32_t cp) {
+        const char32_t upper = QChar::toUpper(cp);
+        return QChar::toLower(upper) == QChar::toLower(cp) ? upper : cp;
+    });
+}
+
+} // namespace Varnolt

@@ -1,0 +1,345 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "search/treewalker.h"
+
+#include "errors.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <exception>
+#include <fcntl.h>
+#include <mutex>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+namespace Varnolt {
+
+namespace {
+
+// Whether Error is the system's Code. Compared by value, without asking
+// the category: this runs when the process may be out of descriptors.
+bool isErrno(std::error_code Error, int Code) {
+    return Error.value() == Code && &Error.category() == &std::generic_category();
+}
+
+// Errors after which the rest of the walk cannot be trusted to see what is
+// there: the walk fails rather than report a tree it could not read.
+bool isFatal(std::error_code Error) {
+    return isErrno(Error, EMFILE) || isErrno(Error, ENFILE) || isErrno(Error, ENOMEM);
+}
+
+// The directories still to be searched, shared by the walk's threads. Taken
+// from the back, with a directory's subdirectories put back in reverse: on
+// one thread, the walk goes depth-first in pre-order and listing order.
+struct WorkQueue {
+    std::mutex mutex;
+    std::condition_variable changed;
+    // A directory to search and what the judge knows of the one above it.
+    struct Pending {
+        std::string dir;
+        std::shared_ptr<const WalkJudge::Place> parent;
+    };
+    std::vector<Pending> pending;
+    int searching = 0;
+    bool stop = false;
+    std::error_code failure;
+};
+
+FileFacts factsOf(int DirFd, const char* Name) {
+    FileFacts facts;
+    struct statx sx;
+    if (statx(DirFd, Name, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_SIZE | STATX_MTIME,
+              &sx) == 0) {
+        facts.size = static_cast<std::int64_t>(sx.stx_size);
+        facts.modified = sx.stx_mtime.tv_sec;
+    }
+    return facts;
+}
+
+// A directory listed whole: its files and their sizes, counted on the
+// walk's descriptors, links not followed, never into another file system
+// (which fails with HoldsMountPoint: such a directory is not listed), with
+// a bounded number of descriptors however wide or deep it is.
+class Summary final : public SubtreeVisitor {
+public:
+    Summary(FileFacts& Facts, bool Sizes) : m_facts(Facts), m_sizes(Sizes) {}
+    std::error_code enter(int Fd, const std::string&, std::vector<std::string>& Subdirs,
+                          std::string&) override {
+        GitFolderSigns signs;
+        bool records = false;
+        const std::error_code error = forEachEntry(Fd, [&](std::string_view N, EntryKind K) {
+            if (isVersionControlRecord(N)) {
+                records = true;
+                return false; // it is not listed whole: nothing more to count
+            }
+            signs.note(N, K == EntryKind::Directory, K == EntryKind::Symlink);
+            if (K == EntryKind::Directory) {
+                Subdirs.emplace_back(N);
+            } else {
+                if (m_sizes)
+                    m_facts.size += factsOf(Fd, N.data()).size;
+                ++m_facts.files;
+            }
+            return true;
+        });
+        if (error)
+            return error;
+        // A repository inside ends the summing: such a directory never goes
+        // whole.
+        if (records || signs.isGitFolder())
+            return Errc::VersionControlRecords;
+        return {};
+    }
+
+private:
+    FileFacts& m_facts;
+    bool m_sizes;
+};
+
+std::error_code summarize(int ParentFd, const char* Name, bool Sizes,
+                          const std::atomic<bool>& Cancel, FileFacts& Facts) {
+    Facts = FileFacts();
+    Facts.directory = true;
+    UniqueFd top(::openat(ParentFd, Name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!top.isValid())
+        return std::error_code(errno, std::generic_category());
+    Facts.identity = DirIdentity::of(top.get());
+    if (isMountPoint(top.get(), DirIdentity::of(ParentFd).device))
+        return Errc::HoldsMountPoint;
+    Facts.modified = factsOf(ParentFd, Name).modified;
+    Summary summary(Facts, Sizes);
+    const std::error_code error =
+        walkSubtree(top.get(), Facts.identity.device, summary, nullptr, &Cancel);
+    if (error == Errc::VersionControlRecords) {
+        Facts.holdsRepository = true;
+        return {};
+    }
+    return error;
+}
+
+} // namespace
+
+int TreeWalker::threadsFor(const Options& Options) {
+    if (!Options.includeSubdirs)
+        return 1;
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return std::clamp(Options.threads > 0 ? Options.threads : cores, 1, kMaxThreads);
+}
+
+TreeWalker::TreeWalker(const RootDir& Root, const MaskSet& Masks, Options Options)
+    : m_root(Root), m_masks(Masks), m_options(Options), m_threads(threadsFor(Options)) {}
+
+std::error_code TreeWalker::run(WalkSink& Sink, const std::atomic<bool>& Cancel) {
+    WorkQueue queue;
+    queue.pending.emplace_back();
+    WalkJudge* const judge = m_options.judge;
+    const bool byJudge = judge && judge->listsByItself();
+    const auto work = [&](int Lane) {
+        // Each thread reaches its directories from the start directory on
+        // its own, never through a link.
+        DirCursor cursor(m_root.fd(), O_RDONLY, DirCursor::KeepOpen);
+        std::vector<std::string> subdirs, candidates, siblings, files;
+        const bool needsSiblings = m_masks.needsSiblings();
+        WorkQueue::Pending item;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(queue.mutex);
+                queue.changed.wait(lock, [&] {
+                    return queue.stop || !queue.pending.empty() || queue.searching == 0;
+                });
+                if (queue.stop || queue.pending.empty())
+                    return; // stopped, or nothing left and nobody to find more
+                item = std::move(queue.pending.back());
+                queue.pending.pop_back();
+                ++queue.searching;
+            }
+            const std::string& dir = item.dir;
+            subdirs.clear();
+            std::error_code error;
+            bool cancelled = false;
+            std::shared_ptr<const WalkJudge::Place> place;
+            Sink.entered(Lane, dir);
+            const int fd = cursor.open(dir, error);
+            if (fd >= 0) {
+                candidates.clear();
+                siblings.clear();
+                files.clear();
+                bool hasGit = false;
+                // A file: listed as the masks, and the judge, say.
+                const auto consider = [&](std::string_view Name, bool matched) {
+                    if (judge) {
+                        const WalkJudge::FileVerdict v = judge->file(*place, Name, matched);
+                        if (v == WalkJudge::FileVerdict::Spared)
+                            Sink.spared(Lane);
+                        else if (v == WalkJudge::FileVerdict::Undecided)
+                            Sink.undecided(Lane);
+                        if (v != WalkJudge::FileVerdict::Listed)
+                            return true;
+                    } else if (!matched) {
+                        return true;
+                    }
+                    // Name ends in a NUL: it is the directory record's, or
+                    // a std::string's.
+                    Sink.found(Lane, dir, Name,
+                               m_options.readFacts ? factsOf(fd, Name.data()) : FileFacts());
+                    Sink.step();
+                    cancelled = Cancel.load(std::memory_order_relaxed);
+                    return !cancelled;
+                };
+                GitFolderSigns signs;
+                error = forEachEntry(fd, [&](std::string_view Name, EntryKind Kind) {
+                    // A ".git" of any kind makes this the top of a work
+                    // tree, or of one that cannot be read (in any letter
+                    // case: a file system that ignores case finds it so).
+                    hasGit = hasGit || isGitName(Name);
+                    signs.note(Name, Kind == EntryKind::Directory, Kind == EntryKind::Symlink);
+                    if (Kind == EntryKind::Directory) {
+                        candidates.emplace_back(Name);
+                        return true;
+                    }
+                    if (!isListable(Name, Kind))
+                        return true;
+                    if (needsSiblings)
+                        siblings.emplace_back(Name);
+                    // The names to list wait until the directory is known:
+                    // its place in version control, and whether it is a Git
+                    // repository's own folder.
+                    if (byJudge || m_masks.matches(Name))
+                        files.emplace_back(Name);
+                    return true;
+                });
+                if (signs.isGitFolder()) {
+                    // Nothing of it is listed, and nothing in it entered.
+                    files.clear();
+                    candidates.clear();
+                } else if (judge && !isFatal(error)) {
+                    place = judge->enter(item.parent.get(), dir, fd, hasGit);
+                }
+                if (!judge || place)
+                    for (const std::string& name : files)
+                        if (!consider(name, !byJudge))
+                            break;
+                // The directories: excluded ones and hidden ones are never
+                // entered; one that a directory mask names is listed whole.
+                for (const std::string& name : candidates) {
+                    if (cancelled || isFatal(error))
+                        break;
+                    // Version control's records: never entered, never listed.
+                    if (isVersionControlRecord(name))
+                        continue;
+                    if (m_options.exclude && m_options.exclude->matches(name))
+                        continue;
+                    const std::string rel = dir.empty() ? name : dir + '/' + name;
+                    bool whole =
+                        !byJudge && m_masks.hasDirectoryMasks() &&
+                        m_masks.matchesDirectory(name, [&](const Glob& G) {
+                            return std::any_of(siblings.begin(), siblings.end(),
+                                               [&](const std::string& S) { return G.matches(S); });
+                        });
+                    bool enter = !whole && name[0] != '.';
+                    if (judge) {
+                        switch (judge->directory(*place, fd, name, whole)) {
+                        case WalkJudge::DirVerdict::AsUsual:
+                            break;
+                        case WalkJudge::DirVerdict::Enter:
+                            whole = false;
+                            enter = true;
+                            break;
+                        case WalkJudge::DirVerdict::ListWhole:
+                            whole = true;
+                            enter = false;
+                            break;
+                        case WalkJudge::DirVerdict::Spared:
+                            Sink.spared(Lane);
+                            whole = enter = false;
+                            break;
+                        case WalkJudge::DirVerdict::Undecided:
+                            Sink.undecided(Lane);
+                            [[fallthrough]];
+                        case WalkJudge::DirVerdict::Skip:
+                            whole = enter = false;
+                            break;
+                        }
+                    }
+                    if (whole) {
+                        FileFacts facts;
+                        const std::error_code failed =
+                            summarize(fd, name.c_str(), m_options.readFacts, Cancel, facts);
+                        if (isFatal(failed))
+                            error = failed;
+                        else if (failed && !isErrno(failed, ENOENT) && !isErrno(failed, ECANCELED))
+                            Sink.unreadable(Lane, rel, failed);
+                        else if (!failed && !facts.holdsRepository)
+                            Sink.found(Lane, dir, name, facts);
+                        else if (!failed) {
+                            // What a repository inside keeps is for the
+                            // judge: such a directory never goes whole.
+                            const WalkJudge::DirVerdict v =
+                                judge ? judge->holdsRepository(*place, name)
+                                      : WalkJudge::DirVerdict::Spared;
+                            if (v == WalkJudge::DirVerdict::Enter && m_options.includeSubdirs)
+                                subdirs.push_back(rel);
+                            else if (v == WalkJudge::DirVerdict::Undecided)
+                                Sink.undecided(Lane);
+                            else if (v != WalkJudge::DirVerdict::Enter)
+                                Sink.spared(Lane);
+                        }
+                        Sink.step();
+                        cancelled = Cancel.load(std::memory_order_relaxed);
+                        continue;
+                    }
+                    if (enter && m_options.includeSubdirs)
+                        subdirs.push_back(rel);
+                }
+            }
+            // A directory that vanished meanwhile had nothing to list; running
+            // out of descriptors fails the whole walk instead.
+            if (error && !isErrno(error, ENOENT) && !isFatal(error))
+                Sink.unreadable(Lane, dir, error);
+            Sink.step();
+            {
+                std::lock_guard<std::mutex> lock(queue.mutex);
+                --queue.searching;
+                for (auto it = subdirs.rbegin(); it != subdirs.rend(); ++it)
+                    queue.pending.push_back({std::move(*it), place});
+                if (isFatal(error) && !queue.failure)
+                    queue.failure = error;
+                if (cancelled || Cancel.load() || queue.failure)
+                    queue.stop = true;
+                queue.changed.notify_all();
+            }
+        }
+    };
+    // A lane that fails (out of memory, a sink that throws) stops the
+    // others; the walk ends once every lane has, and its failure goes on to
+    // the caller from there.
+    std::exception_ptr thrown;
+    const auto lane = [&](int Lane) {
+        try {
+            work(Lane);
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(queue.mutex);
+            if (!thrown)
+                thrown = std::current_exception();
+            queue.stop = true;
+            queue.changed.notify_all();
+        }
+    };
+    std::vector<std::thread> helpers;
+    try {
+        for (int l = 1; l < m_threads; ++l)
+            helpers.emplace_back(lane, l);
+    } catch (const std::system_error&) {
+        // Fewer threads than cores: the ones there share the work.
+    }
+    lane(0);
+    for (std::thread& t : helpers)
+        t.join();
+    if (thrown)
+        std::rethrow_exception(thrown);
+    return queue.failure;
+}
+
+} // namespace Varnolt

@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The tree walk of Build List: every directory below a start directory
+// read once, from its descriptor, with every name matched against all the
+// masks of a file type in the same pass. Directories are opened below the
+// start directory without following any link (a directory swapped for a
+// link is never entered), hidden ones are never entered, and names are
+// raw bytes. Directories are shared out between up to one thread per core
+// through a work queue; what is found and counted does not depend on how
+// many threads there are.
+
+#include "filesystem.h"
+#include "git/vcsrecords.h"
+#include "search/filemask.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <system_error>
+
+namespace Varnolt {
+
+// Whether an entry can be listed as a file: a file or a link (a link is a
+// file here, whatever it points to), never version control's own records
+// (a linked work tree's ".git" file). Directories are entered or listed
+// whole by directory masks; devices, pipes and sockets are never listed.
+// Hidden names are the masks' affair.
+inline bool isListable(std::string_view Name, EntryKind Kind) {
+    return !Name.empty() && (Kind == EntryKind::File || Kind == EntryKind::Symlink) &&
+           !isVersionControlRecord(Name);
+}
+
+// What the walk tells of a match: a file's size and modification time (of
+// the entry itself, never of what a link points to); a directory's size
+// and number of files all together, and its identity.
+struct FileFacts {
+    std::int64_t size = 0;
+    std::int64_t modified = 0; // seconds since the epoch
+    bool directory = false;
+    std::int64_t files = 0;
+    DirIdentity identity;
+    // A directory with version control's records (".git", ...) somewhere
+    // inside: never listed whole, and not summed up further.
+    bool holdsRepository = false;
+};
+
+// Where the walk reports. Calls come from the walk's threads, several at a
+// time; Lane (0 to threads - 1) tells which thread calls, one call at a
+// time per lane. Dir is relative to the start directory ("" for itself,
+// no leading or trailing "/").
+class WalkSink {
+public:
+    virtual ~WalkSink() = default;
+    // A directory is about to be searched (counted even when it then
+    // cannot be read).
+    virtual void entered(int Lane, std::string_view Dir) = 0;
+    // A file (or a link: a link is a file here, whatever it points to)
+    // whose name matches, or a directory that a directory mask names (never
+    // entered further).
+    virtual void found(int Lane, std::string_view Dir, std::string_view Name,
+                       const FileFacts& Facts) = 0;
+    // A directory that could not be opened or read, with why. A directory
+    // that vanished during the walk is not reported.
+    virtual void unreadable(int Lane, std::string_view Dir, std::error_code Error) = 0;
+    // Between two steps of the walk: after each directory and each file.
+    virtual void step() {}
+    // A match left out because version control keeps it (the judge's
+    // verdict, or a directory with a repository inside).
+    virtual void spared(int Lane) { (void)Lane; }
+    // A match left out because the judge cannot tell whether version
+    // control keeps it (a repository that cannot be read).
+    virtual void undecided(int Lane) { (void)Lane; }
+};
+
+// What a directory's place in version control makes of its entries: the
+// walk asks a judge, where one is given, about every entry it would list
+// and, for a judge that lists by itself (what Git ignores), about every
+// entry. Calls come from the walk's threads, several at a time.
+class WalkJudge {
+public:
+    // What the judge knows of one directory, handed down to those below it.
+    class Place {
+    public:
+        virtual ~Place() = default;
+    };
+    // Undecided: a match left out because what is kept is not known.
+    enum class FileVerdict { Listed, NotListed, Spared, Undecided };
+    enum class DirVerdict {
+        AsUsual,   // entered unless hidden, or listed whole by a directory mask
+        Enter,     // entered, hidden or not
+        ListWhole, // listed whole
+        Spared,    // a match that is left out (it holds what is kept)
+        Undecided, // a match that is left out (what it holds is not known)
+        Skip,      // neither entered nor listed
+    };
+
+    virtual ~WalkJudge() = default;
+    // Whether the judge decides what is listed, without the masks.
+    virtual bool listsByItself() const = 0;
+    // Dir (relative to the start directory, "" for it) is about to be read
+    // from Fd; Parent is the place of the directory above it (nullptr for
+    // the start directory); HasGit tells whether it holds a ".git".
+    virtual std::shared_ptr<const Place> enter(const Place* Parent, std::string_view Dir, int Fd,
+                                               bool HasGit) = 0;
+    // A file (or link) of the directory at Here; Matched: the masks match it.
+    virtual FileVerdict file(const Place& Here, std::string_view Name, bool Matched) = 0;
+    // A directory in the directory at Here (open on Fd); Matched: a
+    // directory mask names it.
+    virtual DirVerdict directory(const Place& Here, int Fd, std::string_view Name,
+                                 bool Matched) = 0;
+    // A directory about to be listed whole holds a repository (version
+    // control's records at any depth): what is then made of it (never
+    // ListWhole). Without a judge it is spared.
+    virtual DirVerdict holdsRepository(const Place& Here, std::string_view Name) = 0;
+};
+
+class TreeWalker {
+public:
+    struct Options {
+        bool includeSubdirs = true;
+        // 0: one per core, at most kMaxThreads.
+        int threads = 0;
+        // Whether found files' facts are read (one more system call each);
+        // without, they are reported as zero.
+        bool readFacts = true;
+        // Directory names never entered (nor listed whole).
+        const MaskSet* exclude = nullptr;
+        // What version control keeps or ignores, where that matters.
+        WalkJudge* judge = nullptr;
+    };
+    static constexpr int kMaxThreads = 8;
+
+    // Root and Masks must outlive the walker.
+    TreeWalker(const RootDir& Root, const MaskSet& Masks, Options Options);
+
+    // How many threads a walk with Options uses (the lanes of the sink).
+    static int threadsFor(const Options& Options);
+    int threads() const { return m_threads; }
+
+    // Walks the tree. Cancel stops it after the current directory or file.
+    // The walk fails, with what is found so far reported, when the system
+    // runs out of descriptors or memory (EMFILE, ENFILE, ENOMEM).
+    std::error_code run(WalkSink& Sink, const std::atomic<bool>& Cancel);
+
+private:
+    const RootDir& m_root;
+    const MaskSet& m_masks;
+    Options m_options;
+    int m_threads;
+};
+
+} // namespace Varnolt

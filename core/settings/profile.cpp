@@ -1,0 +1,501 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "settings/profile.h"
+
+#include "errors.h"
+#include "filesystem.h"
+
+#include <QFile>
+#include <QList>
+#include <QRandomGenerator>
+
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Varnolt {
+namespace {
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+QByteArray Trimmed(const QByteArray& s) {
+    qsizetype b = 0, e = s.size();
+    while (b < e && IsBlank(s[b]))
+        ++b;
+    while (e > b && IsBlank(s[e - 1]))
+        --e;
+    return s.mid(b, e - b);
+}
+
+// A line's text without its blanks and without the carriage return of a
+// CR LF line end. Any further carriage return belongs to the text.
+QByteArray LineText(const QByteArray& raw) {
+    return Trimmed(raw.endsWith('\r') ? raw.chopped(1) : raw);
+}
+
+// A value that blanks at either end would lose on reading, or that a reader
+// would take for a quoted one, is written inside double quotes.
+QByteArray Quoted(const QByteArray& value) {
+    const bool needed =
+        !value.isEmpty() && (IsBlank(value.front()) || IsBlank(value.back()) ||
+                             (value.size() >= 2 && value.front() == '"' && value.back() == '"'));
+    return needed ? '"' + value + '"' : value;
+}
+
+QByteArray Unquoted(const QByteArray& value) {
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
+bool SameName(const QByteArray& a, const QByteArray& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// A line's meaning: a section header, an entry, or neither.
+struct ProfileLine {
+    enum Kind { Other, Section, Entry } kind = Other;
+    QByteArray name;  // section or key
+    QByteArray value; // without its surrounding quotes
+};
+
+ProfileLine Parse(const QByteArray& raw) {
+    const QByteArray line = LineText(raw);
+    ProfileLine l;
+    if (line.startsWith('[')) {
+        const qsizetype close = line.indexOf(']');
+        if (close > 0) {
+            l.kind = ProfileLine::Section;
+            l.name = Trimmed(line.mid(1, close - 1));
+        }
+        return l;
+    }
+    if (line.startsWith(';') || line.startsWith('#'))
+        return l;
+    const qsizetype eq = line.indexOf('=');
+    if (eq > 0) {
+        l.kind = ProfileLine::Entry;
+        l.name = Trimmed(line.left(eq));
+        l.value = Unquoted(Trimmed(line.mid(eq + 1)));
+    }
+    return l;
+}
+
+const QByteArray kByteOrderMark = "\xEF\xBB\xBF";
+
+// No settings file of the program's comes near this size; one this large
+// is still read in well under a second.
+constexpr size_t kSettingsLimit = size_t(64) << 20;
+
+// Whether Text is a number that lies outside Min to Max: an integer as
+// parseProfileInteger reads it but of any length, or a decimal number with a
+// fraction or an exponent ("1e9"). Such a value is out of range, however
+// far out, rather than no number at all.
+bool IsNumberOutside(const QByteArray& Text, double Min, double Max) {
+    QByteArray t = Text;
+    if (t.size() >= 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X'))
+        t = "$" + t.mid(2);
+    qsizetype i = 0;
+    while (i < t.size() && IsBlank(t[i]))
+        ++i;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+        negative = t[i++] == '-';
+    const auto isDigit = [&t](qsizetype At) {
+        return At < t.size() && t[At] >= '0' && t[At] <= '9';
+    };
+    double magnitude = 0;
+    if (i < t.size() && t[i] == '$') {
+        const qsizetype from = ++i;
+        for (; i < t.size() && std::isxdigit(static_cast<unsigned char>(t[i])); ++i) {
+            const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(t[i])));
+            magnitude = magnitude * 16 + (c <= '9' ? c - '0' : c - 'a' + 10);
+        }
+        if (i == from || i != t.size())
+            return false;
+    } else {
+        const qsizetype from = i;
+        qsizetype digits = 0;
+        for (; isDigit(i); ++i)
+            ++digits;
+        if (i < t.size() && t[i] == '.')
+            for (++i; isDigit(i); ++i)
+                ++digits;
+        if (digits == 0)
+            return false;
+        if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+            ++i;
+            if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+                ++i;
+            if (!isDigit(i))
+                return false;
+            while (isDigit(i))
+                ++i;
+        }
+        if (i != t.size())
+            return false;
+        const std::string number = t.mid(from).toStdString();
+        const auto read = std::from_chars(number.data(), number.data() + number.size(), magnitude);
+        if (read.ec == std::errc::result_out_of_range && magnitude == 0)
+            magnitude = std::numeric_limits<double>::infinity(); // beyond any double
+        else if (read.ec != std::errc() && read.ec != std::errc::result_out_of_range)
+            return false;
+    }
+    const double value = negative ? -magnitude : magnitude;
+    return value < Min || value > Max;
+}
+
+std::error_code SystemError(int Code) {
+    return {Code, std::generic_category()};
+}
+
+// A refusal that concerned the folder (making a file there) rather than
+// the file itself.
+std::error_code FolderError(int Code) {
+    if (Code == EACCES || Code == EPERM)
+        return Errc::FolderWriteProtected;
+    if (Code == ENOENT || Code == ENOTDIR)
+        return Errc::FolderMissing;
+    return SystemError(Code);
+}
+
+std::error_code FileError(int Code) {
+    if (Code == EACCES || Code == EPERM)
+        return Errc::FileReadOnly;
+    return SystemError(Code);
+}
+
+// Replaces the file at Path with Text through a new file beside it, so that
+// a write stopped half-way leaves the old file whole. Only a file whose
+// folder takes no new file is rewritten in place. A symbolic link keeps
+// pointing at the file, which is the one replaced. The new file keeps the old
+// one's permissions. A file without its owner's write permission counts as
+// read-only even for a user whom permissions do not bind: a settings file
+// made read-only is kept as it is.
+std::error_code ReplaceFile(const QByteArray& Path, const QByteArray& Text) {
+    QByteArray target = Path;
+    struct stat st;
+    const bool exists = stat(Path.constData(), &st) == 0;
+    if (!exists && errno != ENOENT)
+        return FolderError(errno);
+    if (exists) {
+        if (S_ISDIR(st.st_mode))
+            return SystemError(EISDIR);
+        // A FIFO or a device in its place is never written, nor replaced.
+        if (!S_ISREG(st.st_mode))
+            return Errc::NotRegularFile;
+        if (char* real = realpath(Path.constData(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+        if (!(st.st_mode & S_IWUSR))
+            return Errc::FileReadOnly;
+        if (access(target.constData(), W_OK) != 0)
+            return FileError(errno);
+    }
+
+    QByteArray temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temp = target + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        // Private until it has the old file's permissions.
+        fd = open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    const bool inPlace = fd < 0;
+    if (inPlace) {
+        const int error = errno;
+        if (!exists || (error != EACCES && error != EPERM))
+            return FolderError(error);
+        fd = open(target.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0)
+            return FileError(errno);
+    } else if (exists) {
+        // Should this fail, the new file stays private to its owner.
+        fchmod(fd, st.st_mode & 07777);
+    }
+
+    int failure = 0;
+    bool folderFailure = false;
+    for (qsizetype done = 0; done < Text.size() && !failure;) {
+        const ssize_t n =
+            write(fd, Text.constData() + done, static_cast<size_t>(Text.size() - done));
+        if (n >= 0)
+            done += n;
+        else if (errno != EINTR)
+            failure = errno;
+    }
+    // EINVAL: a file system that cannot sync; the data is written all the same.
+    if (!failure && fsync(fd) != 0 && errno != EINVAL)
+        failure = errno;
+    if (close(fd) != 0 && !failure)
+        failure = errno;
+    if (!failure && !inPlace && rename(temp.constData(), target.constData()) != 0) {
+        failure = errno;
+        folderFailure = true;
+    }
+    if (!failure)
+        return {};
+    if (!inPlace)
+        unlink(temp.constData());
+    return folderFailure ? FolderError(failure) : FileError(failure);
+}
+
+} // namespace
+
+std::optional<std::int32_t> parseProfileInteger(const QByteArray& Text) {
+    QByteArray t = Text;
+    if (t.size() >= 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X'))
+        t = "$" + t.mid(2);
+    qsizetype i = 0;
+    while (i < t.size() && IsBlank(t[i]))
+        ++i;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+        negative = t[i++] == '-';
+    const bool hex = i < t.size() && t[i] == '$';
+    if (hex)
+        ++i;
+    if (i == t.size())
+        return std::nullopt;
+    std::uint64_t v = 0;
+    for (; i < t.size(); ++i) {
+        const char c = t[i];
+        int d;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return std::nullopt;
+        v = v * (hex ? 16 : 10) + static_cast<std::uint64_t>(d);
+        if (v > 0xFFFFFFFFull)
+            return std::nullopt;
+    }
+    if (hex) {
+        // Hexadecimal covers the 32-bit pattern: $FFFFFFFF is -1.
+        const auto bits = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+        return negative ? static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(bits)) : bits;
+    }
+    if (negative) {
+        if (v > 0x80000000ull)
+            return std::nullopt;
+        return static_cast<std::int32_t>(-static_cast<std::int64_t>(v));
+    }
+    if (v > 0x7FFFFFFFull)
+        return std::nullopt;
+    return static_cast<std::int32_t>(v);
+}
+
+bool isValidProfileValue(const QByteArray& Value) {
+    for (const char c : Value) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && c != '\t') || u == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+IniFile::IniFile(QString FileName) : m_fileName(std::move(FileName)) {
+    std::string text;
+    // Only a regular file is read, and never waited on (a FIFO).
+    m_readError = readWholeFile(AT_FDCWD, QFile::encodeName(m_fileName).constData(), true,
+                                kSettingsLimit, text);
+    if (m_readError == std::errc::no_such_file_or_directory ||
+        m_readError == std::errc::not_a_directory)
+        m_readError.clear();
+    QByteArray all = QByteArray::fromStdString(text);
+    m_bom = all.startsWith(kByteOrderMark);
+    if (m_bom)
+        all.remove(0, kByteOrderMark.size());
+    if (all.endsWith('\n'))
+        all.chop(1);
+    if (!all.isEmpty())
+        for (QByteArray& line : all.split('\n'))
+            m_lines.push_back(std::move(line));
+    index();
+}
+
+void IniFile::index() {
+    m_sections.clear();
+    m_values.clear();
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        // Only a line whose text begins with "[" can be a header: the
+        // others are not taken apart here.
+        const QByteArray& line = m_lines[i];
+        qsizetype at = 0;
+        while (at < line.size() && IsBlank(line[at]))
+            ++at;
+        if (at == line.size() || line[at] != '[')
+            continue;
+        const ProfileLine l = Parse(line);
+        if (l.kind == ProfileLine::Section)
+            m_sections.push_back({l.name.toLower(), i});
+    }
+}
+
+const std::unordered_map<std::string, QByteArray>&
+IniFile::valuesOf(const QByteArray& Section) const {
+    const QByteArray section = Section.toLower();
+    const std::string name = section.toStdString();
+    if (const auto found = m_values.find(name); found != m_values.end())
+        return found->second;
+    // Each section's keys are taken apart when it is first read: another
+    // program's sections in the same file cost nothing.
+    std::unordered_map<std::string, QByteArray>& values = m_values[name];
+    for (size_t s = 0; s < m_sections.size(); ++s) {
+        if (m_sections[s].first != section)
+            continue;
+        const size_t end = s + 1 < m_sections.size() ? m_sections[s + 1].second : m_lines.size();
+        for (size_t i = m_sections[s].second + 1; i < end; ++i) {
+            const ProfileLine l = Parse(m_lines[i]);
+            // The first of a key counts, as a reader going down the file
+            // finds it.
+            if (l.kind == ProfileLine::Entry)
+                values.try_emplace(l.name.toLower().toStdString(), l.value);
+        }
+    }
+    return values;
+}
+
+QByteArray IniFile::readString(const QByteArray& Section, const QByteArray& Key,
+                               const QByteArray& Default) const {
+    const std::unordered_map<std::string, QByteArray>& values = valuesOf(Section);
+    const auto found = values.find(Key.toLower().toStdString());
+    return found == values.end() ? Default : found->second;
+}
+
+std::int32_t IniFile::readInteger(const QByteArray& Section, const QByteArray& Key,
+                                  std::int32_t Default) const {
+    return parseProfileInteger(readString(Section, Key, QByteArray())).value_or(Default);
+}
+
+std::int16_t IniFile::readInteger16(const QByteArray& Section, const QByteArray& Key,
+                                    std::int16_t Default, std::error_code& Error) const {
+    Error.clear();
+    constexpr auto min = std::numeric_limits<std::int16_t>::min();
+    constexpr auto max = std::numeric_limits<std::int16_t>::max();
+    const QByteArray text = readString(Section, Key, QByteArray());
+    if (const std::optional<std::int32_t> value = parseProfileInteger(text);
+        value && *value >= min && *value <= max)
+        return static_cast<std::int16_t>(*value);
+    if (parseProfileInteger(text) || IsNumberOutside(text, min, max))
+        Error = std::make_error_code(std::errc::result_out_of_range);
+    return Default;
+}
+
+bool IniFile::readBool(const QByteArray& Section, const QByteArray& Key, bool Default) const {
+    return readInteger(Section, Key, Default ? 1 : 0) != 0;
+}
+
+std::error_code IniFile::setString(const QByteArray& Section, const QByteArray& Key,
+                                   const QByteArray& Value) {
+    if (!isValidProfileValue(Value))
+        return Errc::ControlCharacter;
+    // A file that could not be read is never replaced by one without its
+    // lines.
+    if (m_readError)
+        return m_readError;
+    const QByteArray entry = Key + "=" + Quoted(Value);
+    const QByteArray section = Section.toLower();
+    // The key's line in the first section of that name, else a new line at
+    // that section's end (after its last line with text), else a new
+    // section at the file's end.
+    for (size_t s = 0; s < m_sections.size(); ++s) {
+        if (m_sections[s].first != section)
+            continue;
+        const size_t end = s + 1 < m_sections.size() ? m_sections[s + 1].second : m_lines.size();
+        size_t last = m_sections[s].second;
+        for (size_t i = last + 1; i < end; ++i) {
+            const ProfileLine l = Parse(m_lines[i]);
+            if (l.kind == ProfileLine::Entry && SameName(l.name, Key)) {
+                m_lines[i] = entry;
+                m_values.erase(section.toStdString());
+                return {};
+            }
+            if (!LineText(m_lines[i]).isEmpty())
+                last = i;
+        }
+        m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(last + 1), entry);
+        for (size_t later = s + 1; later < m_sections.size(); ++later)
+            ++m_sections[later].second;
+        m_values.erase(section.toStdString());
+        return {};
+    }
+    if (!m_lines.empty() && !LineText(m_lines.back()).isEmpty())
+        m_lines.emplace_back();
+    m_sections.push_back({section, m_lines.size()});
+    m_lines.push_back("[" + Section + "]");
+    m_lines.push_back(entry);
+    m_values.erase(section.toStdString());
+    return {};
+}
+
+std::error_code IniFile::setInteger(const QByteArray& Section, const QByteArray& Key,
+                                    std::int32_t Value) {
+    return setString(Section, Key, QByteArray::number(Value));
+}
+
+std::error_code IniFile::setBool(const QByteArray& Section, const QByteArray& Key, bool Value) {
+    return setString(Section, Key, Value ? "1" : "0");
+}
+
+std::error_code IniFile::save() {
+    if (m_readError)
+        return m_readError;
+    QByteArray text = m_bom ? kByteOrderMark : QByteArray();
+    qsizetype size = text.size();
+    for (const QByteArray& l : m_lines)
+        size += l.size() + 1;
+    text.reserve(size);
+    for (const QByteArray& l : m_lines)
+        text.append(l).append('\n');
+    return ReplaceFile(QFile::encodeName(m_fileName), text);
+}
+
+std::error_code IniFile::writeString(const QByteArray& Section, const QByteArray& Key,
+                                     const QByteArray& Value) {
+    if (const std::error_code error = setString(Section, Key, Value))
+        return error;
+    return save();
+}
+
+std::error_code IniFile::writeInteger(const QByteArray& Section, const QByteArray& Key,
+                                      std::int32_t Value) {
+    return writeString(Section, Key, QByteArray::number(Value));
+}
+
+std::error_code IniFile::writeBool(const QByteArray& Section, const QByteArray& Key, bool Value) {
+    return writeString(Section, Key, Value ? "1" : "0");
+}
+
+std::string writeFailureReason(std::error_code Error) {
+    if (Error.category() == programCategory())
+        return Error.message();
+    switch (Error.value()) {
+    case EISDIR:
+        return "it is a directory";
+    case ENOSPC:
+        return "the disk is full";
+    case EDQUOT:
+        return "the disk quota is used up";
+    case EROFS:
+        return "the disk is read-only";
+    }
+    std::string text = std::strerror(Error.value());
+    if (!text.empty())
+        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    return text;
+}
+
+} // namespace Varnolt

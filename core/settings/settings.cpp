@@ -1,0 +1,218 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "settings/settings.h"
+
+#include "programinfo.h"
+#include "texts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace Varnolt {
+
+namespace {
+
+const QByteArray kFileMask = "FileMask";
+const QByteArray kOptions = "Options";
+const QByteArray kStartLocation = "StartLocation";
+const QByteArray kWindow = "Window";
+const QByteArray kPrint = "Print";
+
+// Makes the folder Dir and the missing ones above it, for the user alone,
+// as the desktop's convention for settings folders has it (mode 0700); one
+// that exists keeps its permissions. A folder that cannot be made shows in the
+// write that follows.
+void makeFolders(const QByteArray& Dir) {
+    if (Dir.isEmpty() || ::mkdir(Dir.constData(), 0700) == 0 || errno != ENOENT)
+        return;
+    const qsizetype slash = Dir.lastIndexOf('/');
+    if (slash <= 0)
+        return;
+    makeFolders(Dir.left(slash));
+    ::mkdir(Dir.constData(), 0700);
+}
+
+} // namespace
+
+QString Settings::fileNameFor(const QString& ExePath) {
+    // A portable copy carries its settings beside it; every other copy keeps
+    // them where the desktop keeps each user's settings, however writable its
+    // own directory is (a build tree, a copy under the user's home).
+    const QString beside = QFileInfo(ExePath).absolutePath() + QStringLiteral("/varnolt.INI");
+    if (QFileInfo::exists(beside))
+        return beside;
+    // A relative XDG_CONFIG_HOME is ignored, as every desktop program ignores
+    // it: it would name a different folder in each working directory.
+    const QString configHome = QFile::decodeName(qgetenv("XDG_CONFIG_HOME"));
+    const QString base = configHome.startsWith(QLatin1Char('/'))
+                             ? configHome
+                             : QDir::homePath() + QStringLiteral("/.config");
+    return base + QLatin1Char('/') + systemName() + QStringLiteral("/varnolt.INI");
+}
+
+MainSettings Settings::readMain(QStringList& Problems) const {
+    MainSettings v;
+    const IniFile file(m_fileName);
+    if (const std::error_code unread = file.readProblem())
+        Problems << Texts::tr("The settings file %1 cannot be read: %2; the defaults are used")
+                        .arg(fileName(), QString::fromStdString(writeFailureReason(unread)));
+    std::error_code error;
+    v.fileType = file.readInteger16(kFileMask, "Index", kDefaultFileType, error);
+    if (error)
+        Problems << Texts::tr("The setting Index in %1 is out of range; the default is used")
+                        .arg(fileName());
+    // An index among the user's own types counts from the end of the
+    // built-in entries as they were when it was written (BuiltIn): it names
+    // the same own type after entries are added. A file without BuiltIn
+    // counts the entries as they are now.
+    const int builtInNow = static_cast<int>(fileTypeCatalogue().size());
+    std::error_code ignored;
+    const int builtInThen = file.readInteger16(kFileMask, "BuiltIn", builtInNow, ignored);
+    if (!error && builtInThen > 0 && builtInThen < builtInNow && v.fileType >= builtInThen)
+        v.fileType += builtInNow - builtInThen;
+    v.includeSubdirs = file.readBool(kOptions, "SearchSubdirs", true);
+    v.confirmOnDelete = file.readBool(kOptions, "ConfirmOnDelete", true);
+    v.matchUnits = file.readBool(kOptions, "MatchDCU", true);
+    v.showHints = file.readBool(kOptions, "ShowHints", true);
+    v.useTrash = file.readBool(kOptions, "UseTrash", false);
+    v.spareTracked = file.readBool(kOptions, "SpareTracked", true);
+    // Patterns with a control character are not used (and so never
+    // written back, where they would stop every save).
+    const QByteArray exclude = file.readString(kOptions, "Exclude", QByteArray());
+    if (isValidProfileValue(exclude))
+        v.exclude = QString::fromUtf8(exclude);
+    else
+        Problems << Texts::tr("The setting %1 in %2 holds a control character; it is ignored")
+                        .arg(QStringLiteral("Exclude"), fileName());
+    v.startDirectory = file.readString(kStartLocation, "Directory", QByteArray());
+    v.windowGeometry = QByteArray::fromBase64(file.readString(kWindow, "Geometry", QByteArray()));
+    return v;
+}
+
+std::vector<FileType> Settings::readFileTypes(QStringList& Skipped) const {
+    std::vector<FileType> types;
+    const IniFile file(m_fileName);
+    for (int n = 1; n <= 100; ++n) {
+        const QByteArray key = "Type" + QByteArray::number(n);
+        const QByteArray none = QByteArray(1, '\0') + "none";
+        const QByteArray value = file.readString("FileTypes", key, none);
+        if (value == none)
+            break;
+        // A description may hold "|"; masks never do.
+        const qsizetype bar = value.lastIndexOf('|');
+        QString why;
+        if (!isValidProfileValue(value))
+            why = Texts::tr("it holds a NUL or a control character");
+        else if (value.size() > 255)
+            why = Texts::tr("it is longer than 255 bytes");
+        else if (bar < 0)
+            why = Texts::tr("there is no \"|\" between the description and the masks");
+        else if (value.left(bar).trimmed().isEmpty())
+            why = Texts::tr("the description is empty");
+        else
+            why = maskListProblem(QString::fromUtf8(value.mid(bar + 1)));
+        if (!why.isEmpty()) {
+            Skipped << QString::fromLatin1(key) + QStringLiteral(": ") + why;
+            continue;
+        }
+        types.push_back(
+            {QString::fromUtf8(value.left(bar)), QString::fromUtf8(value.mid(bar + 1))});
+    }
+    return types;
+}
+
+std::vector<FileType> Settings::fileTypes(QStringList& Skipped) const {
+    std::vector<FileType> types = fileTypeCatalogue();
+    for (FileType& own : readFileTypes(Skipped))
+        types.push_back(std::move(own));
+    return types;
+}
+
+QString Settings::skippedTypesText(const QStringList& Skipped) const {
+    return Texts::tr("These file types in the [FileTypes] section of %1 were skipped:")
+               .arg(fileName()) +
+           QLatin1Char('\n') + Skipped.join(QLatin1Char('\n'));
+}
+
+PrintSettings Settings::readPrint(QStringList& Problems) const {
+    PrintSettings v;
+    const IniFile file(m_fileName);
+    v.headings = file.readBool(kPrint, "Headings", true);
+    v.footers = file.readBool(kPrint, "Footers", true);
+    // Each margin on its own: one out of range keeps its default, the others
+    // are read as usual.
+    const auto margin = [&](const char* Key, std::int16_t Default) {
+        std::error_code error;
+        const std::int16_t value = file.readInteger16(kPrint, Key, Default, error);
+        if (error)
+            Problems << Texts::tr("The setting %1 in %2 is out of range; the default is used")
+                            .arg(QLatin1String(Key), fileName());
+        return value;
+    };
+    v.leftMargin = margin("LeftMargin", 100);
+    v.topMargin = margin("TopMargin", 100);
+    v.rightMargin = margin("RightMargin", 100);
+    v.bottomMargin = margin("BottomMargin", 50);
+    return v;
+}
+
+QString Settings::refused(std::error_code Error) const {
+    return Texts::tr("Unable to write to %1: %2")
+        .arg(fileName(), QString::fromStdString(writeFailureReason(Error)));
+}
+
+void Settings::makeFolder() const {
+    makeFolders(QFile::encodeName(QFileInfo(fileName()).absolutePath()));
+}
+
+QString Settings::writeMain(const MainSettings& Values) {
+    makeFolder();
+    // A directory whose name cannot stand in the file is not kept; the next
+    // run starts where it is started.
+    const QByteArray dir =
+        isValidProfileValue(Values.startDirectory) ? Values.startDirectory : QByteArray();
+    // Nor are folder patterns with a control character (pasted into the
+    // field): the keys after them are still written.
+    const QByteArray exclude =
+        isValidProfileValue(Values.exclude.toUtf8()) ? Values.exclude.toUtf8() : QByteArray();
+    // Set in their order, then written at once: the file is replaced once
+    // per save, and the first refusal ends the burst.
+    IniFile file(m_fileName);
+    std::error_code error;
+    if ((error = file.setInteger(kFileMask, "Index", Values.fileType)) ||
+        (error =
+             file.setInteger(kFileMask, "BuiltIn", static_cast<int>(fileTypeCatalogue().size()))) ||
+        (error = file.setBool(kOptions, "SearchSubdirs", Values.includeSubdirs)) ||
+        (error = file.setBool(kOptions, "ConfirmOnDelete", Values.confirmOnDelete)) ||
+        (error = file.setBool(kOptions, "MatchDCU", Values.matchUnits)) ||
+        (error = file.setBool(kOptions, "ShowHints", Values.showHints)) ||
+        (error = file.setBool(kOptions, "UseTrash", Values.useTrash)) ||
+        (error = file.setBool(kOptions, "SpareTracked", Values.spareTracked)) ||
+        (error = file.setString(kOptions, "Exclude", exclude)) ||
+        (error = file.setString(kStartLocation, "Directory", dir)) ||
+        (!Values.windowGeometry.isEmpty() &&
+         (error = file.setString(kWindow, "Geometry", Values.windowGeometry.toBase64()))) ||
+        (error = file.save()))
+        return refused(error);
+    return QString();
+}
+
+QString Settings::writePrint(const PrintSettings& Values) {
+    makeFolder();
+    IniFile file(m_fileName);
+    std::error_code error;
+    if ((error = file.setInteger(kPrint, "LeftMargin", Values.leftMargin)) ||
+        (error = file.setInteger(kPrint, "TopMargin", Values.topMargin)) ||
+        (error = file.setInteger(kPrint, "RightMargin", Values.rightMargin)) ||
+        (error = file.setInteger(kPrint, "BottomMargin", Values.bottomMargin)) ||
+        (error = file.setBool(kPrint, "Headings", Values.headings)) ||
+        (error = file.setBool(kPrint, "Footers", Values.footers)) || (error = file.save()))
+        return refused(error);
+    return QString();
+}
+
+} // namespace Varnolt

@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The settings file: where it is, and every key with its section, type and
+// default, in one place. The main window reads and writes the main values,
+// the print dialog the print values; the command line only reads.
+
+#include "search/catalogue.h"
+#include "settings/profile.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <vector>
+
+namespace Varnolt {
+
+struct MainSettings {
+    // [FileMask] Index: the catalogue entry. [FileMask] BuiltIn, written
+    // beside it, keeps how many entries were built in.
+    int fileType = kDefaultFileType;
+    bool includeSubdirs = true;  // [Options] SearchSubdirs
+    bool confirmOnDelete = true; // [Options] ConfirmOnDelete
+    bool matchUnits = true;      // [Options] MatchDCU
+    bool showHints = true;       // [Options] ShowHints
+    bool useTrash = false;       // [Options] UseTrash
+    bool spareTracked = true;    // [Options] SpareTracked: files Git tracks are never listed
+    // [Options] Exclude: ";"-separated shell patterns of folder names that
+    // are never entered; empty: none.
+    QString exclude;
+    QByteArray startDirectory; // [StartLocation] Directory; empty: none
+    // [Window] Geometry: the main window's size, place and maximised state
+    // as the window saves them (in Base64); empty: none.
+    QByteArray windowGeometry;
+
+    // The catalogue entry to use among Count: an index past the last entry
+    // (the user's own types changed since) selects the first, a negative
+    // one the default.
+    int fileTypeAmong(int Count) const {
+        return fileType < 0 ? kDefaultFileType : fileType < Count ? fileType : 0;
+    }
+};
+
+struct PrintSettings {
+    bool headings = true; // [Print] Headings
+    bool footers = true;  // [Print] Footers
+    // [Print] LeftMargin, TopMargin, RightMargin, BottomMargin, in 1/300 inch.
+    std::int16_t leftMargin = 100;
+    std::int16_t topMargin = 100;
+    std::int16_t rightMargin = 100;
+    std::int16_t bottomMargin = 50;
+};
+
+class Settings {
+public:
+    explicit Settings(QString FileName) : m_fileName(std::move(FileName)) {}
+
+    // Where the settings of the executable at ExePath live: varnolt.INI
+    // beside it when that exists (a portable copy; it is the settings file
+    // even when it cannot be written, as one made read-only on purpose),
+    // otherwise $XDG_CONFIG_HOME/Quimbrel/varnolt.INI (~/.config without an
+    // absolute XDG_CONFIG_HOME). Nothing is made here; a write makes the
+    // missing folders.
+    static QString fileNameFor(const QString& ExePath);
+
+    const QString& fileName() const { return m_fileName; }
+
+    // Values that are missing or cannot be read as their type give their
+    // defaults. A number outside its range adds a message to Problems, for
+    // the default error box, and gives the default too.
+    MainSettings readMain(QStringList& Problems) const;
+    // The user's own file types: [FileTypes] Type1, Type2, ... (read in
+    // order until the first missing number, at most 100), each
+    // "Description|mask;mask;...", split at the last "|" (a description may
+    // hold one, a mask never does). The program never writes them. A value
+    // that cannot be one is skipped, and Skipped gets "TypeN: why".
+    std::vector<FileType> readFileTypes(QStringList& Skipped) const;
+    // The catalogue the user picks from: the built-in entries, then the
+    // user's own.
+    std::vector<FileType> fileTypes(QStringList& Skipped) const;
+    // The warning that names every skipped file type with its reason.
+    QString skippedTypesText(const QStringList& Skipped) const;
+    PrintSettings readPrint(QStringList& Problems) const;
+
+    // Write the values in their fixed order. The first write the system
+    // refuses ends the burst; its message ("Unable to write to <path>:
+    // <reason>") comes back, empty when all was written.
+    QString writeMain(const MainSettings& Values);
+    QString writePrint(const PrintSettings& Values);
+
+private:
+    void makeFolder() const;
+    QString refused(std::error_code Error) const;
+
+    // The file is read anew for each burst of reads and each save, so
+    // that two objects on one file never conflict.
+    QString m_fileName;
+};
+
+} // namespace Varnolt
