@@ -44,11 +44,11 @@ template <typename T> T* control(QWidget& Window, const char* Name) {
 // Answers every question with Yes; counts what it was asked.
 class YesBoxes : public Varnolt::MessageBoxes {
 public:
-    Varnolt::ModalResult ask(const QString&, Varnolt::DialogType, Varnolt::DialogButtons,
-                             Varnolt::DialogButton, Varnolt::ModalResult) override {
+    QMessageBox::StandardButton ask(const QString&, QMessageBox::Icon, QMessageBox::StandardButtons,
+                             QMessageBox::StandardButton, QMessageBox::StandardButton) override {
         if (asked++ == 0)
             firstAskedAt = bench::NowSeconds();
-        return Varnolt::ModalResult::Yes;
+        return QMessageBox::Yes;
     }
     void showError(const QString& Text) override {
         std::fprintf(stderr, "error box: %s\n", Text.toLocal8Bit().constData());

@@ -48,8 +48,8 @@ private:
 
 class NoBoxes : public Varnolt::MessageBoxes {
 public:
-    Varnolt::ModalResult ask(const QString& Text, Varnolt::DialogType, Varnolt::DialogButtons,
-                             Varnolt::DialogButton, Varnolt::ModalResult Default) override {
+    QMessageBox::StandardButton ask(const QString& Text, QMessageBox::Icon, QMessageBox::StandardButtons,
+                             QMessageBox::StandardButton, QMessageBox::StandardButton Default) override {
         std::fprintf(stderr, "box: %s\n", Text.toLocal8Bit().constData());
         return Default;
     }

@@ -15,37 +15,39 @@ namespace Varnolt {
 
 namespace {
 
-struct BoxType {
-    const char* Caption;
-    QMessageBox::Icon Icon;
-};
-
-// Indexed by DialogType.
-const BoxType kBoxTypes[] = {
-    {QT_TRANSLATE_NOOP("Texts", "Warning"), QMessageBox::Warning},
-    {QT_TRANSLATE_NOOP("Texts", "Error"), QMessageBox::Critical},
-    {QT_TRANSLATE_NOOP("Texts", "Information"), QMessageBox::Information},
-    {QT_TRANSLATE_NOOP("Texts", "Confirm"), QMessageBox::Question},
-};
+// The caption of each icon.
+const char* captionOf(QMessageBox::Icon Icon) {
+    switch (Icon) {
+    case QMessageBox::Warning:
+        return QT_TRANSLATE_NOOP("Texts", "Warning");
+    case QMessageBox::Critical:
+        return QT_TRANSLATE_NOOP("Texts", "Error");
+    case QMessageBox::Question:
+        return QT_TRANSLATE_NOOP("Texts", "Confirm");
+    case QMessageBox::Information:
+    case QMessageBox::NoIcon:
+        break;
+    }
+    return QT_TRANSLATE_NOOP("Texts", "Information");
+}
 
 struct ButtonSpec {
-    DialogButton Bit;
-    const char* Caption;
-    ModalResult Result;
+    QMessageBox::StandardButton button;
+    const char* caption;
 };
 
 // In the fixed order in which boxes show them.
 const ButtonSpec kButtons[] = {
-    {mbYes, QT_TRANSLATE_NOOP("Texts", "&Yes"), ModalResult::Yes},
-    {mbNo, QT_TRANSLATE_NOOP("Texts", "&No"), ModalResult::No},
-    {mbOK, QT_TRANSLATE_NOOP("Texts", "&OK"), ModalResult::OK},
-    {mbCancel, QT_TRANSLATE_NOOP("Texts", "&Cancel"), ModalResult::Cancel},
-    {mbAbort, QT_TRANSLATE_NOOP("Texts", "Abort"), ModalResult::Abort},
-    {mbRetry, QT_TRANSLATE_NOOP("Texts", "&Retry"), ModalResult::Retry},
-    {mbIgnore, QT_TRANSLATE_NOOP("Texts", "&Ignore"), ModalResult::Ignore},
-    {mbAll, QT_TRANSLATE_NOOP("Texts", "&All"), ModalResult::All},
-    {mbSkipAll, QT_TRANSLATE_NOOP("Texts", "&Skip All"), ModalResult::SkipAll},
-    {mbHelp, QT_TRANSLATE_NOOP("Texts", "&Help"), ModalResult::Help},
+    {QMessageBox::Yes, QT_TRANSLATE_NOOP("Texts", "&Yes")},
+    {QMessageBox::No, QT_TRANSLATE_NOOP("Texts", "&No")},
+    {QMessageBox::Ok, QT_TRANSLATE_NOOP("Texts", "&OK")},
+    {QMessageBox::Cancel, QT_TRANSLATE_NOOP("Texts", "&Cancel")},
+    {QMessageBox::Abort, QT_TRANSLATE_NOOP("Texts", "Abort")},
+    {QMessageBox::Retry, QT_TRANSLATE_NOOP("Texts", "&Retry")},
+    {QMessageBox::Ignore, QT_TRANSLATE_NOOP("Texts", "&Ignore")},
+    {QMessageBox::YesToAll, QT_TRANSLATE_NOOP("Texts", "&All")},
+    {QMessageBox::NoToAll, QT_TRANSLATE_NOOP("Texts", "&Skip All")},
+    {QMessageBox::Help, QT_TRANSLATE_NOOP("Texts", "&Help")},
 };
 
 // A box must fit the screen with its buttons, whatever path it names: a
@@ -68,36 +70,35 @@ void fitText(QMessageBox& Box, const QString& Text) {
 
 class QtMessageBoxes final : public MessageBoxes {
 public:
-    ModalResult ask(const QString& Text, DialogType Type, DialogButtons Buttons,
-                    DialogButton Default, ModalResult EscapeResult) override {
-        const BoxType& type = kBoxTypes[static_cast<int>(Type)];
-        QMessageBox box(type.Icon, Varnolt::Texts::tr(type.Caption), QString(),
+    QMessageBox::StandardButton ask(const QString& Text, QMessageBox::Icon Icon,
+                                    QMessageBox::StandardButtons Buttons,
+                                    QMessageBox::StandardButton DefaultButton,
+                                    QMessageBox::StandardButton EscapeButton) override {
+        QMessageBox box(Icon, Varnolt::Texts::tr(captionOf(Icon)), QString(),
                         QMessageBox::NoButton, QApplication::activeWindow());
         box.setTextFormat(Qt::PlainText);
         fitText(box, Text);
-        std::vector<std::pair<QPushButton*, ModalResult>> made;
-        QPushButton* escape = nullptr;
+        std::vector<std::pair<QPushButton*, QMessageBox::StandardButton>> made;
         for (const ButtonSpec& b : kButtons) {
-            if (!(Buttons & b.Bit))
+            if (!Buttons.testFlag(b.button))
                 continue;
             // A custom button with a text caption: no picture on it, and it
-            // keeps the fixed order of the button set.
-            auto* button = new QPushButton(Varnolt::Texts::tr(b.Caption));
+            // keeps the fixed order of the button set (a standard button
+            // would be placed by the platform's layout).
+            auto* button = new QPushButton(Varnolt::Texts::tr(b.caption));
             box.addButton(button, QMessageBox::ActionRole);
-            made.emplace_back(button, b.Result);
-            if (b.Bit == Default)
+            made.emplace_back(button, b.button);
+            if (b.button == DefaultButton)
                 box.setDefaultButton(button);
-            if (b.Result == EscapeResult)
-                escape = button;
+            if (b.button == EscapeButton)
+                box.setEscapeButton(button);
         }
-        if (escape)
-            box.setEscapeButton(escape);
         box.exec();
         QAbstractButton* clicked = box.clickedButton();
         for (const auto& [button, result] : made)
             if (button == clicked)
                 return result;
-        return EscapeResult;
+        return EscapeButton;
     }
 
     void showError(const QString& Text) override {

@@ -80,8 +80,8 @@ MainWindow::MainWindow(const QString& SettingsFile, const QByteArray& StartDirec
     // user's that could not be used; the rest of the program starts as usual.
     if (!m_skippedTypes.isEmpty())
         QTimer::singleShot(0, this, [this] {
-            messageBoxes().ask(m_settings.skippedTypesText(m_skippedTypes), DialogType::Warning,
-                               mbOK, mbOK, ModalResult::OK);
+            messageBoxes().ask(m_settings.skippedTypesText(m_skippedTypes), QMessageBox::Warning,
+                               QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok);
         });
     restoreGeometryOrCentre(geometry);
 }
@@ -155,8 +155,8 @@ void MainWindow::connectControls() {
     connect(&m_pendingTimer, &QTimer::timeout, this, [this] { applyPendingDirectory(); });
     connect(m_ui.outcome, &QLabel::linkActivated, this, [this] {
         runGuarded([&] {
-            messageBoxes().ask(searchProblemsText(), DialogType::Information, mbOK, mbOK,
-                               ModalResult::OK);
+            messageBoxes().ask(searchProblemsText(), QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok,
+                               QMessageBox::Ok);
         });
     });
     qApp->installEventFilter(this);
@@ -204,7 +204,7 @@ bool MainWindow::openDirectory(const QByteArray& Dir) {
     }
     if (!changed)
         messageBoxes().ask(tr("Couldn't change to directory: %1").arg(displayName(Dir)),
-                           DialogType::Error, mbOK, mbOK, ModalResult::OK);
+                           QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok);
     return changed;
 }
 
@@ -534,7 +534,7 @@ void MainWindow::runFinished() {
         m_ui.files->reread();
         if (!m_session.skippedFailures().empty() && !m_closeWhenIdle)
             messageBoxes().ask(skippedFailuresText(toTrash, m_session.skippedFailures()),
-                               DialogType::Information, mbOK, mbOK, ModalResult::OK);
+                               QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok);
         if (m_session.lastSummary().stoppedBy && !m_closeWhenIdle)
             messageBoxes().showError(deletionStoppedText(toTrash, m_session.lastSummary()));
     } else {
@@ -594,8 +594,8 @@ void MainWindow::removeSelected() {
     for (const int row : m_ui.list->selectedRows())
         selected[static_cast<size_t>(row)] = true;
     if (m_session.removeRows(selected) == 0) {
-        messageBoxes().ask(tr("Please highlight file(s) to remove first."), DialogType::Information,
-                           mbOK, mbOK, ModalResult::OK);
+        messageBoxes().ask(tr("Please highlight file(s) to remove first."), QMessageBox::Information,
+                           QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok);
         return;
     }
     // The new current entry is selected too, so that Delete again takes it

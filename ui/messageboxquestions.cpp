@@ -6,22 +6,22 @@
 namespace Varnolt {
 
 bool MessageBoxQuestions::confirmAll(const QString& Text) {
-    return messageBoxes().ask(Text, DialogType::Confirmation, mbYes | mbNo, mbYes,
-                              ModalResult::No) == ModalResult::Yes;
+    return messageBoxes().ask(Text, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
+                              QMessageBox::No) == QMessageBox::Yes;
 }
 
 void MessageBoxQuestions::inform(const QString& Text) {
-    messageBoxes().ask(Text, DialogType::Information, mbOK, mbOK, ModalResult::OK);
+    messageBoxes().ask(Text, QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 DeletionQuestions::Answer MessageBoxQuestions::confirmFile(const QByteArray&, const QString& Text) {
-    switch (messageBoxes().ask(Text, DialogType::Confirmation, mbYes | mbNo | mbCancel | mbAll,
-                               mbYes, ModalResult::Cancel)) {
-    case ModalResult::Yes:
+    switch (messageBoxes().ask(Text, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel | QMessageBox::YesToAll,
+                               QMessageBox::Yes, QMessageBox::Cancel)) {
+    case QMessageBox::Yes:
         return Answer::Yes;
-    case ModalResult::All:
+    case QMessageBox::YesToAll:
         return Answer::All;
-    case ModalResult::No:
+    case QMessageBox::No:
         return Answer::No;
     default:
         return Answer::Cancel;
@@ -30,11 +30,11 @@ DeletionQuestions::Answer MessageBoxQuestions::confirmFile(const QByteArray&, co
 
 DeletionQuestions::AfterFailure MessageBoxQuestions::failed(const QByteArray&, std::error_code,
                                                             const QString& Text) {
-    switch (messageBoxes().ask(Text, DialogType::Error, mbOK | mbCancel | mbSkipAll, mbOK,
-                               ModalResult::Cancel)) {
-    case ModalResult::OK:
+    switch (messageBoxes().ask(Text, QMessageBox::Critical, QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::NoToAll, QMessageBox::Ok,
+                               QMessageBox::Cancel)) {
+    case QMessageBox::Ok:
         return AfterFailure::GoOn;
-    case ModalResult::SkipAll:
+    case QMessageBox::NoToAll:
         return AfterFailure::SkipAll;
     default:
         return AfterFailure::Stop;
@@ -42,7 +42,7 @@ DeletionQuestions::AfterFailure MessageBoxQuestions::failed(const QByteArray&, s
 }
 
 void MessageBoxQuestions::folderChanged(const QString& Text) {
-    messageBoxes().ask(Text, DialogType::Error, mbOK, mbOK, ModalResult::OK);
+    messageBoxes().ask(Text, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 } // namespace Varnolt

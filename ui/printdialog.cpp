@@ -148,7 +148,7 @@ void PrintDialog::sayWhereTheListWent() {
     if (!file.isEmpty())
         messageBoxes().ask(
             tr("There is no printer, so the list was printed to the PDF file %1").arg(file),
-            DialogType::Information, mbOK, mbOK, ModalResult::OK);
+            QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void PrintDialog::closeOrCancel() {
@@ -172,8 +172,8 @@ void PrintDialog::reject() {
 void PrintDialog::closeEvent(QCloseEvent* Event) {
     if (m_printing) {
         Event->ignore();
-        messageBoxes().ask(tr("Use Cancel to stop printing."), DialogType::Information, mbOK, mbOK,
-                           ModalResult::OK);
+        messageBoxes().ask(tr("Use Cancel to stop printing."), QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok,
+                           QMessageBox::Ok);
         return;
     }
     // Accepting hides the dialog, which ends its modal loop; the base class

@@ -277,7 +277,7 @@ TEST_F(CommandLine, DeleteYesLeavesWhatDeleteAllLeaves) {
         MainWindow& w = f.create(f.home.path("window"));
         w.buildList();
         ASSERT_TRUE(testsupport::waitIdle(w));
-        f.boxes.script = {ModalResult::Yes, ModalResult::OK, ModalResult::OK, ModalResult::OK};
+        f.boxes.script = {QMessageBox::Yes, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok};
         w.deleteAll();
         ASSERT_TRUE(testsupport::waitIdle(w));
         f.destroy();
@@ -830,7 +830,7 @@ TEST_F(CommandLine, VersionControlRecordsAreNeverTouched) {
                     w.buildList();
                     ASSERT_TRUE(testsupport::waitIdle(w));
                     if (w.session().filesListed() > 0) {
-                        f.boxes.script = {ModalResult::Yes};
+                        f.boxes.script = {QMessageBox::Yes};
                         w.deleteAll();
                         ASSERT_TRUE(testsupport::waitIdle(w));
                     }

@@ -17,8 +17,8 @@ namespace testsupport {
 
 struct ShownBox {
     QString text;
-    Varnolt::DialogType type;
-    Varnolt::DialogButtons buttons;
+    QMessageBox::Icon type;
+    QMessageBox::StandardButtons buttons;
     bool isError; // the default error box
 };
 
@@ -32,14 +32,14 @@ public:
     RecordingBoxes& operator=(const RecordingBoxes&) = delete;
 
     // Answers, in order; when the script runs out, the box's Escape answer.
-    std::deque<Varnolt::ModalResult> script;
+    std::deque<QMessageBox::StandardButton> script;
     std::vector<ShownBox> shown;
     // Runs while a box is "open" (for example to look at the list).
     std::function<void(const ShownBox&)> whileShown;
 
-    Varnolt::ModalResult ask(const QString& text, Varnolt::DialogType type,
-                             Varnolt::DialogButtons buttons, Varnolt::DialogButton,
-                             Varnolt::ModalResult EscapeResult) override {
+    QMessageBox::StandardButton ask(const QString& text, QMessageBox::Icon type,
+                             QMessageBox::StandardButtons buttons, QMessageBox::StandardButton,
+                             QMessageBox::StandardButton EscapeResult) override {
         shown.push_back({text, type, buttons, false});
         if (whileShown)
             whileShown(shown.back());
@@ -51,7 +51,7 @@ public:
     }
 
     void showError(const QString& text) override {
-        shown.push_back({text, Varnolt::DialogType::Error, Varnolt::mbOK, true});
+        shown.push_back({text, QMessageBox::Critical, QMessageBox::Ok, true});
         if (whileShown)
             whileShown(shown.back());
     }

@@ -37,7 +37,6 @@ using testsupport::openDescriptors;
 using namespace Varnolt;
 using testsupport::ui;
 using testsupport::WindowFixture;
-using Varnolt::ModalResult;
 
 namespace {
 
@@ -261,7 +260,7 @@ TEST_F(Commands, AWalkThatFailsIsReportedAndTheWindowReturnsToIdle) {
 TEST_F(Commands, OverallQuestionWhenConfirmIsOff) {
     for (const char* n : {"a.bak", "b.bak", "c.bak"})
         F.home.file(std::string("start/") + n);
-    for (ModalResult answer : {ModalResult::No, ModalResult::Yes}) {
+    for (QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
         MainWindow& w = Build(Bak);
         ui(w).chkConfirm->setChecked(false);
         F.boxes.shown.clear();
@@ -272,8 +271,8 @@ TEST_F(Commands, OverallQuestionWhenConfirmIsOff) {
                   "Are you sure you want to delete files in the list permanently?\n"
                   "3 files, 3 bytes" +
                       FoundIn());
-        EXPECT_EQ(F.boxes.shown[0].buttons, Varnolt::mbYes | Varnolt::mbNo);
-        if (answer == ModalResult::No) {
+        EXPECT_EQ(F.boxes.shown[0].buttons, QMessageBox::Yes | QMessageBox::No);
+        if (answer == QMessageBox::No) {
             EXPECT_EQ(ui(w).ListBox1->count(), 3);
             EXPECT_EQ(ui(w).ListBox1->currentRow(), 0);
             EXPECT_TRUE(exists(F.home.path("start/a.bak")));
@@ -292,15 +291,15 @@ TEST_F(Commands, OverallQuestionWhenConfirmIsOff) {
 
 TEST_F(Commands, PerFileAnswers) {
     const struct {
-        std::vector<ModalResult> Answers;
+        std::vector<QMessageBox::StandardButton> Answers;
         size_t boxes;
         std::vector<bool> Left; // a..e still there afterwards
     } cases[] = {
-        {{ModalResult::Yes, ModalResult::No, ModalResult::All},
+        {{QMessageBox::Yes, QMessageBox::No, QMessageBox::YesToAll},
          3,
          {false, true, false, false, false}},
-        {{ModalResult::Yes, ModalResult::Cancel}, 2, {false, true, true, true, true}},
-        {{ModalResult::No, ModalResult::No, ModalResult::No, ModalResult::No, ModalResult::No},
+        {{QMessageBox::Yes, QMessageBox::Cancel}, 2, {false, true, true, true, true}},
+        {{QMessageBox::No, QMessageBox::No, QMessageBox::No, QMessageBox::No, QMessageBox::No},
          5,
          {true, true, true, true, true}},
     };
@@ -318,7 +317,7 @@ TEST_F(Commands, PerFileAnswers) {
                   "Are you sure you want to delete this file permanently?\n\nFile: " + P("a.bak") +
                       " (1 byte)\n");
         EXPECT_EQ(F.boxes.shown[0].buttons,
-                  Varnolt::mbYes | Varnolt::mbNo | Varnolt::mbCancel | Varnolt::mbAll);
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel | QMessageBox::YesToAll);
         QStringList left;
         for (size_t i = 0; i < 5; ++i) {
             EXPECT_EQ(exists(F.home.path(std::string("start/") + names[i])), c.Left[i]) << names[i];
@@ -360,7 +359,7 @@ TEST_F(Commands, MatchRuleSparesUnitsWithoutSource) {
         w.applyFileType();
         ASSERT_FALSE(ui(w).chkMatch->isVisibleTo(&w));
         F.boxes.shown.clear();
-        F.boxes.script = {ModalResult::Yes};
+        F.boxes.script = {QMessageBox::Yes};
         Delete(w);
         EXPECT_EQ(F.boxes.shown.size(), 1u) << "only the overall question";
         EXPECT_EQ(Listed(w), c.Left);
@@ -378,7 +377,7 @@ TEST_F(Commands, FailuresAreReportedAndTheRunGoesOn) {
     unlink(F.home.path("start/c-vanishes.bak").c_str());
     ui(w).chkConfirm->setChecked(false);
     F.boxes.shown.clear();
-    F.boxes.script = {ModalResult::Yes, ModalResult::OK, ModalResult::OK};
+    F.boxes.script = {QMessageBox::Yes, QMessageBox::Ok, QMessageBox::Ok};
     Delete(w);
     EXPECT_EQ(
         F.boxes.texts(),
@@ -388,7 +387,7 @@ TEST_F(Commands, FailuresAreReportedAndTheRunGoesOn) {
                      "Could not delete file: " + P("b-readonly.bak") +
                          "!\nMake sure it is not marked read-only.",
                      "Could not delete file: " + P("c-vanishes.bak") + "!\nIt no longer exists."}));
-    EXPECT_EQ(F.boxes.shown[1].type, Varnolt::DialogType::Error);
+    EXPECT_EQ(F.boxes.shown[1].type, QMessageBox::Critical);
     EXPECT_EQ(Listed(w), (QStringList{P("b-readonly.bak"), P("c-vanishes.bak")}));
     EXPECT_TRUE(exists(F.home.path("start/b-readonly.bak")));
     EXPECT_FALSE(exists(F.home.path("start/d.bak")));
@@ -414,7 +413,7 @@ TEST_F(Commands, DeletesExactlyTheListedEntry) {
 
     ui(w).chkConfirm->setChecked(false);
     F.boxes.shown.clear();
-    F.boxes.script = {ModalResult::Yes};
+    F.boxes.script = {QMessageBox::Yes};
     Delete(w);
     EXPECT_FALSE(exists(F.home.path("start/bad\xfe.bak")));
     EXPECT_FALSE(exists(F.home.path("start/bad\xff.bak")));
@@ -489,7 +488,7 @@ TEST_F(Commands, RemoveFromListWithNothingSelected) {
     ui(w).ListBox1->clearSelection();
     w.removeSelected();
     EXPECT_EQ(F.boxes.texts(), QStringList{"Please highlight file(s) to remove first."});
-    EXPECT_EQ(F.boxes.shown[0].type, Varnolt::DialogType::Information);
+    EXPECT_EQ(F.boxes.shown[0].type, QMessageBox::Information);
     EXPECT_EQ(ui(w).ListBox1->count(), 1);
 }
 
@@ -596,7 +595,7 @@ TEST(DeleteAllScope, ActsOnlyInsideTheDirectoryTheListWasBuiltIn) {
 
         ui(w).chkConfirm->setChecked(false);
         f.boxes.shown.clear();
-        f.boxes.script = {ModalResult::Yes, ModalResult::OK};
+        f.boxes.script = {QMessageBox::Yes, QMessageBox::Ok};
         Delete(w);
 
         for (const char* n : scope::kFiles)
@@ -609,7 +608,7 @@ TEST(DeleteAllScope, ActsOnlyInsideTheDirectoryTheListWasBuiltIn) {
                       QString::fromStdString("The folder " + f.home.path("proj/start") +
                                              " has changed since the list was built. Build the "
                                              "list again."));
-            EXPECT_EQ(f.boxes.shown[0].type, Varnolt::DialogType::Error);
+            EXPECT_EQ(f.boxes.shown[0].type, QMessageBox::Critical);
             EXPECT_EQ(ui(w).ListBox1->count(), 2) << "the list stays as it is";
         }
         for (const char* n : scope::kFiles) {
@@ -633,7 +632,7 @@ TEST_F(Commands, AFileWhoseParentBecameALinkIsRefusedAndStaysListed) {
     F.home.link("start/sub", outside.path("victim"));
     ui(w).chkConfirm->setChecked(false);
     F.boxes.shown.clear();
-    F.boxes.script = {ModalResult::Yes, ModalResult::OK};
+    F.boxes.script = {QMessageBox::Yes, QMessageBox::Ok};
     Delete(w);
     EXPECT_TRUE(exists(outside.path("victim/inner.bak")));
     EXPECT_TRUE(exists(F.home.path("sub.old/inner.bak")));
@@ -652,10 +651,10 @@ TEST_F(Commands, CancelInTheErrorBoxStopsTheRun) {
     MainWindow& w = Build(Bak);
     ui(w).chkConfirm->setChecked(false);
     F.boxes.shown.clear();
-    F.boxes.script = {ModalResult::Yes, ModalResult::Cancel};
+    F.boxes.script = {QMessageBox::Yes, QMessageBox::Cancel};
     Delete(w);
     ASSERT_EQ(F.boxes.shown.size(), 2u) << "one error box, then the run stopped";
-    EXPECT_EQ(F.boxes.shown[1].buttons, Varnolt::mbOK | Varnolt::mbCancel | Varnolt::mbSkipAll);
+    EXPECT_EQ(F.boxes.shown[1].buttons, QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::NoToAll);
     EXPECT_TRUE(F.boxes.shown[1].text.startsWith("Could not delete file: " + P("a.bak") + "!\n"));
     EXPECT_EQ(Listed(w), (QStringList{P("a.bak"), P("b.bak"), P("c.bak")}));
     EXPECT_TRUE(exists(F.home.path("start/c.bak"))) << "entries after the Cancel are not visited";
@@ -678,7 +677,7 @@ TEST_F(Commands, DeepTreesAreListedAndDeletedToTheBottom) {
 
     ui(w).chkConfirm->setChecked(false);
     F.boxes.shown.clear();
-    F.boxes.script = {ModalResult::Yes};
+    F.boxes.script = {QMessageBox::Yes};
     Delete(w);
     EXPECT_EQ(F.boxes.texts(),
               QStringList{"Are you sure you want to delete files in the list permanently?\n"
@@ -937,7 +936,7 @@ TEST_F(Commands, DeleteAllShowsItsProgressAndClosingStopsIt) {
     w.show();
     ASSERT_EQ(ui(w).ListBox1->count(), 2000);
     ui(w).chkConfirm->setChecked(false);
-    F.boxes.script = {ModalResult::Yes};
+    F.boxes.script = {QMessageBox::Yes};
     {
         RunGate gate(w.session(), [&] { return w.session().deletedSoFar() >= 100; });
         w.deleteAll();

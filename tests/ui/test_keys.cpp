@@ -24,7 +24,6 @@ using namespace Varnolt;
 using testsupport::ui;
 using testsupport::waitIdle;
 using testsupport::WindowFixture;
-using Varnolt::ModalResult;
 
 namespace {
 
@@ -99,7 +98,7 @@ TEST(Keys, EachKeyRunsTheCommandOfTheFocusedControl) {
         ui(w).FileMask1->setCurrentIndex(row.Entry);
         w.applyFileType();
         f.boxes.shown.clear();
-        f.boxes.script = {ModalResult::No};
+        f.boxes.script = {QMessageBox::No};
 
         bool printOpened = false;
         QTimer::singleShot(0, [&] {
@@ -163,7 +162,7 @@ TEST(Keys, TheFocusComesBackAfterACommandAndEnterWithoutFocusRebuildsNothing) {
     ASSERT_EQ(ui(w).ListBox1->count(), 2);
 
     ui(w).chkConfirm->setChecked(true);
-    f.boxes.script = {ModalResult::No, ModalResult::No};
+    f.boxes.script = {QMessageBox::No, QMessageBox::No};
     ui(w).btnDeleteFile->setFocus();
     QTest::keyClick(ui(w).btnDeleteFile, Qt::Key_Return);
     ASSERT_TRUE(waitIdle(w));

@@ -571,8 +571,8 @@ TEST(MainWindow, UnreachableStartDirectoryIsReportedOnce) {
     ASSERT_EQ(f.boxes.shown.size(), 1u);
     EXPECT_EQ(f.boxes.shown[0].text,
               QString::fromStdString("Couldn't change to directory: " + gone));
-    EXPECT_EQ(f.boxes.shown[0].type, Varnolt::DialogType::Error);
-    EXPECT_EQ(f.boxes.shown[0].buttons, Varnolt::mbOK);
+    EXPECT_EQ(f.boxes.shown[0].type, QMessageBox::Critical);
+    EXPECT_EQ(f.boxes.shown[0].buttons, QMessageBox::Ok);
     EXPECT_EQ(ui(w).DirectoryListBox1->directory(),
               QByteArray::fromStdString(f.home.path("start")));
     f.destroy();
@@ -723,7 +723,7 @@ TEST(MainWindow, TheUsersOwnFileTypes) {
     EXPECT_FALSE(ui(w).btnBuildList->isEnabled()) << "a mask with *.* only browses";
 
     ASSERT_EQ(f.boxes.shown.size(), 1u) << "one warning for all skipped entries";
-    EXPECT_EQ(f.boxes.shown[0].type, DialogType::Warning);
+    EXPECT_EQ(f.boxes.shown[0].type, QMessageBox::Warning);
     const QString expected =
         QString::fromStdString("These file types in the [FileTypes] section of " + f.iniPath() +
                                " were skipped:\n") +
@@ -792,7 +792,7 @@ TEST(MainWindow, MoveToTrashIsAnOptionThatIsKept) {
     ASSERT_TRUE(testsupport::waitIdle(w));
     ui(w).chkConfirm->setChecked(false);
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString(f.home.path("data")));
-    f.boxes.script = {ModalResult::Yes};
+    f.boxes.script = {QMessageBox::Yes};
     w.deleteAll();
     ASSERT_TRUE(testsupport::waitIdle(w));
     qunsetenv("XDG_DATA_HOME");
@@ -910,7 +910,7 @@ TEST(MainWindow, DeleteAllKeepsWhatGitTracksWhenTheOptionIsOn) {
     ASSERT_TRUE(testsupport::waitIdle(w));
     ASSERT_EQ(ui(w).ListBox1->count(), 2);
     w.findChild<QAction*>("mnuSpareTracked")->trigger();
-    f.boxes.script = {ModalResult::Yes};
+    f.boxes.script = {QMessageBox::Yes};
     w.deleteAll();
     ASSERT_TRUE(testsupport::waitIdle(w));
     EXPECT_TRUE(testsupport::exists(f.home.path("start/fixture.bak")));

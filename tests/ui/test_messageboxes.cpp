@@ -38,7 +38,7 @@ SeenBox Show(const QString& Text) {
         seen.format = box->textFormat();
         box->done(0);
     });
-    messageBoxes().ask(Text, DialogType::Error, mbOK | mbCancel, mbOK, ModalResult::Cancel);
+    messageBoxes().ask(Text, QMessageBox::Critical, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, QMessageBox::Cancel);
     EXPECT_TRUE(seen.size.isValid()) << "the box was shown";
     return seen;
 }

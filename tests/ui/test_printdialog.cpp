@@ -386,8 +386,8 @@ TEST_F(Printing, AJobWithoutAPrinterSaysWhereTheListWent) {
         }
         EXPECT_TRUE(Dialog.isNull());
         if (!c.texts.isEmpty()) {
-            EXPECT_EQ(Boxes.shown[0].type, DialogType::Information);
-            EXPECT_EQ(Boxes.shown[0].buttons, mbOK);
+            EXPECT_EQ(Boxes.shown[0].type, QMessageBox::Information);
+            EXPECT_EQ(Boxes.shown[0].buttons, QMessageBox::Ok);
             EXPECT_FALSE(Boxes.shown[0].isError);
             EXPECT_EQ(eventsWhileShown.last(), "end") << "the job had ended";
             if (c.cancel)
@@ -737,7 +737,7 @@ QStringList PrintOnTheRealPrinter(const std::string& Ini, const FakeLines& lines
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QStringList errors;
     for (const auto& box : boxes.shown)
-        if (box.type != DialogType::Information)
+        if (box.type != QMessageBox::Information)
             errors << box.text;
     return errors;
 }

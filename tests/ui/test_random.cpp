@@ -323,10 +323,10 @@ class RandomBoxes : public MessageBoxes {
 public:
     explicit RandomBoxes(Sequence& S) : m_sequence(S), m_previous(setMessageBoxes(this)) {}
     ~RandomBoxes() override { setMessageBoxes(m_previous); }
-    ModalResult ask(const QString& Text, DialogType Type, DialogButtons Buttons, DialogButton,
-                    ModalResult EscapeResult) override;
+    QMessageBox::StandardButton ask(const QString& Text, QMessageBox::Icon Type, QMessageBox::StandardButtons Buttons, QMessageBox::StandardButton,
+                    QMessageBox::StandardButton EscapeResult) override;
     void showError(const QString& Text) override {
-        ask(Text, DialogType::Error, mbOK, mbOK, ModalResult::OK);
+        ask(Text, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok);
     }
 
     std::mt19937_64 rng;
@@ -419,8 +419,8 @@ private:
     std::optional<Removal> m_removal;
 };
 
-ModalResult RandomBoxes::ask(const QString& Text, DialogType, DialogButtons Buttons, DialogButton,
-                             ModalResult EscapeResult) {
+QMessageBox::StandardButton RandomBoxes::ask(const QString& Text, QMessageBox::Icon, QMessageBox::StandardButtons Buttons, QMessageBox::StandardButton,
+                             QMessageBox::StandardButton EscapeResult) {
     if (open > 0)
         m_sequence.problem() = "a box was shown while another was open: " + Text.toStdString();
     ++open;
@@ -434,16 +434,16 @@ ModalResult RandomBoxes::ask(const QString& Text, DialogType, DialogButtons Butt
         std::fprintf(stderr, "  box: %s\n", Text.left(120).toUtf8().replace('\n', ' ').constData());
     // A real box runs an event loop of its own while it is open.
     QCoreApplication::processEvents();
-    std::vector<ModalResult> choices;
-    const std::pair<DialogButton, ModalResult> all[] = {
-        {mbYes, ModalResult::Yes}, {mbNo, ModalResult::No},
-        {mbOK, ModalResult::OK},   {mbCancel, ModalResult::Cancel},
-        {mbAll, ModalResult::All}, {mbSkipAll, ModalResult::SkipAll}};
+    std::vector<QMessageBox::StandardButton> choices;
+    const std::pair<QMessageBox::StandardButton, QMessageBox::StandardButton> all[] = {
+        {QMessageBox::Yes, QMessageBox::Yes}, {QMessageBox::No, QMessageBox::No},
+        {QMessageBox::Ok, QMessageBox::Ok},   {QMessageBox::Cancel, QMessageBox::Cancel},
+        {QMessageBox::YesToAll, QMessageBox::YesToAll}, {QMessageBox::NoToAll, QMessageBox::NoToAll}};
     for (const auto& [bit, result] : all)
         if (Buttons & bit)
             choices.push_back(result);
     choices.push_back(EscapeResult); // closing the box
-    const ModalResult answer = choices[rng() % choices.size()];
+    const QMessageBox::StandardButton answer = choices[rng() % choices.size()];
     // The lists of files the user says yes to.
     const bool overall = Text.contains("Are you sure you want to delete files in the list") ||
                          Text.contains("Are you sure you want to move files in the list");
@@ -451,11 +451,11 @@ ModalResult RandomBoxes::ask(const QString& Text, DialogType, DialogButtons Butt
                         Text.contains("Are you sure you want to move this file");
     const bool folder = Text.contains("Are you sure you want to delete this folder") ||
                         Text.contains("Are you sure you want to move this folder");
-    if (overall && answer == ModalResult::Yes)
+    if (overall && answer == QMessageBox::Yes)
         m_sequence.confirmedList();
-    if ((single || folder) && answer == ModalResult::All)
+    if ((single || folder) && answer == QMessageBox::YesToAll)
         m_sequence.confirmedList();
-    if ((single || folder) && answer == ModalResult::Yes) {
+    if ((single || folder) && answer == QMessageBox::Yes) {
         const QString label = folder ? QStringLiteral("Folder: ") : QStringLiteral("File: ");
         const qsizetype from = Text.indexOf(label) + label.size();
         const qsizetype to = Text.lastIndexOf(" (");

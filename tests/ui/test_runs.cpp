@@ -208,7 +208,7 @@ TEST(DuringARun, NothingButCancelTakesEffect) {
             RunGate gate(w.session(), [&] {
                 return deleting ? w.session().deletedSoFar() >= 1 : w.session().filesFound() >= 10;
             });
-            f.boxes.script = {ModalResult::Yes};
+            f.boxes.script = {QMessageBox::Yes};
             if (deleting)
                 w.deleteAll();
             else
@@ -353,7 +353,7 @@ TEST(AStaleList, DeleteAllSaysWhereAndWithWhatItWasBuilt) {
         EXPECT_EQ(ui(w).ListBox1->count(), 2);
         ui(w).chkConfirm->setChecked(false);
         f.boxes.shown.clear();
-        f.boxes.script = {ModalResult::No};
+        f.boxes.script = {QMessageBox::No};
         w.deleteAll();
         ASSERT_TRUE(waitIdle(w));
         EXPECT_EQ(f.boxes.texts(), QStringList{row.text});
@@ -362,16 +362,16 @@ TEST(AStaleList, DeleteAllSaysWhereAndWithWhatItWasBuilt) {
         // their own.
         ui(w).chkConfirm->setChecked(true);
         f.boxes.shown.clear();
-        f.boxes.script = {ModalResult::OK, ModalResult::Cancel};
+        f.boxes.script = {QMessageBox::Ok, QMessageBox::Cancel};
         w.deleteAll();
         ASSERT_TRUE(waitIdle(w));
         const QString notice = row.text.left(row.text.size() - question.size()).chopped(0);
         if (notice.isEmpty()) {
             ASSERT_EQ(f.boxes.shown.size(), 1u);
-            EXPECT_EQ(f.boxes.shown[0].type, DialogType::Confirmation);
+            EXPECT_EQ(f.boxes.shown[0].type, QMessageBox::Question);
         } else {
             ASSERT_EQ(f.boxes.shown.size(), 2u);
-            EXPECT_EQ(f.boxes.shown[0].type, DialogType::Information);
+            EXPECT_EQ(f.boxes.shown[0].type, QMessageBox::Information);
             EXPECT_EQ(f.boxes.shown[0].text + "\n", notice);
         }
         EXPECT_TRUE(QFileInfo::exists(start + "/a.bak"));
@@ -400,7 +400,7 @@ TEST(AStaleList, ACancelledSearchSaysItsListIsIncomplete) {
     EXPECT_TRUE(ui(w).grpResults->title().endsWith(", incomplete"))
         << ui(w).grpResults->title().toStdString();
     ui(w).chkConfirm->setChecked(false);
-    f.boxes.script = {ModalResult::No};
+    f.boxes.script = {QMessageBox::No};
     w.deleteAll();
     ASSERT_TRUE(waitIdle(w));
     ASSERT_EQ(f.boxes.shown.size(), 1u);
@@ -462,7 +462,7 @@ TEST(DuringARun, FoldersThatCouldNotBeReadAreNamedUnderTheList) {
     f.boxes.shown.clear();
     emit ui(w).lblOutcome->linkActivated("#");
     EXPECT_EQ(f.boxes.texts(), QStringList{details});
-    EXPECT_TRUE(f.boxes.shown.empty() || f.boxes.shown[0].type == DialogType::Information);
+    EXPECT_TRUE(f.boxes.shown.empty() || f.boxes.shown[0].type == QMessageBox::Information);
 }
 
 // Forty read-only files cost one box: Skip All counts the rest, which one
@@ -483,12 +483,12 @@ TEST(DeleteAllEnds, WithOneLineAndTheSkippedFailures) {
     w.buildList();
     ASSERT_TRUE(waitIdle(w));
     ui(w).chkConfirm->setChecked(false);
-    f.boxes.script = {ModalResult::Yes, ModalResult::SkipAll};
+    f.boxes.script = {QMessageBox::Yes, QMessageBox::NoToAll};
     w.deleteAll();
     ASSERT_TRUE(waitIdle(w));
     ASSERT_EQ(f.boxes.shown.size(), 3u);
-    EXPECT_EQ(f.boxes.shown[1].buttons, mbOK | mbCancel | mbSkipAll);
-    EXPECT_EQ(f.boxes.shown[2].type, DialogType::Information);
+    EXPECT_EQ(f.boxes.shown[1].buttons, QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::NoToAll);
+    EXPECT_EQ(f.boxes.shown[2].type, QMessageBox::Information);
     EXPECT_TRUE(f.boxes.shown[2].text.startsWith("These files could not be deleted:\n"));
     EXPECT_EQ(f.boxes.shown[2].text.count('\n'), 39);
     EXPECT_EQ(ui(w).lblOutcome->text(), "2 deleted, 0 kept (no .pas), 40 failed, 2 bytes freed");
@@ -611,7 +611,7 @@ TEST(ResultTable, DirectoriesListedWholeAreRowsOfTheirOwn) {
     EXPECT_EQ(ui(w).lblSelected->text(), "Selected: 1 folder with 2 files, 2.0 kB");
 
     ui(w).chkConfirm->setChecked(false);
-    f.boxes.script = {ModalResult::Yes};
+    f.boxes.script = {QMessageBox::Yes};
     w.deleteAll();
     ASSERT_TRUE(waitIdle(w));
     ASSERT_FALSE(f.boxes.shown.empty());
