@@ -72,13 +72,13 @@ const char* const kUsage = QT_TRANSLATE_NOOP(
 
 // A translated text with %1, %2, ... filled in by raw bytes (paths as they
 // are, whatever their encoding), in the terminal's encoding.
-std::string fill(const QString& Text, std::initializer_list<std::string> Args) {
-    const std::string text = Text.toLocal8Bit().toStdString();
+std::string fill(const QString& format, std::initializer_list<std::string> args) {
+    const std::string text = format.toLocal8Bit().toStdString();
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%' && i + 1 < text.size() && text[i + 1] >= '1' &&
-            text[i + 1] < char('1' + Args.size())) {
-            out += Args.begin()[text[i + 1] - '1'];
+            text[i + 1] < char('1' + args.size())) {
+            out += args.begin()[text[i + 1] - '1'];
             ++i;
             continue;
         }
@@ -86,8 +86,8 @@ std::string fill(const QString& Text, std::initializer_list<std::string> Args) {
     }
     return out;
 }
-std::string local(const QString& Text) {
-    return Text.toLocal8Bit().toStdString();
+std::string local(const QString& text) {
+    return text.toLocal8Bit().toStdString();
 }
 
 // Qt's own options, as QGuiApplication, QApplication and the X11 platform
@@ -113,20 +113,20 @@ constexpr QtOption kQtOptions[] = {
     {"dograb", false},
 };
 
-// The Qt option Arg names, or none. Its value is the next argument, or
+// The Qt option arg names, or none. Its value is the next argument, or
 // follows "=" where Qt takes that form.
-const QtOption* qtOption(const QByteArray& Arg, bool& ValueInside) {
-    QByteArray name = Arg.mid(Arg.startsWith("--") ? 2 : 1);
-    ValueInside = false;
+const QtOption* qtOption(const QByteArray& arg, bool& valueInside) {
+    QByteArray name = arg.mid(arg.startsWith("--") ? 2 : 1);
+    valueInside = false;
     if (name.startsWith("qmljsdebugger=")) {
-        static constexpr QtOption debugger{"qmljsdebugger", true};
-        ValueInside = true;
-        return &debugger;
+        static constexpr QtOption kDebugger{"qmljsdebugger", true};
+        valueInside = true;
+        return &kDebugger;
     }
     const qsizetype eq = name.indexOf('=');
     if (eq >= 0 && (name.startsWith("style=") || name.startsWith("stylesheet="))) {
         name.truncate(eq);
-        ValueInside = true;
+        valueInside = true;
     }
     for (const QtOption& o : kQtOptions)
         if (name == o.name)
@@ -144,14 +144,14 @@ struct Options {
     std::optional<QByteArray> dir;
 };
 
-int badUse(const std::string& Why) {
-    std::fprintf(stderr, "varnolt: %s\n%s\n", Why.c_str(),
+int badUse(const std::string& why) {
+    std::fprintf(stderr, "varnolt: %s\n%s\n", why.c_str(),
                  local(Texts::tr("Try 'varnolt --help' for more information.")).c_str());
     return 2;
 }
 
-void warn(const QString& Text) {
-    for (const QString& line : Text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+void warn(const QString& text) {
+    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         std::fprintf(stderr, "varnolt: %s\n", local(Texts::tr("warning: %1").arg(line)).c_str());
 }
 
@@ -165,63 +165,63 @@ struct Refusal {
 
 // Parses the arguments as raw bytes; the reason for refusing them, or
 // nothing.
-std::optional<Refusal> parse(int Argc, char** Argv, Options& O) {
+std::optional<Refusal> parse(int argc, char** argv, Options& o) {
     bool onlyDir = false;
-    for (int i = 1; i < Argc; ++i) {
-        const QByteArray a = Argv[i];
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a = argv[i];
         bool valueInside = false;
-        const auto value = [&](std::optional<QByteArray>& Into) -> std::optional<Refusal> {
+        const auto value = [&](std::optional<QByteArray>& into) -> std::optional<Refusal> {
             const qsizetype eq = a.indexOf('=');
             if (eq >= 0)
-                Into = a.mid(eq + 1);
-            else if (i + 1 < Argc)
-                Into = QByteArray(Argv[++i]);
+                into = a.mid(eq + 1);
+            else if (i + 1 < argc)
+                into = QByteArray(argv[++i]);
             else
                 return Refusal{QT_TRANSLATE_NOOP("Texts", "option %1 needs a value"),
                                a.toStdString()};
             return std::nullopt;
         };
         if (onlyDir || !a.startsWith('-') || a == "-") {
-            if (O.dir)
+            if (o.dir)
                 return Refusal{QT_TRANSLATE_NOOP("Texts", "more than one directory given"), {}};
-            O.dir = a;
+            o.dir = a;
         } else if (a == "--") {
             onlyDir = true;
         } else if (a == "--help" || a == "-h") {
-            O.help = true;
+            o.help = true;
         } else if (a == "--version") {
-            O.version = true;
+            o.version = true;
         } else if (a == "--list") {
-            O.list = true;
+            o.list = true;
         } else if (a == "--delete") {
-            O.remove = true;
+            o.remove = true;
         } else if (a == "--yes") {
-            O.yes = true;
+            o.yes = true;
         } else if (a == "-0" || a == "--null") {
-            O.null = true;
+            o.null = true;
         } else if (a == "--subdirs" || a == "--no-subdirs") {
-            O.subdirs = a == "--subdirs";
+            o.subdirs = a == "--subdirs";
         } else if (a == "--match" || a == "--no-match") {
-            O.match = a == "--match";
+            o.match = a == "--match";
         } else if (a == "--trash" || a == "--no-trash") {
-            O.trash = a == "--trash";
+            o.trash = a == "--trash";
         } else if (a == "--spare-tracked" || a == "--no-spare-tracked") {
-            O.spareTracked = a == "--spare-tracked";
+            o.spareTracked = a == "--spare-tracked";
         } else if (a == "--no-exclude") {
-            O.noExclude = true;
+            o.noExclude = true;
         } else if (a == "--exclude" || a.startsWith("--exclude=")) {
             std::optional<QByteArray> pattern;
             if (auto why = value(pattern))
                 return why;
-            O.exclude.push_back(*pattern);
+            o.exclude.push_back(*pattern);
         } else if (a == "--type" || a.startsWith("--type=")) {
-            if (auto why = value(O.type))
+            if (auto why = value(o.type))
                 return why;
         } else if (a == "--mask" || a.startsWith("--mask=")) {
-            if (auto why = value(O.mask))
+            if (auto why = value(o.mask))
                 return why;
         } else if (const QtOption* qt = qtOption(a, valueInside)) {
-            if (qt->takesValue && !valueInside && ++i >= Argc)
+            if (qt->takesValue && !valueInside && ++i >= argc)
                 return Refusal{QT_TRANSLATE_NOOP("Texts", "option %1 needs a value"),
                                a.toStdString()};
         } else {
@@ -251,7 +251,7 @@ bool holdStandardDescriptors() {
 // Writes the list's paths, one per line (or each ended by a NUL), and
 // flushes them; 0, or the error of the output that refused them. Lines go
 // out in blocks: a list of a million paths costs no allocation per path.
-int writeList(const ResultListModel& List, bool Null) {
+int writeList(const ResultListModel& list, bool null) {
     std::string block;
     constexpr size_t kBlock = 1 << 16;
     block.reserve(kBlock + 4096);
@@ -260,9 +260,9 @@ int writeList(const ResultListModel& List, bool Null) {
         block.clear();
         return written;
     };
-    for (int i = 0; i < List.count(); ++i) {
-        const auto [prefix, rest] = List.pathParts(i);
-        block.append(prefix).append(rest).push_back(Null ? '\0' : '\n');
+    for (int i = 0; i < list.count(); ++i) {
+        const auto [prefix, rest] = list.pathParts(i);
+        block.append(prefix).append(rest).push_back(null ? '\0' : '\n');
         if (block.size() >= kBlock && !put())
             return errno ? errno : EIO;
     }
@@ -299,22 +299,22 @@ int waitForReader() {
 // goes on.
 class ScriptAnswers final : public DeletionQuestions {
 public:
-    explicit ScriptAnswers(bool ToTrash) : m_toTrash(ToTrash) {}
+    explicit ScriptAnswers(bool toTrash) : m_toTrash(toTrash) {}
     bool confirmAll(const QString&) override { return true; }
     void inform(const QString&) override {}
     Answer confirmFile(const QByteArray&, const QString&) override { return Answer::Yes; }
-    AfterFailure failed(const QByteArray& Path, std::error_code Error, const QString&) override {
+    AfterFailure failed(const QByteArray& path, std::error_code error, const QString&) override {
         // The name as the window shows it: one line, whatever bytes it holds.
         std::fprintf(
             stderr, "varnolt: %s\n",
             local((m_toTrash ? Texts::tr("could not move to the trash %1: %2")
                              : Texts::tr("could not delete %1: %2"))
-                      .arg(displayName(Path), QString::fromStdString(deleteFailureReason(Error))))
+                      .arg(displayName(path), QString::fromStdString(deleteFailureReason(error))))
                 .c_str());
         return AfterFailure::GoOn;
     }
-    void folderChanged(const QString& Text) override {
-        std::fprintf(stderr, "varnolt: %s\n", Text.toLocal8Bit().constData());
+    void folderChanged(const QString& text) override {
+        std::fprintf(stderr, "varnolt: %s\n", text.toLocal8Bit().constData());
         changed = true;
     }
     bool changed = false;
@@ -328,22 +328,22 @@ Settings settingsOfWindow() {
 }
 
 // The catalogue as --type counts it, the user's own types included.
-void printFileTypes(const std::vector<FileType>& Types) {
+void printFileTypes(const std::vector<FileType>& types) {
     std::printf("\n%s\n", local(Texts::tr("File types for --type:")).c_str());
-    for (size_t i = 0; i < Types.size(); ++i)
+    for (size_t i = 0; i < types.size(); ++i)
         std::printf("  %2zu  %s\n", i,
-                    local(buildListAllowed(Types[i].masks)
-                              ? Types[i].description
-                              : Texts::tr("%1 (browsing only)").arg(Types[i].description))
+                    local(buildListAllowed(types[i].masks)
+                              ? types[i].description
+                              : Texts::tr("%1 (browsing only)").arg(types[i].description))
                         .c_str());
 }
 
-int listOrDelete(const Options& O, bool OutputClosed) {
-    if (O.list == O.remove)
+int listOrDelete(const Options& o, bool outputClosed) {
+    if (o.list == o.remove)
         return badUse(local(Texts::tr("give one of --list and --delete")));
-    if (!O.dir || O.dir->isEmpty())
+    if (!o.dir || o.dir->isEmpty())
         return badUse(local(Texts::tr("no directory given")));
-    if (O.type && O.mask)
+    if (o.type && o.mask)
         return badUse(local(Texts::tr("give --type or --mask, not both")));
     const Settings settings = settingsOfWindow();
     QStringList problems, skipped;
@@ -358,27 +358,27 @@ int listOrDelete(const Options& O, bool OutputClosed) {
 
     QString masks;
     FileType chosen;
-    if (O.mask) {
-        masks = QString::fromUtf8(*O.mask);
+    if (o.mask) {
+        masks = QString::fromUtf8(*o.mask);
         QString why = maskListProblem(masks);
-        if (why.isEmpty() && masks.toUtf8() != *O.mask)
+        if (why.isEmpty() && masks.toUtf8() != *o.mask)
             why = Texts::tr("it is not UTF-8");
         else if (why.isEmpty() && !buildListAllowed(masks))
             why = Texts::tr("it matches every file and can only be browsed");
         if (!why.isEmpty())
             return badUse(
-                fill(Texts::tr("bad mask '%1': %2"), {O.mask->toStdString(), local(why)}));
+                fill(Texts::tr("bad mask '%1': %2"), {o.mask->toStdString(), local(why)}));
         chosen = {masks, masks};
     } else {
         int index = stored.fileTypeAmong(static_cast<int>(types.size()));
-        if (O.type) {
-            const bool digits = !O.type->isEmpty() && O.type->size() <= 9 &&
-                                std::all_of(O.type->begin(), O.type->end(),
+        if (o.type) {
+            const bool digits = !o.type->isEmpty() && o.type->size() <= 9 &&
+                                std::all_of(o.type->begin(), o.type->end(),
                                             [](char c) { return c >= '0' && c <= '9'; });
-            index = digits ? O.type->toInt() : -1;
+            index = digits ? o.type->toInt() : -1;
             if (index < 0 || index >= int(types.size()))
                 return badUse(fill(Texts::tr("no file type %1 (0 to %2)"),
-                                   {O.type->toStdString(), std::to_string(types.size() - 1)}));
+                                   {o.type->toStdString(), std::to_string(types.size() - 1)}));
         }
         const FileType& type = types[static_cast<size_t>(index)];
         if (!buildListAllowed(type.masks))
@@ -389,17 +389,17 @@ int listOrDelete(const Options& O, bool OutputClosed) {
 
     // As the system reads the path, against this process's current
     // directory, which must still exist.
-    const QByteArray dir = QByteArray::fromStdString(resolvedPath(O.dir->toStdString()));
+    const QByteArray dir = QByteArray::fromStdString(resolvedPath(o.dir->toStdString()));
     if (dir.isEmpty())
         return badUse(fill(Texts::tr("cannot search %1: the current directory no longer exists"),
-                           {O.dir->toStdString()}));
+                           {o.dir->toStdString()}));
     // Folders never entered: the stored ones (unless dropped), then those
     // given.
     QStringList exclude;
-    if (!O.noExclude)
+    if (!o.noExclude)
         exclude = excludePatterns(stored.exclude);
     const qsizetype storedCount = exclude.size();
-    for (const QByteArray& p : O.exclude) {
+    for (const QByteArray& p : o.exclude) {
         const QString given = QString::fromUtf8(p);
         if (given.toUtf8() != p)
             return badUse(
@@ -419,15 +419,15 @@ int listOrDelete(const Options& O, bool OutputClosed) {
     CleanupSession session;
     SearchRequest request = SearchRequest::forType(chosen, dir);
     request.exclude = exclude;
-    request.includeSubdirs = O.subdirs.value_or(stored.includeSubdirs);
-    const bool spareTracked = O.spareTracked.value_or(stored.spareTracked);
+    request.includeSubdirs = o.subdirs.value_or(stored.includeSubdirs);
+    const bool spareTracked = o.spareTracked.value_or(stored.spareTracked);
     request.spareTracked = spareTracked;
     // Only a deletion's summary says sizes (a folder's is its files' sum).
-    request.readFacts = O.remove;
+    request.readFacts = o.remove;
     const std::error_code walk = session.buildList(request);
     if (walk && !session.facts().root)
         return badUse(
-            fill(Texts::tr("cannot search %1: %2"), {O.dir->toStdString(), walk.message()}));
+            fill(Texts::tr("cannot search %1: %2"), {o.dir->toStdString(), walk.message()}));
     // Folders that could not be read are named; the list is complete for
     // what could be read, and the run ends with status 1.
     for (const UnreadableFolder& f : session.unreadableFolders())
@@ -447,9 +447,9 @@ int listOrDelete(const Options& O, bool OutputClosed) {
                      local(sparedText(session.spared(), session.undecided())).c_str());
     // A search that could not go on lists what it found and deletes nothing.
     if (walk) {
-        writeList(session.results(), O.null);
+        writeList(session.results(), o.null);
         std::fprintf(stderr, "varnolt: %s\n",
-                     local(O.list ? searchFailedText(walk, session.lastErrorDetail())
+                     local(o.list ? searchFailedText(walk, session.lastErrorDetail())
                                   : Texts::tr("%1 Nothing was deleted.")
                                         .arg(searchFailedText(walk, session.lastErrorDetail())))
                          .c_str());
@@ -458,10 +458,10 @@ int listOrDelete(const Options& O, bool OutputClosed) {
     const bool unreadable = !session.unreadableFolders().empty() || !session.gitProblems().empty();
     // A reader that leaves is told by a write that fails, never by a signal
     // that would end the program without a word: deleting needs to know.
-    const bool deleting = O.remove && O.yes;
+    const bool deleting = o.remove && o.yes;
     if (deleting)
         std::signal(SIGPIPE, SIG_IGN);
-    int writeError = OutputClosed ? EBADF : writeList(session.results(), O.null);
+    int writeError = outputClosed ? EBADF : writeList(session.results(), o.null);
     // A list that did not reach its reader is a failure, and nobody saw
     // what a deletion would remove.
     if (!writeError && deleting)
@@ -470,15 +470,15 @@ int listOrDelete(const Options& O, bool OutputClosed) {
         const QString why = QString::fromLocal8Bit(std::strerror(writeError));
         std::fprintf(
             stderr, "varnolt: %s\n",
-            local(O.list ? Texts::tr("could not write the list: %1").arg(why)
+            local(o.list ? Texts::tr("could not write the list: %1").arg(why)
                          : Texts::tr("could not write the list: %1; nothing was deleted").arg(why))
                 .c_str());
         return 1;
     }
-    if (O.list)
+    if (o.list)
         return unreadable ? 1 : 0;
-    const bool match = O.match.value_or(stored.matchUnits);
-    if (!O.yes) {
+    const bool match = o.match.value_or(stored.matchUnits);
+    if (!o.yes) {
         const int n = session.filesListed();
         const QString text =
             match ? (n == 1 ? Texts::tr("Nothing was deleted. Add --yes to delete the %1 file "
@@ -494,7 +494,7 @@ int listOrDelete(const Options& O, bool OutputClosed) {
         std::fprintf(stderr, "%s\n", local(text.arg(n)).c_str());
         return 1;
     }
-    const bool toTrash = O.trash.value_or(stored.useTrash);
+    const bool toTrash = o.trash.value_or(stored.useTrash);
     ScriptAnswers answers(toTrash);
     DeleteOptions options;
     options.confirmEach = false;
@@ -509,23 +509,23 @@ int listOrDelete(const Options& O, bool OutputClosed) {
 
 } // namespace
 
-std::optional<int> runCommandLine(int Argc, char** Argv, QByteArray& WindowDir) {
+std::optional<int> runCommandLine(int argc, char** argv, QByteArray& windowDir) {
     Options o;
-    const std::optional<Refusal> refused = parse(Argc, Argv, o);
+    const std::optional<Refusal> refused = parse(argc, argv, o);
     const bool noWindow = o.help || o.version || o.list || o.remove;
     if (!noWindow) {
         // Made absolute here: a copy that already runs has its own current
         // directory.
         if (!refused && o.dir && !o.dir->isEmpty())
-            WindowDir = QByteArray::fromStdString(resolvedPath(o.dir->toStdString()));
+            windowDir = QByteArray::fromStdString(resolvedPath(o.dir->toStdString()));
         const bool withoutWindowOptions =
             !(o.yes || o.null || o.subdirs || o.trash || o.match || o.spareTracked || o.type ||
               o.mask || !o.exclude.empty() || o.noExclude);
         if (!refused && withoutWindowOptions &&
-            (!o.dir || o.dir->isEmpty() || !WindowDir.isEmpty()))
+            (!o.dir || o.dir->isEmpty() || !windowDir.isEmpty()))
             return std::nullopt;
         // Refused before any window: said in the user's language all the same.
-        QCoreApplication app(Argc, Argv);
+        QCoreApplication app(argc, argv);
         const Translations translations(app);
         if (refused)
             return badUse(refused->say());
@@ -536,7 +536,7 @@ std::optional<int> runCommandLine(int Argc, char** Argv, QByteArray& WindowDir) 
                            {o.dir->toStdString()}));
     }
     const bool outputClosed = holdStandardDescriptors();
-    QCoreApplication app(Argc, Argv);
+    QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(systemName());
     const Translations translations(app);
     if (refused)

@@ -14,6 +14,6 @@ namespace Varnolt {
 // What the arguments ask for: nullopt when they ask for the window (Window
 // Dir then holds the directory to open it at, empty for none); otherwise
 // the exit code of the mode that ran.
-std::optional<int> runCommandLine(int Argc, char** Argv, QByteArray& WindowDir);
+std::optional<int> runCommandLine(int argc, char** argv, QByteArray& windowDir);
 
 } // namespace Varnolt

@@ -45,10 +45,10 @@ int main(int argc, char** argv) {
     int code = 0;
     {
         Varnolt::MainWindow window(QString(), startDirectory);
-        instance.onActivate = [&window](const QByteArray& Directory) {
+        instance.onActivate = [&window](const QByteArray& directory) {
             window.activate();
-            if (!Directory.isEmpty())
-                window.openDirectory(Directory);
+            if (!directory.isEmpty())
+                window.openDirectory(directory);
         };
         if (!stopping) {
             window.show();

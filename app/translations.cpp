@@ -6,13 +6,13 @@
 
 namespace Varnolt {
 
-Translations::Translations(QCoreApplication&, const QLocale& Locale) {
-    m_ownLoaded = m_own.load(Locale, QStringLiteral("varnolt"), QStringLiteral("_"),
+Translations::Translations(QCoreApplication&, const QLocale& locale) {
+    m_ownLoaded = m_own.load(locale, QStringLiteral("varnolt"), QStringLiteral("_"),
                              QStringLiteral(":/i18n"));
     if (!m_ownLoaded)
         return; // Qt's texts alone would make a window of two languages
     QCoreApplication::installTranslator(&m_own);
-    m_qtLoaded = m_qt.load(Locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+    m_qtLoaded = m_qt.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
                            QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     if (m_qtLoaded)
         QCoreApplication::installTranslator(&m_qt);

@@ -16,7 +16,7 @@ namespace Varnolt {
 class Translations {
 public:
     // App must exist: translations are installed into it.
-    explicit Translations(QCoreApplication& App, const QLocale& Locale = QLocale());
+    explicit Translations(QCoreApplication& app, const QLocale& locale = QLocale());
     ~Translations();
     Translations(const Translations&) = delete;
     Translations& operator=(const Translations&) = delete;

@@ -32,10 +32,10 @@
 namespace {
 
 // A control of the main window by its object name.
-template <typename T> T* control(QWidget& Window, const char* Name) {
-    T* c = Window.findChild<T*>(QString::fromLatin1(Name));
+template <typename T> T* control(QWidget& window, const char* name) {
+    T* c = window.findChild<T*>(QString::fromLatin1(name));
     if (!c) {
-        std::fprintf(stderr, "no control %s\n", Name);
+        std::fprintf(stderr, "no control %s\n", name);
         std::exit(2);
     }
     return c;
@@ -45,13 +45,14 @@ template <typename T> T* control(QWidget& Window, const char* Name) {
 class YesBoxes : public Varnolt::MessageBoxes {
 public:
     QMessageBox::StandardButton ask(const QString&, QMessageBox::Icon, QMessageBox::StandardButtons,
-                             QMessageBox::StandardButton, QMessageBox::StandardButton) override {
+                                    QMessageBox::StandardButton,
+                                    QMessageBox::StandardButton) override {
         if (asked++ == 0)
-            firstAskedAt = bench::NowSeconds();
+            firstAskedAt = Bench::nowSeconds();
         return QMessageBox::Yes;
     }
-    void showError(const QString& Text) override {
-        std::fprintf(stderr, "error box: %s\n", Text.toLocal8Bit().constData());
+    void showError(const QString& text) override {
+        std::fprintf(stderr, "error box: %s\n", text.toLocal8Bit().constData());
         ++errors;
     }
     int asked = 0, errors = 0;
@@ -60,12 +61,12 @@ public:
 
 // Bytes of heap in use: exact, unlike resident memory, which keeps what the
 // allocator got back from an earlier list.
-long HeapInUse() {
+long heapInUse() {
     const struct mallinfo2 m = mallinfo2();
     return static_cast<long>(m.uordblks + m.hblkhd);
 }
 
-std::string Absolute(const std::string& p) {
+std::string absolute(const std::string& p) {
     char buf[4096];
     if (p.empty() || p[0] == '/' || !getcwd(buf, sizeof buf))
         return p;
@@ -80,7 +81,7 @@ struct BuildResult {
 };
 
 // Handles events until the window's run has ended.
-void WaitIdle(Varnolt::MainWindow& w) {
+void waitIdle(Varnolt::MainWindow& w) {
     QEventLoop loop;
     QObject::connect(&w.session(), &Varnolt::CleanupSession::finished, &loop, &QEventLoop::quit,
                      Qt::QueuedConnection);
@@ -94,7 +95,7 @@ class FrameGaps {
 public:
     FrameGaps() {
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const double now = bench::NowSeconds();
+            const double now = Bench::nowSeconds();
             if (m_last > 0)
                 m_worst = std::max(m_worst, now - m_last);
             m_last = now;
@@ -111,30 +112,30 @@ private:
     double m_last = 0, m_worst = 0;
 };
 
-// Build List with the file type numbered Type (3: "DOS backup files (*.bak)").
-BuildResult BuildList(Varnolt::MainWindow& w, const std::string& dir, int Type = 3) {
+// Build List with the file type numbered type (3: "DOS backup files (*.bak)").
+BuildResult buildList(Varnolt::MainWindow& w, const std::string& dir, int type = 3) {
     control<Varnolt::DirectoryListBox>(w, "DirectoryListBox1")
         ->setDirectory(QByteArray::fromStdString(dir));
-    control<QComboBox>(w, "FileMask1")->setCurrentIndex(Type);
+    control<QComboBox>(w, "FileMask1")->setCurrentIndex(type);
     w.applyFileType();
     control<QCheckBox>(w, "chkIncludeSubdirs")->setChecked(true);
     // Start from an empty list so that memory is measured for this list only.
     w.session().results().clear();
-    const long before = HeapInUse();
+    const long before = heapInUse();
     // Samples the heap whenever the window handles events.
     long peak = before;
     QTimer sampler;
-    QObject::connect(&sampler, &QTimer::timeout, [&] { peak = std::max(peak, HeapInUse()); });
+    QObject::connect(&sampler, &QTimer::timeout, [&] { peak = std::max(peak, heapInUse()); });
     sampler.start(50); // mallinfo locks the heap and walks it: not too often
-    const double t0 = bench::NowSeconds();
+    const double t0 = Bench::nowSeconds();
     w.buildList();
-    WaitIdle(w);
-    const double t = bench::NowSeconds() - t0;
+    waitIdle(w);
+    const double t = Bench::nowSeconds() - t0;
     sampler.stop();
     // What the list holds once the window has been idle a moment.
     for (int i = 0; i < 200; ++i)
         QCoreApplication::processEvents();
-    return {t, w.session().filesListed(), HeapInUse() - before, peak - before};
+    return {t, w.session().filesListed(), heapInUse() - before, peak - before};
 }
 
 } // namespace
@@ -142,21 +143,21 @@ BuildResult BuildList(Varnolt::MainWindow& w, const std::string& dir, int Type =
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication qapp(argc, argv);
-    const std::string data = Absolute(argc > 1 ? argv[1] : "bench-data");
+    const std::string data = absolute(argc > 1 ? argv[1] : "bench-data");
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
     // A third argument runs one part only (for profiling): "build" times
     // Build List, "cancel" the Cancel at a million files, "delete" Delete
     // All.
     const std::string only = argc > 3 ? argv[3] : "";
-    bench::MkDirs(data);
+    Bench::mkDirs(data);
 
-    bench::TreeShape few; // 20,000 backups in 200,000 files
-    bench::TreeShape many;
+    Bench::TreeShape few; // 20,000 backups in 200,000 files
+    Bench::TreeShape many;
     many.bakEvery = 2; // 100,000 backups in 200,000 files
     const std::string tree20k = data + "/tree";
     const std::string tree100k = data + "/tree100k";
-    bench::EnsureTree(tree20k, few);
-    bench::EnsureTree(tree100k, many);
+    Bench::ensureTree(tree20k, few);
+    Bench::ensureTree(tree100k, many);
 
     YesBoxes boxes;
     Varnolt::setMessageBoxes(&boxes);
@@ -170,7 +171,7 @@ int main(int argc, char** argv) {
     // backups are also timed against find printing the same facts.
     const struct {
         const char* name;
-        std::string Tree;
+        std::string tree;
         int type;
         const char* tests;
         const char* withFacts; // the row against find -printf, if any
@@ -181,43 +182,43 @@ int main(int argc, char** argv) {
     for (const auto& b : builds) {
         if (only == "cancel" || only == "delete")
             break;
-        const std::string findCmd = "find " + bench::ShellQuote(b.Tree) + " " + b.tests;
+        const std::string findCmd = "find " + Bench::shellQuote(b.tree) + " " + b.tests;
         const std::string printfCmd = findCmd + " -printf '%s %T@ %p\\n'";
-        bench::TimeCommand(findCmd);
+        Bench::timeCommand(findCmd);
         std::vector<double> ours, theirs, theirsWithFacts;
         BuildResult last{};
         for (int r = 0; r < rounds; ++r) {
-            last = BuildList(w, b.Tree, b.type);
+            last = buildList(w, b.tree, b.type);
             ours.push_back(last.seconds);
-            theirs.push_back(bench::TimeCommand(findCmd));
+            theirs.push_back(Bench::timeCommand(findCmd));
             if (b.withFacts)
-                theirsWithFacts.push_back(bench::TimeCommand(printfCmd));
+                theirsWithFacts.push_back(Bench::timeCommand(printfCmd));
         }
-        const double o = bench::Median(ours), t = bench::Median(theirs);
+        const double o = Bench::median(ours), t = Bench::median(theirs);
         std::printf("%s: %d entries; Build List median %.3f s, find median %.3f s\n", b.name,
                     last.entries, o, t);
         const double n = last.entries ? last.entries : 1;
         std::printf("%s: list memory %.0f bytes per entry when built, %.0f at the peak of the "
                     "search\n",
                     b.name, last.heapBytes / n, last.peakHeapBytes / n);
-        bench::PrintRatio(b.name, o, t);
+        Bench::printRatio(b.name, o, t);
         if (b.withFacts) {
             std::printf("%s: find -printf (size, time, path) median %.3f s\n", b.name,
-                        bench::Median(theirsWithFacts));
-            bench::PrintRatio(b.withFacts, o, bench::Median(theirsWithFacts));
+                        Bench::median(theirsWithFacts));
+            Bench::printRatio(b.withFacts, o, Bench::median(theirsWithFacts));
         }
     }
 
     // Cancel at a million found files: the worst wait for input while the
     // search runs, and how long a press on Cancel takes to end it.
     if (only.empty() || only == "cancel") {
-        bench::TreeShape huge;
+        Bench::TreeShape huge;
         huge.top = 25;
         huge.mid = 42;
         huge.leaf = 100;
         huge.bakEvery = 1; // 1,050,000 backups
         const std::string tree1m = data + "/tree1m";
-        bench::EnsureTree(tree1m, huge);
+        Bench::ensureTree(tree1m, huge);
         control<Varnolt::DirectoryListBox>(w, "DirectoryListBox1")
             ->setDirectory(QByteArray::fromStdString(tree1m));
         control<QComboBox>(w, "FileMask1")->setCurrentIndex(3); // "DOS backup files (*.bak)"
@@ -231,7 +232,7 @@ int main(int argc, char** argv) {
                 return;
             gapBeforePress = gaps.worstMs();
             foundAtPress = w.session().filesFound();
-            pressedAt = bench::NowSeconds();
+            pressedAt = Bench::nowSeconds();
             QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5),
                               Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
             QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5),
@@ -239,10 +240,10 @@ int main(int argc, char** argv) {
             QApplication::sendEvent(control<QPushButton>(w, "btnBuildList"), &press);
             QApplication::sendEvent(control<QPushButton>(w, "btnBuildList"), &release);
         };
-        const double t0 = bench::NowSeconds();
+        const double t0 = Bench::nowSeconds();
         w.buildList();
-        WaitIdle(w);
-        const double idleAt = bench::NowSeconds();
+        waitIdle(w);
+        const double idleAt = Bench::nowSeconds();
         std::printf("cancel1m: %d files found when Cancel was pressed, %d listed; search %.2f s\n",
                     foundAtPress, w.session().filesListed(), idleAt - t0);
         const double stop = pressedAt > 0 ? idleAt - pressedAt : 0;
@@ -255,14 +256,14 @@ int main(int argc, char** argv) {
 
         // The whole million, from the press to an idle window.
         FrameGaps fullGaps;
-        const BuildResult full = BuildList(w, tree1m);
+        const BuildResult full = buildList(w, tree1m);
         // Sorting the million by a column's header, as a click does.
         for (const auto& [name, column] :
              {std::pair<const char*, int>{"size", 2}, std::pair<const char*, int>{"name", 0}}) {
-            const double s0 = bench::NowSeconds();
+            const double s0 = Bench::nowSeconds();
             w.session().results().sort(column, Qt::DescendingOrder);
             std::printf("sort1m: by %s %.2f s (target: under 1 s)\n", name,
-                        bench::NowSeconds() - s0);
+                        Bench::nowSeconds() - s0);
         }
         std::printf("build1m: %d entries in %.2f s from the press to an idle window; longest "
                     "frame gap %.0f ms; list memory %.0f bytes per entry when built, %.0f at the "
@@ -286,33 +287,33 @@ int main(int argc, char** argv) {
     std::vector<double> tOurs, tTheirs, tSizes;
     int listed = 0, left = 0;
     for (int r = 0; r < deleteRounds; ++r) {
-        bench::CopyTree(tree100k, ours);
-        bench::CopyTree(tree100k, theirs);
-        listed = BuildList(w, ours).entries;
+        Bench::copyTree(tree100k, ours);
+        Bench::copyTree(tree100k, theirs);
+        listed = buildList(w, ours).entries;
         control<QCheckBox>(w, "chkConfirm")->setChecked(false);
         boxes.asked = 0;
-        const double t0 = bench::NowSeconds();
+        const double t0 = Bench::nowSeconds();
         w.deleteAll();
-        WaitIdle(w);
-        tOurs.push_back(bench::NowSeconds() - t0);
+        waitIdle(w);
+        tOurs.push_back(Bench::nowSeconds() - t0);
         // The sizes the question shows are read before it is asked.
         tSizes.push_back(boxes.firstAskedAt - t0);
         left = w.session().filesListed();
         tTheirs.push_back(
-            bench::TimeCommand("find " + bench::ShellQuote(theirs) + " -iname '*.bak' -delete"));
+            Bench::timeCommand("find " + Bench::shellQuote(theirs) + " -iname '*.bak' -delete"));
     }
     control<Varnolt::DirectoryListBox>(w, "DirectoryListBox1")
         ->setDirectory(QByteArray::fromStdString(data));
-    bench::RemoveTree(ours);
-    bench::RemoveTree(theirs);
-    const double o = bench::Median(tOurs), t = bench::Median(tTheirs);
+    Bench::removeTree(ours);
+    Bench::removeTree(theirs);
+    const double o = Bench::median(tOurs), t = Bench::median(tTheirs);
     std::printf("delete100k: %d listed, %d left; Delete All median %.3f s, find -delete median "
                 "%.3f s over %d rounds\n",
                 listed, left, o, t, deleteRounds);
     std::printf("delete100k: reading the sizes for the question took %.0f ms (median)\n",
-                bench::Median(tSizes) * 1000);
-    std::printf("app: peak memory %ld KiB; %d error boxes\n", bench::PeakRssKb(), boxes.errors);
-    bench::PrintRatio("delete100k/find-delete", o, t);
+                Bench::median(tSizes) * 1000);
+    std::printf("app: peak memory %ld KiB; %d error boxes\n", Bench::peakRssKb(), boxes.errors);
+    Bench::printRatio("delete100k/find-delete", o, t);
     Varnolt::setMessageBoxes(nullptr);
     return 0;
 }

@@ -30,48 +30,48 @@ constexpr int kProjects = 200;
 constexpr int kPackages = 25;   // per node_modules
 constexpr int kFilesInLib = 18; // per package, beside package.json and index.js
 
-void WriteFile(const std::string& Path, size_t Bytes) {
-    const int fd = open(Path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+void writeFile(const std::string& path, size_t bytes) {
+    const int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
     if (fd < 0)
-        throw std::runtime_error("cannot create " + Path);
-    const std::string text(Bytes, 'x');
+        throw std::runtime_error("cannot create " + path);
+    const std::string text(bytes, 'x');
     if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
-        throw std::runtime_error("cannot write " + Path);
+        throw std::runtime_error("cannot write " + path);
     close(fd);
 }
 
-// The projects under Dir, made once and reused by later runs.
-void EnsureProjects(const std::string& Dir) {
-    const std::string marker = Dir + "/.complete";
+// The projects under dir, made once and reused by later runs.
+void ensureProjects(const std::string& dir) {
+    const std::string marker = dir + "/.complete";
     if (access(marker.c_str(), F_OK) == 0)
         return;
-    bench::RemoveTree(Dir);
+    Bench::removeTree(dir);
     for (int p = 0; p < kProjects; ++p) {
-        const std::string project = Dir + "/p" + std::to_string(p);
-        bench::MkDirs(project + "/src");
-        WriteFile(project + "/package.json", 300);
-        WriteFile(project + "/src/index.js", 2000);
+        const std::string project = dir + "/p" + std::to_string(p);
+        Bench::mkDirs(project + "/src");
+        writeFile(project + "/package.json", 300);
+        writeFile(project + "/src/index.js", 2000);
         for (int k = 0; k < kPackages; ++k) {
             const std::string pkg = project + "/node_modules/pkg" + std::to_string(k);
-            bench::MkDirs(pkg + "/lib");
-            WriteFile(pkg + "/package.json", 500);
-            WriteFile(pkg + "/index.js", 1200);
+            Bench::mkDirs(pkg + "/lib");
+            writeFile(pkg + "/package.json", 500);
+            writeFile(pkg + "/index.js", 1200);
             for (int f = 0; f < kFilesInLib; ++f)
-                WriteFile(pkg + "/lib/f" + std::to_string(f) + ".js", 100 + 37 * size_t(f));
+                writeFile(pkg + "/lib/f" + std::to_string(f) + ".js", 100 + 37 * size_t(f));
         }
     }
-    WriteFile(marker, 0);
+    writeFile(marker, 0);
 }
 
 class Counter : public Varnolt::WalkSink {
 public:
     void entered(int, std::string_view) override { ++dirs; }
-    void found(int, std::string_view, std::string_view, const Varnolt::FileFacts& F) override {
-        ++found_;
-        files += F.files;
+    void found(int, std::string_view, std::string_view, const Varnolt::FileFacts& f) override {
+        ++hits;
+        files += f.files;
     }
     void unreadable(int, std::string_view, std::error_code) override { ++failed; }
-    std::atomic<long> dirs{0}, found_{0}, files{0}, failed{0};
+    std::atomic<long> dirs{0}, hits{0}, files{0}, failed{0};
 };
 
 class YesToAll : public Varnolt::DeletionQuestions {
@@ -87,24 +87,24 @@ public:
     int failures = 0;
 };
 
-double WalkSeconds(const std::string& Tree, const Varnolt::MaskSet& Masks, int Threads,
-                   Counter& Out) {
+double walkSeconds(const std::string& tree, const Varnolt::MaskSet& masks, int threads,
+                   Counter& out) {
     std::error_code error;
-    const Varnolt::RootDir root = Varnolt::RootDir::open(Tree, Varnolt::RootDir::ForReading, error);
+    const Varnolt::RootDir root = Varnolt::RootDir::open(tree, Varnolt::RootDir::ForReading, error);
     if (error)
-        throw std::runtime_error("cannot open " + Tree);
+        throw std::runtime_error("cannot open " + tree);
     Varnolt::TreeWalker::Options options;
-    options.threads = Threads;
-    Varnolt::TreeWalker walker(root, Masks, options);
+    options.threads = threads;
+    Varnolt::TreeWalker walker(root, masks, options);
     const std::atomic<bool> never{false};
-    const double t0 = bench::NowSeconds();
-    walker.run(Out, never);
-    return bench::NowSeconds() - t0;
+    const double t0 = Bench::nowSeconds();
+    walker.run(out, never);
+    return Bench::nowSeconds() - t0;
 }
 
 // Names as a source tree holds them: sources, objects, backups, hidden
 // files, names without an extension, some in other scripts.
-std::vector<std::string> RealisticNames(size_t Count) {
+std::vector<std::string> realisticNames(size_t count) {
     static const char* const stems[] = {"main",
                                         "util",
                                         "Makefile",
@@ -121,8 +121,8 @@ std::vector<std::string> RealisticNames(size_t Count) {
                                         ".md", ".json", ".swp", ".rej", ".obj", ".tar.gz"};
     std::mt19937 random(42);
     std::vector<std::string> names;
-    names.reserve(Count);
-    for (size_t i = 0; i < Count; ++i) {
+    names.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
         std::string name;
         if (random() % 20 == 0)
             name = ".";
@@ -141,28 +141,28 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const std::string data = argc > 1 ? argv[1] : "bench-data";
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
-    bench::MkDirs(data);
+    Bench::mkDirs(data);
     const std::string projects = data + "/projects";
-    EnsureProjects(projects);
+    ensureProjects(projects);
     const Varnolt::MaskSet nodeModules({"node_modules/@package.json"});
 
     // Listing with sizes, against du -s of the same directories.
-    const std::string du = "du -s " + bench::ShellQuote(projects) + "/p*/node_modules";
-    bench::TimeCommand(du); // a warm cache for both
+    const std::string du = "du -s " + Bench::shellQuote(projects) + "/p*/node_modules";
+    Bench::timeCommand(du); // a warm cache for both
     std::vector<double> ours, theirs;
     Counter last;
     for (int r = 0; r < rounds; ++r) {
         Counter counter;
-        ours.push_back(WalkSeconds(projects, nodeModules, 0, counter));
-        theirs.push_back(bench::TimeCommand(du));
-        last.found_ = counter.found_.load();
+        ours.push_back(walkSeconds(projects, nodeModules, 0, counter));
+        theirs.push_back(Bench::timeCommand(du));
+        last.hits = counter.hits.load();
         last.files = counter.files.load();
     }
-    double o = bench::Median(ours), t = bench::Median(theirs);
+    double o = Bench::median(ours), t = Bench::median(theirs);
     std::printf("artefacts: %ld node_modules with %ld files listed; median %.3f s, du -s median "
                 "%.3f s over %d rounds\n",
-                last.found_.load(), last.files.load(), o, t, rounds);
-    bench::PrintRatio("list-dirs/du", o, t);
+                last.hits.load(), last.files.load(), o, t, rounds);
+    Bench::printRatio("list-dirs/du", o, t);
 
     // Delete All (as a script runs it: unattended) against rm -rf.
     const std::string copyOurs = data + "/projects-ours", copyTheirs = data + "/projects-rm";
@@ -171,8 +171,8 @@ int main(int argc, char** argv) {
     YesToAll yes;
     long deleted = 0;
     for (int r = 0; r < std::max(1, rounds / 2); ++r) {
-        bench::CopyTree(projects, copyOurs);
-        bench::CopyTree(projects, copyTheirs);
+        Bench::copyTree(projects, copyOurs);
+        Bench::copyTree(projects, copyTheirs);
         Varnolt::CleanupSession session;
         Varnolt::SearchRequest request;
         request.startDir = QByteArray::fromStdString(copyOurs);
@@ -184,48 +184,48 @@ int main(int argc, char** argv) {
         options.confirmEach = false;
         options.matchUnits = false;
         options.unattended = true;
-        const double t0 = bench::NowSeconds();
+        const double t0 = Bench::nowSeconds();
         deleted = session.deleteAll(options, yes).deleted;
-        ours.push_back(bench::NowSeconds() - t0);
+        ours.push_back(Bench::nowSeconds() - t0);
         theirs.push_back(
-            bench::TimeCommand("rm -rf " + bench::ShellQuote(copyTheirs) + "/p*/node_modules"));
+            Bench::timeCommand("rm -rf " + Bench::shellQuote(copyTheirs) + "/p*/node_modules"));
     }
-    bench::RemoveTree(copyOurs);
-    bench::RemoveTree(copyTheirs);
-    o = bench::Median(ours);
-    t = bench::Median(theirs);
+    Bench::removeTree(copyOurs);
+    Bench::removeTree(copyTheirs);
+    o = Bench::median(ours);
+    t = Bench::median(theirs);
     std::printf("artefacts: Delete All removed %ld directories (%d failures); median %.3f s, "
                 "rm -rf median %.3f s\n",
                 deleted, yes.failures, o, t);
-    bench::PrintRatio("delete-dirs/rm-rf", o, t);
+    Bench::printRatio("delete-dirs/rm-rf", o, t);
 
     // The matcher's share: ten masks on a million names against a walk
     // that reads a million names, both on one thread.
-    const std::vector<std::string> names = RealisticNames(1000000);
+    const std::vector<std::string> names = realisticNames(1000000);
     const Varnolt::MaskSet ten(
         {"*.bak", "*~", "*.orig", "*.rej", "*.o", "*.obj", "*.pyc", "*.pyo", ".*.sw?", "#*#"});
     const std::string tree = data + "/tree";
-    const long treeFiles = bench::EnsureTree(tree, bench::TreeShape());
+    const long treeFiles = Bench::ensureTree(tree, Bench::TreeShape());
     ours.clear();
     theirs.clear();
     long matched = 0, seen = 0;
     for (int r = 0; r < rounds; ++r) {
         long m = 0;
-        const double t0 = bench::NowSeconds();
+        const double t0 = Bench::nowSeconds();
         for (const std::string& n : names)
             m += ten.matches(n);
-        ours.push_back(bench::NowSeconds() - t0);
+        ours.push_back(Bench::nowSeconds() - t0);
         matched = m;
         Counter counter;
-        const double walk = WalkSeconds(tree, Varnolt::MaskSet({"*.bak"}), 1, counter);
+        const double walk = walkSeconds(tree, Varnolt::MaskSet({"*.bak"}), 1, counter);
         seen = treeFiles + counter.dirs.load();
         theirs.push_back(walk * 1e6 / double(seen));
     }
-    o = bench::Median(ours);
-    t = bench::Median(theirs);
+    o = Bench::median(ours);
+    t = Bench::median(theirs);
     std::printf("artefacts: 10 masks matched %ld of 1,000,000 names in %.3f s; a walk takes "
                 "%.3f s per million names (%ld names read)\n",
                 matched, o, t, seen);
-    bench::PrintRatio("match10/walk", o, t);
+    Bench::printRatio("match10/walk", o, t);
     return 0;
 }

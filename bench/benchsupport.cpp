@@ -13,9 +13,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace bench {
+namespace Bench {
 
-std::string ShellQuote(const std::string& s) {
+std::string shellQuote(const std::string& s) {
     std::string out = "'";
     for (char c : s) {
         if (c == '\'')
@@ -26,33 +26,33 @@ std::string ShellQuote(const std::string& s) {
     return out + "'";
 }
 
-static void MkDir(const std::string& p) {
+static void mkDir(const std::string& p) {
     if (mkdir(p.c_str(), 0755) != 0 && access(p.c_str(), F_OK) != 0)
         throw std::runtime_error("cannot create " + p);
 }
 
-long EnsureTree(const std::string& Dir, const TreeShape& S) {
-    const long files = static_cast<long>(S.top) * S.mid * S.leaf * S.filesPerLeaf;
+long ensureTree(const std::string& dir, const TreeShape& s) {
+    const long files = static_cast<long>(s.top) * s.mid * s.leaf * s.filesPerLeaf;
     const std::string marker =
-        Dir + "/.complete-" + std::to_string(files) + "-" + std::to_string(S.bakEvery);
+        dir + "/.complete-" + std::to_string(files) + "-" + std::to_string(s.bakEvery);
     if (access(marker.c_str(), F_OK) == 0)
         return files;
-    RemoveTree(Dir);
-    MkDir(Dir);
+    removeTree(dir);
+    mkDir(dir);
     static const char* const bakExt[] = {".bak", ".BAK", ".Bak", ".bAk"};
     long n = 0;
-    for (int a = 0; a < S.top; ++a) {
-        const std::string da = Dir + "/top" + std::to_string(a);
-        MkDir(da);
-        for (int b = 0; b < S.mid; ++b) {
+    for (int a = 0; a < s.top; ++a) {
+        const std::string da = dir + "/top" + std::to_string(a);
+        mkDir(da);
+        for (int b = 0; b < s.mid; ++b) {
             const std::string db = da + "/mid" + std::to_string(b);
-            MkDir(db);
-            for (int c = 0; c < S.leaf; ++c) {
+            mkDir(db);
+            for (int c = 0; c < s.leaf; ++c) {
                 const std::string dc = db + "/leaf" + std::to_string(c);
-                MkDir(dc);
-                for (int f = 0; f < S.filesPerLeaf; ++f, ++n) {
+                mkDir(dc);
+                for (int f = 0; f < s.filesPerLeaf; ++f, ++n) {
                     std::string name = dc + "/file" + std::to_string(f);
-                    name += (n % S.bakEvery == 0) ? bakExt[(n / S.bakEvery) % 4] : ".txt";
+                    name += (n % s.bakEvery == 0) ? bakExt[(n / s.bakEvery) % 4] : ".txt";
                     const int fd = open(name.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
                     if (fd < 0)
                         throw std::runtime_error("cannot create " + name);
@@ -67,61 +67,61 @@ long EnsureTree(const std::string& Dir, const TreeShape& S) {
     return files;
 }
 
-void MkDirs(const std::string& Dir) {
-    const std::string cmd = "mkdir -p " + ShellQuote(Dir);
+void mkDirs(const std::string& dir) {
+    const std::string cmd = "mkdir -p " + shellQuote(dir);
     if (std::system(cmd.c_str()) != 0)
-        throw std::runtime_error("cannot create " + Dir);
+        throw std::runtime_error("cannot create " + dir);
 }
 
-void CopyTree(const std::string& From, const std::string& To) {
-    RemoveTree(To);
-    const std::string cmd = "cp -a " + ShellQuote(From) + " " + ShellQuote(To);
+void copyTree(const std::string& from, const std::string& to) {
+    removeTree(to);
+    const std::string cmd = "cp -a " + shellQuote(from) + " " + shellQuote(to);
     if (std::system(cmd.c_str()) != 0)
         throw std::runtime_error("copy failed: " + cmd);
 }
 
-void RemoveTree(const std::string& Dir) {
-    const std::string cmd = "rm -rf " + ShellQuote(Dir);
+void removeTree(const std::string& dir) {
+    const std::string cmd = "rm -rf " + shellQuote(dir);
     if (std::system(cmd.c_str()) != 0)
         throw std::runtime_error("remove failed: " + cmd);
 }
 
-double NowSeconds() {
+double nowSeconds() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-double Median(std::vector<double> v) {
+double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-std::string PortableCopy(const std::string& Exe, const std::string& Home) {
-    MkDirs(Home);
-    const std::string copy = Home + "/varnolt";
-    TimeCommand("cp " + ShellQuote(Exe) + " " + ShellQuote(copy));
-    std::ofstream(Home + "/varnolt.INI").close();
+std::string portableCopy(const std::string& exe, const std::string& home) {
+    mkDirs(home);
+    const std::string copy = home + "/varnolt";
+    timeCommand("cp " + shellQuote(exe) + " " + shellQuote(copy));
+    std::ofstream(home + "/varnolt.INI").close();
     return copy;
 }
 
-double TimeCommand(const std::string& Command) {
-    const std::string cmd = Command + " >/dev/null";
-    const double t0 = NowSeconds();
+double timeCommand(const std::string& command) {
+    const std::string cmd = command + " >/dev/null";
+    const double t0 = nowSeconds();
     if (std::system(cmd.c_str()) != 0)
-        throw std::runtime_error("command failed: " + Command);
-    return NowSeconds() - t0;
+        throw std::runtime_error("command failed: " + command);
+    return nowSeconds() - t0;
 }
 
-long PeakRssKb() {
+long peakRssKb() {
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
     return ru.ru_maxrss;
 }
 
-void PrintRatio(const std::string& Name, double Ours, double Theirs) {
-    std::printf("RATIO %s %.2f\n", Name.c_str(), Ours / Theirs);
+void printRatio(const std::string& name, double ours, double theirs) {
+    std::printf("RATIO %s %.2f\n", name.c_str(), ours / theirs);
     std::fflush(stdout);
 }
 
-} // namespace bench
+} // namespace Bench

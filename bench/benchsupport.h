@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace bench {
+namespace Bench {
 
 struct TreeShape {
     int top = 20, mid = 20, leaf = 50; // directories per level: 20 * 20 * 50 leaves
@@ -16,33 +16,33 @@ struct TreeShape {
     int bakEvery = 10; // one file in this many is a backup, in mixed case
 };
 
-// Creates the tree under Dir unless a complete one is already there, and
+// Creates the tree under dir unless a complete one is already there, and
 // returns the number of files it holds.
-long EnsureTree(const std::string& Dir, const TreeShape& Shape);
+long ensureTree(const std::string& dir, const TreeShape& shape);
 
 // Creates a directory and its parents.
-void MkDirs(const std::string& Dir);
-// Copies the program Exe into the directory Home, with an empty settings
+void mkDirs(const std::string& dir);
+// Copies the program exe into the directory home, with an empty settings
 // file beside it, so that no stored option (such as Move to Trash) changes
 // what is measured; the copy's path.
-std::string PortableCopy(const std::string& Exe, const std::string& Home);
+std::string portableCopy(const std::string& exe, const std::string& home);
 
 // Copies a tree (for benchmarks that delete); uses "cp -a".
-void CopyTree(const std::string& From, const std::string& To);
-void RemoveTree(const std::string& Dir);
+void copyTree(const std::string& from, const std::string& to);
+void removeTree(const std::string& dir);
 
-double NowSeconds();
-double Median(std::vector<double> v);
+double nowSeconds();
+double median(std::vector<double> v);
 
 // Runs a shell command with its output discarded; returns wall seconds.
-double TimeCommand(const std::string& Command);
+double timeCommand(const std::string& command);
 
 // Peak resident memory of this process so far, in kilobytes.
-long PeakRssKb();
+long peakRssKb();
 
 // Prints "RATIO <name> <value>" with two decimals.
-void PrintRatio(const std::string& Name, double Ours, double Theirs);
+void printRatio(const std::string& name, double ours, double theirs);
 
-std::string ShellQuote(const std::string& s);
+std::string shellQuote(const std::string& s);
 
-} // namespace bench
+} // namespace Bench

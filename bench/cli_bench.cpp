@@ -16,38 +16,38 @@
 int main(int argc, char** argv) {
     const std::string data = argc > 1 ? argv[1] : "bench-data";
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
-    bench::MkDirs(data);
-    bench::TreeShape many;
+    Bench::mkDirs(data);
+    Bench::TreeShape many;
     many.bakEvery = 2; // 100,000 backups in 200,000 files
     const std::string tree = data + "/tree100k";
-    bench::EnsureTree(tree, many);
+    Bench::ensureTree(tree, many);
 
     const std::string home = data + "/cli";
-    const std::string exe = bench::PortableCopy(VARNOLT_EXE, home);
+    const std::string exe = Bench::portableCopy(VARNOLT_EXE, home);
     const std::string log = home + "/stderr.txt";
 
     const std::string ours =
-        bench::ShellQuote(exe) + " --list --mask '*.bak' " + bench::ShellQuote(tree);
-    const std::string theirs = "find " + bench::ShellQuote(tree) + " -iname '*.bak'";
-    bench::TimeCommand(theirs); // both start from a warm cache
+        Bench::shellQuote(exe) + " --list --mask '*.bak' " + Bench::shellQuote(tree);
+    const std::string theirs = "find " + Bench::shellQuote(tree) + " -iname '*.bak'";
+    Bench::timeCommand(theirs); // both start from a warm cache
     // fd (Debian's fd-find) too, where it is installed: every file, hidden
     // and ignored ones included, by the same glob in any letter case.
     const bool haveFd = std::system("command -v fdfind >/dev/null 2>&1") == 0;
-    const std::string fd = "fdfind -u -i -g '*.bak' " + bench::ShellQuote(tree);
+    const std::string fd = "fdfind -u -i -g '*.bak' " + Bench::shellQuote(tree);
     std::vector<double> tOurs, tTheirs, tFd;
     for (int r = 0; r < rounds; ++r) {
-        tOurs.push_back(bench::TimeCommand(ours));
-        tTheirs.push_back(bench::TimeCommand(theirs));
+        tOurs.push_back(Bench::timeCommand(ours));
+        tTheirs.push_back(Bench::timeCommand(theirs));
         if (haveFd)
-            tFd.push_back(bench::TimeCommand(fd));
+            tFd.push_back(Bench::timeCommand(fd));
     }
-    double o = bench::Median(tOurs), t = bench::Median(tTheirs);
+    double o = Bench::median(tOurs), t = Bench::median(tTheirs);
     std::printf("cli-list: --list median %.3f s, find median %.3f s over %d rounds\n", o, t,
                 rounds);
-    bench::PrintRatio("cli-list/find", o, t);
+    Bench::printRatio("cli-list/find", o, t);
     if (haveFd) {
-        std::printf("cli-list: fdfind median %.3f s\n", bench::Median(tFd));
-        bench::PrintRatio("cli-list/fd", o, bench::Median(tFd));
+        std::printf("cli-list: fdfind median %.3f s\n", Bench::median(tFd));
+        Bench::printRatio("cli-list/fd", o, Bench::median(tFd));
     } else {
         std::printf("cli-list: fdfind is not installed; no comparison with fd\n");
     }
@@ -58,31 +58,31 @@ int main(int argc, char** argv) {
     tOurs.clear();
     tTheirs.clear();
     for (int r = 0; r < deleteRounds; ++r) {
-        bench::CopyTree(tree, copyOurs);
-        bench::CopyTree(tree, copyTheirs);
+        Bench::copyTree(tree, copyOurs);
+        Bench::copyTree(tree, copyTheirs);
         tOurs.push_back(
-            bench::TimeCommand(bench::ShellQuote(exe) + " --delete --yes --mask '*.bak' " +
-                               bench::ShellQuote(copyOurs) + " 2>" + bench::ShellQuote(log)));
-        tTheirs.push_back(bench::TimeCommand("find " + bench::ShellQuote(copyTheirs) +
+            Bench::timeCommand(Bench::shellQuote(exe) + " --delete --yes --mask '*.bak' " +
+                               Bench::shellQuote(copyOurs) + " 2>" + Bench::shellQuote(log)));
+        tTheirs.push_back(Bench::timeCommand("find " + Bench::shellQuote(copyTheirs) +
                                              " -iname '*.bak' -delete"));
     }
-    bench::RemoveTree(copyOurs);
-    bench::RemoveTree(copyTheirs);
+    Bench::removeTree(copyOurs);
+    Bench::removeTree(copyTheirs);
     std::ifstream summary(log);
     std::string line, last;
     while (std::getline(summary, line))
         last = line;
-    o = bench::Median(tOurs);
-    t = bench::Median(tTheirs);
+    o = Bench::median(tOurs);
+    t = Bench::median(tTheirs);
     std::printf("cli-delete: \"%s\"; --delete median %.3f s, find -delete median %.3f s over %d "
                 "rounds\n",
                 last.c_str(), o, t, deleteRounds);
-    bench::PrintRatio("cli-delete/find-delete", o, t);
+    Bench::printRatio("cli-delete/find-delete", o, t);
 
     // A settings file grown to 50 MB (sections of another program's keys
     // among the program's own): read once, whatever the number of keys.
     const std::string settingsHome = data + "/cli-settings";
-    const std::string settingsExe = bench::PortableCopy(VARNOLT_EXE, settingsHome);
+    const std::string settingsExe = Bench::portableCopy(VARNOLT_EXE, settingsHome);
     const std::string ini = settingsHome + "/varnolt.INI";
     {
         std::ofstream out(ini, std::ios::trunc);
@@ -95,22 +95,22 @@ int main(int argc, char** argv) {
         }
     }
     const std::string empty = settingsHome + "/empty";
-    bench::MkDirs(empty);
+    Bench::mkDirs(empty);
     const std::string start =
-        bench::ShellQuote(settingsExe) + " --list " + bench::ShellQuote(empty);
-    const std::string reading = "grep -c = " + bench::ShellQuote(ini);
+        Bench::shellQuote(settingsExe) + " --list " + Bench::shellQuote(empty);
+    const std::string reading = "grep -c = " + Bench::shellQuote(ini);
     tOurs.clear();
     tTheirs.clear();
     for (int r = 0; r < rounds; ++r) {
-        tOurs.push_back(bench::TimeCommand(start + " 2>/dev/null || true"));
-        tTheirs.push_back(bench::TimeCommand(reading));
+        tOurs.push_back(Bench::timeCommand(start + " 2>/dev/null || true"));
+        tTheirs.push_back(Bench::timeCommand(reading));
     }
-    o = bench::Median(tOurs);
-    t = bench::Median(tTheirs);
+    o = Bench::median(tOurs);
+    t = Bench::median(tTheirs);
     std::printf("settings50m: --list with a 50 MB settings file median %.3f s (target: under "
                 "1 s), grep over it median %.3f s\n",
                 o, t);
-    bench::PrintRatio("settings50m/grep", o, t);
-    bench::RemoveTree(settingsHome);
+    Bench::printRatio("settings50m/grep", o, t);
+    Bench::removeTree(settingsHome);
     return 0;
 }

@@ -40,73 +40,73 @@ constexpr int kUntracked = 50;  // per package, untracked and not ignored
 constexpr int kObjects = 50;    // per package, ignored *.o
 constexpr int kBuildFiles = 50; // per package, in its ignored build/
 
-void Touch(const std::string& Path) {
-    const int fd = open(Path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+void touch(const std::string& path) {
+    const int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
     if (fd < 0)
-        throw std::runtime_error("cannot create " + Path);
+        throw std::runtime_error("cannot create " + path);
     close(fd);
 }
 
-bool IsBackup(const std::string& Name) {
-    return Name.size() > 4 && strcasecmp(Name.c_str() + Name.size() - 4, ".bak") == 0;
+bool isBackup(const std::string& name) {
+    return name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".bak") == 0;
 }
 
-void Run(const std::string& Command) {
-    if (std::system(Command.c_str()) != 0)
-        throw std::runtime_error("failed: " + Command);
+void run(const std::string& command) {
+    if (std::system(command.c_str()) != 0)
+        throw std::runtime_error("failed: " + command);
 }
 
-// A repository at Dir whose index tracks Paths (relative to Dir), made with
+// A repository at dir whose index tracks paths (relative to dir), made with
 // git: every tracked file is empty, so the one empty blob serves them all
 // and the index is written in one go, which takes a second where adding by
 // path takes minutes. Then the marker file.
-void WriteRepository(const std::string& Dir, const std::vector<std::string>& Paths,
-                     const std::string& Marker) {
-    const std::string git = "git -C " + bench::ShellQuote(Dir);
-    Run("git init -q " + bench::ShellQuote(Dir));
-    Run(git + " hash-object -w --stdin </dev/null >/dev/null");
-    const std::string entries = Dir + "/.git/varnolt-bench-entries";
+void writeRepository(const std::string& dir, const std::vector<std::string>& paths,
+                     const std::string& marker) {
+    const std::string git = "git -C " + Bench::shellQuote(dir);
+    run("git init -q " + Bench::shellQuote(dir));
+    run(git + " hash-object -w --stdin </dev/null >/dev/null");
+    const std::string entries = dir + "/.git/varnolt-bench-entries";
     {
         std::ofstream out(entries, std::ios::binary);
-        for (const std::string& path : Paths)
+        for (const std::string& path : paths)
             out << "100644 e69de29bb2d1d6434b8b29ae5d6963f7d2c9c0b3 0\t" << path << '\0';
     }
-    Run(git + " update-index -z --index-info <" + bench::ShellQuote(entries));
+    run(git + " update-index -z --index-info <" + Bench::shellQuote(entries));
     std::remove(entries.c_str());
-    Touch(Marker);
+    touch(marker);
 }
 
-// The work tree under Dir, made once and reused by later runs.
-void EnsureRepository(const std::string& Dir) {
-    const std::string marker = Dir + "/.git/varnolt-bench-complete";
+// The work tree under dir, made once and reused by later runs.
+void ensureRepository(const std::string& dir) {
+    const std::string marker = dir + "/.git/varnolt-bench-complete";
     if (access(marker.c_str(), F_OK) == 0)
         return;
-    bench::RemoveTree(Dir);
-    bench::MkDirs(Dir);
-    std::ofstream(Dir + "/.gitignore") << "*.o\nbuild/\n";
+    Bench::removeTree(dir);
+    Bench::mkDirs(dir);
+    std::ofstream(dir + "/.gitignore") << "*.o\nbuild/\n";
     std::vector<std::string> tracked = {".gitignore"};
     for (int p = 0; p < kPackages; ++p) {
         const std::string pkg = "pkg" + std::to_string(p);
-        bench::MkDirs(Dir + "/" + pkg + "/build/gen");
+        Bench::mkDirs(dir + "/" + pkg + "/build/gen");
         for (int s = 0; s < kSources; ++s) {
             const std::string name =
                 pkg + "/src" + std::to_string(s) + (s % 10 == 0 ? ".bak" : ".c");
-            Touch(Dir + "/" + name);
+            touch(dir + "/" + name);
             tracked.push_back(name);
         }
         for (int u = 0; u < kUntracked; ++u)
-            Touch(Dir + "/" + pkg + "/new" + std::to_string(u) + (u % 5 == 0 ? ".bak" : ".c"));
+            touch(dir + "/" + pkg + "/new" + std::to_string(u) + (u % 5 == 0 ? ".bak" : ".c"));
         for (int o = 0; o < kObjects; ++o)
-            Touch(Dir + "/" + pkg + "/src" + std::to_string(o * 7) + ".o");
+            touch(dir + "/" + pkg + "/src" + std::to_string(o * 7) + ".o");
         for (int b = 0; b < kBuildFiles; ++b)
-            Touch(Dir + "/" + pkg + "/build/" + (b % 2 ? "gen/" : "") + "out" + std::to_string(b));
+            touch(dir + "/" + pkg + "/build/" + (b % 2 ? "gen/" : "") + "out" + std::to_string(b));
     }
-    WriteRepository(Dir, tracked, marker);
+    writeRepository(dir, tracked, marker);
 }
 
 // The number of lines a command prints.
-long Lines(const std::string& Command) {
-    FILE* p = popen((Command + " 2>/dev/null").c_str(), "r");
+long lines(const std::string& command) {
+    FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
     if (!p)
         return -1;
     long lines = 0;
@@ -116,65 +116,65 @@ long Lines(const std::string& Command) {
     return lines;
 }
 
-// The tree of build100k under Dir with a repository whose index tracks
+// The tree of build100k under dir with a repository whose index tracks
 // every file but the backups, made once.
-void EnsureTrackedTree(const std::string& Dir) {
-    const std::string marker = Dir + "/.git/varnolt-bench-complete";
+void ensureTrackedTree(const std::string& dir) {
+    const std::string marker = dir + "/.git/varnolt-bench-complete";
     if (access(marker.c_str(), F_OK) == 0)
         return;
-    bench::RemoveTree(Dir);
-    bench::TreeShape many;
+    Bench::removeTree(dir);
+    Bench::TreeShape many;
     many.bakEvery = 2;
-    bench::EnsureTree(Dir, many);
+    Bench::ensureTree(dir, many);
     std::vector<std::string> tracked;
     namespace fs = std::filesystem;
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(Dir))
-        if (e.is_regular_file() && !IsBackup(e.path().filename().string()))
-            tracked.push_back(e.path().string().substr(Dir.size() + 1));
-    WriteRepository(Dir, tracked, marker);
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file() && !isBackup(e.path().filename().string()))
+            tracked.push_back(e.path().string().substr(dir.size() + 1));
+    writeRepository(dir, tracked, marker);
 }
 
-// Trees whose searches must end at once: under Dir, a work tree whose
+// Trees whose searches must end at once: under dir, a work tree whose
 // sub/.gitignore is a FIFO; one whose index is a FIFO; one with a line of
 // forty "**/" and files twenty folders deep. Made once.
-void EnsureStopTrees(const std::string& Dir) {
-    const std::string marker = Dir + "/complete";
+void ensureStopTrees(const std::string& dir) {
+    const std::string marker = dir + "/complete";
     if (access(marker.c_str(), F_OK) == 0)
         return;
-    bench::RemoveTree(Dir);
+    Bench::removeTree(dir);
     for (const char* tree : {"gitignore-fifo", "index-fifo", "starstar40"}) {
-        const std::string top = Dir + "/" + tree;
+        const std::string top = dir + "/" + tree;
         std::string deep = top;
         for (int level = 0; level < 20; ++level) {
             deep += "/d" + std::to_string(level);
-            bench::MkDirs(deep);
+            Bench::mkDirs(deep);
             for (int f = 0; f < 50; ++f)
-                Touch(deep + "/f" + std::to_string(f) + (f % 5 ? ".c" : ".o"));
+                touch(deep + "/f" + std::to_string(f) + (f % 5 ? ".c" : ".o"));
         }
-        bench::MkDirs(top + "/sub");
-        Touch(top + "/sub/x.o");
+        Bench::mkDirs(top + "/sub");
+        touch(top + "/sub/x.o");
         std::string forty;
         for (int i = 0; i < 40; ++i)
             forty += "**/";
         std::ofstream(top + "/.gitignore")
             << (std::string(tree) == "starstar40" ? forty : "") << "*.o\n";
-        WriteRepository(top, {".gitignore"}, top + "/.git/varnolt-bench-complete");
+        writeRepository(top, {".gitignore"}, top + "/.git/varnolt-bench-complete");
     }
-    if (mkfifo((Dir + "/gitignore-fifo/sub/.gitignore").c_str(), 0644) != 0 ||
-        std::remove((Dir + "/index-fifo/.git/index").c_str()) != 0 ||
-        mkfifo((Dir + "/index-fifo/.git/index").c_str(), 0644) != 0)
-        throw std::runtime_error("cannot make the FIFOs under " + Dir);
-    Touch(marker);
+    if (mkfifo((dir + "/gitignore-fifo/sub/.gitignore").c_str(), 0644) != 0 ||
+        std::remove((dir + "/index-fifo/.git/index").c_str()) != 0 ||
+        mkfifo((dir + "/index-fifo/.git/index").c_str(), 0644) != 0)
+        throw std::runtime_error("cannot make the FIFOs under " + dir);
+    touch(marker);
 }
 
-double BuildSeconds(const Varnolt::SearchRequest& Request, int& Listed, int& Spared) {
+double buildSeconds(const Varnolt::SearchRequest& request, int& listed, int& spared) {
     Varnolt::CleanupSession session;
-    const double t0 = bench::NowSeconds();
-    if (session.buildList(Request))
-        throw std::runtime_error("cannot list " + Request.startDir.toStdString());
-    const double t = bench::NowSeconds() - t0;
-    Listed = session.filesListed();
-    Spared = session.spared();
+    const double t0 = Bench::nowSeconds();
+    if (session.buildList(request))
+        throw std::runtime_error("cannot list " + request.startDir.toStdString());
+    const double t = Bench::nowSeconds() - t0;
+    listed = session.filesListed();
+    spared = session.spared();
     return t;
 }
 
@@ -184,33 +184,33 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const std::string data = argc > 1 ? argv[1] : "bench-data";
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
-    bench::MkDirs(data);
+    Bench::mkDirs(data);
     const std::string repo = data + "/gitrepo";
-    EnsureRepository(repo);
+    ensureRepository(repo);
 
-    const std::string exe = bench::PortableCopy(VARNOLT_EXE, data + "/git-cli");
+    const std::string exe = Bench::portableCopy(VARNOLT_EXE, data + "/git-cli");
 
-    const std::string ours = bench::ShellQuote(exe) + " --list --type " +
+    const std::string ours = Bench::shellQuote(exe) + " --list --type " +
                              std::to_string(Varnolt::kGitIgnoredFileType) + " " +
-                             bench::ShellQuote(repo);
+                             Bench::shellQuote(repo);
     const std::string theirs =
-        "git -C " + bench::ShellQuote(repo) + " ls-files -o -i --exclude-standard --directory";
-    std::printf("gitignored: the program lists %ld entries, git ls-files %ld\n", Lines(ours),
-                Lines(theirs));
+        "git -C " + Bench::shellQuote(repo) + " ls-files -o -i --exclude-standard --directory";
+    std::printf("gitignored: the program lists %ld entries, git ls-files %ld\n", lines(ours),
+                lines(theirs));
     std::vector<double> tOurs, tTheirs;
     for (int r = 0; r < rounds; ++r) {
-        tOurs.push_back(bench::TimeCommand(ours));
-        tTheirs.push_back(bench::TimeCommand(theirs));
+        tOurs.push_back(Bench::timeCommand(ours));
+        tTheirs.push_back(Bench::timeCommand(theirs));
     }
-    double o = bench::Median(tOurs), t = bench::Median(tTheirs);
+    double o = Bench::median(tOurs), t = Bench::median(tTheirs);
     std::printf("gitignored: --list --type %d median %.3f s, git ls-files median %.3f s over %d "
                 "rounds\n",
                 Varnolt::kGitIgnoredFileType, o, t, rounds);
-    bench::PrintRatio("gitignored/git-ls-files", o, t);
+    Bench::printRatio("gitignored/git-ls-files", o, t);
 
     // What sparing costs a Build List of the backups (built-in type 3).
     const std::string tracked100k = data + "/gittree100k";
-    EnsureTrackedTree(tracked100k);
+    ensureTrackedTree(tracked100k);
     const struct {
         const char* name;
         std::string tree;
@@ -222,21 +222,21 @@ int main(int argc, char** argv) {
         int listedSpare = 0, sparedSpare = 0, listedPlain = 0, sparedPlain = 0;
         for (int r = 0; r < rounds; ++r) {
             request.spareTracked = true;
-            tSpare.push_back(BuildSeconds(request, listedSpare, sparedSpare));
+            tSpare.push_back(buildSeconds(request, listedSpare, sparedSpare));
             request.spareTracked = false;
-            tPlain.push_back(BuildSeconds(request, listedPlain, sparedPlain));
+            tPlain.push_back(buildSeconds(request, listedPlain, sparedPlain));
         }
-        o = bench::Median(tSpare);
-        t = bench::Median(tPlain);
+        o = Bench::median(tSpare);
+        t = Bench::median(tPlain);
         std::printf("%s: Build List of *.bak lists %d (%d spared) in median %.3f s, %d without "
                     "sparing in median %.3f s\n",
                     c.name, listedSpare, sparedSpare, o, listedPlain, t);
-        bench::PrintRatio(c.name, o, t);
+        Bench::printRatio(c.name, o, t);
     }
 
     // Searches that must end, whatever a repository holds.
     const std::string stops = data + "/gitstops";
-    EnsureStopTrees(stops);
+    ensureStopTrees(stops);
     const struct {
         const char* name;
         std::string args;
@@ -244,24 +244,24 @@ int main(int argc, char** argv) {
                 {"index-fifo", "--spare-tracked --mask '*.o'"},
                 {"starstar40", "--type " + std::to_string(Varnolt::kGitIgnoredFileType)}};
     for (const auto& c : ends) {
-        const std::string tree = bench::ShellQuote(stops + "/" + c.name);
+        const std::string tree = Bench::shellQuote(stops + "/" + c.name);
         // A search that hangs would hold up the benchmark: it is stopped
         // after ten seconds, which fails the benchmark. (It ends with status
         // 1, having named what it could not read.)
-        const std::string ourCommand = "{ timeout 10 " + bench::ShellQuote(exe) + " --list " +
+        const std::string ourCommand = "{ timeout 10 " + Bench::shellQuote(exe) + " --list " +
                                        c.args + " " + tree + " 2>/dev/null; test $? -ne 124; }";
         const std::string findCommand = "find " + tree + " -name '*.o'";
         std::vector<double> tEnd, tFind;
         for (int r = 0; r < rounds; ++r) {
-            tEnd.push_back(bench::TimeCommand(ourCommand));
-            tFind.push_back(bench::TimeCommand(findCommand));
+            tEnd.push_back(Bench::timeCommand(ourCommand));
+            tFind.push_back(Bench::timeCommand(findCommand));
         }
-        o = bench::Median(tEnd);
-        t = bench::Median(tFind);
+        o = Bench::median(tEnd);
+        t = Bench::median(tFind);
         std::printf("search-ends/%s: --list %s ends in median %.3f s (target under 1 s), find "
                     "median %.3f s\n",
                     c.name, c.args.c_str(), o, t);
-        bench::PrintRatio(std::string("search-ends/") + c.name + "/find", o, t);
+        Bench::printRatio(std::string("search-ends/") + c.name + "/find", o, t);
     }
     return 0;
 }

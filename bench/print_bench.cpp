@@ -32,14 +32,14 @@ constexpr int kEntries = 100000;
 
 class Lines final : public Varnolt::LineSource {
 public:
-    explicit Lines(int LongPath = 0) : m_longPath(LongPath) {}
+    explicit Lines(int longPath = 0) : m_longPath(longPath) {}
     int count() const override { return kEntries; }
-    QString text(int Index) const override {
-        if (m_longPath > 0 && Index % 1000 == 0)
+    QString text(int index) const override {
+        if (m_longPath > 0 && index % 1000 == 0)
             return QStringLiteral("/home/ann/deep") + QString(m_longPath, QLatin1Char('d'));
         return QStringLiteral("/home/ann/work/project/src/module%1/__pycache__/file%2.pyc")
-            .arg(Index / 100)
-            .arg(Index);
+            .arg(index / 100)
+            .arg(index);
     }
 
 private:
@@ -48,13 +48,14 @@ private:
 
 class NoBoxes : public Varnolt::MessageBoxes {
 public:
-    QMessageBox::StandardButton ask(const QString& Text, QMessageBox::Icon, QMessageBox::StandardButtons,
-                             QMessageBox::StandardButton, QMessageBox::StandardButton Default) override {
-        std::fprintf(stderr, "box: %s\n", Text.toLocal8Bit().constData());
-        return Default;
+    QMessageBox::StandardButton ask(const QString& text, QMessageBox::Icon,
+                                    QMessageBox::StandardButtons, QMessageBox::StandardButton,
+                                    QMessageBox::StandardButton defaultButton) override {
+        std::fprintf(stderr, "box: %s\n", text.toLocal8Bit().constData());
+        return defaultButton;
     }
-    void showError(const QString& Text) override {
-        std::fprintf(stderr, "error box: %s\n", Text.toLocal8Bit().constData());
+    void showError(const QString& text) override {
+        std::fprintf(stderr, "error box: %s\n", text.toLocal8Bit().constData());
         ++errors;
     }
     int errors = 0;
@@ -76,11 +77,11 @@ int main(int argc, char** argv) {
 
     // Prints List rounds times; the seconds each run took and the longest
     // wait for input in each.
-    const auto printRuns = [&](const Lines& List, std::vector<double>& Times,
-                               std::vector<double>& Gaps) {
+    const auto printRuns = [&](const Lines& list, std::vector<double>& times,
+                               std::vector<double>& gaps) {
         for (int r = 0; r < rounds; ++r) {
             QPointer<Varnolt::PrintDialog> dialog = new Varnolt::PrintDialog(
-                ini, {"/home/ann/work", true, "1000", "100000", "100000"}, List);
+                ini, {"/home/ann/work", true, "1000", "100000", "100000"}, list);
             dialog->show();
             QApplication::processEvents();
             // A timer that asks for the event loop all the time: the gaps
@@ -88,20 +89,20 @@ int main(int argc, char** argv) {
             double last = 0, worst = 0;
             QTimer probe;
             QObject::connect(&probe, &QTimer::timeout, [&] {
-                const double now = bench::NowSeconds();
+                const double now = Bench::nowSeconds();
                 worst = std::max(worst, now - last);
                 last = now;
             });
             probe.start(0);
-            const double t0 = bench::NowSeconds();
+            const double t0 = Bench::nowSeconds();
             last = t0;
             dialog->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
-            const double t1 = bench::NowSeconds();
+            const double t1 = Bench::nowSeconds();
             worst = std::max(worst, t1 - last);
             probe.stop();
             delete dialog.data();
-            Times.push_back(t1 - t0);
-            Gaps.push_back(worst);
+            times.push_back(t1 - t0);
+            gaps.push_back(worst);
         }
     };
     const Lines lines, deepLines(30000);
@@ -119,9 +120,9 @@ int main(int argc, char** argv) {
     }
     std::vector<double> groff;
     for (int r = 0; r < rounds; ++r)
-        groff.push_back(bench::TimeCommand("groff -T ps " + bench::ShellQuote(roff)));
+        groff.push_back(Bench::timeCommand("groff -T ps " + Bench::shellQuote(roff)));
 
-    const double ours = bench::Median(times), theirs = bench::Median(groff);
+    const double ours = Bench::median(times), theirs = Bench::median(groff);
     const double worst = *std::max_element(gaps.begin(), gaps.end());
     const double deepWorst = *std::max_element(deepGaps.begin(), deepGaps.end());
     std::printf("print100k: %d entries to %s: median %.2f s, groff -T ps %.2f s; longest wait for "
@@ -129,8 +130,8 @@ int main(int argc, char** argv) {
                 kEntries, target.toLocal8Bit().constData(), ours, theirs, worst * 1000);
     std::printf("print100k-deep: one entry in 1,000 a path of 30,000 bytes: median %.2f s; longest "
                 "wait for input %.0f ms (%d rounds each, %d error boxes)\n",
-                bench::Median(deepTimes), deepWorst * 1000, rounds, boxes.errors);
+                Bench::median(deepTimes), deepWorst * 1000, rounds, boxes.errors);
     std::printf("PRINT-INPUT-GAP-MS %.0f\n", std::max(worst, deepWorst) * 1000);
-    bench::PrintRatio("print100k/groff-ps", ours, theirs);
+    Bench::printRatio("print100k/groff-ps", ours, theirs);
     return 0;
 }

@@ -28,21 +28,21 @@ namespace {
 constexpr int kFiles = 10000;
 const char* const kName = "__init__.cpython-311.pyc";
 
-std::string DirName(int I) {
+std::string dirName(int i) {
     char name[16];
-    std::snprintf(name, sizeof name, "d%05d", I);
+    std::snprintf(name, sizeof name, "d%05d", i);
     return name;
 }
 
-// Dir/d00000/NAME ... Dir/d09999/NAME, or with Flat Dir/f00000 ... (names
+// Dir/d00000/NAME ... Dir/d09999/NAME, or with flat dir/f00000 ... (names
 // that never clash).
-void MakeFiles(const std::string& Dir, bool Flat) {
-    bench::RemoveTree(Dir);
-    bench::MkDirs(Dir);
+void makeFiles(const std::string& dir, bool flat) {
+    Bench::removeTree(dir);
+    Bench::mkDirs(dir);
     for (int i = 0; i < kFiles; ++i) {
-        std::string path = Dir + "/" + DirName(i);
-        if (Flat) {
-            path[Dir.size() + 1] = 'f';
+        std::string path = dir + "/" + dirName(i);
+        if (flat) {
+            path[dir.size() + 1] = 'f';
         } else {
             if (mkdir(path.c_str(), 0755) != 0)
                 throw std::runtime_error("cannot create " + path);
@@ -55,23 +55,23 @@ void MakeFiles(const std::string& Dir, bool Flat) {
     }
 }
 
-// Moves every file of Dir (made by MakeFiles) to the trash in HomeData, as
+// Moves every file of dir (made by makeFiles) to the trash in homeData, as
 // Delete All does; returns the seconds it took.
-double TrashAll(const std::string& Dir, const std::string& HomeData) {
+double trashAll(const std::string& dir, const std::string& homeData) {
     std::error_code error;
-    const Varnolt::RootDir root = Varnolt::RootDir::open(Dir, Varnolt::RootDir::ForChanging, error);
+    const Varnolt::RootDir root = Varnolt::RootDir::open(dir, Varnolt::RootDir::ForChanging, error);
     if (error)
-        throw std::runtime_error("cannot open " + Dir);
+        throw std::runtime_error("cannot open " + dir);
     std::vector<std::string> paths;
     for (int i = 0; i < kFiles; ++i)
-        paths.push_back(root.path() + DirName(i) + "/" + kName);
-    Varnolt::Trash trash(HomeData);
+        paths.push_back(root.path() + dirName(i) + "/" + kName);
+    Varnolt::Trash trash(homeData);
     Varnolt::FileDeleter deleter(root, &trash);
-    const double t0 = bench::NowSeconds();
+    const double t0 = Bench::nowSeconds();
     for (const std::string& path : paths)
         if (const std::error_code failed = deleter.remove(path))
             throw std::runtime_error("cannot trash " + path + ": " + failed.message());
-    return bench::NowSeconds() - t0;
+    return Bench::nowSeconds() - t0;
 }
 
 } // namespace
@@ -80,41 +80,41 @@ int main(int argc, char** argv) {
     const std::string data = argc > 1 ? argv[1] : "bench-data";
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
     char real[PATH_MAX];
-    bench::MkDirs(data + "/trash10k");
+    Bench::mkDirs(data + "/trash10k");
     if (!realpath((data + "/trash10k").c_str(), real))
         throw std::runtime_error("no " + data + "/trash10k");
     const std::string work = real;
     const std::string home = work + "/home-data"; // the trash's, on the files' file system
     std::vector<double> tFresh, tAgain, tNumbered, tRename;
     for (int r = 0; r < rounds; ++r) {
-        bench::RemoveTree(home);
-        MakeFiles(work + "/ours", false);
-        tFresh.push_back(TrashAll(work + "/ours", home));
-        MakeFiles(work + "/ours", false);
-        tAgain.push_back(TrashAll(work + "/ours", home));
+        Bench::removeTree(home);
+        makeFiles(work + "/ours", false);
+        tFresh.push_back(trashAll(work + "/ours", home));
+        makeFiles(work + "/ours", false);
+        tAgain.push_back(trashAll(work + "/ours", home));
 
-        MakeFiles(work + "/numbered", false);
-        bench::RemoveTree(work + "/numbered-to");
-        bench::MkDirs(work + "/numbered-to");
-        tNumbered.push_back(bench::TimeCommand("cd " + bench::ShellQuote(work + "/numbered") +
+        makeFiles(work + "/numbered", false);
+        Bench::removeTree(work + "/numbered-to");
+        Bench::mkDirs(work + "/numbered-to");
+        tNumbered.push_back(Bench::timeCommand("cd " + Bench::shellQuote(work + "/numbered") +
                                                " && mv --backup=numbered -t ../numbered-to d*/" +
-                                               bench::ShellQuote(kName)));
+                                               Bench::shellQuote(kName)));
 
-        MakeFiles(work + "/renamed", true);
-        bench::RemoveTree(work + "/renamed-to");
-        bench::MkDirs(work + "/renamed-to");
-        tRename.push_back(bench::TimeCommand("cd " + bench::ShellQuote(work + "/renamed") +
+        makeFiles(work + "/renamed", true);
+        Bench::removeTree(work + "/renamed-to");
+        Bench::mkDirs(work + "/renamed-to");
+        tRename.push_back(Bench::timeCommand("cd " + Bench::shellQuote(work + "/renamed") +
                                              " && mv -t ../renamed-to f*"));
     }
-    bench::RemoveTree(work);
-    const double fresh = bench::Median(tFresh), again = bench::Median(tAgain),
-                 numbered = bench::Median(tNumbered), renamed = bench::Median(tRename);
+    Bench::removeTree(work);
+    const double fresh = Bench::median(tFresh), again = Bench::median(tAgain),
+                 numbered = Bench::median(tNumbered), renamed = Bench::median(tRename);
     std::printf("trash10k: %d files named %s: Move to Trash median %.3f s into an empty trash, "
                 "%.3f s into one that holds them already (target: under 2 s); "
                 "mv --backup=numbered %.3f s, mv of unclashing names %.3f s; %d rounds\n",
                 kFiles, kName, fresh, again, numbered, renamed, rounds);
-    bench::PrintRatio("trash10k/mv-numbered", fresh, numbered);
-    bench::PrintRatio("trash10k-again/mv-numbered", again, numbered);
-    bench::PrintRatio("trash10k/mv-rename", fresh, renamed);
+    Bench::printRatio("trash10k/mv-numbered", fresh, numbered);
+    Bench::printRatio("trash10k-again/mv-numbered", again, numbered);
+    Bench::printRatio("trash10k/mv-rename", fresh, renamed);
     return 0;
 }

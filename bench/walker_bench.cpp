@@ -15,10 +15,10 @@ class Counter : public Varnolt::WalkSink {
 public:
     void entered(int, std::string_view) override { ++dirs; }
     void found(int, std::string_view, std::string_view, const Varnolt::FileFacts&) override {
-        ++found_;
+        ++hits;
     }
     void unreadable(int, std::string_view, std::error_code) override {}
-    std::atomic<long> dirs{0}, found_{0};
+    std::atomic<long> dirs{0}, hits{0};
 };
 } // namespace
 
@@ -27,8 +27,8 @@ int main(int argc, char** argv) {
     const std::string tree = dataDir + "/tree";
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 7;
 
-    bench::MkDirs(dataDir);
-    const long files = bench::EnsureTree(tree, bench::TreeShape());
+    Bench::mkDirs(dataDir);
+    const long files = Bench::ensureTree(tree, Bench::TreeShape());
     std::printf("walker: tree %s, %ld files\n", tree.c_str(), files);
 
     std::error_code error;
@@ -41,27 +41,27 @@ int main(int argc, char** argv) {
     Varnolt::TreeWalker walker(root, masks, {});
     const std::atomic<bool> never{false};
 
-    const std::string findCmd = "find " + bench::ShellQuote(tree) + " -iname '*.bak'";
-    bench::TimeCommand(findCmd); // warm the caches
-    const long rssBefore = bench::PeakRssKb();
+    const std::string findCmd = "find " + Bench::shellQuote(tree) + " -iname '*.bak'";
+    Bench::timeCommand(findCmd); // warm the caches
+    const long rssBefore = Bench::peakRssKb();
 
     std::vector<double> ours, theirs;
     Counter last;
     for (int r = 0; r < rounds; ++r) {
         Counter counter;
-        const double t0 = bench::NowSeconds();
+        const double t0 = Bench::nowSeconds();
         walker.run(counter, never);
-        ours.push_back(bench::NowSeconds() - t0);
-        theirs.push_back(bench::TimeCommand(findCmd));
+        ours.push_back(Bench::nowSeconds() - t0);
+        theirs.push_back(Bench::timeCommand(findCmd));
         last.dirs = counter.dirs.load();
-        last.found_ = counter.found_.load();
+        last.hits = counter.hits.load();
     }
-    const long rssAfter = bench::PeakRssKb();
-    const double o = bench::Median(ours), t = bench::Median(theirs);
+    const long rssAfter = Bench::peakRssKb();
+    const double o = Bench::median(ours), t = Bench::median(theirs);
     std::printf("walker: %ld directories, %ld matches per walk on %d threads\n", last.dirs.load(),
-                last.found_.load(), walker.threads());
+                last.hits.load(), walker.threads());
     std::printf("walker: median %.3f s, find -iname median %.3f s over %d rounds\n", o, t, rounds);
     std::printf("walker: peak memory %ld KiB (%ld KiB before the walks)\n", rssAfter, rssBefore);
-    bench::PrintRatio("walker/find", o, t);
+    Bench::printRatio("walker/find", o, t);
     return 0;
 }

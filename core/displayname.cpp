@@ -7,13 +7,13 @@
 
 namespace Varnolt {
 
-QString displayName(const QByteArray& Raw) {
+QString displayName(const QByteArray& raw) {
     QString out;
-    out.reserve(Raw.size());
-    const auto escape = [&out](unsigned char Byte) { out += QString::asprintf("\\x%02X", Byte); };
+    out.reserve(raw.size());
+    const auto escape = [&out](unsigned char byte) { out += QString::asprintf("\\x%02X", byte); };
     qsizetype i = 0;
-    while (i < Raw.size()) {
-        const auto c = static_cast<unsigned char>(Raw[i]);
+    while (i < raw.size()) {
+        const auto c = static_cast<unsigned char>(raw[i]);
         if (c < 0x80) {
             if (c < 0x20 || c == 0x7F)
                 escape(c);
@@ -30,9 +30,9 @@ QString displayName(const QByteArray& Raw) {
                         : (c & 0xF8) == 0xF0 ? 4
                                              : 0;
         char32_t cp = len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
-        bool ok = len > 0 && i + len <= Raw.size();
+        bool ok = len > 0 && i + len <= raw.size();
         for (int k = 1; ok && k < len; ++k) {
-            const auto cc = static_cast<unsigned char>(Raw[i + k]);
+            const auto cc = static_cast<unsigned char>(raw[i + k]);
             ok = (cc & 0xC0) == 0x80;
             cp = (cp << 6) | (cc & 0x3F);
         }
@@ -52,10 +52,10 @@ QString displayName(const QByteArray& Raw) {
     return out;
 }
 
-QString dataSizeText(qint64 Bytes) {
-    if (Bytes == 1)
+QString dataSizeText(qint64 bytes) {
+    if (bytes == 1)
         return Texts::tr("1 byte");
-    return QLocale().formattedDataSize(Bytes, 1, QLocale::DataSizeTraditionalFormat);
+    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
 }
 
 } // namespace Varnolt

@@ -10,9 +10,9 @@ namespace Varnolt {
 // not part of valid UTF-8, and each control character, as a \xHH escape,
 // and a backslash itself as \\, so that two different names never look the
 // same and nothing is hidden.
-QString displayName(const QByteArray& Raw);
+QString displayName(const QByteArray& raw);
 
 // A size as the desktop writes it ("1 byte", "340 bytes", "4.4 MB").
-QString dataSizeText(qint64 Bytes);
+QString dataSizeText(qint64 bytes);
 
 } // namespace Varnolt

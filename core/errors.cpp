@@ -14,8 +14,8 @@ namespace {
 class ProgramCategory final : public std::error_category {
 public:
     const char* name() const noexcept override { return "varnolt"; }
-    std::string message(int Code) const override {
-        switch (static_cast<Errc>(Code)) {
+    std::string message(int code) const override {
+        switch (static_cast<Errc>(code)) {
         case Errc::MarkedReadOnly:
             return Texts::tr("marked read-only").toStdString();
         case Errc::FileReadOnly:
@@ -74,22 +74,22 @@ const std::error_category& programCategory() {
     return category;
 }
 
-std::error_code make_error_code(Errc Code) {
-    return {static_cast<int>(Code), programCategory()};
+std::error_code make_error_code(Errc code) {
+    return {static_cast<int>(code), programCategory()};
 }
 
-std::string errorSentence(std::error_code Error) {
+std::string errorSentence(std::error_code error) {
     // The program's own numbers mean nothing to the system's strerror.
-    std::string text = Error.message();
+    std::string text = error.message();
     if (!text.empty())
         text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
     return text + ".";
 }
 
-std::error_code errorOfException(std::exception_ptr Failure, std::string& Detail) {
-    Detail.clear();
+std::error_code errorOfException(std::exception_ptr failure, std::string& detail) {
+    detail.clear();
     try {
-        std::rethrow_exception(Failure);
+        std::rethrow_exception(failure);
     } catch (const std::bad_alloc&) {
         return std::make_error_code(std::errc::not_enough_memory);
     } catch (const RangeError&) {
@@ -99,24 +99,24 @@ std::error_code errorOfException(std::exception_ptr Failure, std::string& Detail
     } catch (const std::system_error& e) {
         return e.code();
     } catch (const std::exception& e) {
-        Detail = e.what();
+        detail = e.what();
     } catch (...) {
     }
     return Errc::RunFailed;
 }
 
-std::string walkErrorText(std::error_code Error) {
-    if (Error == Errc::BrowseOnly)
+std::string walkErrorText(std::error_code error) {
+    if (error == Errc::BrowseOnly)
         return Texts::tr("These masks match every file or every folder: they can only browse, "
                          "never build a list.")
             .toStdString();
-    if (Error == Errc::VersionControlRecords)
+    if (error == Errc::VersionControlRecords)
         return Texts::tr("This folder belongs to the records version control keeps (such as "
                          ".git): nothing in it is ever listed or deleted.")
             .toStdString();
-    if (Error == std::errc::no_such_file_or_directory || Error == std::errc::not_a_directory)
+    if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory)
         return Texts::tr("Invalid filename").toStdString();
-    return Texts::tr("I/O error %1").arg(Error.value()).toStdString();
+    return Texts::tr("I/O error %1").arg(error.value()).toStdString();
 }
 
 } // namespace Varnolt

@@ -39,23 +39,23 @@ enum class Errc {
 };
 
 const std::error_category& programCategory();
-std::error_code make_error_code(Errc Code);
+std::error_code make_error_code(Errc code);
 
 // The system's text for errors of walks and directory changes, as the
 // default error box shows them: "Invalid filename" for a path that does not
 // exist or is no directory, a sentence of its own for a folder in version
 // control's records, else "I/O error %d".
-std::string walkErrorText(std::error_code Error);
+std::string walkErrorText(std::error_code error);
 
 // Error as a sentence of its own: the program's reasons in their words, the
 // system's in its own ("Cannot allocate memory."), first letter capital.
-std::string errorSentence(std::error_code Error);
+std::string errorSentence(std::error_code error);
 
-// The error that stands for the exception Failure, as a run that it ended
+// The error that stands for the exception failure, as a run that it ended
 // reports it: out of memory (ENOMEM), a count out of its range
 // (EOVERFLOW), the system's own error, else Errc::RunFailed; Detail
 // receives what the exception says, for the last case.
-std::error_code errorOfException(std::exception_ptr Failure, std::string& Detail);
+std::error_code errorOfException(std::exception_ptr failure, std::string& detail);
 
 // A count or a position out of its range ("Range check error"), or an
 // arithmetic result that does not fit ("Integer overflow").

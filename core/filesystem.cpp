@@ -24,7 +24,7 @@ namespace Varnolt {
 
 namespace {
 
-EntryKind KindOfMode(mode_t mode) {
+EntryKind kindOfMode(mode_t mode) {
     if (S_ISREG(mode))
         return EntryKind::File;
     if (S_ISDIR(mode))
@@ -36,80 +36,80 @@ EntryKind KindOfMode(mode_t mode) {
 
 } // namespace
 
-std::shared_ptr<DirListing> DirListing::read(const std::string& Dir, bool FollowLink) {
+std::shared_ptr<DirListing> DirListing::read(const std::string& dir, bool followLink) {
     int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-    if (!FollowLink)
+    if (!followLink)
         flags |= O_NOFOLLOW;
     // A trailing "/" would make the kernel follow a link in the last
     // component even with O_NOFOLLOW.
-    std::string path = Dir.empty() ? std::string(".") : Dir;
+    std::string path = dir.empty() ? std::string(".") : dir;
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
     const UniqueFd fd(::open(path.c_str(), flags));
     return fromFd(
         fd.get(),
-        fd.isValid() ? std::error_code() : std::error_code(errno, std::generic_category()), Dir);
+        fd.isValid() ? std::error_code() : std::error_code(errno, std::generic_category()), dir);
 }
 
-std::shared_ptr<DirListing> DirListing::failed(std::error_code Error, const std::string& Dir) {
+std::shared_ptr<DirListing> DirListing::failed(std::error_code error, const std::string& dir) {
     std::shared_ptr<DirListing> l(new DirListing());
-    l->m_dir = std::make_shared<const std::string>(Dir);
-    l->m_error = Error;
+    l->m_dir = std::make_shared<const std::string>(dir);
+    l->m_error = error;
     return l;
 }
 
-std::shared_ptr<DirListing> DirListing::readFd(int Fd, const std::string& Dir) {
-    return fromFd(Fd, std::error_code(EBADF, std::generic_category()), Dir);
+std::shared_ptr<DirListing> DirListing::readFd(int fd, const std::string& dir) {
+    return fromFd(fd, std::error_code(EBADF, std::generic_category()), dir);
 }
 
-namespace detail {
-long readDirents(int Fd, char* Buffer, size_t Size) {
-    const long got = ::syscall(SYS_getdents64, Fd, Buffer, Size);
+namespace Detail {
+long readDirents(int fd, char* buffer, size_t size) {
+    const long got = ::syscall(SYS_getdents64, fd, buffer, size);
     return got < 0 ? -errno : got;
 }
 
-bool kindOfEntry(int Fd, const char* Name, unsigned char Type, EntryKind& Kind) {
-    switch (Type) {
+bool kindOfEntry(int fd, const char* name, unsigned char type, EntryKind& kind) {
+    switch (type) {
     case DT_REG:
-        Kind = EntryKind::File;
+        kind = EntryKind::File;
         return true;
     case DT_DIR:
-        Kind = EntryKind::Directory;
+        kind = EntryKind::Directory;
         return true;
     case DT_LNK:
-        Kind = EntryKind::Symlink;
+        kind = EntryKind::Symlink;
         return true;
     case DT_UNKNOWN: {
         // Some file systems leave the type to be asked for.
         struct stat st;
-        if (fstatat(Fd, Name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
             return false;
-        Kind = KindOfMode(st.st_mode);
+        kind = kindOfMode(st.st_mode);
         return true;
     }
     default:
-        Kind = EntryKind::Other;
+        kind = EntryKind::Other;
         return true;
     }
 }
-} // namespace detail
+} // namespace Detail
 
-std::shared_ptr<DirListing> DirListing::fromFd(int Fd, std::error_code Error,
-                                               const std::string& Dir) {
-    if (Fd < 0)
-        return failed(Error, Dir);
+std::shared_ptr<DirListing> DirListing::fromFd(int fd, std::error_code error,
+                                               const std::string& dir) {
+    if (fd < 0)
+        return failed(error, dir);
     std::shared_ptr<DirListing> l(new DirListing());
-    l->m_dir = std::make_shared<const std::string>(Dir);
+    l->m_dir = std::make_shared<const std::string>(dir);
     // The descriptor is read as it is, without a DIR stream of its own:
     // opendir's duplicate, checks and closing cost more system calls than
     // reading a large directory does. A descriptor shared with a caller may
     // have been read before, so reading starts from the beginning.
-    if (::lseek(Fd, 0, SEEK_SET) != 0) {
+    if (::lseek(fd, 0, SEEK_SET) != 0) {
         l->m_error = std::error_code(errno, std::generic_category());
         return l;
     }
-    l->m_error = forEachEntry(Fd, [&](std::string_view Name, EntryKind Kind) {
-        l->m_entries.push_back(DirEntry{std::string(Name), Kind});
+    l->m_error = forEachEntry(fd, [&](std::string_view name, EntryKind kind) {
+        l->m_entries.push_back(DirEntry{std::string(name), kind});
         return true;
     });
     return l;
@@ -121,16 +121,16 @@ void UniqueFd::reset(int fd) {
     m_fd = fd;
 }
 
-bool isMountPoint(int Fd, std::uint64_t Device) {
+bool isMountPoint(int fd, std::uint64_t device) {
 #ifdef STATX_ATTR_MOUNT_ROOT
     struct statx sx;
-    if (statx(Fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, 0, &sx) == 0 &&
+    if (statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, 0, &sx) == 0 &&
         (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) &&
         (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT))
         return true;
 #endif
     // Older kernels: only another device shows.
-    return DirIdentity::of(Fd).device != Device;
+    return DirIdentity::of(fd).device != device;
 }
 
 DirIdentity DirIdentity::of(int fd) {
@@ -155,22 +155,22 @@ DirIdentity DirIdentity::of(int fd) {
     return id;
 }
 
-RootDir RootDir::open(const std::string& Path, Access Mode, std::error_code& Error) {
+RootDir RootDir::open(const std::string& path, Access mode, std::error_code& error) {
     RootDir r;
-    r.m_path = expandFileName(Path);
+    r.m_path = expandFileName(path);
     if (r.m_path.empty()) {
-        Error = std::error_code(ENOENT, std::generic_category());
+        error = std::error_code(ENOENT, std::generic_category());
         return r;
     }
     if (r.m_path.back() != '/')
         r.m_path += '/';
-    Error = checkEnterableDirectory(r.m_path);
-    if (Error)
+    error = checkEnterableDirectory(r.m_path);
+    if (error)
         return r;
-    const int flags = (Mode == ForReading ? O_RDONLY : O_PATH) | O_DIRECTORY | O_CLOEXEC;
+    const int flags = (mode == ForReading ? O_RDONLY : O_PATH) | O_DIRECTORY | O_CLOEXEC;
     r.m_fd.reset(::open(r.m_path.c_str(), flags));
     if (!r.m_fd.isValid()) {
-        Error = std::error_code(errno, std::generic_category());
+        error = std::error_code(errno, std::generic_category());
         return r;
     }
     r.m_identity = DirIdentity::of(r.m_fd.get());
@@ -179,15 +179,15 @@ RootDir RootDir::open(const std::string& Path, Access Mode, std::error_code& Err
 
 namespace {
 
-// Opens Rel (no leading or trailing "/", never empty) below Base without
-// following any link and without leaving Base; the descriptor or -errno.
-int OpenBeneath(int Base, std::string_view Rel, int Flags) {
-    const std::string rel(Rel);
+// Opens relPath (no leading or trailing "/", never empty) below base without
+// following any link and without leaving base; the descriptor or -errno.
+int openBeneath(int base, std::string_view relPath, int flags) {
+    const std::string rel(relPath);
 #if defined(__linux__) && defined(SYS_openat2)
     open_how how{};
-    how.flags = static_cast<std::uint64_t>(Flags | O_DIRECTORY | O_CLOEXEC);
+    how.flags = static_cast<std::uint64_t>(flags | O_DIRECTORY | O_CLOEXEC);
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    const long r = syscall(SYS_openat2, Base, rel.c_str(), &how, sizeof how);
+    const long r = syscall(SYS_openat2, base, rel.c_str(), &how, sizeof how);
     if (r >= 0)
         return static_cast<int>(r);
     if (errno != ENOSYS && errno != EPERM)
@@ -195,7 +195,7 @@ int OpenBeneath(int Base, std::string_view Rel, int Flags) {
 #endif
     // Elsewhere: one component at a time, none of them a link.
     UniqueFd fd;
-    int at = Base;
+    int at = base;
     size_t pos = 0;
     while (pos <= rel.size()) {
         const size_t end = std::min(rel.find('/', pos), rel.size());
@@ -207,14 +207,14 @@ int OpenBeneath(int Base, std::string_view Rel, int Flags) {
             return -EXDEV; // never above the base
         const bool last = pos > rel.size();
         const int next = ::openat(at, part.c_str(),
-                                  (last ? Flags : O_PATH) | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                                  (last ? flags : O_PATH) | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (next < 0)
             return -errno;
         fd.reset(next);
         at = next;
     }
     if (!fd.isValid()) {
-        const int self = ::openat(Base, ".", Flags | O_DIRECTORY | O_CLOEXEC);
+        const int self = ::openat(base, ".", flags | O_DIRECTORY | O_CLOEXEC);
         return self < 0 ? -errno : self;
     }
     return fd.release();
@@ -223,19 +223,19 @@ int OpenBeneath(int Base, std::string_view Rel, int Flags) {
 // The most a single open is handed: well below the system's path limit.
 constexpr size_t kPieceBytes = 2048;
 
-bool IsPrefixDir(std::string_view Prefix, std::string_view rel) {
-    return rel.size() > Prefix.size() && rel.compare(0, Prefix.size(), Prefix) == 0 &&
-           rel[Prefix.size()] == '/';
+bool isPrefixDir(std::string_view prefix, std::string_view rel) {
+    return rel.size() > prefix.size() && rel.compare(0, prefix.size(), prefix) == 0 &&
+           rel[prefix.size()] == '/';
 }
 
 } // namespace
 
-DirCursor::DirCursor(int RootFd, int Flags, Reuse Mode)
-    : m_rootFd(RootFd), m_flags(Flags), m_reuse(Mode) {}
+DirCursor::DirCursor(int rootFd, int flags, Reuse mode)
+    : m_rootFd(rootFd), m_flags(flags), m_reuse(mode) {}
 
-int DirCursor::open(std::string_view Rel, std::error_code& Error) {
-    const int fd = openFd(Rel);
-    Error = fd < 0 ? std::error_code(-fd, std::generic_category()) : std::error_code();
+int DirCursor::open(std::string_view rel, std::error_code& error) {
+    const int fd = openFd(rel);
+    error = fd < 0 ? std::error_code(-fd, std::generic_category()) : std::error_code();
     return fd < 0 ? -1 : fd;
 }
 
@@ -254,7 +254,7 @@ int DirCursor::openFd(std::string_view rel) {
         return fd;
     }
     // Start from the deepest piece kept that leads to rel.
-    while (!m_pieces.empty() && !IsPrefixDir(m_pieces.back().rel, rel))
+    while (!m_pieces.empty() && !isPrefixDir(m_pieces.back().rel, rel))
         m_pieces.pop_back();
     int base = m_pieces.empty() ? m_rootFd : m_pieces.back().fd.get();
     size_t done = m_pieces.empty() ? 0 : m_pieces.back().rel.size() + 1;
@@ -262,7 +262,7 @@ int DirCursor::openFd(std::string_view rel) {
         const size_t cut = rel.rfind('/', done + kPieceBytes);
         if (cut == std::string_view::npos || cut <= done)
             return -ENAMETOOLONG;
-        const int fd = OpenBeneath(base, rel.substr(done, cut - done), O_PATH);
+        const int fd = openBeneath(base, rel.substr(done, cut - done), O_PATH);
         if (fd < 0)
             return fd;
         if (m_pieces.size() + 2 >= kMaxOpen)
@@ -271,7 +271,7 @@ int DirCursor::openFd(std::string_view rel) {
         base = fd;
         done = cut + 1;
     }
-    const int fd = OpenBeneath(base, rel.substr(done), m_flags);
+    const int fd = openBeneath(base, rel.substr(done), m_flags);
     if (fd < 0)
         return fd;
     m_last.reset(fd);
@@ -279,8 +279,8 @@ int DirCursor::openFd(std::string_view rel) {
     return fd;
 }
 
-std::error_code walkSubtree(int Top, std::uint64_t Device, SubtreeVisitor& Visitor,
-                            std::string* FailedAt, const std::atomic<bool>* Cancel) {
+std::error_code walkSubtree(int topFd, std::uint64_t device, SubtreeVisitor& visitor,
+                            std::string* failedAt, const std::atomic<bool>* cancel) {
     // One directory on the way down: its name, its identity (to come back
     // to it), its descriptor while it is near the bottom, and the
     // subdirectories still to go into.
@@ -293,28 +293,28 @@ std::error_code walkSubtree(int Top, std::uint64_t Device, SubtreeVisitor& Visit
     };
     std::vector<Frame> frames;
     // Where a failure was met: the names on the way, then the entry.
-    const auto fail = [&](std::error_code Error, const std::string& Entry) {
-        if (FailedAt) {
-            FailedAt->clear();
+    const auto fail = [&](std::error_code error, const std::string& entry) {
+        if (failedAt) {
+            failedAt->clear();
             for (size_t i = 1; i < frames.size(); ++i)
-                FailedAt->append(i > 1 ? "/" : "").append(frames[i].name);
-            if (!Entry.empty())
-                FailedAt->append(FailedAt->empty() ? "" : "/").append(Entry);
+                failedAt->append(i > 1 ? "/" : "").append(frames[i].name);
+            if (!entry.empty())
+                failedAt->append(failedAt->empty() ? "" : "/").append(entry);
         }
-        return Error;
+        return error;
     };
     Frame top;
-    top.fd = UniqueFd(::fcntl(Top, F_DUPFD_CLOEXEC, 0));
+    top.fd = UniqueFd(::fcntl(topFd, F_DUPFD_CLOEXEC, 0));
     if (!top.fd.isValid())
         return std::error_code(errno, std::generic_category());
     top.identity = DirIdentity::of(top.fd.get());
     frames.push_back(std::move(top));
     std::string failedName;
     if (const std::error_code error =
-            Visitor.enter(frames.back().fd.get(), std::string(), frames.back().subdirs, failedName))
+            visitor.enter(frames.back().fd.get(), std::string(), frames.back().subdirs, failedName))
         return fail(error, failedName);
     while (!frames.empty()) {
-        if (Cancel && Cancel->load(std::memory_order_relaxed))
+        if (cancel && cancel->load(std::memory_order_relaxed))
             return std::make_error_code(std::errc::operation_canceled);
         Frame& here = frames.back();
         if (here.next < here.subdirs.size()) {
@@ -326,7 +326,7 @@ std::error_code walkSubtree(int Top, std::uint64_t Device, SubtreeVisitor& Visit
                     continue; // gone meanwhile
                 return fail(std::error_code(errno, std::generic_category()), name);
             }
-            if (isMountPoint(child.get(), Device))
+            if (isMountPoint(child.get(), device))
                 return fail(Errc::HoldsMountPoint, name);
             Frame next;
             next.name = name;
@@ -337,7 +337,7 @@ std::error_code walkSubtree(int Top, std::uint64_t Device, SubtreeVisitor& Visit
             if (frames.size() > kSubtreeOpen)
                 frames[frames.size() - 1 - kSubtreeOpen].fd.reset();
             failedName.clear();
-            if (const std::error_code error = Visitor.enter(
+            if (const std::error_code error = visitor.enter(
                     frames.back().fd.get(), frames.back().name, frames.back().subdirs, failedName))
                 return fail(error, failedName);
             continue;
@@ -357,23 +357,23 @@ std::error_code walkSubtree(int Top, std::uint64_t Device, SubtreeVisitor& Visit
             parent.fd = std::move(up);
         }
         done.fd.reset();
-        if (const std::error_code error = Visitor.leave(parent.fd.get(), done.name))
+        if (const std::error_code error = visitor.leave(parent.fd.get(), done.name))
             return fail(error, done.name);
     }
     return {};
 }
 
-std::error_code checkEnterableDirectory(const std::string& Path) {
-    const auto system = [](int Code) { return std::error_code(Code, std::generic_category()); };
+std::error_code checkEnterableDirectory(const std::string& path) {
+    const auto system = [](int code) { return std::error_code(code, std::generic_category()); };
     // The system would read such a path only up to the NUL: another directory.
-    if (Path.find('\0') != std::string::npos)
+    if (path.find('\0') != std::string::npos)
         return system(ENOENT);
     struct stat st;
-    if (stat(Path.c_str(), &st) != 0)
+    if (stat(path.c_str(), &st) != 0)
         return system(errno);
     if (!S_ISDIR(st.st_mode))
         return system(ENOTDIR);
-    if (access(Path.c_str(), X_OK) != 0)
+    if (access(path.c_str(), X_OK) != 0)
         return system(errno);
     return {};
 }
@@ -395,38 +395,38 @@ namespace {
 // Path made absolute against the current directory, as written; empty for
 // a relative path when there is no current directory (a relative path then
 // names nothing, and must not be read from "/" instead).
-std::string Absolute(std::string_view Path) {
+std::string absolute(std::string_view path) {
     std::string full;
-    if (Path.empty() || Path[0] != '/') {
+    if (path.empty() || path[0] != '/') {
         full = currentDirectory();
         if (full.empty())
             return full;
         full += '/';
     }
-    full.append(Path);
+    full.append(path);
     return full;
 }
 
-// Calls Visit with each component of Path, leaving out empty ones and ".".
-template <typename F> void ForEachComponent(std::string_view Path, const F& Visit) {
-    while (!Path.empty()) {
-        const size_t slash = Path.find('/');
-        const std::string_view part = Path.substr(0, slash);
-        Path = slash == std::string_view::npos ? std::string_view() : Path.substr(slash + 1);
+// Calls Visit with each component of path, leaving out empty ones and ".".
+template <typename F> void forEachComponent(std::string_view path, const F& visit) {
+    while (!path.empty()) {
+        const size_t slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
         if (!part.empty() && part != ".")
-            Visit(part);
+            visit(part);
     }
 }
 } // namespace
 
-std::string expandFileName(std::string_view Path) {
-    const std::string full = Absolute(Path);
+std::string expandFileName(std::string_view path) {
+    const std::string full = absolute(path);
     if (full.empty())
         return full;
     std::vector<std::string_view> parts;
-    ForEachComponent(full, [&parts](std::string_view Part) {
-        if (Part != "..")
-            parts.push_back(Part);
+    forEachComponent(full, [&parts](std::string_view part) {
+        if (part != "..")
+            parts.push_back(part);
         else if (!parts.empty())
             parts.pop_back();
     });
@@ -440,19 +440,19 @@ std::string expandFileName(std::string_view Path) {
     return out;
 }
 
-std::string resolvedPath(std::string_view Path) {
-    if (Path.find("..") == std::string_view::npos)
-        return expandFileName(Path);
-    const std::string full = Absolute(Path);
+std::string resolvedPath(std::string_view path) {
+    if (path.find("..") == std::string_view::npos)
+        return expandFileName(path);
+    const std::string full = absolute(path);
     if (full.empty())
         return full;
     // Component by component: a ".." after a symbolic link leaves the
     // link's target, as the system reads it, not the link's own directory.
     std::string cur;
-    ForEachComponent(full, [&cur](std::string_view Part) {
-        if (Part != "..") {
+    forEachComponent(full, [&cur](std::string_view part) {
+        if (part != "..") {
             cur += '/';
-            cur.append(Part);
+            cur.append(part);
             return;
         }
         struct stat st;
@@ -468,16 +468,16 @@ std::string resolvedPath(std::string_view Path) {
     return expandFileName(cur.empty() ? std::string("/") : cur + (full.back() == '/' ? "/" : ""));
 }
 
-std::string realPath(const std::string& Path) {
+std::string realPath(const std::string& path) {
     char buf[PATH_MAX];
-    return ::realpath(Path.c_str(), buf) ? std::string(buf) : std::string();
+    return ::realpath(path.c_str(), buf) ? std::string(buf) : std::string();
 }
 
-std::string pathOfDirectory(int Fd, const std::string& Opened) {
+std::string pathOfDirectory(int fd, const std::string& opened) {
 #ifdef __linux__
-    (void)Opened;
+    (void)opened;
     char buf[PATH_MAX];
-    const std::string link = "/proc/self/fd/" + std::to_string(Fd);
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
     const ssize_t n = ::readlink(link.c_str(), buf, sizeof buf);
     if (n <= 0 || static_cast<size_t>(n) >= sizeof buf || buf[0] != '/')
         return {};
@@ -494,12 +494,12 @@ std::string pathOfDirectory(int Fd, const std::string& Opened) {
 #endif
 }
 
-std::error_code readWholeFile(int DirFd, const char* Name, bool FollowLink, size_t Limit,
-                              std::string& Text) {
-    Text.clear();
+std::error_code readWholeFile(int dirFd, const char* name, bool followLink, size_t limit,
+                              std::string& contents) {
+    contents.clear();
     // O_NONBLOCK: opening a FIFO for reading would wait for a writer.
     const UniqueFd fd(::openat(
-        DirFd, Name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (FollowLink ? 0 : O_NOFOLLOW)));
+        dirFd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (followLink ? 0 : O_NOFOLLOW)));
     if (!fd.isValid())
         return std::error_code(errno, std::generic_category());
     struct stat st;
@@ -517,7 +517,7 @@ std::error_code readWholeFile(int DirFd, const char* Name, bool FollowLink, size
         return {};
     if (!S_ISREG(st.st_mode))
         return Errc::NotRegularFile;
-    if (static_cast<std::uint64_t>(st.st_size) > Limit)
+    if (static_cast<std::uint64_t>(st.st_size) > limit)
         return std::make_error_code(std::errc::file_too_large);
     std::string text;
     text.reserve(static_cast<size_t>(st.st_size));
@@ -531,11 +531,11 @@ std::error_code readWholeFile(int DirFd, const char* Name, bool FollowLink, size
         if (n == 0)
             break;
         // The file may grow while it is read.
-        if (text.size() + static_cast<size_t>(n) > Limit)
+        if (text.size() + static_cast<size_t>(n) > limit)
             return std::make_error_code(std::errc::file_too_large);
         text.append(buf, static_cast<size_t>(n));
     }
-    Text = std::move(text);
+    contents = std::move(text);
     return {};
 }
 

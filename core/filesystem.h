@@ -35,21 +35,21 @@ struct DirEntry {
     bool isWalkedDirectory() const { return kind == EntryKind::Directory && !isHidden(); }
 };
 
-namespace detail {
-// Raw getdents64 records of Fd into Buffer: the bytes read, 0 at the end,
+namespace Detail {
+// Raw getdents64 records of fd into buffer: the bytes read, 0 at the end,
 // or minus the errno code.
-long readDirents(int Fd, char* Buffer, size_t Size);
-// The kind of the entry Name of Fd from its record's type (asked for where
+long readDirents(int fd, char* buffer, size_t size);
+// The kind of the entry name of fd from its record's type (asked for where
 // the file system leaves it open); false when it has gone.
-bool kindOfEntry(int Fd, const char* Name, unsigned char Type, EntryKind& Kind);
-} // namespace detail
+bool kindOfEntry(int fd, const char* name, unsigned char type, EntryKind& kind);
+} // namespace Detail
 
-// Reads the directory open on Fd from where its reading stands (the start,
-// for a descriptor just opened), calling Each(Name,
+// Reads the directory open on fd from where its reading stands (the start,
+// for a descriptor just opened), calling each(name,
 // Kind) for every entry but "." and ".." in the order the file system lists
-// them, without a copy of any name, until Each returns false. The error
+// them, without a copy of any name, until each returns false. The error
 // that ended the reading, or nothing.
-template <typename F> std::error_code forEachEntry(int Fd, F&& Each) {
+template <typename F> std::error_code forEachEntry(int fd, F&& each) {
     struct Record {
         std::uint64_t ino;
         std::int64_t off;
@@ -59,7 +59,7 @@ template <typename F> std::error_code forEachEntry(int Fd, F&& Each) {
     };
     alignas(8) static thread_local char buffer[64 * 1024];
     for (;;) {
-        const long got = detail::readDirents(Fd, buffer, sizeof buffer);
+        const long got = Detail::readDirents(fd, buffer, sizeof buffer);
         if (got < 0)
             return std::error_code(static_cast<int>(-got), std::generic_category());
         if (got == 0)
@@ -71,7 +71,7 @@ template <typename F> std::error_code forEachEntry(int Fd, F&& Each) {
             if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
                 continue;
             EntryKind kind;
-            if (detail::kindOfEntry(Fd, n, r->type, kind) && !Each(std::string_view(n), kind))
+            if (Detail::kindOfEntry(fd, n, r->type, kind) && !each(std::string_view(n), kind))
                 return {};
         }
     }
@@ -82,13 +82,13 @@ template <typename F> std::error_code forEachEntry(int Fd, F&& Each) {
 class DirListing {
 public:
     // Opens Dir (a path ending in the separator, or not) and reads it. A link
-    // in the last component is followed only when FollowLink is true. A
+    // in the last component is followed only when followLink is true. A
     // directory that cannot be opened gives an empty listing with error() set.
-    static std::shared_ptr<DirListing> read(const std::string& Dir, bool FollowLink);
-    // Reads the directory open on Fd (which stays open); Dir is its path.
-    static std::shared_ptr<DirListing> readFd(int Fd, const std::string& Dir);
-    // A listing for Dir that could not be opened: empty, with error() set.
-    static std::shared_ptr<DirListing> failed(std::error_code Error, const std::string& Dir);
+    static std::shared_ptr<DirListing> read(const std::string& dir, bool followLink);
+    // Reads the directory open on fd (which stays open); dir is its path.
+    static std::shared_ptr<DirListing> readFd(int fd, const std::string& dir);
+    // A listing for dir that could not be opened: empty, with error() set.
+    static std::shared_ptr<DirListing> failed(std::error_code error, const std::string& dir);
     DirListing(const DirListing&) = delete;
     DirListing& operator=(const DirListing&) = delete;
 
@@ -99,9 +99,9 @@ public:
 
 private:
     DirListing() = default;
-    // Reads Fd, which stays open; Error is the listing's when Fd is -1.
-    static std::shared_ptr<DirListing> fromFd(int Fd, std::error_code Error,
-                                              const std::string& Dir);
+    // Reads fd, which stays open; error is the listing's when fd is -1.
+    static std::shared_ptr<DirListing> fromFd(int fd, std::error_code error,
+                                              const std::string& dir);
     std::shared_ptr<const std::string> m_dir;
     std::error_code m_error;
     std::vector<DirEntry> m_entries;
@@ -118,17 +118,17 @@ struct DirIdentity {
 
     // The identity of the directory open on fd; all zero when it cannot be read.
     static DirIdentity of(int fd);
-    bool operator==(const DirIdentity& O) const {
-        return device == O.device && inode == O.inode && birthSec == O.birthSec &&
-               birthNsec == O.birthNsec;
+    bool operator==(const DirIdentity& o) const {
+        return device == o.device && inode == o.inode && birthSec == o.birthSec &&
+               birthNsec == o.birthNsec;
     }
-    bool operator!=(const DirIdentity& O) const { return !(*this == O); }
+    bool operator!=(const DirIdentity& o) const { return !(*this == o); }
 };
 
-// Whether the directory open on Fd is where another file system (or a bind
-// mount of the same one) is mounted, seen from a parent on Device: a walk or
+// Whether the directory open on fd is where another file system (or a bind
+// mount of the same one) is mounted, seen from a parent on device: a walk or
 // a deletion that stays in one file system stops there.
-bool isMountPoint(int Fd, std::uint64_t Device);
+bool isMountPoint(int fd, std::uint64_t device);
 
 // A start directory opened by its path. Links on the way to it, and the
 // directory itself being a link, are followed: the user chose that path.
@@ -137,10 +137,10 @@ bool isMountPoint(int Fd, std::uint64_t Device);
 class RootDir {
 public:
     enum Access { ForReading, ForChanging };
-    // Sets Error when Path is not a directory that can be entered; the
+    // Sets Error when path is not a directory that can be entered; the
     // result is then not valid. ForChanging asks for no read permission (a
     // directory of mode 0300 can still have files deleted in it).
-    static RootDir open(const std::string& Path, Access Mode, std::error_code& Error);
+    static RootDir open(const std::string& path, Access mode, std::error_code& error);
 
     bool isValid() const { return m_fd.isValid(); }
     // Absolute, normalised, with a trailing separator.
@@ -170,24 +170,24 @@ public:
     // does: between two files, a directory may have moved out of the tree.
     enum Reuse { KeepOpen, ResolveEachTime };
 
-    // RootFd is borrowed and must outlive the cursor. Flags are added to
+    // rootFd is borrowed and must outlive the cursor. Flags are added to
     // O_DIRECTORY for the directories handed out: O_RDONLY to read them,
     // O_PATH to act in them without read permission.
-    DirCursor(int RootFd, int Flags, Reuse Mode);
+    DirCursor(int rootFd, int flags, Reuse mode);
     DirCursor(const DirCursor&) = delete;
     DirCursor& operator=(const DirCursor&) = delete;
 
-    // The directory Rel below the root ("" for the root itself; components
-    // separated by "/"), valid until the next call; -1 with Error set when it
+    // The directory rel below the root ("" for the root itself; components
+    // separated by "/"), valid until the next call; -1 with error set when it
     // cannot be opened.
-    int open(std::string_view Rel, std::error_code& Error);
+    int open(std::string_view rel, std::error_code& error);
 
 private:
     struct Piece {
         std::string rel;
         UniqueFd fd;
     };
-    int openFd(std::string_view Rel); // the descriptor, or minus the errno code
+    int openFd(std::string_view rel); // the descriptor, or minus the errno code
     int m_rootFd;
     int m_flags;
     Reuse m_reuse;
@@ -200,40 +200,40 @@ private:
 class SubtreeVisitor {
 public:
     virtual ~SubtreeVisitor() = default;
-    // The directory Name (in the one entered before it; "" for the top),
-    // open on Fd, was reached: reads it, does there what it does, and puts
-    // the names of the subdirectories to go into in Subdirs. An error stops
-    // the walk; FailedName may name the entry it concerns.
-    virtual std::error_code enter(int Fd, const std::string& Name,
-                                  std::vector<std::string>& Subdirs, std::string& FailedName) = 0;
-    // Everything below the directory Name of the one open on ParentFd is
+    // The directory name (in the one entered before it; "" for the top),
+    // open on fd, was reached: reads it, does there what it does, and puts
+    // the names of the subdirectories to go into in subdirs. An error stops
+    // the walk; failedName may name the entry it concerns.
+    virtual std::error_code enter(int fd, const std::string& name,
+                                  std::vector<std::string>& subdirs, std::string& failedName) = 0;
+    // Everything below the directory name of the one open on parentFd is
     // done (not called for the top).
-    virtual std::error_code leave(int ParentFd, const std::string& Name) {
-        (void)ParentFd;
-        (void)Name;
+    virtual std::error_code leave(int parentFd, const std::string& name) {
+        (void)parentFd;
+        (void)name;
         return {};
     }
 };
 
-// Goes through the directory open on Top and every directory below it that
+// Goes through the directory open on top and every directory below it that
 // the visitor names, each reached from its parent's descriptor without
 // following a link, never into another file system (Errc::HoldsMountPoint
-// against Device; a subdirectory gone meanwhile is passed over). There is
+// against device; a subdirectory gone meanwhile is passed over). There is
 // no recursion, and at most kSubtreeOpen descriptors are open however deep
 // or wide the tree: a directory further up is come back to through "..",
 // and must be the very one that was left (else Errc::FolderReplaced).
 // Memory grows with the depth and the widest directory, not with the
 // length of paths. Cancel stops it (ECANCELED) between directories.
-// FailedAt receives where a failure was met, relative to Top.
+// failedAt receives where a failure was met, relative to top.
 constexpr size_t kSubtreeOpen = 32;
-std::error_code walkSubtree(int Top, std::uint64_t Device, SubtreeVisitor& Visitor,
-                            std::string* FailedAt = nullptr,
-                            const std::atomic<bool>* Cancel = nullptr);
+std::error_code walkSubtree(int top, std::uint64_t device, SubtreeVisitor& visitor,
+                            std::string* failedAt = nullptr,
+                            const std::atomic<bool>* cancel = nullptr);
 
 // Why Path is not a directory (a link to one counts) that can be entered:
 // ENOENT for one that does not exist or holds a NUL, ENOTDIR, or the
 // system's refusal; nothing when it can be entered.
-std::error_code checkEnterableDirectory(const std::string& Path);
+std::error_code checkEnterableDirectory(const std::string& path);
 
 // The process's current directory; empty when it cannot be read or was
 // removed.
@@ -241,28 +241,28 @@ std::string currentDirectory();
 // Makes a path absolute against the current directory and drops "." and
 // empty components and ".." with its parent, without touching the disk.
 // Empty for a relative path when there is no current directory.
-std::string expandFileName(std::string_view Path);
+std::string expandFileName(std::string_view path);
 // Like expandFileName, but ".." after a symbolic link leads to the parent
 // of the link's target, as the system reads the path (the paths a user
 // types in a shell).
-std::string resolvedPath(std::string_view Path);
+std::string resolvedPath(std::string_view path);
 // Path with every link followed (realpath); empty when it cannot be reached.
-std::string realPath(const std::string& Path);
-// The path the directory open on Fd has now, every link resolved (it may
+std::string realPath(const std::string& path);
+// The path the directory open on fd has now, every link resolved (it may
 // have moved since it was opened); empty when that cannot be told, as for a
 // directory that was removed. Where the system cannot say, the path it was
 // Opened by, resolved.
-std::string pathOfDirectory(int Fd, const std::string& Opened);
+std::string pathOfDirectory(int fd, const std::string& opened);
 
-// The whole of the regular file Name (relative to DirFd, or absolute), a
-// link followed only with FollowLink, and at most Limit bytes of it. It is
+// The whole of the regular file name (relative to dirFd, or absolute), a
+// link followed only with followLink, and at most limit bytes of it. It is
 // opened without waiting, so a FIFO or a device put in a file's place never
 // holds the program up: ENOENT when it is missing, ELOOP when it is a link
 // not to be followed, EISDIR for a directory, Errc::NotRegularFile for
 // anything else that is not a regular file but the null device (an empty
-// file here), EFBIG when it holds more than Limit bytes. Text
+// file here), EFBIG when it holds more than limit bytes. Text
 // is empty unless the whole file was read.
-std::error_code readWholeFile(int DirFd, const char* Name, bool FollowLink, size_t Limit,
-                              std::string& Text);
+std::error_code readWholeFile(int dirFd, const char* name, bool followLink, size_t limit,
+                              std::string& text);
 
 } // namespace Varnolt

@@ -9,9 +9,9 @@ public:
     UniqueFd() = default;
     explicit UniqueFd(int fd) : m_fd(fd) {}
     ~UniqueFd() { reset(); }
-    UniqueFd(UniqueFd&& Other) noexcept : m_fd(Other.release()) {}
-    UniqueFd& operator=(UniqueFd&& Other) noexcept {
-        reset(Other.release());
+    UniqueFd(UniqueFd&& other) noexcept : m_fd(other.release()) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept {
+        reset(other.release());
         return *this;
     }
     UniqueFd(const UniqueFd&) = delete;

@@ -11,9 +11,9 @@
 
 namespace Varnolt {
 
-void runGuarded(const std::function<void()>& Command) {
+void runGuarded(const std::function<void()>& command) {
     try {
-        Command();
+        command();
     } catch (const std::bad_alloc&) {
         Varnolt::messageBoxes().showError(Varnolt::Texts::tr("Out of memory"));
     } catch (const std::exception& e) {

@@ -9,6 +9,6 @@
 
 namespace Varnolt {
 
-void runGuarded(const std::function<void()>& Command);
+void runGuarded(const std::function<void()>& command);
 
 } // namespace Varnolt

@@ -16,8 +16,8 @@ namespace Varnolt {
 namespace {
 
 // The caption of each icon.
-const char* captionOf(QMessageBox::Icon Icon) {
-    switch (Icon) {
+const char* captionOf(QMessageBox::Icon icon) {
+    switch (icon) {
     case QMessageBox::Warning:
         return QT_TRANSLATE_NOOP("Texts", "Warning");
     case QMessageBox::Critical:
@@ -53,9 +53,9 @@ const ButtonSpec kButtons[] = {
 // A box must fit the screen with its buttons, whatever path it names: a
 // line too long to read whole is shown with its middle left out, and the
 // whole text is under Show Details, where it scrolls.
-void fitText(QMessageBox& Box, const QString& Text) {
+void fitText(QMessageBox& box, const QString& text) {
     constexpr qsizetype kMaxLine = 240;
-    QStringList lines = Text.split(QLatin1Char('\n'));
+    QStringList lines = text.split(QLatin1Char('\n'));
     bool cut = false;
     for (QString& line : lines) {
         if (line.size() <= kMaxLine)
@@ -63,24 +63,24 @@ void fitText(QMessageBox& Box, const QString& Text) {
         line = line.left(kMaxLine / 2) + QStringLiteral(" \u2026 ") + line.right(kMaxLine / 2);
         cut = true;
     }
-    Box.setText(lines.join(QLatin1Char('\n')));
+    box.setText(lines.join(QLatin1Char('\n')));
     if (cut)
-        Box.setDetailedText(Text);
+        box.setDetailedText(text);
 }
 
 class QtMessageBoxes final : public MessageBoxes {
 public:
-    QMessageBox::StandardButton ask(const QString& Text, QMessageBox::Icon Icon,
-                                    QMessageBox::StandardButtons Buttons,
-                                    QMessageBox::StandardButton DefaultButton,
-                                    QMessageBox::StandardButton EscapeButton) override {
-        QMessageBox box(Icon, Varnolt::Texts::tr(captionOf(Icon)), QString(),
-                        QMessageBox::NoButton, QApplication::activeWindow());
+    QMessageBox::StandardButton ask(const QString& text, QMessageBox::Icon icon,
+                                    QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton,
+                                    QMessageBox::StandardButton escapeButton) override {
+        QMessageBox box(icon, Varnolt::Texts::tr(captionOf(icon)), QString(), QMessageBox::NoButton,
+                        QApplication::activeWindow());
         box.setTextFormat(Qt::PlainText);
-        fitText(box, Text);
+        fitText(box, text);
         std::vector<std::pair<QPushButton*, QMessageBox::StandardButton>> made;
         for (const ButtonSpec& b : kButtons) {
-            if (!Buttons.testFlag(b.button))
+            if (!buttons.testFlag(b.button))
                 continue;
             // A custom button with a text caption: no picture on it, and it
             // keeps the fixed order of the button set (a standard button
@@ -88,9 +88,9 @@ public:
             auto* button = new QPushButton(Varnolt::Texts::tr(b.caption));
             box.addButton(button, QMessageBox::ActionRole);
             made.emplace_back(button, b.button);
-            if (b.button == DefaultButton)
+            if (b.button == defaultButton)
                 box.setDefaultButton(button);
-            if (b.button == EscapeButton)
+            if (b.button == escapeButton)
                 box.setEscapeButton(button);
         }
         box.exec();
@@ -98,17 +98,17 @@ public:
         for (const auto& [button, result] : made)
             if (button == clicked)
                 return result;
-        return EscapeButton;
+        return escapeButton;
     }
 
-    void showError(const QString& Text) override {
-        QString text = Text;
-        if (!text.endsWith('.'))
-            text += '.';
+    void showError(const QString& text) override {
+        QString shown = text;
+        if (!shown.endsWith('.'))
+            shown += '.';
         QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), QString(),
                         QMessageBox::NoButton, QApplication::activeWindow());
         box.setTextFormat(Qt::PlainText);
-        fitText(box, text);
+        fitText(box, shown);
         auto* ok = new QPushButton(Varnolt::Texts::tr("OK"));
         box.addButton(ok, QMessageBox::AcceptRole);
         box.setDefaultButton(ok);
@@ -126,8 +126,8 @@ MessageBoxes& messageBoxes() {
     return gOverride ? *gOverride : real;
 }
 
-MessageBoxes* setMessageBoxes(MessageBoxes* Boxes) {
-    return std::exchange(gOverride, Boxes);
+MessageBoxes* setMessageBoxes(MessageBoxes* boxes) {
+    return std::exchange(gOverride, boxes);
 }
 
 } // namespace Varnolt

@@ -19,19 +19,19 @@ public:
     // "&Skip All" (NoToAll), "&Help". defaultButton is the one Enter
     // presses; Escape (and closing the box) answers escapeButton. NoButton
     // when the box could not be shown.
-    virtual QMessageBox::StandardButton ask(const QString& Text, QMessageBox::Icon Icon,
-                                            QMessageBox::StandardButtons Buttons,
-                                            QMessageBox::StandardButton DefaultButton,
-                                            QMessageBox::StandardButton EscapeButton) = 0;
+    virtual QMessageBox::StandardButton ask(const QString& text, QMessageBox::Icon icon,
+                                            QMessageBox::StandardButtons buttons,
+                                            QMessageBox::StandardButton defaultButton,
+                                            QMessageBox::StandardButton escapeButton) = 0;
     // The default error box for an error that escaped a command: the text
     // followed by ".", the application title as caption, a stop icon, OK.
-    virtual void showError(const QString& Text) = 0;
+    virtual void showError(const QString& text) = 0;
 };
 
 MessageBoxes& messageBoxes();
 // Replaces the service (tests); nullptr restores the real one. Returns the
 // replacement that was in place (nullptr for the real one), so that a nested
 // replacement can put it back.
-MessageBoxes* setMessageBoxes(MessageBoxes* Boxes);
+MessageBoxes* setMessageBoxes(MessageBoxes* boxes);
 
 } // namespace Varnolt

@@ -29,20 +29,20 @@
 namespace Varnolt {
 namespace {
 
-std::error_code SystemError(int Code) {
-    return {Code, std::generic_category()};
+std::error_code systemError(int code) {
+    return {code, std::generic_category()};
 }
 
-// Opens the directory at the absolute path Path, making what is missing of
+// Opens the directory at the absolute path path, making what is missing of
 // it. A symbolic link on the way is followed only when it belongs to the
 // user or to root: the user's own link (a documents folder kept on another
 // disk) leads where the user chose, another user's may lead anywhere its
 // owner wants (Errc::UntrustedLink).
-UniqueFd openFolder(const QByteArray& Path, std::error_code& Error) {
+UniqueFd openFolder(const QByteArray& path, std::error_code& error) {
     const int flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
     UniqueFd at(::open("/", flags));
     std::deque<QByteArray> pending;
-    for (const QByteArray& part : Path.split('/'))
+    for (const QByteArray& part : path.split('/'))
         pending.push_back(part);
     int links = 0;
     while (at.isValid() && !pending.empty()) {
@@ -53,18 +53,18 @@ UniqueFd openFolder(const QByteArray& Path, std::error_code& Error) {
         struct stat st;
         if (::fstatat(at.get(), part.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT || ::mkdirat(at.get(), part.constData(), 0777) != 0) {
-                Error = SystemError(errno);
+                error = systemError(errno);
                 return UniqueFd();
             }
         } else if (S_ISLNK(st.st_mode)) {
             if (st.st_uid != ::geteuid() && st.st_uid != 0) {
-                Error = Errc::UntrustedLink;
+                error = Errc::UntrustedLink;
                 return UniqueFd();
             }
             QByteArray target(PATH_MAX, '\0');
             const ssize_t n = ::readlinkat(at.get(), part.constData(), target.data(), PATH_MAX);
             if (n <= 0 || n >= PATH_MAX || ++links > 40) {
-                Error = SystemError(n < 0           ? errno
+                error = systemError(n < 0           ? errno
                                     : n == 0        ? ENOENT
                                     : n >= PATH_MAX ? ENAMETOOLONG
                                                     : ELOOP);
@@ -80,7 +80,7 @@ UniqueFd openFolder(const QByteArray& Path, std::error_code& Error) {
         at = UniqueFd(::openat(at.get(), part.constData(), flags));
     }
     if (!at.isValid())
-        Error = SystemError(errno);
+        error = systemError(errno);
     return at;
 }
 
@@ -91,11 +91,11 @@ UniqueFd openFolder(const QByteArray& Path, std::error_code& Error) {
 // whatever it pointed to stays as it was.
 class StagedFile {
 public:
-    // Creates the empty temporary file for Target; the reason when the
+    // Creates the empty temporary file for target; the reason when the
     // folder refuses it.
-    std::error_code create(const QString& Target) {
+    std::error_code create(const QString& target) {
         discard();
-        const QFileInfo info(Target);
+        const QFileInfo info(target);
         m_name = QFile::encodeName(info.fileName());
         std::error_code error;
         m_folder = openFolder(QFile::encodeName(info.absolutePath()), error);
@@ -116,18 +116,18 @@ public:
             if (!fd.isValid()) {
                 if (errno == EEXIST)
                     continue;
-                return SystemError(errno);
+                return systemError(errno);
             }
             if (keepMode && ::fchmod(fd.get(), earlier.st_mode & 07777) != 0) {
                 const int why = errno;
                 ::unlinkat(m_folder.get(), name.constData(), 0);
-                return SystemError(why);
+                return systemError(why);
             }
             m_temp = name;
             m_file = std::move(fd);
             return {};
         }
-        return SystemError(EEXIST);
+        return systemError(EEXIST);
     }
 
     // The name the printer writes under: the very file created above,
@@ -244,24 +244,24 @@ public:
 
     PrinterFont& font() override { return m_font; }
 
-    int textWidth(const QString& Text) override { return Metrics().horizontalAdvance(Text); }
-    int textHeight(const QString&) override { return Metrics().height(); }
+    int textWidth(const QString& text) override { return metrics().horizontalAdvance(text); }
+    int textHeight(const QString&) override { return metrics().height(); }
 
-    void drawText(int X, int Y, const QString& Text) override {
+    void drawText(int x, int y, const QString& text) override {
         if (!m_painter)
             return;
-        m_painter->setFont(QtFont());
+        m_painter->setFont(qtFont());
         m_painter->setPen(QColor::fromRgba(m_font.color));
-        m_painter->drawText(X, Y + Metrics().ascent(), Text);
+        m_painter->drawText(x, y + metrics().ascent(), text);
     }
 
-    void setOnPageOutput(std::function<void()> Callback) override {
-        m_onPageOutput = std::move(Callback);
+    void setOnPageOutput(std::function<void()> callback) override {
+        m_onPageOutput = std::move(callback);
     }
 
     void setup() override {
-        QWidget* Parent = QApplication::activeWindow();
-        QPrintDialog dialog(&m_printer, Parent);
+        QWidget* parent = QApplication::activeWindow();
+        QPrintDialog dialog(&m_printer, parent);
         dialog.exec();
         m_printer.setResolution(kPrinterDpi);
     }
@@ -283,21 +283,21 @@ public:
     }
 
 private:
-    // Ends the job's PDF, if it writes one: a Complete file takes the place
+    // Ends the job's PDF, if it writes one: a complete file takes the place
     // of the earlier one, any other is thrown away. The printer gets its file
     // name back for the next job. False when the file was not put in place.
-    bool finishFile(bool Complete) {
+    bool finishFile(bool complete) {
         if (m_jobFile.isEmpty())
-            return Complete;
+            return complete;
         m_printer.setOutputFileName(m_jobFile);
         m_jobFile.clear();
-        if (Complete)
+        if (complete)
             return m_staged.commit();
         m_staged.discard();
         return false;
     }
 
-    QFont QtFont() const {
+    QFont qtFont() const {
         QFont f(m_font.name);
         // Metric-compatible stand-ins where the named face is missing.
         if (m_font.name == QLatin1String("Courier New"))
@@ -312,7 +312,7 @@ private:
         return f;
     }
 
-    QFontMetrics Metrics() const { return QFontMetrics(QtFont(), &m_printer); }
+    QFontMetrics metrics() const { return QFontMetrics(qtFont(), &m_printer); }
 
     mutable QPrinter m_printer;
     std::unique_ptr<QPainter> m_painter;
@@ -331,7 +331,7 @@ QtPrinter* gReal = nullptr;
 
 // The printer's fonts and engine belong to the application object, so the
 // printer goes with it rather than at the program's very end.
-void DeleteReal() {
+void deleteReal() {
     delete gReal;
     gReal = nullptr;
 }
@@ -343,13 +343,13 @@ Printer& printer() {
         return *gOverride;
     if (!gReal) {
         gReal = new QtPrinter;
-        qAddPostRoutine(DeleteReal);
+        qAddPostRoutine(deleteReal);
     }
     return *gReal;
 }
 
-Printer* setPrinter(Printer* Replacement) {
-    return std::exchange(gOverride, Replacement);
+Printer* setPrinter(Printer* replacement) {
+    return std::exchange(gOverride, replacement);
 }
 
 } // namespace Varnolt

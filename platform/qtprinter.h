@@ -13,6 +13,6 @@ Printer& printer();
 // Replaces the printer (tests); nullptr restores the real one. Returns the
 // replacement that was in place (nullptr for the real printer), so that a
 // nested replacement can put it back.
-Printer* setPrinter(Printer* Replacement);
+Printer* setPrinter(Printer* replacement);
 
 } // namespace Varnolt

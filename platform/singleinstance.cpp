@@ -24,30 +24,30 @@ const QByteArray kAnswer = "ok\n";
 constexpr qint64 kMaxLine = 64 * 1024;
 
 // A real directory, not a link, of this user's and closed to everyone else.
-bool IsPrivateDir(const QByteArray& Path) {
+bool isPrivateDir(const QByteArray& path) {
     struct stat st;
-    return lstat(Path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+    return lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
            (st.st_mode & 0777) == 0700;
 }
 
 // The runtime directory when it is private, else a private directory in the
 // temporary directory, made when missing. Empty when neither is private:
 // the temporary directory's name may have been taken by another user.
-QString PrivateDir(const QString& Key) {
+QString privateDir(const QString& key) {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (runtime.startsWith('/') && IsPrivateDir(runtime))
+    if (runtime.startsWith('/') && isPrivateDir(runtime))
         return QFile::decodeName(runtime);
-    const QByteArray own = QFile::encodeName(QDir::tempPath() + "/" + Key + ".d");
+    const QByteArray own = QFile::encodeName(QDir::tempPath() + "/" + key + ".d");
     mkdir(own.constData(), 0700); // one that exists already is checked the same way
-    return IsPrivateDir(own) ? QFile::decodeName(own) : QString();
+    return isPrivateDir(own) ? QFile::decodeName(own) : QString();
 }
 
 // Whether the other end of a connected local socket runs as this user.
-bool PeerIsThisUser(qintptr Socket) {
+bool peerIsThisUser(qintptr socket) {
 #ifdef SO_PEERCRED
     struct ucred peer {};
     socklen_t size = sizeof peer;
-    return getsockopt(static_cast<int>(Socket), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+    return getsockopt(static_cast<int>(socket), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
            peer.uid == geteuid();
 #else
     uid_t uid = 0;
@@ -57,8 +57,8 @@ bool PeerIsThisUser(qintptr Socket) {
 }
 } // namespace
 
-SingleInstance::SingleInstance(QString Key, QObject* Parent)
-    : QObject(Parent), m_key(std::move(Key)) {}
+SingleInstance::SingleInstance(QString key, QObject* parent)
+    : QObject(parent), m_key(std::move(key)) {}
 
 SingleInstance::~SingleInstance() {
     if (m_server)
@@ -70,7 +70,7 @@ QString SingleInstance::defaultKey() {
 }
 
 bool SingleInstance::tryBecomeFirst() {
-    const QString dir = PrivateDir(m_key);
+    const QString dir = privateDir(m_key);
     if (dir.isEmpty())
         return true;
     m_socketPath = dir + "/" + m_key + ".socket";
@@ -90,7 +90,7 @@ bool SingleInstance::tryBecomeFirst() {
 
 void SingleInstance::serve() {
     while (QLocalSocket* s = m_server->nextPendingConnection()) {
-        if (!PeerIsThisUser(s->socketDescriptor())) {
+        if (!peerIsThisUser(s->socketDescriptor())) {
             s->abort();
             s->deleteLater();
             continue;
@@ -126,15 +126,15 @@ void SingleInstance::serve() {
     }
 }
 
-bool SingleInstance::activateFirst(const QByteArray& Directory, int TimeoutMs) {
+bool SingleInstance::activateFirst(const QByteArray& directory, int timeoutMs) {
     if (m_socketPath.isEmpty())
         return false;
-    const QDeadlineTimer deadline(TimeoutMs);
+    const QDeadlineTimer deadline(timeoutMs);
     QLocalSocket s;
     s.connectToServer(m_socketPath);
-    if (!s.waitForConnected(deadline.remainingTime()) || !PeerIsThisUser(s.socketDescriptor()))
+    if (!s.waitForConnected(deadline.remainingTime()) || !peerIsThisUser(s.socketDescriptor()))
         return false;
-    s.write(Directory.isEmpty() ? kRequest : kOpen + Directory.toHex() + '\n');
+    s.write(directory.isEmpty() ? kRequest : kOpen + directory.toHex() + '\n');
     if (!s.waitForBytesWritten(deadline.remainingTime()))
         return false;
     while (!s.canReadLine()) {

@@ -29,7 +29,7 @@ public:
     // Key names the lock and the socket and, when the runtime directory is
     // missing or not private, the private directory in the temporary
     // directory; it should include the user.
-    explicit SingleInstance(QString Key, QObject* Parent = nullptr);
+    explicit SingleInstance(QString key, QObject* parent = nullptr);
     ~SingleInstance() override;
 
     // False only when another live copy holds the lock. True when this is
@@ -38,13 +38,13 @@ public:
     bool tryBecomeFirst();
     // Asks the first copy to activate its main window; true once it
     // answered. False when it cannot be reached, is not this user's, or
-    // does not answer within TimeoutMs.
-    // With a Directory, the first copy is asked to open it as well.
-    bool activateFirst(const QByteArray& Directory = QByteArray(), int TimeoutMs = 3000);
+    // does not answer within timeoutMs.
+    // With a directory, the first copy is asked to open it as well.
+    bool activateFirst(const QByteArray& directory = QByteArray(), int timeoutMs = 3000);
 
     // Called in the first copy when a later copy asks for activation.
     // Directory is empty when the later copy named none.
-    std::function<void(const QByteArray& Directory)> onActivate;
+    std::function<void(const QByteArray& directory)> onActivate;
 
     // The key for this program and user.
     static QString defaultKey();

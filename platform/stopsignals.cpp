@@ -14,29 +14,29 @@ namespace Varnolt {
 namespace {
 // The handler can only do what is async-signal-safe: it writes a byte that
 // the event loop then reads.
-int g_pipe[2] = {-1, -1};
+int gPipe[2] = {-1, -1};
 const int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
-void OnSignal(int) {
+void onSignal(int) {
     const int saved = errno;
     const char byte = 1;
-    [[maybe_unused]] const ssize_t n = ::write(g_pipe[1], &byte, 1);
+    [[maybe_unused]] const ssize_t n = ::write(gPipe[1], &byte, 1);
     errno = saved;
 }
 } // namespace
 
-StopSignals::StopSignals(QObject* Parent) : QObject(Parent) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_pipe) != 0)
+StopSignals::StopSignals(QObject* parent) : QObject(parent) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, gPipe) != 0)
         return; // the signals keep their default action: the program ends at once
-    m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
+    m_notifier = new QSocketNotifier(gPipe[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] {
         char buf[16];
-        while (::read(g_pipe[0], buf, sizeof buf) > 0) {
+        while (::read(gPipe[0], buf, sizeof buf) > 0) {
         }
         emit received();
     });
     struct sigaction action {};
-    action.sa_handler = OnSignal;
+    action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (const int s : kSignals)
@@ -51,9 +51,9 @@ StopSignals::~StopSignals() {
     for (const int s : kSignals)
         sigaction(s, &action, nullptr);
     delete m_notifier;
-    ::close(g_pipe[0]);
-    ::close(g_pipe[1]);
-    g_pipe[0] = g_pipe[1] = -1;
+    ::close(gPipe[0]);
+    ::close(gPipe[1]);
+    gPipe[0] = gPipe[1] = -1;
 }
 
 } // namespace Varnolt

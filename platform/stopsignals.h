@@ -16,7 +16,7 @@ class StopSignals : public QObject {
     Q_OBJECT
 public:
     // Only one object may exist at a time: it owns the handlers.
-    explicit StopSignals(QObject* Parent = nullptr);
+    explicit StopSignals(QObject* parent = nullptr);
     ~StopSignals() override;
 
 signals:

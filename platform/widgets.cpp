@@ -11,16 +11,16 @@ Qt::WindowFlags dialogFlags() {
     return Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 }
 
-void setUpDialog(QDialog& Dialog, const char* Name, const QString& Caption) {
-    Dialog.setObjectName(QString::fromLatin1(Name));
-    Dialog.setAttribute(Qt::WA_DeleteOnClose);
-    Dialog.setWindowTitle(Caption);
-    Dialog.setModal(true);
+void setUpDialog(QDialog& dialog, const char* name, const QString& caption) {
+    dialog.setObjectName(QString::fromLatin1(name));
+    dialog.setAttribute(Qt::WA_DeleteOnClose);
+    dialog.setWindowTitle(caption);
+    dialog.setModal(true);
 }
 
-void centerOnScreen(QWidget& Window) {
-    if (QScreen* s = Window.screen())
-        Window.move(s->availableGeometry().center() - Window.rect().center());
+void centerOnScreen(QWidget& window) {
+    if (QScreen* s = window.screen())
+        window.move(s->availableGeometry().center() - window.rect().center());
 }
 
 } // namespace Varnolt

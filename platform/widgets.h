@@ -14,10 +14,10 @@ namespace Varnolt {
 // minimise or maximise box.
 Qt::WindowFlags dialogFlags();
 
-// A modal dialog named Name that releases itself when it closes; its size
+// A modal dialog named name that releases itself when it closes; its size
 // is what its layout needs.
-void setUpDialog(QDialog& Dialog, const char* Name, const QString& Caption);
+void setUpDialog(QDialog& dialog, const char* name, const QString& caption);
 
-void centerOnScreen(QWidget& Window);
+void centerOnScreen(QWidget& window);
 
 } // namespace Varnolt

@@ -32,7 +32,7 @@ QString AboutDialog::descriptionText() {
         "lists and nothing else, quickly, on trees of any size.");
 }
 
-AboutDialog::AboutDialog(QWidget* Parent) : QDialog(Parent, Varnolt::dialogFlags()) {
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent, Varnolt::dialogFlags()) {
     Varnolt::setUpDialog(*this, "frmAboutReg", tr("About"));
 
     // The same name, version and copyright line as the main window shows,
@@ -96,13 +96,13 @@ AboutDialog::AboutDialog(QWidget* Parent) : QDialog(Parent, Varnolt::dialogFlags
     Varnolt::centerOnScreen(*this);
 }
 
-void AboutDialog::keyPressEvent(QKeyEvent* Event) {
+void AboutDialog::keyPressEvent(QKeyEvent* event) {
     // No cancel button: Escape does not close the box.
-    if (Event->key() == Qt::Key_Escape) {
-        Event->accept();
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
         return;
     }
-    QDialog::keyPressEvent(Event);
+    QDialog::keyPressEvent(event);
 }
 
 } // namespace Varnolt

@@ -11,12 +11,12 @@ namespace Varnolt {
 class AboutDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit AboutDialog(QWidget* Parent = nullptr);
+    explicit AboutDialog(QWidget* parent = nullptr);
 
     static QString descriptionText();
 
 protected:
-    void keyPressEvent(QKeyEvent* Event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 } // namespace Varnolt

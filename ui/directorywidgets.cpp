@@ -21,23 +21,23 @@
 
 namespace Varnolt {
 
-QString minimizeDirName(const QString& Dir, const std::function<bool(const QString&)>& Fits) {
-    if (Fits(Dir))
-        return Dir;
-    QStringList names = Dir.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+QString minimizeDirName(const QString& dir, const std::function<bool(const QString&)>& fits) {
+    if (fits(dir))
+        return dir;
+    QStringList names = dir.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (names.isEmpty())
-        return Dir;
+        return dir;
     const QString last = names.takeLast();
     // Each step drops one more of the names between the root and the last.
     for (int dropped = 1; dropped <= names.size(); ++dropped) {
         QStringList kept = names.mid(dropped);
         kept.append(last);
         const QString text = QStringLiteral("/.../") + kept.join(QLatin1Char('/'));
-        if (Fits(text))
+        if (fits(text))
             return text;
     }
     const QString noRoot = QStringLiteral(".../") + last;
-    if (Fits(noRoot))
+    if (fits(noRoot))
         return noRoot;
     return last;
 }
@@ -45,29 +45,29 @@ QString minimizeDirName(const QString& Dir, const std::function<bool(const QStri
 // ---- directory list ------------------------------------------------------
 
 namespace {
-constexpr int PathRole = Qt::UserRole + 1;
+constexpr int kPathRole = Qt::UserRole + 1;
 
-QByteArray ParentOf(const QByteArray& Dir) {
-    const qsizetype slash = Dir.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : Dir.left(slash);
+QByteArray parentOf(const QByteArray& dir) {
+    const qsizetype slash = dir.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : dir.left(slash);
 }
 
-QByteArray Join(const QByteArray& Dir, const QByteArray& Name) {
-    return Dir.endsWith('/') ? Dir + Name : Dir + '/' + Name;
+QByteArray join(const QByteArray& dir, const QByteArray& name) {
+    return dir.endsWith('/') ? dir + name : dir + '/' + name;
 }
 } // namespace
 
-DirectoryListBox::DirectoryListBox(QWidget* Parent) : QListWidget(Parent) {
+DirectoryListBox::DirectoryListBox(QWidget* parent) : QListWidget(parent) {
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem* Item) { Varnolt::runGuarded([&] { openItem(Item); }); });
+            [this](QListWidgetItem* item) { Varnolt::runGuarded([&] { openItem(item); }); });
     // The list is filled anew for the directory chosen: that happens once
     // the click or key that chose it is over.
-    connect(this, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* Item) {
-        if (m_filling || !Item)
+    connect(this, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+        if (m_filling || !item)
             return;
-        const QByteArray path = Item->data(PathRole).toByteArray();
+        const QByteArray path = item->data(kPathRole).toByteArray();
         QMetaObject::invokeMethod(
             this, [this, path] { Varnolt::runGuarded([&] { openPath(path); }); },
             Qt::QueuedConnection);
@@ -77,10 +77,10 @@ DirectoryListBox::DirectoryListBox(QWidget* Parent) : QListWidget(Parent) {
 namespace {
 // Narrow lists beside each other: about eighteen characters wide, so that
 // the result list gets the window's width.
-QSize narrowList(const QListWidget& List) {
-    const QFontMetrics fm = List.fontMetrics();
-    return QSize(fm.averageCharWidth() * 18 + 2 * List.frameWidth() +
-                     List.style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+QSize narrowList(const QListWidget& list) {
+    const QFontMetrics fm = list.fontMetrics();
+    return QSize(fm.averageCharWidth() * 18 + 2 * list.frameWidth() +
+                     list.style()->pixelMetric(QStyle::PM_ScrollBarExtent),
                  fm.lineSpacing() * 10);
 }
 } // namespace
@@ -89,8 +89,8 @@ QSize DirectoryListBox::sizeHint() const {
     return narrowList(*this);
 }
 
-std::error_code DirectoryListBox::setDirectory(const QByteArray& Dir) {
-    QByteArray dir = QByteArray::fromStdString(Varnolt::expandFileName(Dir.toStdString()));
+std::error_code DirectoryListBox::setDirectory(const QByteArray& requested) {
+    QByteArray dir = QByteArray::fromStdString(Varnolt::expandFileName(requested.toStdString()));
     while (dir.size() > 1 && dir.endsWith('/'))
         dir.chop(1);
     if (const std::error_code error = Varnolt::checkEnterableDirectory(dir.toStdString()))
@@ -124,7 +124,7 @@ void DirectoryListBox::fill() {
     const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
     const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
     QList<QByteArray> chain;
-    for (QByteArray d = m_directory;; d = ParentOf(d)) {
+    for (QByteArray d = m_directory;; d = parentOf(d)) {
         chain.prepend(d);
         if (d == "/")
             break;
@@ -135,7 +135,7 @@ void DirectoryListBox::fill() {
         const QByteArray name = d == "/" ? d : d.mid(d.lastIndexOf('/') + 1);
         auto* item =
             new QListWidgetItem(open, QString(depth * 2, QLatin1Char(' ')) + displayName(name));
-        item->setData(PathRole, d);
+        item->setData(kPathRole, d);
         addItem(item);
         ++depth;
     }
@@ -150,75 +150,75 @@ void DirectoryListBox::fill() {
     for (const QByteArray& s : subs) {
         auto* item =
             new QListWidgetItem(closed, QString(depth * 2, QLatin1Char(' ')) + displayName(s));
-        item->setData(PathRole, Join(m_directory, s));
+        item->setData(kPathRole, join(m_directory, s));
         addItem(item);
     }
 }
 
-void DirectoryListBox::openItem(QListWidgetItem* Item) {
-    if (Item)
-        openPath(Item->data(PathRole).toByteArray());
+void DirectoryListBox::openItem(QListWidgetItem* item) {
+    if (item)
+        openPath(item->data(kPathRole).toByteArray());
 }
 
-void DirectoryListBox::openPath(const QByteArray& Path) {
+void DirectoryListBox::openPath(const QByteArray& path) {
     // One choice at a time: a choice that fails shows one box, and a click
     // or key that arrives meanwhile does not open another over it.
-    if (Path == m_directory || !isEnabled() || m_opening)
+    if (path == m_directory || !isEnabled() || m_opening)
         return;
     m_opening = true;
     struct Opened {
         bool& opening;
         ~Opened() { opening = false; }
     } opened{m_opening};
-    if (const std::error_code error = setDirectory(Path)) {
+    if (const std::error_code error = setDirectory(path)) {
         // The directory went away since the list was filled: show what is there now.
         fill();
         messageBoxes().showError(QString::fromStdString(walkErrorText(error)));
     }
 }
 
-void DirectoryListBox::keyPressEvent(QKeyEvent* Event) {
-    if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
+void DirectoryListBox::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         Varnolt::runGuarded([&] { openItem(currentItem()); });
-        Event->accept();
+        event->accept();
         return;
     }
-    QListWidget::keyPressEvent(Event);
+    QListWidget::keyPressEvent(event);
 }
 
 // ---- volume selector -----------------------------------------------------
 
-DriveComboBox::DriveComboBox(QWidget* Parent) : QComboBox(Parent) {
+DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent) {
     m_volumes = Varnolt::userVolumes();
     const QIcon icon = style()->standardIcon(QStyle::SP_DriveHDIcon);
     for (const QByteArray& v : m_volumes)
         addItem(icon, displayName(v), v);
     connect(this, qOverload<int>(&QComboBox::activated), this,
-            [this](int Index) { Varnolt::runGuarded([&] { picked(Index); }); });
+            [this](int index) { Varnolt::runGuarded([&] { picked(index); }); });
 }
 
 QByteArray DriveComboBox::drive() const {
     return currentData().toByteArray();
 }
 
-void DriveComboBox::follow(const QByteArray& Dir) {
-    const QByteArray volume = Varnolt::volumeOf(Dir, m_volumes);
-    m_currentDirs[volume] = Dir;
+void DriveComboBox::follow(const QByteArray& dir) {
+    const QByteArray volume = Varnolt::volumeOf(dir, m_volumes);
+    m_currentDirs[volume] = dir;
     const int i = findData(volume);
     if (i >= 0)
         setCurrentIndex(i);
 }
 
-std::error_code DriveComboBox::setDrive(const QByteArray& Volume) {
-    const int i = findData(Volume);
+std::error_code DriveComboBox::setDrive(const QByteArray& volume) {
+    const int i = findData(volume);
     if (i >= 0)
         setCurrentIndex(i);
-    return m_dirList ? m_dirList->setDirectory(m_currentDirs.value(Volume, Volume))
+    return m_dirList ? m_dirList->setDirectory(m_currentDirs.value(volume, volume))
                      : std::error_code();
 }
 
-void DriveComboBox::picked(int Index) {
-    const QByteArray volume = itemData(Index).toByteArray();
+void DriveComboBox::picked(int index) {
+    const QByteArray volume = itemData(index).toByteArray();
     const QByteArray before = m_dirList ? m_dirList->directory() : QByteArray();
     if (const std::error_code error = setDrive(volume)) {
         // Keep the selector on the volume that still holds the directory list.
@@ -230,7 +230,7 @@ void DriveComboBox::picked(int Index) {
 
 // ---- file list -----------------------------------------------------------
 
-FileListBox::FileListBox(QWidget* Parent) : QListWidget(Parent) {
+FileListBox::FileListBox(QWidget* parent) : QListWidget(parent) {
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
 }
@@ -239,13 +239,13 @@ QSize FileListBox::sizeHint() const {
     return narrowList(*this);
 }
 
-void FileListBox::setMask(const QString& MaskList) {
-    m_mask = MaskList;
+void FileListBox::setMask(const QString& maskList) {
+    m_mask = maskList;
     reread();
 }
 
-void FileListBox::setDirectory(const QByteArray& Dir) {
-    m_directory = Dir;
+void FileListBox::setDirectory(const QByteArray& dir) {
+    m_directory = dir;
     reread();
 }
 

@@ -18,13 +18,13 @@ class QLabel;
 
 namespace Varnolt {
 
-// Shortens a directory for display one step at a time until Fits accepts it:
+// Shortens a directory for display one step at a time until fits accepts it:
 // the first name after the root becomes "..." (later steps take the next
 // name with it), then the root goes leaving ".../" before the final name,
 // then only the final name is left.
 // "/home/ann/work/src" -> "/.../ann/work/src" -> "/.../work/src" ->
 // "/.../src" -> ".../src" -> "src".
-QString minimizeDirName(const QString& Dir, const std::function<bool(const QString&)>& Fits);
+QString minimizeDirName(const QString& dir, const std::function<bool(const QString&)>& fits);
 
 class FileListBox;
 class DriveComboBox;
@@ -37,29 +37,29 @@ class DriveComboBox;
 class DirectoryListBox : public QListWidget {
     Q_OBJECT
 public:
-    explicit DirectoryListBox(QWidget* Parent = nullptr);
+    explicit DirectoryListBox(QWidget* parent = nullptr);
     QSize sizeHint() const override;
 
     const QByteArray& directory() const { return m_directory; }
     // Makes Dir current, or returns why it is not a directory that can be
     // entered. Emits directoryChanged when the directory changed.
-    std::error_code setDirectory(const QByteArray& Dir);
+    std::error_code setDirectory(const QByteArray& dir);
 
-    void setFileList(FileListBox* List) { m_fileList = List; }
-    void setDriveCombo(DriveComboBox* Combo) { m_driveCombo = Combo; }
+    void setFileList(FileListBox* list) { m_fileList = list; }
+    void setDriveCombo(DriveComboBox* combo) { m_driveCombo = combo; }
     // The label receives the directory shortened to fit this list's width.
-    void setDirLabel(QLabel* Label) { m_dirLabel = Label; }
+    void setDirLabel(QLabel* label) { m_dirLabel = label; }
 
 signals:
     void directoryChanged();
 
 protected:
-    void keyPressEvent(QKeyEvent* Event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void fill();
-    void openItem(QListWidgetItem* Item);
-    void openPath(const QByteArray& Path);
+    void openItem(QListWidgetItem* item);
+    void openPath(const QByteArray& path);
 
     QByteArray m_directory;
     bool m_filling = false;
@@ -75,19 +75,19 @@ private:
 class DriveComboBox : public QComboBox {
     Q_OBJECT
 public:
-    explicit DriveComboBox(QWidget* Parent = nullptr);
+    explicit DriveComboBox(QWidget* parent = nullptr);
 
-    void setDirList(DirectoryListBox* List) { m_dirList = List; }
-    // The volume that holds Dir becomes the selected one; Dir is remembered
+    void setDirList(DirectoryListBox* list) { m_dirList = list; }
+    // The volume that holds dir becomes the selected one; dir is remembered
     // as that volume's current directory.
-    void follow(const QByteArray& Dir);
+    void follow(const QByteArray& dir);
     QByteArray drive() const;
     // Selects Volume and moves the directory list to its current directory.
-    std::error_code setDrive(const QByteArray& Volume);
+    std::error_code setDrive(const QByteArray& volume);
     const QList<QByteArray>& volumes() const { return m_volumes; }
 
 private:
-    void picked(int Index);
+    void picked(int index);
 
     DirectoryListBox* m_dirList = nullptr;
     QList<QByteArray> m_volumes;
@@ -100,12 +100,12 @@ private:
 class FileListBox : public QListWidget {
     Q_OBJECT
 public:
-    explicit FileListBox(QWidget* Parent = nullptr);
+    explicit FileListBox(QWidget* parent = nullptr);
     QSize sizeHint() const override;
 
     const QString& mask() const { return m_mask; }
-    void setMask(const QString& MaskList);
-    void setDirectory(const QByteArray& Dir);
+    void setMask(const QString& maskList);
+    void setDirectory(const QByteArray& dir);
     // Reads the directory again.
     void reread();
 

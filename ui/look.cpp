@@ -10,35 +10,35 @@
 
 #include <algorithm>
 
-static void InitResources() {
+static void initResources() {
     Q_INIT_RESOURCE(resources);
 }
 
 namespace Varnolt {
 
-QLabel* makeLabel(QWidget* Parent, const char* Name, const QString& Text) {
-    auto* l = new QLabel(Text, Parent);
-    l->setObjectName(QString::fromLatin1(Name));
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
     return l;
 }
 
 QIcon programIcon() {
     // Resources of a static library must be registered by hand.
-    static const bool registered = (InitResources(), true);
+    static const bool registered = (initResources(), true);
     (void)registered;
     return QIcon(QStringLiteral(":/varnolt/varnolt.png"));
 }
 
-QLabel* makeIconLabel(QWidget* Parent, const char* Name) {
-    QLabel* l = makeLabel(Parent, Name);
+QLabel* makeIconLabel(QWidget* parent, const char* name) {
+    QLabel* l = makeLabel(parent, name);
     // Sharp at every scale factor.
-    l->setPixmap(programIcon().pixmap(QSize(32, 32), Parent->devicePixelRatioF()));
+    l->setPixmap(programIcon().pixmap(QSize(32, 32), parent->devicePixelRatioF()));
     l->setFixedSize(32, 32);
     return l;
 }
 
-QLabel* makeAppNameLabel(QWidget* Parent) {
-    QLabel* l = makeLabel(Parent, "lblAppName", appName());
+QLabel* makeAppNameLabel(QWidget* parent) {
+    QLabel* l = makeLabel(parent, "lblAppName", appName());
     QFont bold = l->font();
     bold.setBold(true);
     l->setFont(bold);
@@ -47,33 +47,33 @@ QLabel* makeAppNameLabel(QWidget* Parent) {
     return l;
 }
 
-void makeSmall(QLabel* Label) {
-    QFont small = Label->font();
+void makeSmall(QLabel* label) {
+    QFont small = label->font();
     if (small.pointSizeF() > 0)
         small.setPointSizeF(small.pointSizeF() * 0.9);
     else
         small.setPixelSize(std::max(1, small.pixelSize() * 9 / 10));
-    Label->setFont(small);
+    label->setFont(small);
 }
 
-QCheckBox* makeCheckBox(QWidget* Parent, const char* Name, const QString& Text,
-                        const QString& Hint) {
-    auto* box = new QCheckBox(Text, Parent);
-    box->setObjectName(QString::fromLatin1(Name));
-    box->setToolTip(Hint);
+QCheckBox* makeCheckBox(QWidget* parent, const char* name, const QString& text,
+                        const QString& hint) {
+    auto* box = new QCheckBox(text, parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setToolTip(hint);
     box->setChecked(true);
     return box;
 }
 
-QPushButton* makeButton(QWidget* Parent, const char* Name, const QString& Text, const QString& Hint,
-                        bool Bold) {
-    auto* button = new QPushButton(Text, Parent);
-    button->setObjectName(QString::fromLatin1(Name));
-    button->setToolTip(Hint);
-    if (Bold) {
-        QFont bold = button->font();
-        bold.setBold(true);
-        button->setFont(bold);
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QString& hint,
+                        bool bold) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setToolTip(hint);
+    if (bold) {
+        QFont boldFont = button->font();
+        boldFont.setBold(true);
+        button->setFont(boldFont);
     }
     return button;
 }

@@ -18,19 +18,19 @@ namespace Varnolt {
 // The program icon.
 QIcon programIcon();
 
-// A label named Name.
-QLabel* makeLabel(QWidget* Parent, const char* Name, const QString& Text = QString());
+// A label named name.
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text = QString());
 // The program icon, 32 x 32 device-independent pixels.
-QLabel* makeIconLabel(QWidget* Parent, const char* Name);
+QLabel* makeIconLabel(QWidget* parent, const char* name);
 // The program name as it is shown: bold, in the palette's link colour.
-QLabel* makeAppNameLabel(QWidget* Parent);
+QLabel* makeAppNameLabel(QWidget* parent);
 // A small label: the copyright line, a counter's heading.
-void makeSmall(QLabel* Label);
-// A check box named Name, ticked, with its caption and hint.
-QCheckBox* makeCheckBox(QWidget* Parent, const char* Name, const QString& Text,
-                        const QString& Hint);
-// A push button named Name with its caption and hint.
-QPushButton* makeButton(QWidget* Parent, const char* Name, const QString& Text, const QString& Hint,
-                        bool Bold = false);
+void makeSmall(QLabel* label);
+// A check box named name, ticked, with its caption and hint.
+QCheckBox* makeCheckBox(QWidget* parent, const char* name, const QString& text,
+                        const QString& hint);
+// A push button named name with its caption and hint.
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QString& hint,
+                        bool bold = false);
 
 } // namespace Varnolt

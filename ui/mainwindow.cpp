@@ -53,18 +53,18 @@ namespace Varnolt {
 namespace {
 
 // A command as a button, menu item or key runs it: errors end at the guard.
-auto guarded(MainWindow* Window, void (MainWindow::*Handler)()) {
-    return [Window, Handler] { runGuarded([&] { (Window->*Handler)(); }); };
+auto guarded(MainWindow* window, void (MainWindow::*handler)()) {
+    return [window, handler] { runGuarded([&] { (window->*handler)(); }); };
 }
 
 } // namespace
 
-MainWindow::MainWindow(const QString& SettingsFile, const QByteArray& StartDirectory,
-                       QWidget* Parent)
-    : QMainWindow(Parent),
-      m_settings(SettingsFile.isEmpty()
+MainWindow::MainWindow(const QString& settingsFile, const QByteArray& startDirectory,
+                       QWidget* parent)
+    : QMainWindow(parent),
+      m_settings(settingsFile.isEmpty()
                      ? Settings::fileNameFor(QCoreApplication::applicationFilePath())
-                     : SettingsFile),
+                     : settingsFile),
       m_fileTypes(m_settings.fileTypes(m_skippedTypes)) {
     m_ui.setupUi(this, m_fileTypes);
     m_ui.list->setResults(&m_session.results());
@@ -75,7 +75,7 @@ MainWindow::MainWindow(const QString& SettingsFile, const QByteArray& StartDirec
     if (m_ui.directories->setDirectory(QFile::encodeName(QDir::currentPath())))
         m_ui.directories->setDirectory(QFile::encodeName(QDir::homePath()));
     connectControls();
-    const QByteArray geometry = readSettings(StartDirectory);
+    const QByteArray geometry = readSettings(startDirectory);
     // One warning, once the window is up, names every file type of the
     // user's that could not be used; the rest of the program starts as usual.
     if (!m_skippedTypes.isEmpty())
@@ -86,8 +86,8 @@ MainWindow::MainWindow(const QString& SettingsFile, const QByteArray& StartDirec
     restoreGeometryOrCentre(geometry);
 }
 
-void MainWindow::restoreGeometryOrCentre(const QByteArray& Stored) {
-    if (!Stored.isEmpty() && restoreGeometry(Stored)) {
+void MainWindow::restoreGeometryOrCentre(const QByteArray& stored) {
+    if (!stored.isEmpty() && restoreGeometry(stored)) {
         // A place on a screen that is no longer there is ignored.
         for (QScreen* screen : QGuiApplication::screens())
             if (screen->availableGeometry().intersects(frameGeometry()))
@@ -109,8 +109,8 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::connectControls() {
-    const auto on = [this](auto* Sender, auto Signal, void (MainWindow::*Handler)()) {
-        connect(Sender, Signal, this, guarded(this, Handler));
+    const auto on = [this](auto* sender, auto signal, void (MainWindow::*handler)()) {
+        connect(sender, signal, this, guarded(this, handler));
     };
     on(m_ui.buildButton, &QPushButton::clicked, &MainWindow::buildList);
     on(m_ui.deleteButton, &QPushButton::clicked, &MainWindow::deleteAll);
@@ -155,14 +155,14 @@ void MainWindow::connectControls() {
     connect(&m_pendingTimer, &QTimer::timeout, this, [this] { applyPendingDirectory(); });
     connect(m_ui.outcome, &QLabel::linkActivated, this, [this] {
         runGuarded([&] {
-            messageBoxes().ask(searchProblemsText(), QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok,
-                               QMessageBox::Ok);
+            messageBoxes().ask(searchProblemsText(), QMessageBox::Information, QMessageBox::Ok,
+                               QMessageBox::Ok, QMessageBox::Ok);
         });
     });
     qApp->installEventFilter(this);
 }
 
-QByteArray MainWindow::readSettings(const QByteArray& StartDirectory) {
+QByteArray MainWindow::readSettings(const QByteArray& startDirectory) {
     QStringList problems;
     const MainSettings values = m_settings.readMain(problems);
     for (const QString& problem : problems)
@@ -179,17 +179,17 @@ QByteArray MainWindow::readSettings(const QByteArray& StartDirectory) {
     m_ui.spareAction->setChecked(values.spareTracked);
     m_ui.exclude->setText(values.exclude);
     // A directory asked for that cannot be entered leaves the stored one.
-    if ((StartDirectory.isEmpty() || !openDirectory(StartDirectory)) &&
+    if ((startDirectory.isEmpty() || !openDirectory(startDirectory)) &&
         !values.startDirectory.isEmpty())
         openDirectory(values.startDirectory);
     return values.windowGeometry;
 }
 
-bool MainWindow::openDirectory(const QByteArray& Dir) {
+bool MainWindow::openDirectory(const QByteArray& dir) {
     // A question on screen is about the directory shown behind it, and a
     // run is about the one it started in: the directory waits.
     if (m_session.isBusy() || QApplication::activeModalWidget()) {
-        m_pendingDirectory = Dir;
+        m_pendingDirectory = dir;
         m_pendingTimer.start();
         return false;
     }
@@ -197,23 +197,24 @@ bool MainWindow::openDirectory(const QByteArray& Dir) {
     // have meant (a NUL would even make the system read a shorter path), so
     // it is not tried at all.
     bool changed = false;
-    if (isValidProfileValue(Dir)) {
-        const QByteArray volume = volumeOf(Dir, m_ui.drives->volumes());
+    if (isValidProfileValue(dir)) {
+        const QByteArray volume = volumeOf(dir, m_ui.drives->volumes());
         changed = (volume == m_ui.drives->drive() || !m_ui.drives->setDrive(volume)) &&
-                  !m_ui.directories->setDirectory(Dir);
+                  !m_ui.directories->setDirectory(dir);
     }
     if (!changed)
-        messageBoxes().ask(tr("Couldn't change to directory: %1").arg(displayName(Dir)),
-                           QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok);
+        messageBoxes().ask(tr("Couldn't change to directory: %1").arg(displayName(dir)),
+                           QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok,
+                           QMessageBox::Ok);
     return changed;
 }
 
 namespace {
 // The folder as the field shows it: as it can be typed back (a name that is
 // not UTF-8 shows escaped).
-QString fieldText(const QByteArray& Dir) {
-    return QFile::encodeName(QFile::decodeName(Dir)) == Dir ? QFile::decodeName(Dir)
-                                                            : displayName(Dir);
+QString fieldText(const QByteArray& dir) {
+    return QFile::encodeName(QFile::decodeName(dir)) == dir ? QFile::decodeName(dir)
+                                                            : displayName(dir);
 }
 } // namespace
 
@@ -262,14 +263,14 @@ void MainWindow::applyFileType() {
     m_ui.match->setVisible(showsMatchOption(type));
 }
 
-void MainWindow::updateListState(bool AddPlaceholder) {
+void MainWindow::updateListState(bool addPlaceholder) {
     const bool entries = m_ui.list->count() > 0;
     m_ui.list->setEnabled(entries);
     if (entries) {
         m_session.results().setPlaceholder(false);
         if (m_ui.list->currentRow() < 0)
             m_ui.list->setCurrentRow(0);
-    } else if (AddPlaceholder) {
+    } else if (addPlaceholder) {
         m_session.results().setPlaceholder(true);
     }
     // While a search fills the list, the commands on it stay away.
@@ -305,9 +306,9 @@ void MainWindow::updateCaption() {
     const QString caption =
         resultsCaption(tally,
                        minimizeDirName(dir,
-                                       [&](const QString& Shown) {
+                                       [&](const QString& shown) {
                                            return metrics.horizontalAdvance(resultsCaption(
-                                                      tally, Shown, facts, searching)) <= room;
+                                                      tally, shown, facts, searching)) <= room;
                                        }),
                        facts, searching);
     // Too long even then: its start and its end (", incomplete") stay.
@@ -316,34 +317,34 @@ void MainWindow::updateCaption() {
     m_ui.results->setToolTip(resultsCaption(tally, dir, facts, searching));
 }
 
-void MainWindow::setRunning(bool On) {
+void MainWindow::setRunning(bool on) {
     for (QWidget* w : std::initializer_list<QWidget*>{
              m_ui.drives, m_ui.directories, m_ui.files, m_ui.includeSubdirs, m_ui.confirm,
              m_ui.match, m_ui.exclude, m_ui.fileTypes, m_ui.deleteButton, m_ui.removeButton,
              m_ui.printButton})
-        w->setEnabled(!On);
+        w->setEnabled(!on);
     for (QAction* a : {m_ui.buildAction, m_ui.deleteAction, m_ui.removeAction, m_ui.printAction,
                        m_ui.trashAction, m_ui.spareAction, m_ui.hintsAction, m_ui.aboutAction})
-        a->setEnabled(!On);
-    m_ui.helpMenu->menuAction()->setEnabled(!On);
-    m_removeKey->setEnabled(!On);
-    m_ui.path->setEnabled(!On);
-    m_ui.list->setSortable(!On);
-    setAcceptDrops(!On);
-    m_ui.buildButton->setText(On ? tr("&Cancel") : m_buildCaption);
+        a->setEnabled(!on);
+    m_ui.helpMenu->menuAction()->setEnabled(!on);
+    m_removeKey->setEnabled(!on);
+    m_ui.path->setEnabled(!on);
+    m_ui.list->setSortable(!on);
+    setAcceptDrops(!on);
+    m_ui.buildButton->setText(on ? tr("&Cancel") : m_buildCaption);
     m_ui.buildButton->setEnabled(true);
     // The window stays usable (the list scrolls), so the cursor says
     // "working", not "wait".
-    if (On)
+    if (on)
         setCursor(Qt::BusyCursor);
     else
         unsetCursor();
 }
 
-void MainWindow::showCounts(std::int32_t TotalDirs, std::int32_t FilesFound) {
-    m_ui.totalDirs->setText(QString::number(TotalDirs));
-    m_ui.filesFound->setText(QString::number(FilesFound));
-    const bool counted = m_session.isBusy() || TotalDirs > 0;
+void MainWindow::showCounts(std::int32_t totalDirs, std::int32_t filesFound) {
+    m_ui.totalDirs->setText(QString::number(totalDirs));
+    m_ui.filesFound->setText(QString::number(filesFound));
+    const bool counted = m_session.isBusy() || totalDirs > 0;
     const std::int32_t spared = counted ? m_session.spared() : 0;
     const std::int32_t undecided = counted ? m_session.undecided() : 0;
     m_ui.spared->setText(sparedText(spared, undecided));
@@ -371,13 +372,13 @@ void MainWindow::toggleHints() {
     m_ui.hintsAction->setChecked(m_showHints);
 }
 
-bool MainWindow::eventFilter(QObject* Watched, QEvent* Event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // A mnemonic presses its button or check box at once. The control's
     // own handling would click a tenth of a second later, when a run may
     // have started or ended meanwhile: Cancel would start a new search, and
     // a check box would change under a run that has disabled it.
-    if (Event->type() == QEvent::Shortcut) {
-        auto* button = qobject_cast<QAbstractButton*>(Watched);
+    if (event->type() == QEvent::Shortcut) {
+        auto* button = qobject_cast<QAbstractButton*>(watched);
         if (button && button->window() == this) {
             if (button == m_ui.buildButton && m_session.isBusy())
                 cancelRun();
@@ -386,28 +387,28 @@ bool MainWindow::eventFilter(QObject* Watched, QEvent* Event) {
             return true;
         }
     }
-    if (Watched == m_ui.results && Event->type() == QEvent::Resize)
+    if (watched == m_ui.results && event->type() == QEvent::Resize)
         updateCaption();
-    if (Event->type() == QEvent::ToolTip && !m_showHints) {
-        auto* w = qobject_cast<QWidget*>(Watched);
+    if (event->type() == QEvent::ToolTip && !m_showHints) {
+        auto* w = qobject_cast<QWidget*>(watched);
         if (w && w->window() == this)
             return true;
     }
-    return QMainWindow::eventFilter(Watched, Event);
+    return QMainWindow::eventFilter(watched, event);
 }
 
-void MainWindow::keyPressEvent(QKeyEvent* Event) {
-    const bool enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     // Escape and Enter stop a run, as the Cancel button does; nothing else
     // is pressed while one goes on.
-    if (m_session.isBusy() && (enter || Event->key() == Qt::Key_Escape)) {
+    if (m_session.isBusy() && (enter || event->key() == Qt::Key_Escape)) {
         cancelRun();
-        Event->accept();
+        event->accept();
         return;
     }
     if (!enter)
-        return QMainWindow::keyPressEvent(Event);
-    Event->accept();
+        return QMainWindow::keyPressEvent(event);
+    event->accept();
     QWidget* focus = focusWidget();
     // A push button with the focus is pressed, as everywhere on this
     // desktop: Enter on Delete All must never rebuild the list instead.
@@ -428,21 +429,21 @@ void MainWindow::keyPressEvent(QKeyEvent* Event) {
         m_ui.buildButton->click();
 }
 
-void MainWindow::resizeEvent(QResizeEvent* Event) {
-    QMainWindow::resizeEvent(Event);
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
     updateCaption();
 }
 
-void MainWindow::closeEvent(QCloseEvent* Event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     if (!m_session.isBusy())
-        return Event->accept();
+        return event->accept();
     // A run stops after the current file and the window closes when it has
     // ended; a question it waits on is answered as Escape answers it.
     m_closeWhenIdle = true;
     cancelRun();
     if (QWidget* box = QApplication::activeModalWidget())
         box->close();
-    Event->ignore();
+    event->ignore();
 }
 
 void MainWindow::cancelRun() {
@@ -534,7 +535,8 @@ void MainWindow::runFinished() {
         m_ui.files->reread();
         if (!m_session.skippedFailures().empty() && !m_closeWhenIdle)
             messageBoxes().ask(skippedFailuresText(toTrash, m_session.skippedFailures()),
-                               QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok);
+                               QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok,
+                               QMessageBox::Ok);
         if (m_session.lastSummary().stoppedBy && !m_closeWhenIdle)
             messageBoxes().showError(deletionStoppedText(toTrash, m_session.lastSummary()));
     } else {
@@ -594,8 +596,9 @@ void MainWindow::removeSelected() {
     for (const int row : m_ui.list->selectedRows())
         selected[static_cast<size_t>(row)] = true;
     if (m_session.removeRows(selected) == 0) {
-        messageBoxes().ask(tr("Please highlight file(s) to remove first."), QMessageBox::Information,
-                           QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok);
+        messageBoxes().ask(tr("Please highlight file(s) to remove first."),
+                           QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok,
+                           QMessageBox::Ok);
         return;
     }
     // The new current entry is selected too, so that Delete again takes it
@@ -607,18 +610,18 @@ void MainWindow::removeSelected() {
         m_ui.list->setCurrentRow(std::max(0, m_ui.list->currentRow()), true);
 }
 
-void MainWindow::dragEnterEvent(QDragEnterEvent* Event) {
-    const QList<QUrl> urls = Event->mimeData()->urls();
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
     if (urls.size() == 1 && urls.front().isLocalFile() &&
         QFileInfo(urls.front().toLocalFile()).isDir())
-        Event->acceptProposedAction();
+        event->acceptProposedAction();
 }
 
-void MainWindow::dropEvent(QDropEvent* Event) {
-    const QList<QUrl> urls = Event->mimeData()->urls();
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
     if (urls.size() != 1 || !urls.front().isLocalFile())
         return;
-    Event->acceptProposedAction();
+    event->acceptProposedAction();
     const QByteArray dir = QFile::encodeName(urls.front().toLocalFile());
     // Answered once the drop is over: a box must not open inside it.
     QTimer::singleShot(0, this, [this, dir] { runGuarded([&] { openDirectory(dir); }); });

@@ -28,11 +28,11 @@ class MessageBoxQuestions;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    // SettingsFile overrides where the settings live (tests); empty means
-    // the place worked out from the executable. StartDirectory, when given,
+    // settingsFile overrides where the settings live (tests); empty means
+    // the place worked out from the executable. startDirectory, when given,
     // is searched from in place of the stored directory.
-    explicit MainWindow(const QString& SettingsFile = QString(),
-                        const QByteArray& StartDirectory = QByteArray(), QWidget* Parent = nullptr);
+    explicit MainWindow(const QString& settingsFile = QString(),
+                        const QByteArray& startDirectory = QByteArray(), QWidget* parent = nullptr);
     ~MainWindow() override;
 
     CleanupSession& session() { return m_session; }
@@ -54,30 +54,30 @@ public slots:
     void activate();
     // Makes Dir the directory to search from; a directory that cannot be
     // entered gets the "Couldn't change to directory" box. While a run goes
-    // on or a dialog is open, Dir is kept and applied once the window is
-    // free again. True when Dir is now shown.
-    bool openDirectory(const QByteArray& Dir);
-    void showCounts(std::int32_t TotalDirs, std::int32_t FilesFound);
+    // on or a dialog is open, dir is kept and applied once the window is
+    // free again. True when dir is now shown.
+    bool openDirectory(const QByteArray& dir);
+    void showCounts(std::int32_t totalDirs, std::int32_t filesFound);
 
 protected:
-    void closeEvent(QCloseEvent* Event) override;
-    void keyPressEvent(QKeyEvent* Event) override;
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
-    void resizeEvent(QResizeEvent* Event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     // A folder dropped from a file manager becomes the directory to search.
-    void dragEnterEvent(QDragEnterEvent* Event) override;
-    void dropEvent(QDropEvent* Event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // Why the last search could not read everything: each Git repository
     // and each folder, with why; empty when it read everything.
     QString searchProblemsText() const;
     void connectControls();
-    QByteArray readSettings(const QByteArray& StartDirectory);
+    QByteArray readSettings(const QByteArray& startDirectory);
     void writeSettings();
-    void updateListState(bool AddPlaceholder);
+    void updateListState(bool addPlaceholder);
     // While a run goes on, only Cancel can be used.
-    void setRunning(bool On);
+    void setRunning(bool on);
     void cancelRun();
     void showProgress();
     void runFinished();
@@ -85,7 +85,7 @@ private:
     void updateTotals();
     // Restores the stored size and place, unless it is off every screen;
     // else a size that shows the list well, centred.
-    void restoreGeometryOrCentre(const QByteArray& Stored);
+    void restoreGeometryOrCentre(const QByteArray& stored);
     void applyPendingDirectory();
     // "Search from:" and the folder field follow the folder chosen.
     void showDirectory();

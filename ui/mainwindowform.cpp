@@ -23,18 +23,18 @@
 namespace Varnolt {
 
 namespace {
-template <typename W> W* named(W* Widget, const char* Name) {
-    Widget->setObjectName(QString::fromLatin1(Name));
-    return Widget;
+template <typename W> W* named(W* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
 }
 } // namespace
 
-void MainWindowForm::setupUi(QMainWindow* Window, const std::vector<FileType>& Types) {
-    Window->setObjectName(QStringLiteral("frmVarnolt"));
-    Window->setWindowTitle(Varnolt::appName());
-    Window->setWindowIcon(programIcon());
-    auto* client = named(new QWidget(Window), "client");
-    Window->setCentralWidget(client);
+void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& types) {
+    window->setObjectName(QStringLiteral("frmVarnolt"));
+    window->setWindowTitle(Varnolt::appName());
+    window->setWindowIcon(programIcon());
+    auto* client = named(new QWidget(window), "client");
+    window->setCentralWidget(client);
     auto* outer = new QVBoxLayout(client);
 
     // The program's name, version and copyright.
@@ -70,7 +70,7 @@ void MainWindowForm::setupUi(QMainWindow* Window, const std::vector<FileType>& T
     fileTypes->setMaxVisibleItems(12);
     fileTypes->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     fileTypes->setMinimumContentsLength(20);
-    for (const FileType& type : Types)
+    for (const FileType& type : types)
         fileTypes->addItem(type.description);
     drives->setDirList(directories);
     directories->setDriveCombo(drives);
@@ -195,11 +195,11 @@ void MainWindowForm::setupUi(QMainWindow* Window, const std::vector<FileType>& T
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
 
-    QMenuBar* bar = Window->menuBar();
+    QMenuBar* bar = window->menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
-    const auto action = [](QAction* Action, const char* Name) {
-        Action->setObjectName(QString::fromLatin1(Name));
-        return Action;
+    const auto action = [](QAction* made, const char* name) {
+        made->setObjectName(QString::fromLatin1(name));
+        return made;
     };
     fileMenu = bar->addMenu(MainWindow::tr("&File"));
     fileMenu->setObjectName(QStringLiteral("F1"));

@@ -29,9 +29,9 @@ class FileListBox;
 class ResultListView;
 
 struct MainWindowForm {
-    // Builds the controls in Window, the catalogue's entries in the file
+    // Builds the controls in window, the catalogue's entries in the file
     // type box.
-    void setupUi(QMainWindow* Window, const std::vector<FileType>& Types);
+    void setupUi(QMainWindow* window, const std::vector<FileType>& types);
 
     QLabel* icon;
     QLabel* appName;

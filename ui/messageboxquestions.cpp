@@ -5,17 +5,20 @@
 
 namespace Varnolt {
 
-bool MessageBoxQuestions::confirmAll(const QString& Text) {
-    return messageBoxes().ask(Text, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
-                              QMessageBox::No) == QMessageBox::Yes;
+bool MessageBoxQuestions::confirmAll(const QString& text) {
+    return messageBoxes().ask(text, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
+                              QMessageBox::Yes, QMessageBox::No) == QMessageBox::Yes;
 }
 
-void MessageBoxQuestions::inform(const QString& Text) {
-    messageBoxes().ask(Text, QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok);
+void MessageBoxQuestions::inform(const QString& text) {
+    messageBoxes().ask(text, QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok,
+                       QMessageBox::Ok);
 }
 
-DeletionQuestions::Answer MessageBoxQuestions::confirmFile(const QByteArray&, const QString& Text) {
-    switch (messageBoxes().ask(Text, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel | QMessageBox::YesToAll,
+DeletionQuestions::Answer MessageBoxQuestions::confirmFile(const QByteArray&, const QString& text) {
+    switch (messageBoxes().ask(text, QMessageBox::Question,
+                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel |
+                                   QMessageBox::YesToAll,
                                QMessageBox::Yes, QMessageBox::Cancel)) {
     case QMessageBox::Yes:
         return Answer::Yes;
@@ -29,9 +32,10 @@ DeletionQuestions::Answer MessageBoxQuestions::confirmFile(const QByteArray&, co
 }
 
 DeletionQuestions::AfterFailure MessageBoxQuestions::failed(const QByteArray&, std::error_code,
-                                                            const QString& Text) {
-    switch (messageBoxes().ask(Text, QMessageBox::Critical, QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::NoToAll, QMessageBox::Ok,
-                               QMessageBox::Cancel)) {
+                                                            const QString& text) {
+    switch (messageBoxes().ask(text, QMessageBox::Critical,
+                               QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::NoToAll,
+                               QMessageBox::Ok, QMessageBox::Cancel)) {
     case QMessageBox::Ok:
         return AfterFailure::GoOn;
     case QMessageBox::NoToAll:
@@ -41,8 +45,9 @@ DeletionQuestions::AfterFailure MessageBoxQuestions::failed(const QByteArray&, s
     }
 }
 
-void MessageBoxQuestions::folderChanged(const QString& Text) {
-    messageBoxes().ask(Text, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok);
+void MessageBoxQuestions::folderChanged(const QString& text) {
+    messageBoxes().ask(text, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok,
+                       QMessageBox::Ok);
 }
 
 } // namespace Varnolt

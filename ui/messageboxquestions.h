@@ -9,12 +9,12 @@ namespace Varnolt {
 
 class MessageBoxQuestions final : public DeletionQuestions {
 public:
-    bool confirmAll(const QString& Text) override;
-    void inform(const QString& Text) override;
-    Answer confirmFile(const QByteArray& Path, const QString& Text) override;
-    AfterFailure failed(const QByteArray& Path, std::error_code Error,
-                        const QString& Text) override;
-    void folderChanged(const QString& Text) override;
+    bool confirmAll(const QString& text) override;
+    void inform(const QString& text) override;
+    Answer confirmFile(const QByteArray& path, const QString& text) override;
+    AfterFailure failed(const QByteArray& path, std::error_code error,
+                        const QString& text) override;
+    void folderChanged(const QString& text) override;
 };
 
 } // namespace Varnolt

@@ -15,21 +15,21 @@
 
 namespace Varnolt {
 
-PrintDialog::PrintDialog(const QString& SettingsFile, const PrintFacts& Facts,
-                         const LineSource& List, QWidget* Parent)
-    : QDialog(Parent, dialogFlags()), m_settings(SettingsFile), m_facts(Facts), m_list(List) {
+PrintDialog::PrintDialog(const QString& settingsFile, const PrintFacts& facts,
+                         const LineSource& list, QWidget* parent)
+    : QDialog(parent, dialogFlags()), m_settings(settingsFile), m_facts(facts), m_list(list) {
     setUpDialog(*this, "frmPrintDialog", tr("Print List of Files"));
-    const auto button = [this](const char* Name, const QString& Caption) {
-        auto* b = new QPushButton(Caption, this);
-        b->setObjectName(QString::fromLatin1(Name));
+    const auto button = [this](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
         // Return presses the focused button; elsewhere it presses the
         // dialog's default button.
         b->setAutoDefault(true);
         return b;
     };
-    const auto check = [this](const char* Name, const QString& Caption) {
-        auto* c = new QCheckBox(Caption, this);
-        c->setObjectName(QString::fromLatin1(Name));
+    const auto check = [this](const char* name, const QString& caption) {
+        auto* c = new QCheckBox(caption, this);
+        c->setObjectName(QString::fromLatin1(name));
         return c;
     };
     m_printButton = button("btnOK", tr("&Print"));
@@ -60,8 +60,8 @@ PrintDialog::PrintDialog(const QString& SettingsFile, const PrintFacts& Facts,
     setTabOrder(m_setupButton, m_footers);
     m_printButton->setFocus();
 
-    const auto guarded = [this](void (PrintDialog::*Handler)()) {
-        return [this, Handler] { runGuarded([&] { (this->*Handler)(); }); };
+    const auto guarded = [this](void (PrintDialog::*handler)()) {
+        return [this, handler] { runGuarded([&] { (this->*handler)(); }); };
     };
     connect(m_printButton, &QPushButton::clicked, this, guarded(&PrintDialog::print));
     connect(m_closeButton, &QPushButton::clicked, this, guarded(&PrintDialog::closeOrCancel));
@@ -90,17 +90,17 @@ PrintSettings PrintDialog::values() const {
     return v;
 }
 
-void PrintDialog::setReady(bool Ready) {
-    m_headings->setEnabled(Ready);
-    m_footers->setEnabled(Ready);
+void PrintDialog::setReady(bool ready) {
+    m_headings->setEnabled(ready);
+    m_footers->setEnabled(ready);
     // Cancel takes the default role before Print gives up the focus: a button
     // that merely has the focus is the default only until it loses it.
-    m_printButton->setDefault(Ready);
-    m_closeButton->setText(Ready ? tr("&Close") : tr("&Cancel"));
-    m_closeButton->setDefault(!Ready);
+    m_printButton->setDefault(ready);
+    m_closeButton->setText(ready ? tr("&Close") : tr("&Cancel"));
+    m_closeButton->setDefault(!ready);
     m_closeButton->setEnabled(true);
-    m_printButton->setEnabled(Ready);
-    m_setupButton->setEnabled(Ready);
+    m_printButton->setEnabled(ready);
+    m_setupButton->setEnabled(ready);
 }
 
 void PrintDialog::print() {
@@ -169,16 +169,16 @@ void PrintDialog::reject() {
         m_closeButton->click();
 }
 
-void PrintDialog::closeEvent(QCloseEvent* Event) {
+void PrintDialog::closeEvent(QCloseEvent* event) {
     if (m_printing) {
-        Event->ignore();
-        messageBoxes().ask(tr("Use Cancel to stop printing."), QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok,
-                           QMessageBox::Ok);
+        event->ignore();
+        messageBoxes().ask(tr("Use Cancel to stop printing."), QMessageBox::Information,
+                           QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok);
         return;
     }
     // Accepting hides the dialog, which ends its modal loop; the base class
     // would go through reject() and press the cancel button again.
-    Event->accept();
+    event->accept();
 }
 
 } // namespace Varnolt

@@ -24,13 +24,13 @@ class PrintDialog : public QDialog {
 public:
     // List is read, never changed, and must outlive the dialog. The dialog
     // releases itself when it closes.
-    PrintDialog(const QString& SettingsFile, const PrintFacts& Facts, const LineSource& List,
-                QWidget* Parent = nullptr);
+    PrintDialog(const QString& settingsFile, const PrintFacts& facts, const LineSource& list,
+                QWidget* parent = nullptr);
     ~PrintDialog() override;
 
     // Where the heading's date and time come from; the system clock unless
     // replaced (tests).
-    void setClock(std::function<QDateTime()> Clock) { m_clock = std::move(Clock); }
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     bool isPrinting() const { return m_printing; }
     // The values read from the settings file, the options as they are now.
     PrintSettings values() const;
@@ -44,10 +44,10 @@ public slots:
     void reject() override;
 
 protected:
-    void closeEvent(QCloseEvent* Event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
-    void setReady(bool Ready);
+    void setReady(bool ready);
     void sayWhereTheListWent();
 
     Settings m_settings;

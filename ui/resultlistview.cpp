@@ -11,7 +11,7 @@
 
 namespace Varnolt {
 
-ResultListView::ResultListView(QWidget* Parent) : QTableView(Parent) {
+ResultListView::ResultListView(QWidget* parent) : QTableView(parent) {
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     // A long folder keeps its start and its end; the whole path is in the
@@ -32,24 +32,24 @@ ResultListView::ResultListView(QWidget* Parent) : QTableView(Parent) {
     header->setHighlightSections(false);
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(false);
-    connect(header, &QHeaderView::sectionClicked, this, [this](int Column) { sortBy(Column); });
-    connect(header, &QHeaderView::sectionResized, this, [this](int Column, int, int) {
+    connect(header, &QHeaderView::sectionClicked, this, [this](int column) { sortBy(column); });
+    connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int) {
         // A width the user gave the names is kept from then on.
-        if (Column == ResultListModel::NameColumn && !m_fitting)
+        if (column == ResultListModel::NameColumn && !m_fitting)
             m_userResizedName = true;
     });
 }
 
-void ResultListView::setResults(ResultListModel* Results) {
-    m_results = Results;
-    setModel(Results);
+void ResultListView::setResults(ResultListModel* results) {
+    m_results = results;
+    setModel(results);
     QHeaderView* header = horizontalHeader();
     header->setStretchLastSection(false);
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setSectionResizeMode(ResultListModel::FolderColumn, QHeaderView::Stretch);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { emit selectionChanged(); });
-    connect(Results, &QAbstractItemModel::modelReset, this, [this] {
+    connect(results, &QAbstractItemModel::modelReset, this, [this] {
         // A new list comes in path order.
         if (m_results->sortColumn() == ResultListModel::kPathOrder)
             horizontalHeader()->setSortIndicatorShown(false);
@@ -86,50 +86,50 @@ void ResultListView::fitColumns() {
     }
 }
 
-void ResultListView::resizeEvent(QResizeEvent* Event) {
-    QTableView::resizeEvent(Event);
+void ResultListView::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
     fitColumns();
 }
 
 // The desktop's font may change while the window is open: rows and columns
 // follow it, as they would at a new start.
-void ResultListView::changeEvent(QEvent* Event) {
-    QTableView::changeEvent(Event);
-    if (Event->type() == QEvent::FontChange) {
+void ResultListView::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
         fitRowsToFont();
         fitColumns();
     }
 }
 
-void ResultListView::setSortable(bool On) {
-    m_sortable = On;
-    horizontalHeader()->setSectionsClickable(On);
+void ResultListView::setSortable(bool on) {
+    m_sortable = on;
+    horizontalHeader()->setSectionsClickable(on);
 }
 
-void ResultListView::sortBy(int Column) {
+void ResultListView::sortBy(int column) {
     if (!m_sortable || !m_results || m_results->hasPlaceholder())
         return;
     // The first click sorts up (names from A, sizes from the smallest),
     // another click on the same column reverses.
     const Qt::SortOrder order =
-        m_results->sortColumn() == Column && m_results->sortOrder() == Qt::AscendingOrder
+        m_results->sortColumn() == column && m_results->sortOrder() == Qt::AscendingOrder
             ? Qt::DescendingOrder
             : Qt::AscendingOrder;
     const QModelIndex current = currentIndex();
-    m_results->sort(Column, order);
+    m_results->sort(column, order);
     horizontalHeader()->setSortIndicatorShown(true);
-    horizontalHeader()->setSortIndicator(Column, order);
+    horizontalHeader()->setSortIndicator(column, order);
     if (currentIndex().isValid())
         scrollTo(currentIndex());
     (void)current;
 }
 
-QString ResultListView::text(int Index) const {
-    return m_results->text(Index);
+QString ResultListView::text(int index) const {
+    return m_results->text(index);
 }
 
-bool ResultListView::isSelected(int Index) const {
-    return selectionModel()->isSelected(m_results->index(Index, 0));
+bool ResultListView::isSelected(int index) const {
+    return selectionModel()->isSelected(m_results->index(index, 0));
 }
 
 int ResultListView::currentRow() const {
@@ -137,13 +137,13 @@ int ResultListView::currentRow() const {
     return i.isValid() && !m_results->hasPlaceholder() ? i.row() : -1;
 }
 
-void ResultListView::setCurrentRow(int Index, bool Select) {
-    if (Index < 0 || Index >= m_results->count()) {
+void ResultListView::setCurrentRow(int index, bool select) {
+    if (index < 0 || index >= m_results->count()) {
         selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
         return;
     }
-    const QModelIndex i = m_results->index(Index, 0);
-    selectionModel()->setCurrentIndex(i, Select ? QItemSelectionModel::ClearAndSelect |
+    const QModelIndex i = m_results->index(index, 0);
+    selectionModel()->setCurrentIndex(i, select ? QItemSelectionModel::ClearAndSelect |
                                                       QItemSelectionModel::Rows
                                                 : QItemSelectionModel::NoUpdate);
     scrollTo(i);

@@ -17,36 +17,36 @@ namespace Varnolt {
 class ResultListView : public QTableView {
     Q_OBJECT
 public:
-    explicit ResultListView(QWidget* Parent = nullptr);
+    explicit ResultListView(QWidget* parent = nullptr);
 
     // The list shown; it must outlive the view.
-    void setResults(ResultListModel* Results);
+    void setResults(ResultListModel* results);
     ResultListModel& results() const { return *m_results; }
 
     // Real entries; the placeholder does not count.
     int count() const { return m_results->count(); }
-    QByteArray path(int Index) const { return m_results->path(Index); }
-    QString text(int Index) const;
-    bool isSelected(int Index) const;
+    QByteArray path(int index) const { return m_results->path(index); }
+    QString text(int index) const;
+    bool isSelected(int index) const;
     // The current entry, -1 for none.
     int currentRow() const;
-    // Makes Index the current entry; Select selects it alone too.
-    void setCurrentRow(int Index, bool Select = false);
+    // Makes Index the current entry; select selects it alone too.
+    void setCurrentRow(int index, bool select = false);
     // The selected entries, each once, in list order.
     std::vector<int> selectedRows() const;
     // Whether a click on a header sorts (not while a run fills the list).
-    void setSortable(bool On);
+    void setSortable(bool on);
 
 signals:
     // The selection changed: the rows chosen, or their number.
     void selectionChanged();
 
 protected:
-    void resizeEvent(QResizeEvent* Event) override;
-    void changeEvent(QEvent* Event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
-    void sortBy(int Column);
+    void sortBy(int column);
     // Row height and the narrowest column, from the font.
     void fitRowsToFont();
     void fitColumns();

@@ -18,48 +18,48 @@
 namespace Varnolt {
 
 namespace {
-std::error_code SystemError(int Code) {
-    return {Code, std::generic_category()};
+std::error_code systemError(int code) {
+    return {code, std::generic_category()};
 }
 } // namespace
 
-FileDeleter::FileDeleter(const RootDir& Root, Trash* ToTrash)
-    : m_root(Root), m_trash(ToTrash), m_cursor(Root.fd(), O_PATH, DirCursor::ResolveEachTime),
-      m_rootInRecords(inRecordsAt(pathOfDirectory(Root.fd(), Root.path()))) {}
+FileDeleter::FileDeleter(const RootDir& root, Trash* toTrash)
+    : m_root(root), m_trash(toTrash), m_cursor(root.fd(), O_PATH, DirCursor::ResolveEachTime),
+      m_rootInRecords(inRecordsAt(pathOfDirectory(root.fd(), root.path()))) {}
 
-int FileDeleter::openParent(const std::string& Path, std::string& Name, std::error_code& Error) {
+int FileDeleter::openParent(const std::string& path, std::string& name, std::error_code& error) {
     const std::string& root = m_root.path();
-    if (Path.size() <= root.size() || Path.compare(0, root.size(), root) != 0) {
-        Error = Errc::OutsideFolder;
+    if (path.size() <= root.size() || path.compare(0, root.size(), root) != 0) {
+        error = Errc::OutsideFolder;
         return -1;
     }
     // Nothing in version control's records, whatever the list says.
-    if (m_rootInRecords || inVersionControlRecord(std::string_view(Path).substr(root.size()))) {
-        Error = Errc::VersionControlRecords;
+    if (m_rootInRecords || inVersionControlRecord(std::string_view(path).substr(root.size()))) {
+        error = Errc::VersionControlRecords;
         return -1;
     }
-    const size_t slash = Path.rfind('/');
-    if (slash + 1 == Path.size()) {
-        Error = SystemError(EINVAL);
+    const size_t slash = path.rfind('/');
+    if (slash + 1 == path.size()) {
+        error = systemError(EINVAL);
         return -1;
     }
-    Name = Path.substr(slash + 1);
+    name = path.substr(slash + 1);
     const size_t relEnd = slash + 1 > root.size() ? slash : root.size();
-    return m_cursor.open(std::string_view(Path).substr(root.size(), relEnd - root.size()), Error);
+    return m_cursor.open(std::string_view(path).substr(root.size(), relEnd - root.size()), error);
 }
 
-std::error_code FileDeleter::remove(const std::string& Path, std::int64_t* Freed,
-                                    const DirIdentity* Expected, std::string* FailedAt) {
-    if (!Path.empty() && Path.back() == '/')
-        return removeDirectory(Path, Expected, Freed, FailedAt);
+std::error_code FileDeleter::remove(const std::string& path, std::int64_t* freed,
+                                    const DirIdentity* expected, std::string* failedAt) {
+    if (!path.empty() && path.back() == '/')
+        return removeDirectory(path, expected, freed, failedAt);
     std::string name;
     std::error_code error;
-    const int fd = openParent(Path, name, error);
+    const int fd = openParent(path, name, error);
     if (fd < 0)
         return error;
     // Nor in a Git repository's own folder, whatever its name; asked once
     // for all the files of a folder.
-    const std::string_view folder(Path.data(), Path.rfind('/'));
+    const std::string_view folder(path.data(), path.rfind('/'));
     if (folder != m_lastFolder) {
         m_lastFolder = std::string(folder);
         m_lastFolderIsGit = isGitFolder(fd);
@@ -68,23 +68,23 @@ std::error_code FileDeleter::remove(const std::string& Path, std::int64_t* Freed
         return Errc::VersionControlRecords;
     struct stat st;
     if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return SystemError(errno);
+        return systemError(errno);
     if (S_ISDIR(st.st_mode))
-        return SystemError(EISDIR);
+        return systemError(EISDIR);
     if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR))
         return Errc::MarkedReadOnly;
     if (m_trash) {
         // Renamed from the directory reached above, never looked up again.
-        const std::string dir = Path.substr(0, Path.rfind('/'));
+        const std::string dir = path.substr(0, path.rfind('/'));
         if (const std::error_code error = m_trash->moveToTrash(fd, dir.empty() ? "/" : dir, name))
             return error;
     } else if (unlinkat(fd, name.c_str(), 0) != 0) {
         // Without AT_REMOVEDIR unlinkat never removes a directory, even one
         // that took the name's place since the check above.
-        return SystemError(errno);
+        return systemError(errno);
     }
-    if (Freed)
-        *Freed = static_cast<std::int64_t>(st.st_size);
+    if (freed)
+        *freed = static_cast<std::int64_t>(st.st_size);
     return {};
 }
 
@@ -98,64 +98,64 @@ class Emptying final : public SubtreeVisitor {
 public:
     std::int64_t freed = 0;
 
-    std::error_code enter(int Fd, const std::string&, std::vector<std::string>& Subdirs,
-                          std::string& FailedName) override {
+    std::error_code enter(int fd, const std::string&, std::vector<std::string>& subdirs,
+                          std::string& failedName) override {
         // The names are read first: a directory is not changed while it is
         // read. One that holds version control's records (come since the
         // search) is left whole, before anything in it goes.
         std::vector<std::string> files;
         std::string records;
         GitFolderSigns signs;
-        if (const std::error_code error = forEachEntry(Fd, [&](std::string_view N, EntryKind K) {
-                if (isVersionControlRecord(N))
-                    records = N;
-                signs.note(N, K == EntryKind::Directory, K == EntryKind::Symlink);
-                (K == EntryKind::Directory ? Subdirs : files).emplace_back(N);
+        if (const std::error_code error = forEachEntry(fd, [&](std::string_view n, EntryKind k) {
+                if (isVersionControlRecord(n))
+                    records = n;
+                signs.note(n, k == EntryKind::Directory, k == EntryKind::Symlink);
+                (k == EntryKind::Directory ? subdirs : files).emplace_back(n);
                 return true;
             }))
             return error;
         if (!records.empty() || signs.isGitFolder()) {
-            FailedName = records;
+            failedName = records;
             return Errc::VersionControlRecords;
         }
         for (const std::string& name : files) {
-            const auto fail = [&](std::error_code Error) {
-                FailedName = name;
-                return Error;
+            const auto fail = [&](std::error_code error) {
+                failedName = name;
+                return error;
             };
             struct stat st;
-            if (fstatat(Fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
                 if (errno == ENOENT)
                     continue; // gone meanwhile
-                return fail(SystemError(errno));
+                return fail(systemError(errno));
             }
             if (S_ISDIR(st.st_mode)) {
-                Subdirs.push_back(name); // one that took a file's name meanwhile
+                subdirs.push_back(name); // one that took a file's name meanwhile
                 continue;
             }
             if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR))
                 return fail(Errc::MarkedReadOnly);
             // Without AT_REMOVEDIR a directory that took the name meanwhile
             // is never removed.
-            if (unlinkat(Fd, name.c_str(), 0) != 0)
-                return fail(SystemError(errno));
+            if (unlinkat(fd, name.c_str(), 0) != 0)
+                return fail(systemError(errno));
             freed += static_cast<std::int64_t>(st.st_size);
         }
         return {};
     }
 
-    std::error_code leave(int ParentFd, const std::string& Name) override {
-        if (unlinkat(ParentFd, Name.c_str(), AT_REMOVEDIR) != 0)
-            return SystemError(errno);
+    std::error_code leave(int parentFd, const std::string& name) override {
+        if (unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) != 0)
+            return systemError(errno);
         return {};
     }
 };
 
 } // namespace
 
-std::error_code FileDeleter::removeDirectory(const std::string& Path, const DirIdentity* Expected,
-                                             std::int64_t* Freed, std::string* FailedAt) {
-    const std::string dirPath = Path.substr(0, Path.size() - 1);
+std::error_code FileDeleter::removeDirectory(const std::string& path, const DirIdentity* expected,
+                                             std::int64_t* freed, std::string* failedAt) {
+    const std::string dirPath = path.substr(0, path.size() - 1);
     std::string name;
     std::error_code error;
     const int parent = openParent(dirPath, name, error);
@@ -164,9 +164,9 @@ std::error_code FileDeleter::removeDirectory(const std::string& Path, const DirI
     const UniqueFd dir(
         ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!dir.isValid())
-        return errno == ENOTDIR || errno == ELOOP ? Errc::FolderReplaced : SystemError(errno);
+        return errno == ENOTDIR || errno == ELOOP ? Errc::FolderReplaced : systemError(errno);
     // The very directory the search summed up, not one that took its name.
-    if (!Expected || DirIdentity::of(dir.get()) != *Expected)
+    if (!expected || DirIdentity::of(dir.get()) != *expected)
         return Errc::FolderReplaced;
     // Mounted on since the search: what is there now belongs to another
     // file system.
@@ -178,46 +178,46 @@ std::error_code FileDeleter::removeDirectory(const std::string& Path, const DirI
         std::string records;
         GitFolderSigns signs;
         if (const std::error_code error =
-                forEachEntry(dir.get(), [&](std::string_view N, EntryKind K) {
-                    if (isVersionControlRecord(N))
-                        records = N;
-                    signs.note(N, K == EntryKind::Directory, K == EntryKind::Symlink);
+                forEachEntry(dir.get(), [&](std::string_view n, EntryKind k) {
+                    if (isVersionControlRecord(n))
+                        records = n;
+                    signs.note(n, k == EntryKind::Directory, k == EntryKind::Symlink);
                     return records.empty();
                 }))
             return error;
         if (!records.empty() || signs.isGitFolder()) {
-            if (FailedAt)
-                *FailedAt = records.empty() ? dirPath : dirPath + "/" + records;
+            if (failedAt)
+                *failedAt = records.empty() ? dirPath : dirPath + "/" + records;
             return Errc::VersionControlRecords;
         }
         const std::string where = dirPath.substr(0, dirPath.rfind('/'));
         return m_trash->moveToTrash(parent, where.empty() ? "/" : where, name);
     }
     Emptying emptying;
-    std::string failedAt;
-    error = walkSubtree(dir.get(), Expected->device, emptying, &failedAt);
-    if (Freed)
-        *Freed = emptying.freed;
+    std::string failedName;
+    error = walkSubtree(dir.get(), expected->device, emptying, &failedName);
+    if (freed)
+        *freed = emptying.freed;
     if (error) {
-        if (FailedAt)
-            *FailedAt = failedAt.empty() ? dirPath : dirPath + "/" + failedAt;
+        if (failedAt)
+            *failedAt = failedName.empty() ? dirPath : dirPath + "/" + failedName;
         return error;
     }
     if (unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0)
-        return SystemError(errno);
+        return systemError(errno);
     return {};
 }
 
-bool FileDeleter::hasCompanion(const std::string& Path, std::string_view Name) {
+bool FileDeleter::hasCompanion(const std::string& path, std::string_view name) {
     std::string ignored;
-    const size_t slash = Path.rfind('/');
-    const std::string dir = Path.substr(0, slash == std::string::npos ? 0 : slash);
+    const size_t slash = path.rfind('/');
+    const std::string dir = path.substr(0, slash == std::string::npos ? 0 : slash);
     if (!m_companionsRead || dir != m_companionDir) {
         m_companionDir = dir;
         m_companionsRead = true;
         m_companions.clear();
         std::error_code error;
-        const int at = openParent(Path, ignored, error);
+        const int at = openParent(path, ignored, error);
         if (at < 0)
             return false;
         UniqueFd readable(::openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -237,28 +237,28 @@ bool FileDeleter::hasCompanion(const std::string& Path, std::string_view Name) {
                 m_companions.insert(foldName(e.name));
         }
     }
-    return m_companions.count(foldName(Name)) > 0;
+    return m_companions.count(foldName(name)) > 0;
 }
 
-std::string deleteFailureReason(std::error_code Error) {
-    if (Error == Errc::MarkedReadOnly)
+std::string deleteFailureReason(std::error_code error) {
+    if (error == Errc::MarkedReadOnly)
         return Texts::tr("It is marked read-only.").toStdString();
-    if (Error == Errc::OutsideFolder)
+    if (error == Errc::OutsideFolder)
         return Texts::tr("It is not inside the folder the list was built in.").toStdString();
-    if (Error == Errc::NoTrash)
+    if (error == Errc::NoTrash)
         return Texts::tr("There is no trash it could be moved to.").toStdString();
-    if (Error == Errc::FolderReplaced)
+    if (error == Errc::FolderReplaced)
         return Texts::tr("It is not the folder that was listed any more.").toStdString();
-    if (Error == Errc::HoldsMountPoint)
+    if (error == Errc::HoldsMountPoint)
         return Texts::tr("It holds another file system (a mount point), which is never deleted.")
             .toStdString();
-    if (Error == Errc::VersionControlRecords)
+    if (error == Errc::VersionControlRecords)
         return Texts::tr("It belongs to the records version control keeps (such as .git), which "
                          "are never deleted.")
             .toStdString();
-    if (Error.category() != std::generic_category() && Error.category() != std::system_category())
-        return errorSentence(Error);
-    switch (Error.value()) {
+    if (error.category() != std::generic_category() && error.category() != std::system_category())
+        return errorSentence(error);
+    switch (error.value()) {
     case ENOENT:
         return Texts::tr("It no longer exists.").toStdString();
     case EACCES:
@@ -278,7 +278,7 @@ std::string deleteFailureReason(std::error_code Error) {
     case EBUSY:
         return Texts::tr("It is in use.").toStdString();
     default:
-        return errorSentence(Error);
+        return errorSentence(error);
     }
 }
 

@@ -28,33 +28,33 @@ class Trash;
 
 class FileDeleter {
 public:
-    // Root, and ToTrash where given, must outlive the deleter. With ToTrash,
+    // Root, and toTrash where given, must outlive the deleter. With toTrash,
     // files are moved to the trash instead of being deleted, with the same
     // guarantees.
-    explicit FileDeleter(const RootDir& Root, Trash* ToTrash = nullptr);
+    explicit FileDeleter(const RootDir& root, Trash* toTrash = nullptr);
 
-    // Deletes the file at Path; Freed receives its size. A path that is not
+    // Deletes the file at path; freed receives its size. A path that is not
     // below the root is refused (Errc::OutsideFolder).
     //
     // A path ending in "/" is a directory listed whole, which must still be
-    // the directory Expected (the search's identity of it; a directory
+    // the directory expected (the search's identity of it; a directory
     // swapped for a link or for another directory fails with
     // Errc::FolderReplaced): it is removed bottom up from its descriptor
     // (or moved to the trash whole). Nothing inside is reached through a
     // link or in another file system; a file marked read-only inside, or
     // any failure, stops that directory and leaves the rest of it in place,
-    // and FailedAt receives the path that failed.
-    std::error_code remove(const std::string& Path, std::int64_t* Freed = nullptr,
-                           const DirIdentity* Expected = nullptr, std::string* FailedAt = nullptr);
-    // Whether a regular, non-hidden file named Name in any letter case (a
-    // link counts when it leads to a regular file) stands beside Path.
-    bool hasCompanion(const std::string& Path, std::string_view Name);
+    // and failedAt receives the path that failed.
+    std::error_code remove(const std::string& path, std::int64_t* freed = nullptr,
+                           const DirIdentity* expected = nullptr, std::string* failedAt = nullptr);
+    // Whether a regular, non-hidden file named name in any letter case (a
+    // link counts when it leads to a regular file) stands beside path.
+    bool hasCompanion(const std::string& path, std::string_view name);
 
 private:
-    std::error_code removeDirectory(const std::string& Path, const DirIdentity* Expected,
-                                    std::int64_t* Freed, std::string* FailedAt);
-    // The directory that holds Path, and the entry's name in it.
-    int openParent(const std::string& Path, std::string& Name, std::error_code& Error);
+    std::error_code removeDirectory(const std::string& path, const DirIdentity* expected,
+                                    std::int64_t* freed, std::string* failedAt);
+    // The directory that holds path, and the entry's name in it.
+    int openParent(const std::string& path, std::string& name, std::error_code& error);
 
     const RootDir& m_root;
     Trash* m_trash;
@@ -76,6 +76,6 @@ private:
 // Why a file could not be deleted, in plain words: "It no longer exists.",
 // "Its folder is write-protected.", ...; the system's own text for anything
 // else. The read-only refusal has its own text where it is shown.
-std::string deleteFailureReason(std::error_code Error);
+std::string deleteFailureReason(std::error_code error);
 
 } // namespace Varnolt

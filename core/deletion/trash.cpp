@@ -18,53 +18,53 @@ namespace Varnolt {
 
 namespace {
 
-std::error_code SystemError(int Code) {
-    return {Code, std::generic_category()};
+std::error_code systemError(int code) {
+    return {code, std::generic_category()};
 }
 
-// Opens Name below At as a directory of ours that no one else may enter,
+// Opens Name below at as a directory of ours that no one else may enter,
 // making it where it is missing. A link, or a directory of another user, is
 // never used.
-UniqueFd privateDirectory(int At, const std::string& Name, std::error_code& Error) {
-    if (mkdirat(At, Name.c_str(), 0700) != 0 && errno != EEXIST) {
-        Error = SystemError(errno);
+UniqueFd privateDirectory(int at, const std::string& name, std::error_code& error) {
+    if (mkdirat(at, name.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = systemError(errno);
         return UniqueFd();
     }
-    UniqueFd fd(openat(At, Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd fd(openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st;
     if (!fd.isValid() || fstat(fd.get(), &st) != 0) {
-        Error = SystemError(errno);
+        error = systemError(errno);
         return UniqueFd();
     }
     if (st.st_uid != geteuid()) {
-        Error = SystemError(EPERM);
+        error = systemError(EPERM);
         return UniqueFd();
     }
     return fd;
 }
 
 // Creates Path and its missing parents, each as mkdir -p would.
-std::error_code makePath(const std::string& Path) {
-    for (size_t i = 1; i <= Path.size(); ++i) {
-        if (i < Path.size() && Path[i] != '/')
+std::error_code makePath(const std::string& path) {
+    for (size_t i = 1; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != '/')
             continue;
-        const std::string part = Path.substr(0, i);
+        const std::string part = path.substr(0, i);
         if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return SystemError(errno);
+            return systemError(errno);
     }
     return {};
 }
 
-// The first bytes of Name, at most Size of them, cut before a byte that
+// The first bytes of name, at most size of them, cut before a byte that
 // continues a UTF-8 character: a name in UTF-8 stays one.
-std::string cutName(const std::string& Name, size_t Size) {
-    if (Name.size() <= Size)
-        return Name;
-    size_t end = Size;
+std::string cutName(const std::string& name, size_t size) {
+    if (name.size() <= size)
+        return name;
+    size_t end = size;
     for (int back = 0;
-         back < 3 && end > 0 && (static_cast<unsigned char>(Name[end]) & 0xC0) == 0x80; ++back)
+         back < 3 && end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80; ++back)
         --end;
-    return Name.substr(0, end > 0 ? end : Size);
+    return name.substr(0, end > 0 ? end : size);
 }
 
 // Eight random letters and digits: 36^8 names, so a clash is rare whatever
@@ -91,10 +91,10 @@ std::string deletionDate() {
 
 } // namespace
 
-std::string percentEncoded(const std::string& Path) {
+std::string percentEncoded(const std::string& path) {
     static const char hex[] = "0123456789ABCDEF";
     std::string out;
-    for (const char c : Path) {
+    for (const char c : path) {
         const auto u = static_cast<unsigned char>(c);
         const bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') ||
                            (u >= '0' && u <= '9') || u == '-' || u == '_' || u == '.' || u == '~' ||
@@ -118,12 +118,12 @@ std::string Trash::defaultHomeData() {
     return std::string(home && *home ? home : "/") + "/.local/share";
 }
 
-UniqueFd openTopDirectory(int DirFd, std::error_code& Error) {
+UniqueFd openTopDirectory(int dirFd, std::error_code& error) {
     const int flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-    UniqueFd top(openat(DirFd, ".", flags));
+    UniqueFd top(openat(dirFd, ".", flags));
     struct stat here;
     if (!top.isValid() || fstat(top.get(), &here) != 0) {
-        Error = SystemError(errno);
+        error = systemError(errno);
         return UniqueFd();
     }
     for (;;) {
@@ -138,12 +138,12 @@ UniqueFd openTopDirectory(int DirFd, std::error_code& Error) {
     }
 }
 
-Trash::Trash(std::string HomeData)
-    : m_homeData(HomeData.empty() ? defaultHomeData() : std::move(HomeData)) {}
+Trash::Trash(std::string homeData)
+    : m_homeData(homeData.empty() ? defaultHomeData() : std::move(homeData)) {}
 
-std::error_code Trash::openPlace(int At, const std::string& TrashDir, dev_t Device, Place*& Out) {
+std::error_code Trash::openPlace(int at, const std::string& trashDir, dev_t device, Place*& out) {
     std::error_code error;
-    const UniqueFd trash = privateDirectory(At, TrashDir, error);
+    const UniqueFd trash = privateDirectory(at, trashDir, error);
     if (!trash.isValid())
         return error;
     UniqueFd files = privateDirectory(trash.get(), "files", error);
@@ -151,19 +151,19 @@ std::error_code Trash::openPlace(int At, const std::string& TrashDir, dev_t Devi
     if (!files.isValid() || !info.isValid())
         return error;
     const long nameMax = fpathconf(info.get(), _PC_NAME_MAX);
-    m_places.push_back({Device,
+    m_places.push_back({device,
                         std::move(files),
                         std::move(info),
                         nameMax > 0 ? static_cast<size_t>(nameMax) : 255,
                         {}});
-    Out = &m_places.back();
+    out = &m_places.back();
     return {};
 }
 
-std::error_code Trash::placeFor(dev_t Device, int DirFd, Place*& Out) {
+std::error_code Trash::placeFor(dev_t device, int dirFd, Place*& out) {
     for (Place& place : m_places) {
-        if (place.device == Device) {
-            Out = &place;
+        if (place.device == device) {
+            out = &place;
             return {};
         }
     }
@@ -172,13 +172,13 @@ std::error_code Trash::placeFor(dev_t Device, int DirFd, Place*& Out) {
         return error;
     struct stat home;
     if (stat(m_homeData.c_str(), &home) != 0)
-        return SystemError(errno);
-    if (home.st_dev == Device)
-        return openPlace(AT_FDCWD, m_homeData + "/Trash", Device, Out);
+        return systemError(errno);
+    if (home.st_dev == device)
+        return openPlace(AT_FDCWD, m_homeData + "/Trash", device, out);
     // Elsewhere the trash of that file system's top directory: the shared
     // .Trash only where an administrator made it a real, sticky directory.
     std::error_code error;
-    const UniqueFd top = openTopDirectory(DirFd, error);
+    const UniqueFd top = openTopDirectory(dirFd, error);
     if (!top.isValid())
         return error;
     const std::string uid = std::to_string(geteuid());
@@ -186,28 +186,28 @@ std::error_code Trash::placeFor(dev_t Device, int DirFd, Place*& Out) {
         openat(top.get(), ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st;
     if (shared.isValid() && fstat(shared.get(), &st) == 0 && (st.st_mode & S_ISVTX) &&
-        !openPlace(shared.get(), uid, Device, Out))
+        !openPlace(shared.get(), uid, device, out))
         return {};
-    return openPlace(top.get(), ".Trash-" + uid, Device, Out);
+    return openPlace(top.get(), ".Trash-" + uid, device, out);
 }
 
-std::error_code Trash::moveToTrash(int DirFd, const std::string& DirPath, const std::string& Name) {
+std::error_code Trash::moveToTrash(int dirFd, const std::string& dirPath, const std::string& name) {
     struct stat st;
-    if (fstatat(DirFd, Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return SystemError(errno);
+    if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return systemError(errno);
     Place* place = nullptr;
-    if (placeFor(st.st_dev, DirFd, place))
+    if (placeFor(st.st_dev, dirFd, place))
         return Errc::NoTrash;
-    std::string path = DirPath;
+    std::string path = dirPath;
     if (path.empty() || path.back() != '/')
         path += '/';
-    const std::string text = "[Trash Info]\nPath=" + percentEncoded(path + Name) +
+    const std::string text = "[Trash Info]\nPath=" + percentEncoded(path + name) +
                              "\nDeletionDate=" + deletionDate() + "\n";
     static const std::string infoSuffix = ".trashinfo";
     if (place->nameMax <= infoSuffix.size() + 9)
-        return SystemError(ENAMETOOLONG);
+        return systemError(ENAMETOOLONG);
     const size_t longest = place->nameMax - infoSuffix.size();
-    const std::string base = cutName(Name, longest);
+    const std::string base = cutName(name, longest);
     // Clashes with random names are rare, but a trash that answers every
     // name with EEXIST must not hold the run for ever.
     for (int attempt = 0; attempt < 1000; ++attempt) {
@@ -225,22 +225,22 @@ std::error_code Trash::moveToTrash(int DirFd, const std::string& DirPath, const 
         int clash = 0;
         if (fd < 0) {
             if (errno != EEXIST)
-                return SystemError(errno);
+                return systemError(errno);
             clash = EEXIST;
         } else {
             const bool written = write(fd, text.data(), text.size()) == ssize_t(text.size());
             const bool closed = close(fd) == 0;
             if (!written || !closed) {
                 unlinkat(place->info.get(), infoName.c_str(), 0);
-                return SystemError(ENOSPC);
+                return systemError(ENOSPC);
             }
-            if (renameat2(DirFd, Name.c_str(), place->files.get(), candidate.c_str(),
+            if (renameat2(dirFd, name.c_str(), place->files.get(), candidate.c_str(),
                           RENAME_NOREPLACE) == 0)
                 return {};
             clash = errno;
             unlinkat(place->info.get(), infoName.c_str(), 0);
             if (clash != EEXIST)
-                return SystemError(clash);
+                return systemError(clash);
         }
         // The bare name clashed: count from now on; a counted one clashed:
         // an earlier run counted too, so random names from now on.
@@ -249,7 +249,7 @@ std::error_code Trash::moveToTrash(int DirFd, const std::string& DirPath, const 
         else
             copies->counted = true;
     }
-    return SystemError(EEXIST);
+    return systemError(EEXIST);
 }
 
 } // namespace Varnolt

@@ -23,17 +23,17 @@ namespace Varnolt {
 
 class Trash {
 public:
-    // HomeData is the data directory ($XDG_DATA_HOME); empty means the one
+    // homeData is the data directory ($XDG_DATA_HOME); empty means the one
     // the environment names.
-    explicit Trash(std::string HomeData = std::string());
+    explicit Trash(std::string homeData = std::string());
 
-    // Moves the entry Name of the directory open on DirFd (whose path is
-    // DirPath) into the trash of its file system, by renaming it from that
+    // Moves the entry name of the directory open on dirFd (whose path is
+    // dirPath) into the trash of its file system, by renaming it from that
     // descriptor: a link is moved as a link, and nothing is copied. A file
     // that cannot be moved within its file system stays where it is
     // (std::errc::cross_device_link), as it does when no trash can be used
     // (Errc::NoTrash). Paths of any length work: the trash is reached from
-    // DirFd, never by DirPath.
+    // dirFd, never by dirPath.
     //
     // The file keeps its name in the trash where that name is free. Another
     // copy of the name gets NAME.N, N counted for this run, and once such a
@@ -43,7 +43,7 @@ public:
     // whole characters, to one that can; the info file keeps the whole
     // path. Nothing in the trash is ever replaced: the info file is created
     // exclusively and the file renamed only to a name that is free.
-    std::error_code moveToTrash(int DirFd, const std::string& DirPath, const std::string& Name);
+    std::error_code moveToTrash(int dirFd, const std::string& dirPath, const std::string& name);
 
     // The data directory of the environment: $XDG_DATA_HOME, else
     // ~/.local/share.
@@ -64,9 +64,9 @@ private:
         // names that clashed are here.
         std::unordered_map<std::string, Copies> copies;
     };
-    // The trash that takes files of Device, found from the directory DirFd.
-    std::error_code placeFor(dev_t Device, int DirFd, Place*& Out);
-    std::error_code openPlace(int At, const std::string& TrashDir, dev_t Device, Place*& Out);
+    // The trash that takes files of device, found from the directory dirFd.
+    std::error_code placeFor(dev_t device, int dirFd, Place*& out);
+    std::error_code openPlace(int at, const std::string& trashDir, dev_t device, Place*& out);
 
     std::string m_homeData;
     std::vector<Place> m_places;
@@ -74,11 +74,11 @@ private:
 
 // A path as a trash info file stores it: its raw bytes, with every byte but
 // letters, digits, "-", "_", ".", "~" and "/" written as %XX.
-std::string percentEncoded(const std::string& Path);
+std::string percentEncoded(const std::string& path);
 
-// The top directory of the file system of the directory open on DirFd: the
+// The top directory of the file system of the directory open on dirFd: the
 // highest directory on the way up through ".." that is still on that file
 // system. Reached by descriptors only, so the depth does not matter.
-UniqueFd openTopDirectory(int DirFd, std::error_code& Error);
+UniqueFd openTopDirectory(int dirFd, std::error_code& error);
 
 } // namespace Varnolt

@@ -18,48 +18,48 @@ namespace {
 constexpr size_t kConfigLimit = size_t(100) << 20;
 constexpr int kMaxIncludeDepth = 10;
 
-char lower(char C) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+char lower(char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
 
-std::string lowered(std::string_view S) {
-    std::string out(S);
+std::string lowered(std::string_view s) {
+    std::string out(s);
     for (char& c : out)
         c = lower(c);
     return out;
 }
 
-bool isAlpha(char C) {
-    return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z');
+bool isAlpha(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
-bool isAlnum(char C) {
-    return isAlpha(C) || (C >= '0' && C <= '9');
+bool isAlnum(char c) {
+    return isAlpha(c) || (c >= '0' && c <= '9');
 }
-bool isSpace(char C) {
-    return C == ' ' || C == '\t' || C == '\r' || C == '\v' || C == '\f';
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
 // Git's names compare section and key without letter case and the
 // subsection with it: "Core.ExcludesFile" is "core.excludesfile".
-std::string normalisedName(std::string_view Name) {
-    const size_t first = Name.find('.'), last = Name.rfind('.');
+std::string normalisedName(std::string_view name) {
+    const size_t first = name.find('.'), last = name.rfind('.');
     if (first == std::string_view::npos)
-        return lowered(Name);
-    return lowered(Name.substr(0, first)) + std::string(Name.substr(first, last - first)) +
-           lowered(Name.substr(last));
+        return lowered(name);
+    return lowered(name.substr(0, first)) + std::string(name.substr(first, last - first)) +
+           lowered(name.substr(last));
 }
 
-std::string folderOf(const std::string& Path) {
-    const size_t slash = Path.rfind('/');
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string(".")
-                                      : Path.substr(0, std::max<size_t>(slash, 1));
+                                      : path.substr(0, std::max<size_t>(slash, 1));
 }
 
 // The text of the file of lines a reader walks through: "\r\n" reads as
 // "\n", and the end reads as one last "\n".
 class Reader {
 public:
-    explicit Reader(std::string_view Text) : m_text(Text) {
+    explicit Reader(std::string_view text) : m_text(text) {
         if (m_text.substr(0, 3) == "\xEF\xBB\xBF")
             m_text.remove_prefix(3);
     }
@@ -82,12 +82,12 @@ private:
 
 // A value after "=", to the end of its line (or of the lines a "\" at
 // their end joins); false when it is malformed.
-bool readValue(Reader& In, std::string& Value) {
-    Value.clear();
+bool readValue(Reader& in, std::string& value) {
+    value.clear();
     bool quoted = false, comment = false;
     int spaces = 0;
     for (;;) {
-        char c = In.next();
+        char c = in.next();
         if (c == '\n') {
             if (quoted)
                 return false;
@@ -96,7 +96,7 @@ bool readValue(Reader& In, std::string& Value) {
         if (comment)
             continue;
         if (isSpace(c) && !quoted) {
-            if (!Value.empty())
+            if (!value.empty())
                 ++spaces;
             continue;
         }
@@ -105,9 +105,9 @@ bool readValue(Reader& In, std::string& Value) {
             continue;
         }
         for (; spaces > 0; --spaces)
-            Value += ' ';
+            value += ' ';
         if (c == '\\') {
-            switch (c = In.next()) {
+            switch (c = in.next()) {
             case '\n':
                 continue;
             case 't':
@@ -125,65 +125,65 @@ bool readValue(Reader& In, std::string& Value) {
             default:
                 return false;
             }
-            Value += c;
+            value += c;
             continue;
         }
         if (c == '"') {
             quoted = !quoted;
             continue;
         }
-        Value += c;
+        value += c;
     }
 }
 
 // A section header after its "[": "section", "section.sub" (old style,
 // all lower case) or "section "sub"". False when it is malformed.
-bool readSection(Reader& In, std::string& Section) {
-    Section.clear();
+bool readSection(Reader& in, std::string& section) {
+    section.clear();
     for (;;) {
-        const char c = In.next();
+        const char c = in.next();
         if (c == '\n')
             return false;
         if (c == ']')
-            return !Section.empty();
+            return !section.empty();
         if (isSpace(c))
             break;
         if (!isAlnum(c) && c != '-' && c != '.')
             return false;
-        Section += lower(c);
+        section += lower(c);
     }
     // "[section "subsection"]"
     char c;
     do
-        c = In.next();
+        c = in.next();
     while (isSpace(c));
     if (c != '"')
         return false;
-    Section += '.';
+    section += '.';
     for (;;) {
-        c = In.next();
+        c = in.next();
         if (c == '\n')
             return false;
         if (c == '"')
             break;
         if (c == '\\') {
-            c = In.next();
+            c = in.next();
             if (c == '\n')
                 return false;
         }
-        Section += c;
+        section += c;
     }
-    return In.next() == ']';
+    return in.next() == ']';
 }
 
-bool parseBool(std::string_view Value, bool& Out) {
-    const std::string v = lowered(Value);
+bool parseBool(std::string_view value, bool& out) {
+    const std::string v = lowered(value);
     if (v == "true" || v == "yes" || v == "on") {
-        Out = true;
+        out = true;
         return true;
     }
     if (v.empty() || v == "false" || v == "no" || v == "off") {
-        Out = false;
+        out = false;
         return true;
     }
     char* end = nullptr;
@@ -192,97 +192,97 @@ bool parseBool(std::string_view Value, bool& Out) {
         (*end && !(std::string_view(end) == "k" || std::string_view(end) == "m" ||
                    std::string_view(end) == "g")))
         return false;
-    Out = n != 0;
+    out = n != 0;
     return true;
 }
 
 // Whether the condition of an "includeIf" section holds.
-bool conditionHolds(std::string_view Condition, const std::string& From,
-                    const GitConfig::Context& Where) {
-    const auto gitDir = [&](std::string_view Pattern, bool FoldCase) {
-        if (Where.gitDir.empty())
+bool conditionHolds(std::string_view condition, const std::string& from,
+                    const GitConfig::Context& where) {
+    const auto gitDir = [&](std::string_view given, bool foldCase) {
+        if (where.gitDir.empty())
             return false;
-        std::string pattern = expandHome(std::string(Pattern));
+        std::string pattern = expandHome(std::string(given));
         if (pattern.rfind("./", 0) == 0)
-            pattern = folderOf(From) + pattern.substr(1);
+            pattern = folderOf(from) + pattern.substr(1);
         else if (pattern.empty() || pattern[0] != '/')
             pattern = "**/" + pattern;
         if (!pattern.empty() && pattern.back() == '/')
             pattern += "**";
-        const std::string real = realPath(Where.gitDir);
-        return (!real.empty() && wildmatch(pattern, real, FoldCase)) ||
-               wildmatch(pattern, Where.gitDir, FoldCase);
+        const std::string real = realPath(where.gitDir);
+        return (!real.empty() && wildmatch(pattern, real, foldCase)) ||
+               wildmatch(pattern, where.gitDir, foldCase);
     };
-    if (Condition.rfind("gitdir:", 0) == 0)
-        return gitDir(Condition.substr(7), false);
-    if (Condition.rfind("gitdir/i:", 0) == 0)
-        return gitDir(Condition.substr(9), true);
-    if (Condition.rfind("onbranch:", 0) == 0) {
-        if (Where.branch.empty())
+    if (condition.rfind("gitdir:", 0) == 0)
+        return gitDir(condition.substr(7), false);
+    if (condition.rfind("gitdir/i:", 0) == 0)
+        return gitDir(condition.substr(9), true);
+    if (condition.rfind("onbranch:", 0) == 0) {
+        if (where.branch.empty())
             return false;
-        std::string pattern(Condition.substr(9));
+        std::string pattern(condition.substr(9));
         if (!pattern.empty() && pattern.back() == '/')
             pattern += "**";
-        return wildmatch(pattern, Where.branch);
+        return wildmatch(pattern, where.branch);
     }
     return false;
 }
 
 } // namespace
 
-std::string expandHome(const std::string& Path) {
-    if (Path.rfind("~/", 0) != 0 && Path != "~")
-        return Path;
+std::string expandHome(const std::string& path) {
+    if (path.rfind("~/", 0) != 0 && path != "~")
+        return path;
     const char* home = std::getenv("HOME");
-    return std::string(home ? home : "") + Path.substr(1);
+    return std::string(home ? home : "") + path.substr(1);
 }
 
-void GitConfig::addFile(const std::string& Path, const Context& Where, GitProblem& Problem) {
+void GitConfig::addFile(const std::string& path, const Context& where, GitProblem& problem) {
     std::string text;
-    const std::error_code error = readWholeFile(AT_FDCWD, Path.c_str(), true, kConfigLimit, text);
+    const std::error_code error = readWholeFile(AT_FDCWD, path.c_str(), true, kConfigLimit, text);
     if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory)
         return;
     if (error) {
-        Problem = {error, Path};
+        problem = {error, path};
         return;
     }
-    add(text, Path, Where, 0, Problem);
+    add(text, path, where, 0, problem);
 }
 
-void GitConfig::addText(std::string_view Text, const std::string& Path, const Context& Where,
-                        GitProblem& Problem) {
-    add(Text, Path, Where, 0, Problem);
+void GitConfig::addText(std::string_view text, const std::string& path, const Context& where,
+                        GitProblem& problem) {
+    add(text, path, where, 0, problem);
 }
 
-void GitConfig::include(const std::string& Value, const std::string& From, const Context& Where,
-                        int Depth, GitProblem& Problem) {
-    if (Depth >= kMaxIncludeDepth) {
-        Problem = {make_error_code(Errc::GitFormatUnknown), "include depth in " + From};
+void GitConfig::include(const std::string& value, const std::string& from, const Context& where,
+                        int depth, GitProblem& problem) {
+    if (depth >= kMaxIncludeDepth) {
+        problem = {make_error_code(Errc::GitFormatUnknown), "include depth in " + from};
         return;
     }
-    std::string path = expandHome(Value);
+    std::string path = expandHome(value);
     if (path.empty())
         return;
     if (path[0] != '/')
-        path = folderOf(From) + "/" + path;
+        path = folderOf(from) + "/" + path;
     std::string text;
     const std::error_code error = readWholeFile(AT_FDCWD, path.c_str(), true, kConfigLimit, text);
     if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory)
         return; // Git passes over an include that is not there
     if (error) {
-        Problem = {error, path};
+        problem = {error, path};
         return;
     }
-    add(text, path, Where, Depth + 1, Problem);
+    add(text, path, where, depth + 1, problem);
 }
 
-void GitConfig::add(std::string_view Text, const std::string& Path, const Context& Where, int Depth,
-                    GitProblem& Problem) {
-    Reader in(Text);
+void GitConfig::add(std::string_view text, const std::string& path, const Context& where, int depth,
+                    GitProblem& problem) {
+    Reader in(text);
     std::string section, key, value;
     bool comment = false;
-    const auto malformed = [&] { Problem = {make_error_code(Errc::GitFormatUnknown), Path}; };
-    while (!Problem) {
+    const auto malformed = [&] { problem = {make_error_code(Errc::GitFormatUnknown), path}; };
+    while (!problem) {
         const char c = in.next();
         if (c == '\n') {
             if (in.atEnd())
@@ -330,24 +330,24 @@ void GitConfig::add(std::string_view Text, const std::string& Path, const Contex
         if ((isInclude || isIncludeIf) && !entry.bare) {
             if (isInclude ||
                 conditionHolds(std::string_view(entry.name).substr(10, entry.name.size() - 15),
-                               Path, Where))
-                include(entry.value, Path, Where, Depth, Problem);
+                               path, where))
+                include(entry.value, path, where, depth, problem);
             continue;
         }
         m_entries.push_back(std::move(entry));
     }
 }
 
-std::optional<std::string> GitConfig::value(std::string_view Name) const {
-    const std::string name = normalisedName(Name);
+std::optional<std::string> GitConfig::value(std::string_view key) const {
+    const std::string name = normalisedName(key);
     for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it)
         if (it->name == name)
             return it->value;
     return std::nullopt;
 }
 
-std::optional<bool> GitConfig::boolean(std::string_view Name) const {
-    const std::string name = normalisedName(Name);
+std::optional<bool> GitConfig::boolean(std::string_view key) const {
+    const std::string name = normalisedName(key);
     for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
         if (it->name != name)
             continue;
@@ -361,8 +361,8 @@ std::optional<bool> GitConfig::boolean(std::string_view Name) const {
     return std::nullopt;
 }
 
-std::optional<long long> GitConfig::integer(std::string_view Name) const {
-    const std::optional<std::string> v = value(Name);
+std::optional<long long> GitConfig::integer(std::string_view name) const {
+    const std::optional<std::string> v = value(name);
     if (!v || v->empty())
         return std::nullopt;
     char* end = nullptr;
@@ -372,8 +372,8 @@ std::optional<long long> GitConfig::integer(std::string_view Name) const {
     return n;
 }
 
-std::vector<std::string> GitConfig::keysOf(std::string_view Section) const {
-    const std::string prefix = lowered(Section) + ".";
+std::vector<std::string> GitConfig::keysOf(std::string_view section) const {
+    const std::string prefix = lowered(section) + ".";
     std::vector<std::string> out;
     for (const Entry& e : m_entries)
         if (e.name.rfind(prefix, 0) == 0 && e.name.find('.', prefix.size()) == std::string::npos &&

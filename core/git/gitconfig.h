@@ -37,34 +37,34 @@ public:
         std::string branch;
     };
 
-    // Adds the settings of the file at Path after those already read (the
+    // Adds the settings of the file at path after those already read (the
     // later a setting, the more it counts). A file that does not exist adds
-    // nothing; one that cannot be read or parsed sets Problem (its detail
+    // nothing; one that cannot be read or parsed sets problem (its detail
     // names the file).
-    void addFile(const std::string& Path, const Context& Where, GitProblem& Problem);
-    // Adds the settings of Text, as the file at Path would hold them.
-    void addText(std::string_view Text, const std::string& Path, const Context& Where,
-                 GitProblem& Problem);
+    void addFile(const std::string& path, const Context& where, GitProblem& problem);
+    // Adds the settings of text, as the file at path would hold them.
+    void addText(std::string_view text, const std::string& path, const Context& where,
+                 GitProblem& problem);
 
-    // The last value of Name ("core.excludesFile", "extensions.objectFormat";
+    // The last value of name ("core.excludesFile", "extensions.objectFormat";
     // section and key in any letter case); a key given without "=" reads as
     // "" here (boolean() tells it is true).
-    std::optional<std::string> value(std::string_view Name) const;
-    // The last value of Name as a boolean (true, yes, on, a number other
+    std::optional<std::string> value(std::string_view name) const;
+    // The last value of name as a boolean (true, yes, on, a number other
     // than 0, or the key alone; false, no, off, 0, or empty); nullopt when it
     // is not set or is no boolean.
-    std::optional<bool> boolean(std::string_view Name) const;
-    // The last value of Name as a whole number; nullopt when not set or no
+    std::optional<bool> boolean(std::string_view name) const;
+    // The last value of name as a whole number; nullopt when not set or no
     // number.
-    std::optional<long long> integer(std::string_view Name) const;
-    // Every key of the section Section ("extensions"), lower case, once each.
-    std::vector<std::string> keysOf(std::string_view Section) const;
+    std::optional<long long> integer(std::string_view name) const;
+    // Every key of the section section ("extensions"), lower case, once each.
+    std::vector<std::string> keysOf(std::string_view section) const;
 
 private:
-    void add(std::string_view Text, const std::string& Path, const Context& Where, int Depth,
-             GitProblem& Problem);
-    void include(const std::string& Value, const std::string& From, const Context& Where, int Depth,
-                 GitProblem& Problem);
+    void add(std::string_view text, const std::string& path, const Context& where, int depth,
+             GitProblem& problem);
+    void include(const std::string& value, const std::string& from, const Context& where, int depth,
+                 GitProblem& problem);
 
     struct Entry {
         std::string name; // "section.subsection.key", section and key lower case
@@ -75,6 +75,6 @@ private:
 };
 
 // "~/x" with the home folder; other paths as they are.
-std::string expandHome(const std::string& Path);
+std::string expandHome(const std::string& path);
 
 } // namespace Varnolt

@@ -11,21 +11,21 @@
 
 namespace Varnolt {
 
-std::error_code readIgnoreFile(int DirFd, const char* Name, bool FollowLink, std::string& Text) {
+std::error_code readIgnoreFile(int dirFd, const char* name, bool followLink, std::string& text) {
     constexpr size_t kLimit = size_t(100) << 20;
-    const std::error_code error = readWholeFile(DirFd, Name, FollowLink, kLimit, Text);
+    const std::error_code error = readWholeFile(dirFd, name, followLink, kLimit, text);
     if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory ||
-        (!FollowLink && error == std::errc::too_many_symbolic_link_levels))
+        (!followLink && error == std::errc::too_many_symbolic_link_levels))
         return {};
     return error;
 }
 
 namespace {
 
-enum { kMatch = 0, kNoMatch = 1, kAbortAll = -1, kAbortToStarStar = -2 };
+enum { WildMatch = 0, WildNoMatch = 1, WildAbortAll = -1, WildAbortToStarStar = -2 };
 
-unsigned char fold(unsigned char C, bool FoldCase) {
-    return FoldCase && C >= 'A' && C <= 'Z' ? static_cast<unsigned char>(C - 'A' + 'a') : C;
+unsigned char fold(unsigned char c, bool foldCase) {
+    return foldCase && c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
 }
 
 // The character classes of brackets ("[[:alpha:]]"), by name.
@@ -34,24 +34,24 @@ struct CharClass {
     bool (*test)(unsigned char);
 };
 const CharClass kClasses[] = {
-    {"alnum", [](unsigned char C) -> bool { return std::isalnum(C); }},
-    {"alpha", [](unsigned char C) -> bool { return std::isalpha(C); }},
-    {"blank", [](unsigned char C) -> bool { return C == ' ' || C == '\t'; }},
-    {"cntrl", [](unsigned char C) -> bool { return std::iscntrl(C); }},
-    {"digit", [](unsigned char C) -> bool { return std::isdigit(C); }},
-    {"graph", [](unsigned char C) -> bool { return std::isgraph(C); }},
-    {"lower", [](unsigned char C) -> bool { return std::islower(C); }},
-    {"print", [](unsigned char C) -> bool { return std::isprint(C); }},
-    {"punct", [](unsigned char C) -> bool { return std::ispunct(C); }},
-    {"space", [](unsigned char C) -> bool { return std::isspace(C); }},
-    {"upper", [](unsigned char C) -> bool { return std::isupper(C); }},
-    {"xdigit", [](unsigned char C) -> bool { return std::isxdigit(C); }},
+    {"alnum", [](unsigned char c) -> bool { return std::isalnum(c); }},
+    {"alpha", [](unsigned char c) -> bool { return std::isalpha(c); }},
+    {"blank", [](unsigned char c) -> bool { return c == ' ' || c == '\t'; }},
+    {"cntrl", [](unsigned char c) -> bool { return std::iscntrl(c); }},
+    {"digit", [](unsigned char c) -> bool { return std::isdigit(c); }},
+    {"graph", [](unsigned char c) -> bool { return std::isgraph(c); }},
+    {"lower", [](unsigned char c) -> bool { return std::islower(c); }},
+    {"print", [](unsigned char c) -> bool { return std::isprint(c); }},
+    {"punct", [](unsigned char c) -> bool { return std::ispunct(c); }},
+    {"space", [](unsigned char c) -> bool { return std::isspace(c); }},
+    {"upper", [](unsigned char c) -> bool { return std::isupper(c); }},
+    {"xdigit", [](unsigned char c) -> bool { return std::isxdigit(c); }},
 };
 
-// The class named Name; nullptr for a name that is none.
-const CharClass* charClass(std::string_view Name) {
+// The class named name; nullptr for a name that is none.
+const CharClass* charClass(std::string_view name) {
     for (const CharClass& c : kClasses)
-        if (c.name == Name)
+        if (c.name == name)
             return &c;
     return nullptr;
 }
@@ -60,7 +60,7 @@ const CharClass* charClass(std::string_view Name) {
 // tries each place a "*" may end, and after several "**/" the same rest of
 // the pattern against the same rest of the text again and again. Once the
 // calls are many, each result is remembered, which keeps any pattern
-// polynomial in its length and the text's; and Cancel is looked at each
+// polynomial in its length and the text's; and cancel is looked at each
 // time.
 struct MatchState {
     std::string_view pattern, text;
@@ -70,241 +70,241 @@ struct MatchState {
     std::unordered_map<std::uint64_t, int> known;
 };
 
-int match(MatchState& M, size_t P, size_t T);
+int match(MatchState& m, size_t p, size_t t);
 
-// match(M, P, T), remembered once the calls are many.
-int matchRemembered(MatchState& M, size_t P, size_t T) {
+// match(m, p, t), remembered once the calls are many.
+int matchRemembered(MatchState& m, size_t p, size_t t) {
     constexpr unsigned long kRememberAfter = 256;
-    ++M.calls;
-    if (M.cancel && M.cancel->load(std::memory_order_relaxed))
-        return kAbortAll;
-    if (M.calls < kRememberAfter)
-        return match(M, P, T);
-    const std::uint64_t key = std::uint64_t(P) << 32 | std::uint64_t(T);
-    const auto known = M.known.find(key);
-    if (known != M.known.end())
+    ++m.calls;
+    if (m.cancel && m.cancel->load(std::memory_order_relaxed))
+        return WildAbortAll;
+    if (m.calls < kRememberAfter)
+        return match(m, p, t);
+    const std::uint64_t key = std::uint64_t(p) << 32 | std::uint64_t(t);
+    const auto known = m.known.find(key);
+    if (known != m.known.end())
         return known->second;
-    const int result = match(M, P, T);
-    M.known.emplace(key, result);
+    const int result = match(m, p, t);
+    m.known.emplace(key, result);
     return result;
 }
 
-// Git's matcher with "/" as a separator: the pattern from P, the text from
+// Git's matcher with "/" as a separator: the pattern from p, the text from
 // T (both end at their views' ends).
-int match(MatchState& M, size_t P, size_t T) {
-    const std::string_view Pattern = M.pattern, Text = M.text;
-    const bool FoldCase = M.foldCase;
-    const auto pat = [&](size_t I) -> unsigned char {
-        return I < Pattern.size() ? static_cast<unsigned char>(Pattern[I]) : 0;
+int match(MatchState& m, size_t p, size_t t) {
+    const std::string_view pattern = m.pattern, text = m.text;
+    const bool foldCase = m.foldCase;
+    const auto pat = [&](size_t i) -> unsigned char {
+        return i < pattern.size() ? static_cast<unsigned char>(pattern[i]) : 0;
     };
-    for (; P < Pattern.size(); ++P, ++T) {
-        unsigned char pc = pat(P);
-        if (T >= Text.size() && pc != '*')
-            return kAbortAll;
+    for (; p < pattern.size(); ++p, ++t) {
+        unsigned char pc = pat(p);
+        if (t >= text.size() && pc != '*')
+            return WildAbortAll;
         const unsigned char tc =
-            T < Text.size() ? fold(static_cast<unsigned char>(Text[T]), FoldCase) : 0;
+            t < text.size() ? fold(static_cast<unsigned char>(text[t]), foldCase) : 0;
         switch (pc) {
         case '\\':
             // An escaped character is compared as it is, without its case
             // folded (so does Git).
-            if (tc != pat(++P))
-                return kNoMatch;
+            if (tc != pat(++p))
+                return WildNoMatch;
             continue;
         default:
-            if (tc != fold(pc, FoldCase))
-                return kNoMatch;
+            if (tc != fold(pc, foldCase))
+                return WildNoMatch;
             continue;
         case '?':
             if (tc == '/')
-                return kNoMatch;
+                return WildNoMatch;
             continue;
         case '*': {
             bool matchSlash = false;
-            if (pat(++P) == '*') {
-                const size_t first = P - 1;
-                while (pat(++P) == '*') {
+            if (pat(++p) == '*') {
+                const size_t first = p - 1;
+                while (pat(++p) == '*') {
                 }
-                const bool afterSlash = first == 0 || Pattern[first - 1] == '/';
+                const bool afterSlash = first == 0 || pattern[first - 1] == '/';
                 const bool beforeSlash =
-                    P == Pattern.size() || pat(P) == '/' || (pat(P) == '\\' && pat(P + 1) == '/');
+                    p == pattern.size() || pat(p) == '/' || (pat(p) == '\\' && pat(p + 1) == '/');
                 if (afterSlash && beforeSlash) {
                     // "**/" also matches no directory at all.
-                    if (pat(P) == '/' && matchRemembered(M, P + 1, T) == kMatch)
-                        return kMatch;
+                    if (pat(p) == '/' && matchRemembered(m, p + 1, t) == WildMatch)
+                        return WildMatch;
                     matchSlash = true;
                 }
             }
-            if (P == Pattern.size()) {
+            if (p == pattern.size()) {
                 // Trailing stars: the rest, unless it crosses a "/".
-                if (!matchSlash && Text.find('/', T) != std::string_view::npos)
-                    return kNoMatch;
-                return kMatch;
+                if (!matchSlash && text.find('/', t) != std::string_view::npos)
+                    return WildNoMatch;
+                return WildMatch;
             }
-            if (!matchSlash && pat(P) == '/') {
-                const size_t slash = Text.find('/', T);
+            if (!matchSlash && pat(p) == '/') {
+                const size_t slash = text.find('/', t);
                 if (slash == std::string_view::npos)
-                    return kNoMatch;
+                    return WildNoMatch;
                 // The "/" of the pattern and the text's go together.
-                T = slash;
+                t = slash;
                 continue;
             }
-            for (;; ++T) {
-                if (T >= Text.size())
+            for (;; ++t) {
+                if (t >= text.size())
                     break;
-                const int m = matchRemembered(M, P, T);
-                if (m != kNoMatch) {
-                    if (!matchSlash || m != kAbortToStarStar)
-                        return m;
-                } else if (!matchSlash && Text[T] == '/') {
-                    return kAbortToStarStar;
+                const int result = matchRemembered(m, p, t);
+                if (result != WildNoMatch) {
+                    if (!matchSlash || result != WildAbortToStarStar)
+                        return result;
+                } else if (!matchSlash && text[t] == '/') {
+                    return WildAbortToStarStar;
                 }
             }
-            return kAbortAll;
+            return WildAbortAll;
         }
         case '[': {
-            pc = pat(++P);
+            pc = pat(++p);
             if (pc == '^')
                 pc = '!';
             const bool negated = pc == '!';
             if (negated)
-                pc = pat(++P);
+                pc = pat(++p);
             unsigned char prev = 0;
             bool matched = false;
             do {
-                if (P >= Pattern.size())
-                    return kAbortAll;
+                if (p >= pattern.size())
+                    return WildAbortAll;
                 // Characters of a set are compared as they are, without their
                 // case folded (so does Git); ranges match either case.
                 if (pc == '\\') {
-                    pc = pat(++P);
-                    if (P >= Pattern.size())
-                        return kAbortAll;
+                    pc = pat(++p);
+                    if (p >= pattern.size())
+                        return WildAbortAll;
                     if (tc == pc)
                         matched = true;
-                } else if (pc == '-' && prev && P + 1 < Pattern.size() && pat(P + 1) != ']') {
-                    pc = pat(++P);
+                } else if (pc == '-' && prev && p + 1 < pattern.size() && pat(p + 1) != ']') {
+                    pc = pat(++p);
                     if (pc == '\\') {
-                        pc = pat(++P);
-                        if (P >= Pattern.size())
-                            return kAbortAll;
+                        pc = pat(++p);
+                        if (p >= pattern.size())
+                            return WildAbortAll;
                     }
                     if (tc <= pc && tc >= prev)
                         matched = true;
-                    else if (FoldCase && std::islower(tc)) {
+                    else if (foldCase && std::islower(tc)) {
                         const unsigned char upper = static_cast<unsigned char>(std::toupper(tc));
                         if (upper <= pc && upper >= prev)
                             matched = true;
                     }
                     pc = 0; // a range does not start another
-                } else if (pc == '[' && pat(P + 1) == ':') {
-                    const size_t start = P + 2;
+                } else if (pc == '[' && pat(p + 1) == ':') {
+                    const size_t start = p + 2;
                     size_t end = start;
-                    while (end < Pattern.size() && Pattern[end] != ']')
+                    while (end < pattern.size() && pattern[end] != ']')
                         ++end;
-                    if (end >= Pattern.size())
-                        return kAbortAll;
-                    if (end == start || Pattern[end - 1] != ':') {
+                    if (end >= pattern.size())
+                        return WildAbortAll;
+                    if (end == start || pattern[end - 1] != ':') {
                         // No ":]": a plain "[" in the set.
                         if (tc == '[')
                             matched = true;
                     } else {
-                        const std::string_view name = Pattern.substr(start, end - 1 - start);
+                        const std::string_view name = pattern.substr(start, end - 1 - start);
                         const CharClass* named = charClass(name);
                         if (!named)
-                            return kAbortAll;
-                        if (named->test(tc) || (FoldCase && name == "upper" && std::islower(tc)))
+                            return WildAbortAll;
+                        if (named->test(tc) || (foldCase && name == "upper" && std::islower(tc)))
                             matched = true;
-                        P = end;
+                        p = end;
                         pc = 0;
                     }
                 } else if (tc == pc) {
                     matched = true;
                 }
                 prev = pc;
-                pc = pat(++P);
-            } while (pc != ']' || P >= Pattern.size());
+                pc = pat(++p);
+            } while (pc != ']' || p >= pattern.size());
             if (matched == negated || tc == '/')
-                return kNoMatch;
+                return WildNoMatch;
             continue;
         }
         }
     }
-    return T < Text.size() ? kNoMatch : kMatch;
+    return t < text.size() ? WildNoMatch : WildMatch;
 }
 
 // Drops the blanks at a line's end that no "\" keeps.
-std::string_view trimTrailingBlanks(std::string_view Line) {
-    size_t end = Line.size();
-    while (end > 0 && Line[end - 1] == ' ') {
+std::string_view trimTrailingBlanks(std::string_view line) {
+    size_t end = line.size();
+    while (end > 0 && line[end - 1] == ' ') {
         // An odd number of "\" before the blank escapes it.
         size_t backslashes = 0;
-        while (backslashes < end - 1 && Line[end - 2 - backslashes] == '\\')
+        while (backslashes < end - 1 && line[end - 2 - backslashes] == '\\')
             ++backslashes;
         if (backslashes % 2)
             break;
         --end;
     }
-    return Line.substr(0, end);
+    return line.substr(0, end);
 }
 
-// The length of the run of "**/" (any two stars or more, then "/") at I
-// of Pattern, where it stands for any number of directories (at the start
+// The length of the run of "**/" (any two stars or more, then "/") at i
+// of pattern, where it stands for any number of directories (at the start
 // or after a "/"); 0 where none stands.
-size_t starStarSlashAt(std::string_view Pattern, size_t I) {
-    if (I > 0 && Pattern[I - 1] != '/')
+size_t starStarSlashAt(std::string_view pattern, size_t i) {
+    if (i > 0 && pattern[i - 1] != '/')
         return 0;
-    size_t end = I;
-    while (end < Pattern.size() && Pattern[end] == '*')
+    size_t end = i;
+    while (end < pattern.size() && pattern[end] == '*')
         ++end;
-    return end - I >= 2 && end < Pattern.size() && Pattern[end] == '/' ? end + 1 - I : 0;
+    return end - i >= 2 && end < pattern.size() && pattern[end] == '/' ? end + 1 - i : 0;
 }
 
 // "**/**/" (or "***/") matches what "**/" matches: any number of
 // directories. A run of them is one, so a line of forty costs what a line
 // of one does.
-std::string withoutRepeatedStarStar(std::string_view Pattern) {
+std::string withoutRepeatedStarStar(std::string_view pattern) {
     std::string out;
-    out.reserve(Pattern.size());
-    for (size_t i = 0; i < Pattern.size();) {
-        size_t run = starStarSlashAt(Pattern, i);
+    out.reserve(pattern.size());
+    for (size_t i = 0; i < pattern.size();) {
+        size_t run = starStarSlashAt(pattern, i);
         if (run == 0) {
-            out += Pattern[i++];
+            out += pattern[i++];
             continue;
         }
         out += "**/";
         do
             i += run;
-        while ((run = starStarSlashAt(Pattern, i)) > 0);
+        while ((run = starStarSlashAt(pattern, i)) > 0);
     }
     return out;
 }
 
-bool hasWildcard(std::string_view S) {
-    return S.find_first_of("*?[\\") != std::string_view::npos;
+bool hasWildcard(std::string_view s) {
+    return s.find_first_of("*?[\\") != std::string_view::npos;
 }
 
 } // namespace
 
-bool wildmatch(std::string_view Pattern, std::string_view Text, bool FoldCase,
-               const std::atomic<bool>* Cancel) {
+bool wildmatch(std::string_view pattern, std::string_view text, bool foldCase,
+               const std::atomic<bool>* cancel) {
     // Positions are remembered in 32 bits each.
-    if (Pattern.size() >= (std::uint64_t(1) << 32) || Text.size() >= (std::uint64_t(1) << 32))
+    if (pattern.size() >= (std::uint64_t(1) << 32) || text.size() >= (std::uint64_t(1) << 32))
         return false;
     MatchState state;
-    state.pattern = Pattern;
-    state.text = Text;
-    state.foldCase = FoldCase;
-    state.cancel = Cancel;
-    return match(state, 0, 0) == kMatch;
+    state.pattern = pattern;
+    state.text = text;
+    state.foldCase = foldCase;
+    state.cancel = cancel;
+    return match(state, 0, 0) == WildMatch;
 }
 
-IgnoreRules::IgnoreRules(std::string_view Text, std::string Base) : m_base(std::move(Base)) {
-    if (Text.substr(0, 3) == "\xEF\xBB\xBF")
-        Text.remove_prefix(3);
-    while (!Text.empty()) {
-        const size_t eol = Text.find('\n');
-        std::string_view line = Text.substr(0, eol);
-        Text.remove_prefix(eol == std::string_view::npos ? Text.size() : eol + 1);
+IgnoreRules::IgnoreRules(std::string_view text, std::string base) : m_base(std::move(base)) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+    while (!text.empty()) {
+        const size_t eol = text.find('\n');
+        std::string_view line = text.substr(0, eol);
+        text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         if (line.empty() || line[0] == '#')
@@ -340,39 +340,39 @@ IgnoreRules::IgnoreRules(std::string_view Text, std::string Base) : m_base(std::
     }
 }
 
-IgnoreRules::Verdict IgnoreRules::match(std::string_view Path, std::string_view Name, bool IsDir,
-                                        bool FoldCase, const std::atomic<bool>* Cancel) const {
+IgnoreRules::Verdict IgnoreRules::match(std::string_view path, std::string_view name, bool isDir,
+                                        bool foldCase, const std::atomic<bool>* cancel) const {
     // Below this file's directory only.
-    std::string_view below = Path;
+    std::string_view below = path;
     if (!m_base.empty()) {
-        if (Path.size() <= m_base.size() || Path.compare(0, m_base.size(), m_base) != 0 ||
-            Path[m_base.size()] != '/')
+        if (path.size() <= m_base.size() || path.compare(0, m_base.size(), m_base) != 0 ||
+            path[m_base.size()] != '/')
             return Verdict::None;
-        below = Path.substr(m_base.size() + 1);
+        below = path.substr(m_base.size() + 1);
     }
-    const auto same = [FoldCase](std::string_view A, std::string_view B) {
-        if (A.size() != B.size())
+    const auto same = [foldCase](std::string_view a, std::string_view b) {
+        if (a.size() != b.size())
             return false;
-        for (size_t i = 0; i < A.size(); ++i)
-            if (fold(static_cast<unsigned char>(A[i]), FoldCase) !=
-                fold(static_cast<unsigned char>(B[i]), FoldCase))
+        for (size_t i = 0; i < a.size(); ++i)
+            if (fold(static_cast<unsigned char>(a[i]), foldCase) !=
+                fold(static_cast<unsigned char>(b[i]), foldCase))
                 return false;
         return true;
     };
     for (auto it = m_rules.rbegin(); it != m_rules.rend(); ++it) {
         const Rule& r = *it;
-        if (r.dirOnly && !IsDir)
+        if (r.dirOnly && !isDir)
             continue;
         bool hit;
         if (r.nameOnly) {
             if (r.literal)
-                hit = same(r.pattern, Name);
+                hit = same(r.pattern, name);
             else if (r.suffixOnly)
-                hit = Name.size() >= r.pattern.size() - 1 &&
+                hit = name.size() >= r.pattern.size() - 1 &&
                       same(std::string_view(r.pattern).substr(1),
-                           Name.substr(Name.size() - (r.pattern.size() - 1)));
+                           name.substr(name.size() - (r.pattern.size() - 1)));
             else
-                hit = wildmatch(r.pattern, Name, FoldCase, Cancel);
+                hit = wildmatch(r.pattern, name, foldCase, cancel);
         } else {
             // As Git matches a path: the part before the first wildcard as
             // text, the rest as a pattern of its own, so that "**" right
@@ -384,7 +384,7 @@ IgnoreRules::Verdict IgnoreRules::match(std::string_view Path, std::string_view 
             else if (prefix == pattern.size())
                 hit = below.size() == prefix;
             else
-                hit = wildmatch(pattern.substr(prefix), below.substr(prefix), FoldCase, Cancel);
+                hit = wildmatch(pattern.substr(prefix), below.substr(prefix), foldCase, cancel);
         }
         if (hit)
             return r.negated ? Verdict::Included : Verdict::Ignored;
@@ -392,28 +392,28 @@ IgnoreRules::Verdict IgnoreRules::match(std::string_view Path, std::string_view 
     return Verdict::None;
 }
 
-std::shared_ptr<const IgnoreStack> IgnoreStack::root(std::vector<IgnoreRules> RepositoryWide,
-                                                     bool FoldCase) {
+std::shared_ptr<const IgnoreStack> IgnoreStack::root(std::vector<IgnoreRules> repositoryWide,
+                                                     bool foldCase) {
     auto s = std::make_shared<IgnoreStack>();
-    s->m_rules = std::move(RepositoryWide);
-    s->m_foldCase = FoldCase;
+    s->m_rules = std::move(repositoryWide);
+    s->m_foldCase = foldCase;
     return s;
 }
 
-std::shared_ptr<const IgnoreStack> IgnoreStack::push(std::shared_ptr<const IgnoreStack> Below,
-                                                     IgnoreRules Rules) {
+std::shared_ptr<const IgnoreStack> IgnoreStack::push(std::shared_ptr<const IgnoreStack> below,
+                                                     IgnoreRules rules) {
     auto s = std::make_shared<IgnoreStack>();
-    s->m_foldCase = Below ? Below->m_foldCase : false;
-    s->m_below = std::move(Below);
-    s->m_rules.push_back(std::move(Rules));
+    s->m_foldCase = below ? below->m_foldCase : false;
+    s->m_below = std::move(below);
+    s->m_rules.push_back(std::move(rules));
     return s;
 }
 
-bool IgnoreStack::ignores(std::string_view Path, std::string_view Name, bool IsDir,
-                          const std::atomic<bool>* Cancel) const {
+bool IgnoreStack::ignores(std::string_view path, std::string_view name, bool isDir,
+                          const std::atomic<bool>* cancel) const {
     for (const IgnoreStack* s = this; s; s = s->m_below.get())
         for (auto it = s->m_rules.rbegin(); it != s->m_rules.rend(); ++it) {
-            const IgnoreRules::Verdict v = it->match(Path, Name, IsDir, m_foldCase, Cancel);
+            const IgnoreRules::Verdict v = it->match(path, name, isDir, m_foldCase, cancel);
             if (v != IgnoreRules::Verdict::None)
                 return v == IgnoreRules::Verdict::Ignored;
         }

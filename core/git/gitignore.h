@@ -27,34 +27,34 @@
 
 namespace Varnolt {
 
-// Whether Text matches the wildmatch Pattern with "/" as a separator;
-// FoldCase compares ASCII letters without case (core.ignoreCase). Any
-// pattern takes time polynomial in the lengths; a match that Cancel stops
+// Whether Text matches the wildmatch pattern with "/" as a separator;
+// foldCase compares ASCII letters without case (core.ignoreCase). Any
+// pattern takes time polynomial in the lengths; a match that cancel stops
 // part way fails.
-bool wildmatch(std::string_view Pattern, std::string_view Text, bool FoldCase = false,
-               const std::atomic<bool>* Cancel = nullptr);
+bool wildmatch(std::string_view pattern, std::string_view text, bool foldCase = false,
+               const std::atomic<bool>* cancel = nullptr);
 
-// The text of the ignore file Name (relative to DirFd, or absolute) into
+// The text of the ignore file name (relative to dirFd, or absolute) into
 // Text. A file that is not there, and a link where links are not followed,
 // hold no rules; anything else that cannot be read (no permission, a FIFO
 // or a device, more than 100 MiB, as Git refuses too) is the error
 // returned, and what it ignores is not known. Git follows a link to its
 // repository-wide files (a dotfiles folder often links them into place)
 // but never to a .gitignore in the work tree.
-std::error_code readIgnoreFile(int DirFd, const char* Name, bool FollowLink, std::string& Text);
+std::error_code readIgnoreFile(int dirFd, const char* name, bool followLink, std::string& text);
 
 // One file of rules, parsed.
 class IgnoreRules {
 public:
     // Base: the directory the rules apply below, relative to the work tree
     // ("" for its top and for the repository-wide files).
-    IgnoreRules(std::string_view Text, std::string Base);
+    IgnoreRules(std::string_view text, std::string base);
 
     enum class Verdict { None, Ignored, Included };
-    // The last rule that matches Path (relative to the work tree; Name is
+    // The last rule that matches path (relative to the work tree; name is
     // its last component), or None.
-    Verdict match(std::string_view Path, std::string_view Name, bool IsDir, bool FoldCase,
-                  const std::atomic<bool>* Cancel = nullptr) const;
+    Verdict match(std::string_view path, std::string_view name, bool isDir, bool foldCase,
+                  const std::atomic<bool>* cancel = nullptr) const;
     bool isEmpty() const { return m_rules.empty(); }
     // A line longer than kMaxRule bytes, which is not used: what the file
     // decides is then not known.
@@ -82,17 +82,17 @@ class IgnoreStack {
 public:
     // The repository-wide rules (core.excludesFile, then info/exclude, the
     // later taking precedence).
-    static std::shared_ptr<const IgnoreStack> root(std::vector<IgnoreRules> RepositoryWide,
-                                                   bool FoldCase);
-    // These rules (a .gitignore) on top of Below.
-    static std::shared_ptr<const IgnoreStack> push(std::shared_ptr<const IgnoreStack> Below,
-                                                   IgnoreRules Rules);
+    static std::shared_ptr<const IgnoreStack> root(std::vector<IgnoreRules> repositoryWide,
+                                                   bool foldCase);
+    // These rules (a .gitignore) on top of below.
+    static std::shared_ptr<const IgnoreStack> push(std::shared_ptr<const IgnoreStack> below,
+                                                   IgnoreRules rules);
 
-    // Whether Path (relative to the work tree, its last component Name) is
+    // Whether Path (relative to the work tree, its last component name) is
     // ignored by the rules themselves; what is below an ignored directory
-    // is the caller's to know. A match that Cancel stops part way fails.
-    bool ignores(std::string_view Path, std::string_view Name, bool IsDir,
-                 const std::atomic<bool>* Cancel = nullptr) const;
+    // is the caller's to know. A match that cancel stops part way fails.
+    bool ignores(std::string_view path, std::string_view name, bool isDir,
+                 const std::atomic<bool>* cancel = nullptr) const;
 
 private:
     std::shared_ptr<const IgnoreStack> m_below;

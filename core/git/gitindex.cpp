@@ -17,14 +17,14 @@ namespace Varnolt {
 
 namespace {
 
-uint32_t be32(const unsigned char* P) {
-    return uint32_t(P[0]) << 24 | uint32_t(P[1]) << 16 | uint32_t(P[2]) << 8 | uint32_t(P[3]);
+uint32_t be32(const unsigned char* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
-uint16_t be16(const unsigned char* P) {
-    return static_cast<uint16_t>(P[0] << 8 | P[1]);
+uint16_t be16(const unsigned char* p) {
+    return static_cast<uint16_t>(p[0] << 8 | p[1]);
 }
-uint64_t be64(const unsigned char* P) {
-    return uint64_t(be32(P)) << 32 | be32(P + 4);
+uint64_t be64(const unsigned char* p) {
+    return uint64_t(be32(p)) << 32 | be32(p + 4);
 }
 
 // An index larger than this is not one Git wrote for a work tree anybody
@@ -60,38 +60,38 @@ struct RawIndex {
     std::string sharedHash;
     std::string bitmaps;
 
-    std::string_view name(size_t I) const {
-        return std::string_view(names).substr(entries[I].offset, entries[I].length);
+    std::string_view name(size_t i) const {
+        return std::string_view(names).substr(entries[i].offset, entries[i].length);
     }
 };
 
 // The positions of the set bits of one bitmap in Git's EWAH form (a bit
 // count, a count of 64-bit words, the words, the position of the last run
-// word), read from P on; every position must lie below Limit. False when it
+// word), read from p on; every position must lie below limit. False when it
 // is damaged.
-bool readEwah(const unsigned char*& P, const unsigned char* End, size_t Limit,
-              std::vector<size_t>& Bits) {
-    if (End - P < 8)
+bool readEwah(const unsigned char*& p, const unsigned char* end, size_t limit,
+              std::vector<size_t>& bits) {
+    if (end - p < 8)
         return false;
-    const size_t words = be32(P + 4);
-    P += 8;
-    if (static_cast<size_t>(End - P) < words * 8 + 4)
+    const size_t words = be32(p + 4);
+    p += 8;
+    if (static_cast<size_t>(end - p) < words * 8 + 4)
         return false;
-    const unsigned char* const data = P;
-    P += words * 8 + 4;
-    // Counted no further than just past Limit: long runs of zeros cannot
+    const unsigned char* const data = p;
+    p += words * 8 + 4;
+    // Counted no further than just past limit: long runs of zeros cannot
     // wrap it round.
-    const uint64_t past = uint64_t(Limit) + 1;
+    const uint64_t past = uint64_t(limit) + 1;
     uint64_t position = 0;
     for (size_t i = 0; i < words;) {
         const uint64_t marker = be64(data + 8 * i++);
         const uint64_t run = ((marker >> 1) & 0xffffffffu) * 64;
         const uint64_t literals = marker >> 33;
         if ((marker & 1) && run > 0) {
-            if (position + run > Limit)
+            if (position + run > limit)
                 return false;
             for (uint64_t k = 0; k < run; ++k)
-                Bits.push_back(static_cast<size_t>(position + k));
+                bits.push_back(static_cast<size_t>(position + k));
         }
         position = std::min(position + run, past);
         if (literals > words - i)
@@ -101,9 +101,9 @@ bool readEwah(const unsigned char*& P, const unsigned char* End, size_t Limit,
             for (int bit = 0; bit < 64; ++bit) {
                 if (!(word >> bit & 1))
                     continue;
-                if (position + static_cast<uint64_t>(bit) >= Limit)
+                if (position + static_cast<uint64_t>(bit) >= limit)
                     return false;
-                Bits.push_back(static_cast<size_t>(position + static_cast<uint64_t>(bit)));
+                bits.push_back(static_cast<size_t>(position + static_cast<uint64_t>(bit)));
             }
             position = std::min(position + 64, past);
         }
@@ -113,29 +113,29 @@ bool readEwah(const unsigned char*& P, const unsigned char* End, size_t Limit,
 
 // The bitmaps of a split index's "link" extension (after the shared
 // index's hash): the shared index's entries it deletes and replaces, each
-// below Count, the number of entries the shared index has.
-bool readSplitBitmaps(std::string_view Data, size_t Count, std::vector<size_t>& Deleted,
-                      std::vector<size_t>& Replaced) {
-    if (Data.empty())
+// below count, the number of entries the shared index has.
+bool readSplitBitmaps(std::string_view data, size_t count, std::vector<size_t>& deleted,
+                      std::vector<size_t>& replaced) {
+    if (data.empty())
         return true;
-    const auto* p = reinterpret_cast<const unsigned char*>(Data.data());
-    const auto* const end = p + Data.size();
-    return readEwah(p, end, Count, Deleted) && readEwah(p, end, Count, Replaced) && p == end;
+    const auto* p = reinterpret_cast<const unsigned char*>(data.data());
+    const auto* const end = p + data.size();
+    return readEwah(p, end, count, deleted) && readEwah(p, end, count, replaced) && p == end;
 }
 
-bool isNullHash(std::string_view Hash) {
-    return std::all_of(Hash.begin(), Hash.end(), [](char C) { return C == 0; });
+bool isNullHash(std::string_view hash) {
+    return std::all_of(hash.begin(), hash.end(), [](char c) { return c == 0; });
 }
 
-GitProblem parseEntries(std::string_view Bytes, size_t HashSize, RawIndex& Out);
+GitProblem parseEntries(std::string_view bytes, size_t hashSize, RawIndex& out);
 
 // The entries and extensions of an index, its checksum verified.
-GitProblem parseRaw(std::string_view Bytes, size_t HashSize, RawIndex& Out) {
-    Out = RawIndex();
-    const auto* p = reinterpret_cast<const unsigned char*>(Bytes.data());
-    if (Bytes.size() < 4 || std::memcmp(p, "DIRC", 4) != 0)
+GitProblem parseRaw(std::string_view bytes, size_t hashSize, RawIndex& out) {
+    out = RawIndex();
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (bytes.size() < 4 || std::memcmp(p, "DIRC", 4) != 0)
         return damaged();
-    if (Bytes.size() < 12 + HashSize)
+    if (bytes.size() < 12 + hashSize)
         return damaged();
     const uint32_t version = be32(p + 4);
     if (version < 2 || version > 4)
@@ -144,12 +144,12 @@ GitProblem parseRaw(std::string_view Bytes, size_t HashSize, RawIndex& Out) {
     // is told not to compute it (index.skipHash). A large index is hashed
     // on another core while its entries are read: the search waits for
     // both before it starts.
-    const std::string_view stored = Bytes.substr(Bytes.size() - HashSize);
+    const std::string_view stored = bytes.substr(bytes.size() - hashSize);
     bool matches = true;
     const auto verify = [&] {
         const QByteArray computed = QCryptographicHash::hash(
-            QByteArrayView(Bytes.data(), static_cast<qsizetype>(Bytes.size() - HashSize)),
-            HashSize == 32 ? QCryptographicHash::Sha256 : QCryptographicHash::Sha1);
+            QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size() - hashSize)),
+            hashSize == 32 ? QCryptographicHash::Sha256 : QCryptographicHash::Sha1);
         matches =
             std::string_view(computed.constData(), static_cast<size_t>(computed.size())) == stored;
     };
@@ -157,42 +157,42 @@ GitProblem parseRaw(std::string_view Bytes, size_t HashSize, RawIndex& Out) {
     if (!isNullHash(stored)) {
         constexpr size_t kAside = 256 * 1024;
         try {
-            if (Bytes.size() > kAside)
+            if (bytes.size() > kAside)
                 aside = std::thread(verify);
         } catch (const std::system_error&) {
         }
         if (!aside.joinable())
             verify();
     }
-    const GitProblem problem = parseEntries(Bytes, HashSize, Out);
+    const GitProblem problem = parseEntries(bytes, hashSize, out);
     if (aside.joinable())
         aside.join();
     if (!matches) {
-        Out = RawIndex();
+        out = RawIndex();
         return {make_error_code(Errc::GitIndexChecksum), {}};
     }
     return problem;
 }
 
 // The entries and extensions of an index whose header is read.
-GitProblem parseEntries(std::string_view Bytes, size_t HashSize, RawIndex& Out) {
-    const auto* p = reinterpret_cast<const unsigned char*>(Bytes.data());
-    const unsigned char* const end = p + Bytes.size();
+GitProblem parseEntries(std::string_view bytes, size_t hashSize, RawIndex& out) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const unsigned char* const end = p + bytes.size();
     const uint32_t version = be32(p + 4);
     const uint32_t count = be32(p + 8);
     // Each entry takes at least its fixed part, its flags and one byte.
-    if (count > Bytes.size() / (kStat + HashSize + 3))
+    if (count > bytes.size() / (kStat + hashSize + 3))
         return damaged();
     p += 12;
-    Out.names.reserve(static_cast<size_t>(count) * 24);
-    Out.entries.reserve(count);
+    out.names.reserve(static_cast<size_t>(count) * 24);
+    out.entries.reserve(count);
     std::string previous; // for the prefix compression of format 4
     for (uint32_t i = 0; i < count; ++i) {
         const unsigned char* const entry = p;
-        if (end - p < static_cast<std::ptrdiff_t>(kStat + HashSize + 3))
+        if (end - p < static_cast<std::ptrdiff_t>(kStat + hashSize + 3))
             return damaged();
         const uint32_t mode = be32(p + kModeAt);
-        p += kStat + HashSize;
+        p += kStat + hashSize;
         const uint16_t flags = be16(p);
         p += 2;
         if (flags & kExtended) {
@@ -245,43 +245,43 @@ GitProblem parseEntries(std::string_view Bytes, size_t HashSize, RawIndex& Out) 
         const bool directory = (mode & 0170000) == kDirectoryMode;
         if (!name.empty() && directory != (name.back() == '/'))
             return damaged();
-        Out.entries.push_back(
-            {Out.names.size(), name.size(), static_cast<unsigned>((flags & kStageMask) >> 12)});
-        Out.names.append(name);
+        out.entries.push_back(
+            {out.names.size(), name.size(), static_cast<unsigned>((flags & kStageMask) >> 12)});
+        out.names.append(name);
     }
     // Extensions: an optional one (its name in capitals) is skipped; of
     // those that change what the entries mean, a split index ("link") and
     // a sparse one ("sdir") are known, any other is not.
-    while (static_cast<size_t>(end - p) > HashSize) {
-        if (static_cast<size_t>(end - p) < 8 + HashSize)
+    while (static_cast<size_t>(end - p) > hashSize) {
+        if (static_cast<size_t>(end - p) < 8 + hashSize)
             return damaged();
         const std::string signature(reinterpret_cast<const char*>(p), 4);
         const uint32_t size = be32(p + 4);
-        if (size > size_t(end - p) - 8 - HashSize)
+        if (size > size_t(end - p) - 8 - hashSize)
             return damaged();
         const std::string_view data(reinterpret_cast<const char*>(p + 8), size);
         if (signature == "link") {
-            if (data.size() < HashSize)
+            if (data.size() < hashSize)
                 return damaged();
-            Out.split = true;
-            Out.sharedHash = std::string(data.substr(0, HashSize));
-            Out.bitmaps = std::string(data.substr(HashSize));
+            out.split = true;
+            out.sharedHash = std::string(data.substr(0, hashSize));
+            out.bitmaps = std::string(data.substr(hashSize));
         } else if (signature != "sdir" && !(signature[0] >= 'A' && signature[0] <= 'Z')) {
             return {make_error_code(Errc::GitFormatUnknown),
                     "index extension \"" + signature + "\""};
         }
         p += 8 + size;
     }
-    if (static_cast<size_t>(end - p) != HashSize)
+    if (static_cast<size_t>(end - p) != hashSize)
         return damaged();
     return {};
 }
 
-// Whether the entries From to To are in Git's order: by path, then stage.
-bool inOrder(const RawIndex& Index, size_t From, size_t To) {
-    for (size_t i = From + 1; i < To; ++i) {
-        const std::string_view a = Index.name(i - 1), b = Index.name(i);
-        if (b < a || (a == b && Index.entries[i].stage <= Index.entries[i - 1].stage))
+// Whether the entries from to to are in Git's order: by path, then stage.
+bool inOrder(const RawIndex& index, size_t from, size_t to) {
+    for (size_t i = from + 1; i < to; ++i) {
+        const std::string_view a = index.name(i - 1), b = index.name(i);
+        if (b < a || (a == b && index.entries[i].stage <= index.entries[i - 1].stage))
             return false;
     }
     return true;
@@ -289,60 +289,60 @@ bool inOrder(const RawIndex& Index, size_t From, size_t To) {
 
 } // namespace
 
-void TrackedPaths::setPaths(const std::vector<std::string_view>& Sorted) {
+void TrackedPaths::setPaths(const std::vector<std::string_view>& sorted) {
     std::vector<std::string> foldedPaths;
     if (m_foldCase) {
-        foldedPaths.reserve(Sorted.size());
-        for (const std::string_view path : Sorted)
+        foldedPaths.reserve(sorted.size());
+        for (const std::string_view path : sorted)
             foldedPaths.push_back(foldedBytes(path));
         std::sort(foldedPaths.begin(), foldedPaths.end());
     }
     m_buffer.clear();
     m_paths.clear();
-    const auto add = [this](std::string_view Path) {
-        if (!m_paths.empty() && at(m_paths.size() - 1) == Path)
+    const auto add = [this](std::string_view path) {
+        if (!m_paths.empty() && at(m_paths.size() - 1) == path)
             return;
-        m_paths.push_back({m_buffer.size(), Path.size()});
-        m_buffer.append(Path);
+        m_paths.push_back({m_buffer.size(), path.size()});
+        m_buffer.append(path);
     };
     if (m_foldCase)
         for (const std::string& path : foldedPaths)
             add(path);
     else
-        for (const std::string_view path : Sorted)
+        for (const std::string_view path : sorted)
             add(path);
 }
 
-TrackedPaths TrackedPaths::read(const std::string& Path, const Format& Form, GitProblem& Problem) {
-    Problem = {};
+TrackedPaths TrackedPaths::read(const std::string& path, const Format& form, GitProblem& problem) {
+    problem = {};
     std::string bytes;
     if (const std::error_code error =
-            readWholeFile(AT_FDCWD, Path.c_str(), true, kIndexLimit, bytes)) {
+            readWholeFile(AT_FDCWD, path.c_str(), true, kIndexLimit, bytes)) {
         if (error != std::errc::no_such_file_or_directory)
-            Problem = {error, "index"};
+            problem = {error, "index"};
         return {};
     }
-    const size_t slash = Path.rfind('/');
-    return parse(bytes, Form, Problem,
-                 slash == std::string::npos ? std::string(".") : Path.substr(0, slash));
+    const size_t slash = path.rfind('/');
+    return parse(bytes, form, problem,
+                 slash == std::string::npos ? std::string(".") : path.substr(0, slash));
 }
 
-TrackedPaths TrackedPaths::parse(std::string_view Bytes, const Format& Form, GitProblem& Problem,
-                                 const std::string& Dir) {
+TrackedPaths TrackedPaths::parse(std::string_view bytes, const Format& form, GitProblem& problem,
+                                 const std::string& dir) {
     RawIndex index;
-    if ((Problem = parseRaw(Bytes, Form.hashSize, index)))
+    if ((problem = parseRaw(bytes, form.hashSize, index)))
         return {};
     TrackedPaths out;
-    out.m_foldCase = Form.foldCase;
+    out.m_foldCase = form.foldCase;
     if (!index.split || isNullHash(index.sharedHash)) {
         bool named = true;
         for (size_t i = 0; named && i < index.entries.size(); ++i)
             named = index.entries[i].length > 0;
         if (!named || !inOrder(index, 0, index.entries.size())) {
-            Problem = damaged();
+            problem = damaged();
             return {};
         }
-        if (!Form.foldCase) {
+        if (!form.foldCase) {
             // The paths stay where they were read, each once (the stages of
             // a conflict share one).
             out.m_paths.reserve(index.entries.size());
@@ -369,30 +369,30 @@ TrackedPaths TrackedPaths::parse(std::string_view Bytes, const Format& Form, Git
         name += kHex[static_cast<unsigned char>(c) >> 4];
         name += kHex[static_cast<unsigned char>(c) & 15];
     }
-    if (Dir.empty()) {
-        Problem = {make_error_code(Errc::GitIndexDamaged), name};
+    if (dir.empty()) {
+        problem = {make_error_code(Errc::GitIndexDamaged), name};
         return {};
     }
     std::string sharedBytes;
     if (const std::error_code error =
-            readWholeFile(AT_FDCWD, (Dir + "/" + name).c_str(), true, kIndexLimit, sharedBytes)) {
-        Problem = {error, name};
+            readWholeFile(AT_FDCWD, (dir + "/" + name).c_str(), true, kIndexLimit, sharedBytes)) {
+        problem = {error, name};
         return {};
     }
     RawIndex shared;
-    if ((Problem = parseRaw(sharedBytes, Form.hashSize, shared)))
+    if ((problem = parseRaw(sharedBytes, form.hashSize, shared)))
         return {};
     // The shared index is the file its name promises, itself whole.
     if (shared.split ||
-        std::string_view(sharedBytes).substr(sharedBytes.size() - Form.hashSize) !=
+        std::string_view(sharedBytes).substr(sharedBytes.size() - form.hashSize) !=
             index.sharedHash ||
         !inOrder(shared, 0, shared.entries.size())) {
-        Problem = damaged();
+        problem = damaged();
         return {};
     }
     std::vector<size_t> deleted, replacedAt;
     if (!readSplitBitmaps(index.bitmaps, shared.entries.size(), deleted, replacedAt)) {
-        Problem = damaged();
+        problem = damaged();
         return {};
     }
     const size_t replaced = replacedAt.size();
@@ -410,7 +410,7 @@ TrackedPaths TrackedPaths::parse(std::string_view Bytes, const Format& Form, Git
     for (size_t i = 0; consistent && i < shared.entries.size(); ++i)
         consistent = shared.entries[i].length > 0;
     if (!consistent) {
-        Problem = damaged();
+        problem = damaged();
         return {};
     }
     std::vector<std::string_view> kept, added;
@@ -425,81 +425,81 @@ TrackedPaths TrackedPaths::parse(std::string_view Bytes, const Format& Form, Git
     return out;
 }
 
-bool TrackedPaths::tracks(std::string_view Path) const {
-    const size_t slash = Path.rfind('/');
+bool TrackedPaths::tracks(std::string_view path) const {
+    const size_t slash = path.rfind('/');
     if (slash == std::string_view::npos)
-        return tracksIn(below(std::string_view()), Path);
-    return tracksIn(below(Path.substr(0, slash)), Path.substr(slash + 1));
+        return tracksIn(below(std::string_view()), path);
+    return tracksIn(below(path.substr(0, slash)), path.substr(slash + 1));
 }
 
-bool TrackedPaths::holdsTracked(std::string_view Path) const {
-    if (Path.empty())
+bool TrackedPaths::holdsTracked(std::string_view path) const {
+    if (path.empty())
         return !m_paths.empty();
-    if (tracks(Path))
+    if (tracks(path))
         return true; // a submodule
-    return holds(below(Path));
+    return holds(below(path));
 }
 
-TrackedPaths::Range TrackedPaths::below(std::string_view Dir) const {
+TrackedPaths::Range TrackedPaths::below(std::string_view dir) const {
     Range range{0, m_paths.size(), 0, false};
-    // Directory by directory: a sparse directory entry above Dir covers it.
-    for (size_t from = 0; !Dir.empty() && from <= Dir.size();) {
-        size_t slash = Dir.find('/', from);
+    // Directory by directory: a sparse directory entry above dir covers it.
+    for (size_t from = 0; !dir.empty() && from <= dir.size();) {
+        size_t slash = dir.find('/', from);
         if (slash == std::string_view::npos)
-            slash = Dir.size();
-        range = below(Dir.substr(0, slash), range);
+            slash = dir.size();
+        range = below(dir.substr(0, slash), range);
         from = slash + 1;
     }
     return range;
 }
 
-TrackedPaths::Range TrackedPaths::below(std::string_view Dir, const Range& Within) const {
-    if (Dir.empty())
+TrackedPaths::Range TrackedPaths::below(std::string_view dir, const Range& within) const {
+    if (dir.empty())
         return {0, m_paths.size(), 0, false};
-    if (Within.whole || Within.first == Within.last)
-        return {Within.first, Within.first, Dir.size() + 1, Within.whole};
+    if (within.whole || within.first == within.last)
+        return {within.first, within.first, dir.size() + 1, within.whole};
     std::string folding;
     if (m_foldCase) {
-        folding = foldedBytes(Dir);
-        Dir = folding;
+        folding = foldedBytes(dir);
+        dir = folding;
     }
-    // Paths that begin with "Dir/" sort before "Dir0", '0' coming after '/'.
-    std::string from(Dir);
+    // Paths that begin with "dir/" sort before "dir0", '0' coming after '/'.
+    std::string from(dir);
     from += '/';
-    std::string to(Dir);
+    std::string to(dir);
     to += '0';
-    const auto less = [this](const Span& S, std::string_view V) {
-        return std::string_view(m_buffer.data() + S.offset, S.length) < V;
+    const auto less = [this](const Span& s, std::string_view v) {
+        return std::string_view(m_buffer.data() + s.offset, s.length) < v;
     };
-    const auto begin = m_paths.begin() + static_cast<std::ptrdiff_t>(Within.first);
-    const auto end = m_paths.begin() + static_cast<std::ptrdiff_t>(Within.last);
+    const auto begin = m_paths.begin() + static_cast<std::ptrdiff_t>(within.first);
+    const auto end = m_paths.begin() + static_cast<std::ptrdiff_t>(within.last);
     const auto first = std::lower_bound(begin, end, std::string_view(from), less);
     const auto last = std::lower_bound(first, end, std::string_view(to), less);
     Range out{size_t(first - m_paths.begin()), size_t(last - m_paths.begin()), from.size(), false};
-    // "Dir/" itself comes first when it is a sparse directory entry.
+    // "dir/" itself comes first when it is a sparse directory entry.
     out.whole = out.first < out.last && at(out.first).size() == from.size();
     return out;
 }
 
-bool TrackedPaths::tracksIn(const Range& In, std::string_view Name) const {
-    if (In.whole)
+bool TrackedPaths::tracksIn(const Range& in, std::string_view name) const {
+    if (in.whole)
         return true;
     std::string folding;
     if (m_foldCase) {
-        folding = foldedBytes(Name);
-        Name = folding;
+        folding = foldedBytes(name);
+        name = folding;
     }
-    // Within the range every path has the same first In.prefix bytes, so
+    // Within the range every path has the same first in.prefix bytes, so
     // the rest of each is in order too.
-    size_t lo = In.first, hi = In.last;
+    size_t lo = in.first, hi = in.last;
     while (lo < hi) {
         const size_t mid = lo + (hi - lo) / 2;
-        if (at(mid).substr(In.prefix) < Name)
+        if (at(mid).substr(in.prefix) < name)
             lo = mid + 1;
         else
             hi = mid;
     }
-    return lo < In.last && at(lo).substr(In.prefix) == Name;
+    return lo < in.last && at(lo).substr(in.prefix) == name;
 }
 
 } // namespace Varnolt

@@ -43,15 +43,15 @@ public:
         bool foldCase = false; // core.ignoreCase: paths match without letter case
     };
 
-    // The index file at Path. A file that does not exist tracks nothing (a
+    // The index file at path. A file that does not exist tracks nothing (a
     // repository without a first commit); one that cannot be read, is
-    // damaged or is of a form not known sets Problem and tracks nothing.
-    static TrackedPaths read(const std::string& Path, const Format& Form, GitProblem& Problem);
-    // The same from the file's bytes; Dir is the folder the index file is
+    // damaged or is of a form not known sets problem and tracks nothing.
+    static TrackedPaths read(const std::string& path, const Format& form, GitProblem& problem);
+    // The same from the file's bytes; dir is the folder the index file is
     // in, where a split index's shared index lies (without it a split index
     // cannot be read).
-    static TrackedPaths parse(std::string_view Bytes, const Format& Form, GitProblem& Problem,
-                              const std::string& Dir = std::string());
+    static TrackedPaths parse(std::string_view bytes, const Format& form, GitProblem& problem,
+                              const std::string& dir = std::string());
 
     // How many paths it tracks (a sparse directory entry counts once).
     size_t size() const { return m_paths.size(); }
@@ -60,38 +60,38 @@ public:
     // The tracked paths below one directory, found once for all its names.
     struct Range {
         size_t first = 0, last = 0;
-        size_t prefix = 0;  // the length of "Dir/" that they all begin with
+        size_t prefix = 0;  // the length of "dir/" that they all begin with
         bool whole = false; // a sparse directory entry tracks all of it
     };
     // Dir relative to the work tree, "" for its top.
-    Range below(std::string_view Dir) const;
+    Range below(std::string_view dir) const;
     // The same, for a directory (its whole path) below the one whose paths
-    // are Within.
-    Range below(std::string_view Dir, const Range& Within) const;
-    // Whether Name, in the directory whose tracked paths are In, is tracked
+    // are within.
+    Range below(std::string_view dir, const Range& within) const;
+    // Whether Name, in the directory whose tracked paths are in, is tracked
     // as a file, a link or a submodule.
-    bool tracksIn(const Range& In, std::string_view Name) const;
-    // Whether the directory whose tracked paths are In holds anything
+    bool tracksIn(const Range& in, std::string_view name) const;
+    // Whether the directory whose tracked paths are in holds anything
     // tracked.
-    static bool holds(const Range& In) { return In.whole || In.first < In.last; }
+    static bool holds(const Range& in) { return in.whole || in.first < in.last; }
 
     // Whether Path (relative to the work tree) is tracked as a file, a link
     // or a submodule.
-    bool tracks(std::string_view Path) const;
-    // Whether the directory Path holds anything tracked (or is a submodule
+    bool tracks(std::string_view path) const;
+    // Whether the directory path holds anything tracked (or is a submodule
     // itself); "" is the work tree's top.
-    bool holdsTracked(std::string_view Path) const;
+    bool holdsTracked(std::string_view path) const;
 
 private:
     struct Span {
         size_t offset, length;
     };
-    std::string_view at(size_t I) const {
-        return {m_buffer.data() + m_paths[I].offset, m_paths[I].length};
+    std::string_view at(size_t i) const {
+        return {m_buffer.data() + m_paths[i].offset, m_paths[i].length};
     }
     // Keeps Sorted (sorted, maybe with repeats), folded first where letter
     // case is ignored.
-    void setPaths(const std::vector<std::string_view>& Sorted);
+    void setPaths(const std::vector<std::string_view>& sorted);
 
     std::string m_buffer;      // every path, one after the other
     std::vector<Span> m_paths; // in m_buffer, sorted bytewise, once each

@@ -19,118 +19,118 @@ namespace {
 // commondir, HEAD) are never longer than a path.
 constexpr size_t kPointerLimit = 64 * 1024;
 
-GitProblem notRepository(std::string Detail) {
-    return {make_error_code(Errc::GitNotRepository), std::move(Detail)};
+GitProblem notRepository(std::string detail) {
+    return {make_error_code(Errc::GitNotRepository), std::move(detail)};
 }
 
-GitProblem unknownFormat(std::string Detail) {
-    return {make_error_code(Errc::GitFormatUnknown), std::move(Detail)};
+GitProblem unknownFormat(std::string detail) {
+    return {make_error_code(Errc::GitFormatUnknown), std::move(detail)};
 }
 
-std::string trimmedLine(std::string Text) {
-    while (!Text.empty() && (Text.back() == '\n' || Text.back() == '\r' || Text.back() == ' '))
-        Text.pop_back();
-    return Text;
+std::string trimmedLine(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
+    return text;
 }
 
-// Path, made absolute against the folder Base where it is relative.
-std::string against(const std::string& Base, const std::string& Path) {
-    if (!Path.empty() && Path[0] == '/')
-        return Path;
-    return (Base == "/" ? std::string() : Base) + "/" + Path;
+// Path, made absolute against the folder base where it is relative.
+std::string against(const std::string& base, const std::string& path) {
+    if (!path.empty() && path[0] == '/')
+        return path;
+    return (base == "/" ? std::string() : base) + "/" + path;
 }
 
-std::string withoutTrailingSlash(std::string Path) {
-    while (Path.size() > 1 && Path.back() == '/')
-        Path.pop_back();
-    return Path;
+std::string withoutTrailingSlash(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
 }
 
-std::string environment(const char* Name) {
-    const char* value = std::getenv(Name);
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
     return value ? value : "";
 }
 
 // Extensions a repository of format 1 may use that change nothing of what
 // is read here (the index keeps its form; objectFormat is read for the
 // size of its hashes).
-bool isKnownExtension(const std::string& Name) {
+bool isKnownExtension(const std::string& name) {
     static const char* const kKnown[] = {"noop",           "noop-v1",         "objectformat",
                                          "worktreeconfig", "preciousobjects", "partialclone",
                                          "refstorage"};
     return std::any_of(std::begin(kKnown), std::end(kKnown),
-                       [&](const char* K) { return Name == K; });
+                       [&](const char* k) { return name == k; });
 }
 // Those that Git refuses in a repository of format 0.
-bool isFormatOneOnly(const std::string& Name) {
-    return Name == "objectformat" || Name == "noop-v1" || Name == "refstorage" ||
-           Name == "compatobjectformat";
+bool isFormatOneOnly(const std::string& name) {
+    return name == "objectformat" || name == "noop-v1" || name == "refstorage" ||
+           name == "compatobjectformat";
 }
 
 // The configuration that applies to a repository: the system's, the
 // user's, the repository's own and its work tree's, in that order.
-void readConfiguration(GitConfig& Config, const std::string& CommonDir, const std::string& GitDir,
-                       bool WorktreeConfig, const GitConfig::Context& Where, GitProblem& Problem) {
+void readConfiguration(GitConfig& config, const std::string& commonDir, const std::string& gitDir,
+                       bool worktreeConfig, const GitConfig::Context& where, GitProblem& problem) {
     const std::string noSystem = environment("GIT_CONFIG_NOSYSTEM");
     if (noSystem.empty() || noSystem == "0" || noSystem == "false") {
         const std::string system = environment("GIT_CONFIG_SYSTEM");
-        Config.addFile(system.empty() ? std::string("/etc/gitconfig") : system, Where, Problem);
+        config.addFile(system.empty() ? std::string("/etc/gitconfig") : system, where, problem);
     }
     const std::string global = environment("GIT_CONFIG_GLOBAL");
-    if (!Problem && !global.empty()) {
-        Config.addFile(global, Where, Problem);
-    } else if (!Problem) {
+    if (!problem && !global.empty()) {
+        config.addFile(global, where, problem);
+    } else if (!problem) {
         const std::string xdg = environment("XDG_CONFIG_HOME");
         const std::string home = environment("HOME");
         if (!xdg.empty())
-            Config.addFile(xdg + "/git/config", Where, Problem);
+            config.addFile(xdg + "/git/config", where, problem);
         else if (!home.empty())
-            Config.addFile(home + "/.config/git/config", Where, Problem);
-        if (!Problem && !home.empty())
-            Config.addFile(home + "/.gitconfig", Where, Problem);
+            config.addFile(home + "/.config/git/config", where, problem);
+        if (!problem && !home.empty())
+            config.addFile(home + "/.gitconfig", where, problem);
     }
-    if (!Problem)
-        Config.addFile(CommonDir + "/config", Where, Problem);
-    if (!Problem && WorktreeConfig)
-        Config.addFile(GitDir + "/config.worktree", Where, Problem);
+    if (!problem)
+        config.addFile(commonDir + "/config", where, problem);
+    if (!problem && worktreeConfig)
+        config.addFile(gitDir + "/config.worktree", where, problem);
 }
 
 } // namespace
 
-std::vector<std::string> GitRepository::topsAbove(const std::string& Dir,
-                                                  std::error_code& Unknown) {
+std::vector<std::string> GitRepository::topsAbove(const std::string& dir,
+                                                  std::error_code& unknown) {
     std::vector<std::string> tops;
-    Unknown.clear();
-    const auto look = [&](const std::string& D) {
+    unknown.clear();
+    const auto look = [&](const std::string& d) {
         struct stat st;
-        if (::lstat((D == "/" ? std::string("/.git") : D + "/.git").c_str(), &st) == 0)
-            tops.push_back(D);
+        if (::lstat((d == "/" ? std::string("/.git") : d + "/.git").c_str(), &st) == 0)
+            tops.push_back(d);
         else if (errno != ENOENT && errno != ENOTDIR)
-            Unknown = std::error_code(errno, std::generic_category()); // too long, no permission
+            unknown = std::error_code(errno, std::generic_category()); // too long, no permission
     };
     look("/");
-    for (size_t from = 1; from < Dir.size();) {
-        size_t slash = Dir.find('/', from);
+    for (size_t from = 1; from < dir.size();) {
+        size_t slash = dir.find('/', from);
         if (slash == std::string::npos)
-            slash = Dir.size();
-        look(Dir.substr(0, slash));
+            slash = dir.size();
+        look(dir.substr(0, slash));
         from = slash + 1;
     }
     return tops;
 }
 
 std::shared_ptr<const GitRepository>
-GitRepository::openTop(const std::string& Top, const Options& Wanted, GitProblem& Problem) {
-    Problem = {};
-    const std::string dotGit = against(Top, ".git");
+GitRepository::openTop(const std::string& top, const Options& wanted, GitProblem& problem) {
+    problem = {};
+    const std::string dotGit = against(top, ".git");
     struct stat st;
     if (::lstat(dotGit.c_str(), &st) != 0) {
         if (errno != ENOENT && errno != ENOTDIR)
-            Problem = {std::error_code(errno, std::generic_category()), ".git"};
+            problem = {std::error_code(errno, std::generic_category()), ".git"};
         return nullptr;
     }
     if (::stat(dotGit.c_str(), &st) != 0) {
-        Problem = notRepository(".git");
+        problem = notRepository(".git");
         return nullptr;
     }
     std::string gitDir = dotGit;
@@ -139,63 +139,63 @@ GitRepository::openTop(const std::string& Top, const Options& Wanted, GitProblem
         std::string text;
         if (const std::error_code error =
                 readWholeFile(AT_FDCWD, dotGit.c_str(), true, kPointerLimit, text)) {
-            Problem = error == Errc::NotRegularFile || error == std::errc::file_too_large
+            problem = error == Errc::NotRegularFile || error == std::errc::file_too_large
                           ? notRepository(".git")
                           : GitProblem{error, ".git"};
             return nullptr;
         }
         text = trimmedLine(text);
         if (text.rfind("gitdir: ", 0) != 0 || text.size() == 8) {
-            Problem = notRepository(".git");
+            problem = notRepository(".git");
             return nullptr;
         }
-        gitDir = against(Top, text.substr(8));
+        gitDir = against(top, text.substr(8));
     }
-    return open(withoutTrailingSlash(gitDir), Top, std::string(), true, Wanted, Problem);
+    return open(withoutTrailingSlash(gitDir), top, std::string(), true, wanted, problem);
 }
 
-std::shared_ptr<const GitRepository> GitRepository::fromEnvironment(const Options& Wanted,
-                                                                    GitProblem& Problem) {
-    Problem = {};
+std::shared_ptr<const GitRepository> GitRepository::fromEnvironment(const Options& wanted,
+                                                                    GitProblem& problem) {
+    problem = {};
     const std::string gitDir = environment("GIT_DIR");
     if (gitDir.empty())
         return nullptr;
     const std::string cwd = currentDirectory();
     const std::string workTree = environment("GIT_WORK_TREE");
     return open(withoutTrailingSlash(against(cwd, gitDir)), cwd,
-                workTree.empty() ? std::string() : against(cwd, workTree), false, Wanted, Problem);
+                workTree.empty() ? std::string() : against(cwd, workTree), false, wanted, problem);
 }
 
-std::shared_ptr<const GitRepository> GitRepository::open(const std::string& GitDir,
-                                                         const std::string& WorkTree,
-                                                         const std::string& ForcedWorkTree,
-                                                         bool AtTop, const Options& Wanted,
-                                                         GitProblem& Problem) {
-    Problem = {};
+std::shared_ptr<const GitRepository> GitRepository::open(const std::string& gitDir,
+                                                         const std::string& foundWorkTree,
+                                                         const std::string& forcedWorkTree,
+                                                         bool atTop, const Options& wanted,
+                                                         GitProblem& problem) {
+    problem = {};
     struct stat st;
-    if (::stat(GitDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
-        ::lstat((GitDir + "/HEAD").c_str(), &st) != 0) {
-        Problem = notRepository(GitDir);
+    if (::stat(gitDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        ::lstat((gitDir + "/HEAD").c_str(), &st) != 0) {
+        problem = notRepository(gitDir);
         return nullptr;
     }
     // A linked work tree's folder names the folder it shares with its
     // repository (the configuration, info/exclude).
-    std::string commonDir = GitDir;
+    std::string commonDir = gitDir;
     std::string text;
     bool linked = false;
     if (const std::error_code error =
-            readWholeFile(AT_FDCWD, (GitDir + "/commondir").c_str(), true, kPointerLimit, text)) {
+            readWholeFile(AT_FDCWD, (gitDir + "/commondir").c_str(), true, kPointerLimit, text)) {
         if (error != std::errc::no_such_file_or_directory) {
-            Problem = {error, GitDir + "/commondir"};
+            problem = {error, gitDir + "/commondir"};
             return nullptr;
         }
     } else {
-        commonDir = withoutTrailingSlash(against(GitDir, trimmedLine(text)));
+        commonDir = withoutTrailingSlash(against(gitDir, trimmedLine(text)));
         linked = true;
     }
     GitConfig::Context where;
-    where.gitDir = GitDir;
-    if (!readWholeFile(AT_FDCWD, (GitDir + "/HEAD").c_str(), true, kPointerLimit, text)) {
+    where.gitDir = gitDir;
+    if (!readWholeFile(AT_FDCWD, (gitDir + "/HEAD").c_str(), true, kPointerLimit, text)) {
         text = trimmedLine(text);
         if (text.rfind("ref: refs/heads/", 0) == 0)
             where.branch = text.substr(16);
@@ -204,18 +204,18 @@ std::shared_ptr<const GitRepository> GitRepository::open(const std::string& GitD
     // The repository's format, from its own configuration alone: a format
     // or an extension not known here could change what its files mean.
     GitConfig own;
-    own.addFile(commonDir + "/config", where, Problem);
-    if (Problem)
+    own.addFile(commonDir + "/config", where, problem);
+    if (problem)
         return nullptr;
     const long long version = own.integer("core.repositoryFormatVersion").value_or(0);
     if (version < 0 || version > 1) {
-        Problem = unknownFormat("core.repositoryFormatVersion = " + std::to_string(version));
+        problem = unknownFormat("core.repositoryFormatVersion = " + std::to_string(version));
         return nullptr;
     }
     size_t hashSize = 20;
     for (const std::string& extension : own.keysOf("extensions")) {
         if (version == 0 ? isFormatOneOnly(extension) : !isKnownExtension(extension)) {
-            Problem = unknownFormat("extensions." + extension);
+            problem = unknownFormat("extensions." + extension);
             return nullptr;
         }
     }
@@ -224,7 +224,7 @@ std::shared_ptr<const GitRepository> GitRepository::open(const std::string& GitD
         if (format == "sha256") {
             hashSize = 32;
         } else if (format != "sha1") {
-            Problem = unknownFormat("extensions.objectFormat = " + format);
+            problem = unknownFormat("extensions.objectFormat = " + format);
             return nullptr;
         }
     }
@@ -233,46 +233,46 @@ std::shared_ptr<const GitRepository> GitRepository::open(const std::string& GitD
     // repository says so, in format 0 as in format 1.
     const bool worktreeConfig = own.boolean("extensions.worktreeConfig").value_or(false);
     GitConfig config;
-    readConfiguration(config, commonDir, GitDir, worktreeConfig, where, Problem);
-    if (Problem)
+    readConfiguration(config, commonDir, gitDir, worktreeConfig, where, problem);
+    if (problem)
         return nullptr;
     // Where it is checked out: core.bare and core.worktree count only in
     // the repository's own configuration, and only for its main work tree
     // (a linked work tree is where its .git file is), as Git has it.
-    std::string workTree = ForcedWorkTree;
+    std::string workTree = forcedWorkTree;
     if (workTree.empty() && !linked) {
         GitConfig local = own;
         if (worktreeConfig)
-            local.addFile(GitDir + "/config.worktree", where, Problem);
-        if (Problem)
+            local.addFile(gitDir + "/config.worktree", where, problem);
+        if (problem)
             return nullptr;
         if (const std::optional<std::string> configured = local.value("core.worktree")) {
-            workTree = against(GitDir, *configured);
+            workTree = against(gitDir, *configured);
         } else if (local.boolean("core.bare").value_or(false)) {
             // Nothing is checked out. A bare repository standing in a work
             // tree's place as its .git is not what Git works with there:
             // what that folder's index means is not known.
-            if (AtTop)
-                Problem = notRepository("core.bare");
+            if (atTop)
+                problem = notRepository("core.bare");
             return nullptr;
         }
     }
     if (workTree.empty())
-        workTree = WorkTree;
+        workTree = foundWorkTree;
 
     std::shared_ptr<GitRepository> r(new GitRepository);
     r->m_workTree = realPath(workTree);
     if (r->m_workTree.empty()) {
-        Problem = notRepository(workTree);
+        problem = notRepository(workTree);
         return nullptr;
     }
-    r->m_indexFile = GitDir + "/index";
+    r->m_indexFile = gitDir + "/index";
     r->m_format.hashSize = hashSize;
     r->m_format.foldCase = config.boolean("core.ignoreCase").value_or(false);
-    r->m_tracked = TrackedPaths::read(r->m_indexFile, r->m_format, Problem);
-    if (Problem)
+    r->m_tracked = TrackedPaths::read(r->m_indexFile, r->m_format, problem);
+    if (problem)
         return nullptr;
-    if (!Wanted.ignoreRules)
+    if (!wanted.ignoreRules)
         return r;
 
     // core.excludesFile (else Git's default), then info/exclude.
@@ -289,14 +289,14 @@ std::shared_ptr<const GitRepository> GitRepository::open(const std::string& GitD
     for (const std::string& file : {excludes, commonDir + "/info/exclude"}) {
         if (file.empty())
             continue;
-        const std::string path = against(WorkTree, file);
+        const std::string path = against(foundWorkTree, file);
         if (const std::error_code error = readIgnoreFile(AT_FDCWD, path.c_str(), true, text)) {
-            Problem = {error, path};
+            problem = {error, path};
             return nullptr;
         }
         wide.emplace_back(text, std::string());
         if (wide.back().hasTooLongRule()) {
-            Problem = unknownFormat(path);
+            problem = unknownFormat(path);
             return nullptr;
         }
     }
@@ -304,18 +304,18 @@ std::shared_ptr<const GitRepository> GitRepository::open(const std::string& GitD
     return r;
 }
 
-bool GitRepository::holds(const std::string& Dir, std::string& Rel) const {
-    if (Dir == m_workTree) {
-        Rel.clear();
+bool GitRepository::holds(const std::string& dir, std::string& rel) const {
+    if (dir == m_workTree) {
+        rel.clear();
         return true;
     }
     if (m_workTree == "/") {
-        Rel = Dir.substr(1);
-        return !Rel.empty();
+        rel = dir.substr(1);
+        return !rel.empty();
     }
-    if (Dir.size() > m_workTree.size() && Dir.compare(0, m_workTree.size(), m_workTree) == 0 &&
-        Dir[m_workTree.size()] == '/') {
-        Rel = Dir.substr(m_workTree.size() + 1);
+    if (dir.size() > m_workTree.size() && dir.compare(0, m_workTree.size(), m_workTree) == 0 &&
+        dir[m_workTree.size()] == '/') {
+        rel = dir.substr(m_workTree.size() + 1);
         return true;
     }
     return false;
@@ -335,8 +335,8 @@ struct TrackedNow::Repository {
         struct stat now {};
         if (::stat(repository->indexFile().c_str(), &now) != 0)
             now = {};
-        const auto same = [](const timespec& A, const timespec& B) {
-            return A.tv_sec == B.tv_sec && A.tv_nsec == B.tv_nsec;
+        const auto same = [](const timespec& a, const timespec& b) {
+            return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
         };
         if (now.st_ino != seen.st_ino || now.st_dev != seen.st_dev || now.st_size != seen.st_size ||
             !same(now.st_mtim, seen.st_mtim) || !same(now.st_ctim, seen.st_ctim) || !readable) {
@@ -350,9 +350,9 @@ struct TrackedNow::Repository {
     }
 };
 
-TrackedNow::TrackedNow(const RootDir& Root)
-    : m_root(Root), m_realRoot(pathOfDirectory(Root.fd(), Root.path())),
-      m_cursor(Root.fd(), O_PATH, DirCursor::KeepOpen) {
+TrackedNow::TrackedNow(const RootDir& root)
+    : m_root(root), m_realRoot(pathOfDirectory(root.fd(), root.path())),
+      m_cursor(root.fd(), O_PATH, DirCursor::KeepOpen) {
     GitProblem problem;
     if (auto r = GitRepository::fromEnvironment({}, problem)) {
         m_environment = std::make_unique<Repository>();
@@ -363,17 +363,17 @@ TrackedNow::TrackedNow(const RootDir& Root)
 
 TrackedNow::~TrackedNow() = default;
 
-std::string TrackedNow::realPathOf(const std::string& Rel) const {
-    if (Rel.empty())
+std::string TrackedNow::realPathOf(const std::string& rel) const {
+    if (rel.empty())
         return m_realRoot;
-    return (m_realRoot == "/" ? std::string() : m_realRoot) + "/" + Rel;
+    return (m_realRoot == "/" ? std::string() : m_realRoot) + "/" + rel;
 }
 
-TrackedNow::Opened& TrackedNow::repositoryAt(const std::string& Top) {
-    const auto [at, added] = m_repositories.try_emplace(Top);
+TrackedNow::Opened& TrackedNow::repositoryAt(const std::string& top) {
+    const auto [at, added] = m_repositories.try_emplace(top);
     if (added) {
         GitProblem problem;
-        if (auto opened = GitRepository::openTop(Top, {}, problem)) {
+        if (auto opened = GitRepository::openTop(top, {}, problem)) {
             at->second.repository = std::make_unique<Repository>();
             at->second.repository->repository = std::move(opened);
         }
@@ -382,9 +382,9 @@ TrackedNow::Opened& TrackedNow::repositoryAt(const std::string& Top) {
     return at->second;
 }
 
-TrackedNow::Holders TrackedNow::holdersOf(const std::string& Rel) {
+TrackedNow::Holders TrackedNow::holdersOf(const std::string& relDir) {
     constexpr size_t kKept = 4096;
-    const auto cached = m_holders.find(Rel);
+    const auto cached = m_holders.find(relDir);
     if (cached != m_holders.end())
         return cached->second;
     // The nearest folder above whose holders are known; the root's come
@@ -392,9 +392,9 @@ TrackedNow::Holders TrackedNow::holdersOf(const std::string& Rel) {
     Holders holders;
     size_t known = 0; // where the path below it begins
     bool found = false;
-    for (size_t end = Rel.rfind('/', std::min(Rel.size(), kKept)); end != std::string::npos;
-         end = end == 0 ? std::string::npos : Rel.rfind('/', end - 1)) {
-        const auto above = m_holders.find(Rel.substr(0, end));
+    for (size_t end = relDir.rfind('/', std::min(relDir.size(), kKept)); end != std::string::npos;
+         end = end == 0 ? std::string::npos : relDir.rfind('/', end - 1)) {
+        const auto above = m_holders.find(relDir.substr(0, end));
         if (above != m_holders.end()) {
             holders = above->second;
             known = end + 1;
@@ -423,9 +423,9 @@ TrackedNow::Holders TrackedNow::holdersOf(const std::string& Rel) {
     }
     // Down from there, folder by folder: the top of a work tree of its own
     // brings its repository in.
-    for (size_t from = known; from < Rel.size() && !holders.unknown && !holders.gone;) {
-        const size_t end = std::min(Rel.find('/', from), Rel.size());
-        const std::string dir = Rel.substr(0, end);
+    for (size_t from = known; from < relDir.size() && !holders.unknown && !holders.gone;) {
+        const size_t end = std::min(relDir.find('/', from), relDir.size());
+        const std::string dir = relDir.substr(0, end);
         from = end + 1;
         std::error_code error;
         const int fd = m_cursor.open(dir, error);
@@ -452,9 +452,9 @@ TrackedNow::Holders TrackedNow::holdersOf(const std::string& Rel) {
     return holders;
 }
 
-TrackedNow::Answer TrackedNow::check(const std::string& Path) {
-    const bool directory = !Path.empty() && Path.back() == '/';
-    const std::string listed = directory ? Path.substr(0, Path.size() - 1) : Path;
+TrackedNow::Answer TrackedNow::check(const std::string& listedPath) {
+    const bool directory = !listedPath.empty() && listedPath.back() == '/';
+    const std::string listed = directory ? listedPath.substr(0, listedPath.size() - 1) : listedPath;
     const std::string& top = m_root.path();
     const size_t slash = listed.rfind('/');
     if (listed.size() <= top.size() || listed.compare(0, top.size(), top) != 0 ||

@@ -32,31 +32,31 @@ public:
         bool ignoreRules = false;
     };
 
-    // The repository whose ".git" is in the directory Top (absolute,
-    // resolved): nullptr when Top holds no ".git", or holds a bare
-    // repository (nothing is checked out there); Problem is set, and the
+    // The repository whose ".git" is in the directory top (absolute,
+    // resolved): nullptr when top holds no ".git", or holds a bare
+    // repository (nothing is checked out there); problem is set, and the
     // result nullptr, when it cannot be read. Its work tree may lie
     // elsewhere (core.worktree): callers check that it holds what they
     // ask about.
-    static std::shared_ptr<const GitRepository> openTop(const std::string& Top,
-                                                        const Options& Wanted, GitProblem& Problem);
+    static std::shared_ptr<const GitRepository> openTop(const std::string& top,
+                                                        const Options& wanted, GitProblem& problem);
     // The repository that GIT_DIR names, with GIT_WORK_TREE as its work
     // tree (else core.worktree, else the current directory, as Git has
     // it); nullptr when GIT_DIR is not set.
-    static std::shared_ptr<const GitRepository> fromEnvironment(const Options& Wanted,
-                                                                GitProblem& Problem);
-    // The directories from "/" down to Dir (absolute, resolved) that hold a
+    static std::shared_ptr<const GitRepository> fromEnvironment(const Options& wanted,
+                                                                GitProblem& problem);
+    // The directories from "/" down to dir (absolute, resolved) that hold a
     // ".git" (of any kind: one that leads nowhere is still a repository
     // that cannot be read), outermost first. Unknown is set when one of them
     // cannot be looked at (a path too long, no permission).
-    static std::vector<std::string> topsAbove(const std::string& Dir, std::error_code& Unknown);
+    static std::vector<std::string> topsAbove(const std::string& dir, std::error_code& unknown);
 
     // The top of the work tree, resolved, without a trailing "/" ("/" for
     // the root).
     const std::string& workTree() const { return m_workTree; }
-    // Whether the directory Dir (absolute, resolved) lies in the work tree;
+    // Whether the directory dir (absolute, resolved) lies in the work tree;
     // Rel receives its path relative to the top ("" for the top).
-    bool holds(const std::string& Dir, std::string& Rel) const;
+    bool holds(const std::string& dir, std::string& rel) const;
     // What its index tracks, as it was when the repository was opened.
     const TrackedPaths& tracked() const { return m_tracked; }
     // Where the index is, and how to read it again.
@@ -68,14 +68,14 @@ public:
 
 private:
     GitRepository() = default;
-    // GitDir: the repository's own folder; WorkTree: where it is checked
-    // out unless its configuration says otherwise; ForcedWorkTree: where it
-    // is checked out whatever that says (GIT_WORK_TREE); AtTop: it was found
-    // as the .git of WorkTree.
-    static std::shared_ptr<const GitRepository> open(const std::string& GitDir,
-                                                     const std::string& WorkTree,
-                                                     const std::string& ForcedWorkTree, bool AtTop,
-                                                     const Options& Wanted, GitProblem& Problem);
+    // gitDir: the repository's own folder; workTree: where it is checked
+    // out unless its configuration says otherwise; forcedWorkTree: where it
+    // is checked out whatever that says (GIT_WORK_TREE); atTop: it was found
+    // as the .git of workTree.
+    static std::shared_ptr<const GitRepository> open(const std::string& gitDir,
+                                                     const std::string& workTree,
+                                                     const std::string& forcedWorkTree, bool atTop,
+                                                     const Options& wanted, GitProblem& problem);
 
     std::string m_workTree;
     std::string m_indexFile;
@@ -95,7 +95,7 @@ public:
 
     // Root: the folder the list was built in, where the paths asked about
     // lie; it must outlive this.
-    explicit TrackedNow(const RootDir& Root);
+    explicit TrackedNow(const RootDir& root);
     ~TrackedNow();
     TrackedNow(const TrackedNow&) = delete;
     TrackedNow& operator=(const TrackedNow&) = delete;
@@ -106,7 +106,7 @@ public:
     // what holds it cannot be looked at. A path whose folder is gone (or
     // was swapped for a link, or lies outside the root) is Untracked: the
     // deletion that follows finds that out and says so.
-    Answer check(const std::string& Path);
+    Answer check(const std::string& path);
 
 private:
     struct Repository;
@@ -116,16 +116,16 @@ private:
         bool unknown = false; // one cannot be read, or a folder on the way
         bool gone = false;    // the folder is not there (as listed) any more
     };
-    // Those of the directory Rel below the root ("" for the root).
-    Holders holdersOf(const std::string& Rel);
+    // Those of the directory rel below the root ("" for the root).
+    Holders holdersOf(const std::string& rel);
     struct Opened {
         std::unique_ptr<Repository> repository; // nullptr: none there, or it cannot be read
         bool unknown = false;                   // it cannot be read
     };
-    // The repository whose ".git" is in Top, opened once for the run.
-    Opened& repositoryAt(const std::string& Top);
-    // The absolute path of Rel below the root.
-    std::string realPathOf(const std::string& Rel) const;
+    // The repository whose ".git" is in top, opened once for the run.
+    Opened& repositoryAt(const std::string& top);
+    // The absolute path of rel below the root.
+    std::string realPathOf(const std::string& rel) const;
 
     const RootDir& m_root;
     std::string m_realRoot; // "" when it cannot be told

@@ -9,48 +9,48 @@
 
 namespace Varnolt {
 
-bool isVersionControlRecord(std::string_view Name) {
+bool isVersionControlRecord(std::string_view name) {
     static constexpr std::string_view kNames[] = {".git", ".hg", ".svn", ".bzr"};
-    const auto sameIgnoringCase = [Name](std::string_view Record) {
-        return Name.size() == Record.size() &&
-               std::equal(Name.begin(), Name.end(), Record.begin(), [](char A, char B) {
-                   return (A >= 'A' && A <= 'Z' ? static_cast<char>(A - 'A' + 'a') : A) == B;
+    const auto sameIgnoringCase = [name](std::string_view record) {
+        return name.size() == record.size() &&
+               std::equal(name.begin(), name.end(), record.begin(), [](char a, char b) {
+                   return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
                });
     };
-    return Name.size() >= 3 && Name[0] == '.' &&
+    return name.size() >= 3 && name[0] == '.' &&
            std::any_of(std::begin(kNames), std::end(kNames), sameIgnoringCase);
 }
 
-bool isGitName(std::string_view Name) {
-    return Name.size() == 4 && Name[0] == '.' && (Name[1] | 0x20) == 'g' &&
-           (Name[2] | 0x20) == 'i' && (Name[3] | 0x20) == 't';
+bool isGitName(std::string_view name) {
+    return name.size() == 4 && name[0] == '.' && (name[1] | 0x20) == 'g' &&
+           (name[2] | 0x20) == 'i' && (name[3] | 0x20) == 't';
 }
 
-bool inVersionControlRecord(std::string_view Path) {
-    while (!Path.empty()) {
-        const size_t slash = Path.find('/');
-        if (isVersionControlRecord(Path.substr(0, slash)))
+bool inVersionControlRecord(std::string_view path) {
+    while (!path.empty()) {
+        const size_t slash = path.find('/');
+        if (isVersionControlRecord(path.substr(0, slash)))
             return true;
         if (slash == std::string_view::npos)
             break;
-        Path.remove_prefix(slash + 1);
+        path.remove_prefix(slash + 1);
     }
     return false;
 }
 
-bool isGitFolder(int Fd) {
+bool isGitFolder(int fd) {
     struct stat st;
-    return fstatat(Fd, "HEAD", &st, 0) == 0 && !S_ISDIR(st.st_mode) &&
-           fstatat(Fd, "refs", &st, 0) == 0 && S_ISDIR(st.st_mode) &&
-           fstatat(Fd, "objects", &st, 0) == 0 && S_ISDIR(st.st_mode);
+    return fstatat(fd, "HEAD", &st, 0) == 0 && !S_ISDIR(st.st_mode) &&
+           fstatat(fd, "refs", &st, 0) == 0 && S_ISDIR(st.st_mode) &&
+           fstatat(fd, "objects", &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool inRecordsAt(const std::string& Path) {
-    if (inVersionControlRecord(Path))
+bool inRecordsAt(const std::string& path) {
+    if (inVersionControlRecord(path))
         return true;
-    for (size_t end = Path.size(); end > 0 && end != std::string::npos;
-         end = Path.rfind('/', end - 1)) {
-        const UniqueFd fd(::open(Path.substr(0, end).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    for (size_t end = path.size(); end > 0 && end != std::string::npos;
+         end = path.rfind('/', end - 1)) {
+        const UniqueFd fd(::open(path.substr(0, end).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         if (fd.isValid() && isGitFolder(fd.get()))
             return true;
     }

@@ -15,11 +15,11 @@
 
 namespace Varnolt {
 
-bool isVersionControlRecord(std::string_view Name);
+bool isVersionControlRecord(std::string_view name);
 // Whether Name is ".git" in any letter case.
-bool isGitName(std::string_view Name);
-// Whether a component of Path ("/"-separated, absolute or not) is one.
-bool inVersionControlRecord(std::string_view Path);
+bool isGitName(std::string_view name);
+// Whether a component of path ("/"-separated, absolute or not) is one.
+bool inVersionControlRecord(std::string_view path);
 
 // Tells from a directory's entries, as they are read, whether it is a Git
 // repository's own folder.
@@ -27,13 +27,13 @@ class GitFolderSigns {
 public:
     // One entry: a directory, or anything else (a link counts as either,
     // as Git follows it).
-    void note(std::string_view Name, bool Directory, bool Link) {
-        if (Name.size() == 4 && Name == "HEAD")
-            m_head = m_head || !Directory || Link;
-        else if (Name.size() == 4 && Name == "refs")
-            m_refs = m_refs || Directory || Link;
-        else if (Name.size() == 7 && Name == "objects")
-            m_objects = m_objects || Directory || Link;
+    void note(std::string_view name, bool directory, bool link) {
+        if (name.size() == 4 && name == "HEAD")
+            m_head = m_head || !directory || link;
+        else if (name.size() == 4 && name == "refs")
+            m_refs = m_refs || directory || link;
+        else if (name.size() == 7 && name == "objects")
+            m_objects = m_objects || directory || link;
     }
     bool isGitFolder() const { return m_head && m_refs && m_objects; }
 
@@ -41,10 +41,10 @@ private:
     bool m_head = false, m_refs = false, m_objects = false;
 };
 
-// Whether the directory open on Fd is a Git repository's own folder.
-bool isGitFolder(int Fd);
-// Whether the directory at Path (absolute, resolved), or one above it, is
+// Whether the directory open on fd is a Git repository's own folder.
+bool isGitFolder(int fd);
+// Whether the directory at path (absolute, resolved), or one above it, is
 // version control's records: by name, or a Git repository's own folder.
-bool inRecordsAt(const std::string& Path);
+bool inRecordsAt(const std::string& path);
 
 } // namespace Varnolt

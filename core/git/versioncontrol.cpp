@@ -14,32 +14,32 @@ namespace Varnolt {
 
 namespace {
 
-std::string joined(const std::string& Dir, std::string_view Name) {
+std::string joined(const std::string& dir, std::string_view name) {
     std::string out;
-    out.reserve(Dir.size() + 1 + Name.size());
-    out = Dir;
+    out.reserve(dir.size() + 1 + name.size());
+    out = dir;
     if (!out.empty())
         out += '/';
-    out += Name;
+    out += name;
     return out;
 }
 
-// The absolute path of Rel below the absolute directory Top ("/" too).
-std::string below(const std::string& Top, std::string_view Rel) {
-    return (Top == "/" ? std::string() : Top) + "/" + std::string(Rel);
+// The absolute path of rel below the absolute directory top ("/" too).
+std::string below(const std::string& top, std::string_view rel) {
+    return (top == "/" ? std::string() : top) + "/" + std::string(rel);
 }
 
-// Below with the rules of Text (a .gitignore of the directory Base) on
+// Below with the rules of text (a .gitignore of the directory base) on
 // top; false when they cannot be used (a line too long).
-bool withRules(std::shared_ptr<const IgnoreStack>& Below, const std::string& Text,
-               const std::string& Base) {
-    if (Text.empty())
+bool withRules(std::shared_ptr<const IgnoreStack>& below, const std::string& text,
+               const std::string& base) {
+    if (text.empty())
         return true;
-    IgnoreRules rules(Text, Base);
+    IgnoreRules rules(text, base);
     if (rules.hasTooLongRule())
         return false;
     if (!rules.isEmpty())
-        Below = IgnoreStack::push(std::move(Below), std::move(rules));
+        below = IgnoreStack::push(std::move(below), std::move(rules));
     return true;
 }
 
@@ -53,40 +53,40 @@ enum class Holds { Nothing, IgnoredOnly, Untracked };
 
 class IgnoredOnly final : public SubtreeVisitor {
 public:
-    IgnoredOnly(std::string Path, std::shared_ptr<const IgnoreStack> Rules,
-                const std::atomic<bool>* Cancel)
-        : m_top(std::move(Path)), m_topRules(std::move(Rules)), m_cancel(Cancel) {}
+    IgnoredOnly(std::string path, std::shared_ptr<const IgnoreStack> rules,
+                const std::atomic<bool>* cancel)
+        : m_top(std::move(path)), m_topRules(std::move(rules)), m_cancel(cancel) {}
 
     bool emptyTop = false;
 
-    std::error_code enter(int Fd, const std::string& Name, std::vector<std::string>& Subdirs,
+    std::error_code enter(int fd, const std::string& name, std::vector<std::string>& subdirs,
                           std::string&) override {
         const bool top = m_levels.empty();
-        Level level{top ? m_top : joined(m_levels.back().path, Name),
+        Level level{top ? m_top : joined(m_levels.back().path, name),
                     top ? m_topRules : m_levels.back().rules};
         std::string text;
-        if (readIgnoreFile(Fd, ".gitignore", false, text) ||
+        if (readIgnoreFile(fd, ".gitignore", false, text) ||
             !withRules(level.rules, text, level.path))
             return notOnlyIgnored();
         size_t entries = 0;
         bool other = false;
-        if (forEachEntry(Fd,
-                         [&](std::string_view N, EntryKind K) {
+        if (forEachEntry(fd,
+                         [&](std::string_view n, EntryKind k) {
                              ++entries;
-                             const bool isDir = K == EntryKind::Directory;
-                             if (isVersionControlRecord(N) ||
+                             const bool isDir = k == EntryKind::Directory;
+                             if (isVersionControlRecord(n) ||
                                  (m_cancel && m_cancel->load(std::memory_order_relaxed))) {
                                  other = true;
                                  return false;
                              }
-                             const std::string path = joined(level.path, N);
-                             if (level.rules->ignores(path, N, isDir, m_cancel))
+                             const std::string path = joined(level.path, n);
+                             if (level.rules->ignores(path, n, isDir, m_cancel))
                                  return true;
                              if (!isDir) {
                                  other = true;
                                  return false;
                              }
-                             Subdirs.emplace_back(N);
+                             subdirs.emplace_back(n);
                              return true;
                          }) ||
             other)
@@ -116,21 +116,21 @@ private:
     std::vector<Level> m_levels;
 };
 
-Holds contentsOf(int ParentFd, const std::string& Name, const std::string& Path,
-                 std::shared_ptr<const IgnoreStack> Rules, const std::atomic<bool>* Cancel) {
+Holds contentsOf(int parentFd, const std::string& name, const std::string& path,
+                 std::shared_ptr<const IgnoreStack> rules, const std::atomic<bool>* cancel) {
     const UniqueFd fd(
-        ::openat(ParentFd, Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.isValid())
         return Holds::Untracked; // not known: not taken whole
-    IgnoredOnly visitor(Path, std::move(Rules), Cancel);
-    if (walkSubtree(fd.get(), DirIdentity::of(fd.get()).device, visitor, nullptr, Cancel))
+    IgnoredOnly visitor(path, std::move(rules), cancel);
+    if (walkSubtree(fd.get(), DirIdentity::of(fd.get()).device, visitor, nullptr, cancel))
         return Holds::Untracked;
     return visitor.emptyTop ? Holds::Nothing : Holds::IgnoredOnly;
 }
 
-bool holdsGit(int Fd, std::string_view Name) {
-    const std::string path = std::string(Name) + "/.git";
-    return ::faccessat(Fd, path.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0;
+bool holdsGit(int fd, std::string_view name) {
+    const std::string path = std::string(name) + "/.git";
+    return ::faccessat(fd, path.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 } // namespace
@@ -153,7 +153,7 @@ struct VersionControl::GitPlace final : WalkJudge::Place {
     bool unknown = false;
     std::shared_ptr<const IgnoreStack> rules;
     bool ignored = false; // the directory, and so all below it, is ignored
-    // The work tree GIT_DIR names lies below this directory, at Dir (its
+    // The work tree GIT_DIR names lies below this directory, at dir (its
     // path below the start) and then the rest of m_environmentBelow.
     bool aboveEnvironment = false;
     std::string dir;
@@ -161,8 +161,8 @@ struct VersionControl::GitPlace final : WalkJudge::Place {
     const Scope& owner() const { return scopes.back(); }
 };
 
-VersionControl::VersionControl(std::string StartDir, Mode Mode, const std::atomic<bool>* Cancel)
-    : m_startDir(std::move(StartDir)), m_mode(Mode), m_cancel(Cancel) {
+VersionControl::VersionControl(std::string startDir, Mode mode, const std::atomic<bool>* cancel)
+    : m_startDir(std::move(startDir)), m_mode(mode), m_cancel(cancel) {
     GitProblem problem;
     GitRepository::Options options;
     options.ignoreRules = m_mode == Mode::ListIgnored;
@@ -174,23 +174,23 @@ VersionControl::VersionControl(std::string StartDir, Mode Mode, const std::atomi
         recordProblem(std::getenv("GIT_DIR") ? std::getenv("GIT_DIR") : "", problem);
 }
 
-void VersionControl::recordProblem(const std::string& Path, const GitProblem& Problem) {
+void VersionControl::recordProblem(const std::string& path, const GitProblem& problem) {
     std::lock_guard<std::mutex> lock(m_mutex);
     for (const auto& known : m_problems)
-        if (known.first == Path)
+        if (known.first == path)
             return;
-    m_problems.emplace_back(Path, Problem);
+    m_problems.emplace_back(path, problem);
 }
 
-std::shared_ptr<const GitRepository> VersionControl::repositoryAt(const std::string& Top,
-                                                                  bool& Unreadable) {
+std::shared_ptr<const GitRepository> VersionControl::repositoryAt(const std::string& top,
+                                                                  bool& unreadable) {
     GitProblem problem;
     GitRepository::Options options;
     options.ignoreRules = m_mode == Mode::ListIgnored;
-    auto repo = GitRepository::openTop(Top, options, problem);
-    Unreadable = bool(problem);
+    auto repo = GitRepository::openTop(top, options, problem);
+    unreadable = bool(problem);
     if (problem)
-        recordProblem(Top, problem);
+        recordProblem(top, problem);
     // One that cannot be read is a work tree all the same.
     if (repo || problem) {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -199,20 +199,20 @@ std::shared_ptr<const GitRepository> VersionControl::repositoryAt(const std::str
     return repo;
 }
 
-std::error_code VersionControl::addRules(GitPlace& Place, int Fd, const std::string& Rel) {
+std::error_code VersionControl::addRules(GitPlace& place, int fd, const std::string& rel) {
     std::string text;
-    if (const std::error_code error = readIgnoreFile(Fd, ".gitignore", false, text))
+    if (const std::error_code error = readIgnoreFile(fd, ".gitignore", false, text))
         return error;
-    if (!withRules(Place.rules, text, Rel))
+    if (!withRules(place.rules, text, rel))
         return Errc::GitFormatUnknown;
     return {};
 }
 
-std::shared_ptr<const VersionControl::GitPlace> VersionControl::startPlace(int Fd) {
+std::shared_ptr<const VersionControl::GitPlace> VersionControl::startPlace(int dirFd) {
     auto place = std::make_shared<GitPlace>();
     place->unknown = m_environmentUnknown;
     // Where the directory the walk reads really is, whatever path led to it.
-    m_realStart = pathOfDirectory(Fd, m_startDir);
+    m_realStart = pathOfDirectory(dirFd, m_startDir);
     if (m_realStart.empty()) {
         recordProblem(m_startDir, {std::make_error_code(std::errc::no_such_file_or_directory), {}});
         place->unknown = true;
@@ -254,8 +254,8 @@ std::shared_ptr<const VersionControl::GitPlace> VersionControl::startPlace(int F
     }
     // The one with the deepest work tree is the one the directory lies in.
     std::stable_sort(place->scopes.begin(), place->scopes.end(),
-                     [](const Scope& A, const Scope& B) {
-                         return A.repo->workTree().size() < B.repo->workTree().size();
+                     [](const Scope& a, const Scope& b) {
+                         return a.repo->workTree().size() < b.repo->workTree().size();
                      });
     for (Scope& scope : place->scopes)
         scope.tracked = scope.repo->tracked().below(scope.path);
@@ -280,7 +280,7 @@ std::shared_ptr<const VersionControl::GitPlace> VersionControl::startPlace(int F
         // The start directory's own rules are read from the walk's descriptor.
         const UniqueFd opened(
             i == names.size() ? -1 : ::open(realDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        const int fd = i == names.size() ? Fd : opened.get();
+        const int fd = i == names.size() ? dirFd : opened.get();
         const std::error_code error =
             fd < 0 ? std::error_code(errno, std::generic_category()) : addRules(*place, fd, path);
         if (error) {
@@ -301,20 +301,20 @@ std::shared_ptr<const VersionControl::GitPlace> VersionControl::startPlace(int F
 }
 
 std::shared_ptr<const WalkJudge::Place>
-VersionControl::enter(const Place* Parent, std::string_view Dir, int Fd, bool HasGit) {
-    if (!Parent)
-        return startPlace(Fd);
-    const auto& parent = static_cast<const GitPlace&>(*Parent);
+VersionControl::enter(const Place* parentPlace, std::string_view dir, int fd, bool hasGit) {
+    if (!parentPlace)
+        return startPlace(fd);
+    const auto& parent = static_cast<const GitPlace&>(*parentPlace);
     auto place = std::make_shared<GitPlace>();
     place->unknown = parent.unknown;
-    if (parent.aboveEnvironment && m_environmentBelow.size() > Dir.size() &&
-        m_environmentBelow.compare(0, Dir.size(), Dir) == 0 &&
-        m_environmentBelow[Dir.size()] == '/') {
+    if (parent.aboveEnvironment && m_environmentBelow.size() > dir.size() &&
+        m_environmentBelow.compare(0, dir.size(), dir) == 0 &&
+        m_environmentBelow[dir.size()] == '/') {
         place->aboveEnvironment = true;
-        place->dir = std::string(Dir);
+        place->dir = std::string(dir);
     }
-    const size_t slash = Dir.rfind('/');
-    const std::string_view name = slash == std::string_view::npos ? Dir : Dir.substr(slash + 1);
+    const size_t slash = dir.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? dir : dir.substr(slash + 1);
     // What each repository above tracks here; one that tracks nothing here
     // tracks nothing below either, unless its rules are needed.
     const bool listing = m_mode == Mode::ListIgnored;
@@ -334,11 +334,11 @@ VersionControl::enter(const Place* Parent, std::string_view Dir, int Fd, bool Ha
     }
     // Where the directory really is: needed only at the top of a work tree.
     const std::string realDir =
-        (HasGit || m_environment) && !m_realStart.empty() ? below(m_realStart, Dir) : std::string();
+        (hasGit || m_environment) && !m_realStart.empty() ? below(m_realStart, dir) : std::string();
     // The top of a work tree of its own: its repository comes in too, and
     // decides what is ignored here.
     bool newOwner = false;
-    if (HasGit && !realDir.empty()) {
+    if (hasGit && !realDir.empty()) {
         bool unreadable = false;
         auto nested = repositoryAt(realDir, unreadable);
         place->unknown = place->unknown || unreadable;
@@ -365,23 +365,23 @@ VersionControl::enter(const Place* Parent, std::string_view Dir, int Fd, bool Ha
     // not read.
     if (place->ignored)
         return place;
-    if (const std::error_code error = addRules(*place, Fd, place->owner().path)) {
-        recordProblem(below(m_realStart, Dir), {error, ".gitignore", true});
+    if (const std::error_code error = addRules(*place, fd, place->owner().path)) {
+        recordProblem(below(m_realStart, dir), {error, ".gitignore", true});
         place->unknown = true;
     }
     return place;
 }
 
-WalkJudge::FileVerdict VersionControl::file(const Place& Here, std::string_view Name,
-                                            bool Matched) {
-    const auto& here = static_cast<const GitPlace&>(Here);
+WalkJudge::FileVerdict VersionControl::file(const Place& folder, std::string_view name,
+                                            bool matched) {
+    const auto& here = static_cast<const GitPlace&>(folder);
     const auto tracked = [&] {
-        return std::any_of(here.scopes.begin(), here.scopes.end(), [&](const Scope& S) {
-            return S.repo->tracked().tracksIn(S.tracked, Name);
+        return std::any_of(here.scopes.begin(), here.scopes.end(), [&](const Scope& s) {
+            return s.repo->tracked().tracksIn(s.tracked, name);
         });
     };
     if (m_mode == Mode::SpareTracked) {
-        if (!Matched)
+        if (!matched)
             return FileVerdict::NotListed;
         if (here.unknown)
             return FileVerdict::Undecided;
@@ -389,37 +389,37 @@ WalkJudge::FileVerdict VersionControl::file(const Place& Here, std::string_view 
     }
     if (!here.owned || here.unknown)
         return FileVerdict::NotListed;
-    const std::string path = joined(here.owner().path, Name);
-    if (!here.ignored && !here.rules->ignores(path, Name, false, m_cancel))
+    const std::string path = joined(here.owner().path, name);
+    if (!here.ignored && !here.rules->ignores(path, name, false, m_cancel))
         return FileVerdict::NotListed;
-    // A match cut short by Cancel decided nothing: never listed on it.
+    // A match cut short by cancel decided nothing: never listed on it.
     if (cancelled())
         return FileVerdict::NotListed;
     return tracked() ? FileVerdict::Spared : FileVerdict::Listed;
 }
 
-WalkJudge::DirVerdict VersionControl::directory(const Place& Here, int Fd, std::string_view Name,
-                                                bool Matched) {
-    const auto& here = static_cast<const GitPlace&>(Here);
+WalkJudge::DirVerdict VersionControl::directory(const Place& folder, int fd, std::string_view name,
+                                                bool matched) {
+    const auto& here = static_cast<const GitPlace&>(folder);
     // Whether anything in the directory is kept: a file a repository
     // tracks, a repository of its own.
     const auto keepsSomething = [&] {
-        if (holdsGit(Fd, Name))
+        if (holdsGit(fd, name))
             return true;
         if (here.aboveEnvironment) {
-            const std::string child = joined(here.dir, Name);
+            const std::string child = joined(here.dir, name);
             if (m_environmentBelow == child ||
                 m_environmentBelow.compare(0, child.size() + 1, child + "/") == 0)
                 return true;
         }
-        return std::any_of(here.scopes.begin(), here.scopes.end(), [&](const Scope& S) {
-            const TrackedPaths& t = S.repo->tracked();
-            return t.tracksIn(S.tracked, Name) ||
-                   TrackedPaths::holds(t.below(joined(S.path, Name), S.tracked));
+        return std::any_of(here.scopes.begin(), here.scopes.end(), [&](const Scope& s) {
+            const TrackedPaths& t = s.repo->tracked();
+            return t.tracksIn(s.tracked, name) ||
+                   TrackedPaths::holds(t.below(joined(s.path, name), s.tracked));
         });
     };
     if (m_mode == Mode::SpareTracked) {
-        if (!Matched)
+        if (!matched)
             return DirVerdict::AsUsual;
         if (here.unknown)
             return DirVerdict::Undecided;
@@ -432,17 +432,17 @@ WalkJudge::DirVerdict VersionControl::directory(const Place& Here, int Fd, std::
         return DirVerdict::Enter; // a work tree may lie below
     // A repository of its own inside a work tree: git clean passes it
     // over, and so does this listing.
-    if (holdsGit(Fd, Name))
+    if (holdsGit(fd, name))
         return DirVerdict::Skip;
     if (keepsSomething())
         return DirVerdict::Enter; // what is kept in it stays; what is not is listed one by one
-    const std::string path = joined(here.owner().path, Name);
-    const bool ignored = here.ignored || here.rules->ignores(path, Name, true, m_cancel);
+    const std::string path = joined(here.owner().path, name);
+    const bool ignored = here.ignored || here.rules->ignores(path, name, true, m_cancel);
     // An untracked directory that holds only what is ignored goes whole
     // too, as Git removes it.
-    const bool whole = ignored || contentsOf(Fd, std::string(Name), path, here.rules, m_cancel) ==
+    const bool whole = ignored || contentsOf(fd, std::string(name), path, here.rules, m_cancel) ==
                                       Holds::IgnoredOnly;
-    // A match cut short by Cancel decided nothing.
+    // A match cut short by cancel decided nothing.
     if (cancelled())
         return DirVerdict::Skip;
     return whole ? DirVerdict::ListWhole : DirVerdict::Enter;
@@ -451,8 +451,8 @@ WalkJudge::DirVerdict VersionControl::directory(const Place& Here, int Fd, std::
 // Sparing keeps a directory whose inside another repository tracks; a
 // listing of what is ignored goes in, as git clean does, and passes over
 // the repository inside.
-WalkJudge::DirVerdict VersionControl::holdsRepository(const Place& Here, std::string_view) {
-    const auto& here = static_cast<const GitPlace&>(Here);
+WalkJudge::DirVerdict VersionControl::holdsRepository(const Place& folder, std::string_view) {
+    const auto& here = static_cast<const GitPlace&>(folder);
     if (m_mode == Mode::SpareTracked)
         return here.unknown ? DirVerdict::Undecided : DirVerdict::Spared;
     return here.unknown ? DirVerdict::Skip : DirVerdict::Enter;

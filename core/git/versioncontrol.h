@@ -28,17 +28,17 @@ namespace Varnolt {
 class VersionControl final : public WalkJudge {
 public:
     enum class Mode { SpareTracked, ListIgnored };
-    // StartDir: the start directory's path as the walk opened it; Cancel:
+    // startDir: the start directory's path as the walk opened it; cancel:
     // the walk's, also heeded inside a long match and while an untracked
     // folder is looked through.
-    VersionControl(std::string StartDir, Mode Mode, const std::atomic<bool>* Cancel = nullptr);
+    VersionControl(std::string startDir, Mode mode, const std::atomic<bool>* cancel = nullptr);
 
     bool listsByItself() const override { return m_mode == Mode::ListIgnored; }
-    std::shared_ptr<const Place> enter(const Place* Parent, std::string_view Dir, int Fd,
-                                       bool HasGit) override;
-    FileVerdict file(const Place& Here, std::string_view Name, bool Matched) override;
-    DirVerdict directory(const Place& Here, int Fd, std::string_view Name, bool Matched) override;
-    DirVerdict holdsRepository(const Place& Here, std::string_view Name) override;
+    std::shared_ptr<const Place> enter(const Place* parent, std::string_view dir, int fd,
+                                       bool hasGit) override;
+    FileVerdict file(const Place& here, std::string_view name, bool matched) override;
+    DirVerdict directory(const Place& here, int fd, std::string_view name, bool matched) override;
+    DirVerdict holdsRepository(const Place& here, std::string_view name) override;
 
     // After the walk: the repositories that could not be read (and the
     // folders whose ignore rules could not be), each once, by path; and
@@ -49,14 +49,14 @@ public:
 private:
     struct Scope;
     struct GitPlace;
-    // The repository whose ".git" is in Top (absolute, resolved); a problem
-    // is recorded once under Top.
-    std::shared_ptr<const GitRepository> repositoryAt(const std::string& Top, bool& Unreadable);
-    void recordProblem(const std::string& Path, const GitProblem& Problem);
-    std::shared_ptr<const GitPlace> startPlace(int Fd);
-    // Puts the directory's own .gitignore (the directory open on Fd, Rel
+    // The repository whose ".git" is in top (absolute, resolved); a problem
+    // is recorded once under top.
+    std::shared_ptr<const GitRepository> repositoryAt(const std::string& top, bool& unreadable);
+    void recordProblem(const std::string& path, const GitProblem& problem);
+    std::shared_ptr<const GitPlace> startPlace(int fd);
+    // Puts the directory's own .gitignore (the directory open on fd, rel
     // below the owner's top) on top of Place's rules; why it cannot be read.
-    std::error_code addRules(GitPlace& Place, int Fd, const std::string& Rel);
+    std::error_code addRules(GitPlace& place, int fd, const std::string& rel);
     bool cancelled() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
 
     const std::string m_startDir;

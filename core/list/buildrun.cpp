@@ -18,22 +18,22 @@
 namespace Varnolt {
 
 namespace {
-TreeWalker::Options walkOptions(const SearchRequest& Request, bool Stepped) {
+TreeWalker::Options walkOptions(const SearchRequest& request, bool stepped) {
     TreeWalker::Options options;
-    options.includeSubdirs = Request.includeSubdirs;
-    options.threads = Stepped ? 1 : 0;
-    options.readFacts = Request.readFacts;
+    options.includeSubdirs = request.includeSubdirs;
+    options.threads = stepped ? 1 : 0;
+    options.readFacts = request.readFacts;
     return options;
 }
 } // namespace
 
-SearchRequest SearchRequest::forType(const FileType& Type, const QByteArray& StartDir) {
+SearchRequest SearchRequest::forType(const FileType& type, const QByteArray& startDir) {
     SearchRequest r;
-    r.startDir = StartDir;
-    r.fileType = Type.description;
-    r.listIgnored = Type.gitIgnored;
-    if (!Type.gitIgnored)
-        r.masks = splitMasks(Type.masks);
+    r.startDir = startDir;
+    r.fileType = type.description;
+    r.listIgnored = type.gitIgnored;
+    if (!type.gitIgnored)
+        r.masks = splitMasks(type.masks);
     return r;
 }
 
@@ -42,21 +42,21 @@ SearchRequest SearchRequest::forType(const FileType& Type, const QByteArray& Sta
 // outcome, which no one reads before the walk's threads have ended.
 class BuildRun::Sink final : public WalkSink {
 public:
-    Sink(BuildRun& Run, const std::string& Root, std::vector<UnreadableFolder>& Unreadable)
-        : m_run(Run), m_root(Root), m_unreadable(Unreadable) {}
+    Sink(BuildRun& run, const std::string& root, std::vector<UnreadableFolder>& unreadable)
+        : m_run(run), m_root(root), m_unreadable(unreadable) {}
     void entered(int, std::string_view) override {
         m_run.m_totalDirs.fetch_add(1, std::memory_order_relaxed);
     }
-    void found(int Lane, std::string_view Dir, std::string_view Name,
-               const FileFacts& Facts) override {
-        m_run.m_collector.add(Lane, Dir, Name, Facts);
+    void found(int lane, std::string_view dir, std::string_view name,
+               const FileFacts& facts) override {
+        m_run.m_collector.add(lane, dir, name, facts);
         m_run.m_filesFound.fetch_add(1, std::memory_order_relaxed);
     }
-    void unreadable(int, std::string_view Dir, std::error_code Error) override {
+    void unreadable(int, std::string_view dir, std::error_code error) override {
         const QByteArray path = QByteArray::fromStdString(
-            Dir.empty() ? m_root.substr(0, m_root.size() - 1) : m_root + std::string(Dir));
+            dir.empty() ? m_root.substr(0, m_root.size() - 1) : m_root + std::string(dir));
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_unreadable.push_back({path, Error});
+        m_unreadable.push_back({path, error});
     }
     void step() override {
         if (m_run.m_stepHook)
@@ -72,10 +72,10 @@ private:
     std::vector<UnreadableFolder>& m_unreadable;
 };
 
-BuildRun::BuildRun(SearchRequest Request, FoundCollector& Collector, std::function<void()> StepHook,
-                   QObject* Parent)
-    : QObject(Parent), m_request(std::move(Request)), m_collector(Collector),
-      m_stepHook(std::move(StepHook)) {}
+BuildRun::BuildRun(SearchRequest request, FoundCollector& collector, std::function<void()> stepHook,
+                   QObject* parent)
+    : QObject(parent), m_request(std::move(request)), m_collector(collector),
+      m_stepHook(std::move(stepHook)) {}
 
 BuildRun::~BuildRun() {
     m_stop = true;
@@ -83,11 +83,11 @@ BuildRun::~BuildRun() {
         m_thread.join();
 }
 
-int BuildRun::lanesFor(const SearchRequest& Request, bool Stepped) {
-    return TreeWalker::threadsFor(walkOptions(Request, Stepped));
+int BuildRun::lanesFor(const SearchRequest& request, bool stepped) {
+    return TreeWalker::threadsFor(walkOptions(request, stepped));
 }
 
-std::error_code BuildRun::search(SearchOutcome& Outcome) {
+std::error_code BuildRun::search(SearchOutcome& outcome) {
     std::vector<std::string> masks;
     for (const QString& mask : m_request.masks)
         masks.push_back(mask.toUtf8().toStdString());
@@ -106,7 +106,7 @@ std::error_code BuildRun::search(SearchOutcome& Outcome) {
     // Inside version control's own records nothing is ever listed.
     if (inRecordsAt(pathOfDirectory(root.fd(), root.path())))
         return Errc::VersionControlRecords;
-    Outcome.root = root.identity();
+    outcome.root = root.identity();
     std::vector<std::string> skipped;
     for (const QString& pattern : m_request.exclude)
         skipped.push_back(pattern.toUtf8().toStdString());
@@ -126,14 +126,14 @@ std::error_code BuildRun::search(SearchOutcome& Outcome) {
         options.judge = &*git;
     }
     TreeWalker walker(root, maskSet, options);
-    Sink sink(*this, root.path(), Outcome.unreadable);
+    Sink sink(*this, root.path(), outcome.unreadable);
     error = walker.run(sink, m_stop);
     if (git) {
         for (const auto& [path, problem] : git->problems())
-            Outcome.gitProblems.emplace_back(QByteArray::fromStdString(path), problem);
-        std::sort(Outcome.gitProblems.begin(), Outcome.gitProblems.end(),
-                  [](const auto& A, const auto& B) { return A.first < B.first; });
-        Outcome.outsideGit = m_request.listIgnored && !git->foundRepository();
+            outcome.gitProblems.emplace_back(QByteArray::fromStdString(path), problem);
+        std::sort(outcome.gitProblems.begin(), outcome.gitProblems.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        outcome.outsideGit = m_request.listIgnored && !git->foundRepository();
     }
     return error;
 }
@@ -152,7 +152,7 @@ SearchOutcome BuildRun::runCaught() {
     outcome.spared = m_spared;
     outcome.undecided = m_undecided;
     std::sort(outcome.unreadable.begin(), outcome.unreadable.end(),
-              [](const UnreadableFolder& A, const UnreadableFolder& B) { return A.path < B.path; });
+              [](const UnreadableFolder& a, const UnreadableFolder& b) { return a.path < b.path; });
     return outcome;
 }
 
@@ -163,11 +163,11 @@ SearchOutcome BuildRun::run() {
 void BuildRun::start() {
     startOnThread(
         this, m_thread, [this] { return runCaught(); },
-        [this](const SearchOutcome& Outcome) { emit finished(Outcome); },
-        [](std::exception_ptr Failure) {
+        [this](const SearchOutcome& outcome) { emit finished(outcome); },
+        [](std::exception_ptr failure) {
             // No thread to run on: nothing was searched, and the run says why.
             SearchOutcome outcome;
-            outcome.error = errorOfException(Failure, outcome.errorDetail);
+            outcome.error = errorOfException(failure, outcome.errorDetail);
             return outcome;
         });
 }

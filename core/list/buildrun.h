@@ -36,23 +36,23 @@ struct SearchRequest {
     // What Git ignores is listed instead of what masks match.
     bool listIgnored = false;
 
-    // A search for the catalogue entry Type in StartDir.
-    static SearchRequest forType(const FileType& Type, const QByteArray& StartDir);
+    // A search for the catalogue entry type in startDir.
+    static SearchRequest forType(const FileType& type, const QByteArray& startDir);
 };
 
 class BuildRun : public QObject {
     Q_OBJECT
 public:
-    // What is found goes to Collector, made ready with lanesFor() lanes.
-    // StepHook, if any, is called on the run's thread after each directory
+    // What is found goes to collector, made ready with lanesFor() lanes.
+    // stepHook, if any, is called on the run's thread after each directory
     // searched and each file found (tests pause there); a stepped walk
     // runs on one thread, so that its steps come in one order.
-    BuildRun(SearchRequest Request, FoundCollector& Collector, std::function<void()> StepHook,
-             QObject* Parent = nullptr);
+    BuildRun(SearchRequest request, FoundCollector& collector, std::function<void()> stepHook,
+             QObject* parent = nullptr);
     // A run still going is stopped and waited for; finished() is not sent.
     ~BuildRun() override;
 
-    static int lanesFor(const SearchRequest& Request, bool Stepped);
+    static int lanesFor(const SearchRequest& request, bool stepped);
 
     // The whole search on this thread.
     SearchOutcome run();
@@ -68,12 +68,12 @@ public:
     std::int32_t undecided() const { return m_undecided; }
 
 signals:
-    void finished(const Varnolt::SearchOutcome& Outcome);
+    void finished(const Varnolt::SearchOutcome& outcome);
 
 private:
     class Sink;
     // The search itself; Unreadable collects what the walk could not read.
-    std::error_code search(SearchOutcome& Outcome);
+    std::error_code search(SearchOutcome& outcome);
     // search() with every failure caught and the outcome completed.
     SearchOutcome runCaught();
 

@@ -15,16 +15,16 @@
 
 namespace Varnolt {
 
-std::optional<int> currentRowAfterRemoval(int Current, const std::vector<bool>& Removed) {
+std::optional<int> currentRowAfterRemoval(int current, const std::vector<bool>& removed) {
     int left = 0, before = 0;
-    for (size_t i = 0; i < Removed.size(); ++i) {
-        if (Removed[i])
+    for (size_t i = 0; i < removed.size(); ++i) {
+        if (removed[i])
             continue;
         ++left;
-        if (static_cast<int>(i) < Current)
+        if (static_cast<int>(i) < current)
             ++before;
     }
-    if (left == 0 || Current < 0)
+    if (left == 0 || current < 0)
         return std::nullopt;
     // The rows before the current one that stay come first; the next row is
     // the one after it (after its block, when it went), or the last.
@@ -36,43 +36,43 @@ std::optional<int> currentRowAfterRemoval(int Current, const std::vector<bool>& 
 // own thread asks directly.
 class CleanupSession::AskOnSessionThread final : public DeletionQuestions {
 public:
-    AskOnSessionThread(CleanupSession& Session, DeletionQuestions& Target)
-        : m_session(Session), m_target(Target), m_abandoned(Session.m_abandoned) {}
+    AskOnSessionThread(CleanupSession& session, DeletionQuestions& target)
+        : m_session(session), m_target(target), m_abandoned(session.m_abandoned) {}
 
-    bool confirmAll(const QString& Text) override {
-        return ask<bool>([=] { return m_target.confirmAll(Text); }, false);
+    bool confirmAll(const QString& text) override {
+        return ask<bool>([=] { return m_target.confirmAll(text); }, false);
     }
-    void inform(const QString& Text) override {
+    void inform(const QString& text) override {
         ask<bool>(
             [=] {
-                m_target.inform(Text);
+                m_target.inform(text);
                 return true;
             },
             true);
     }
-    Answer confirmFile(const QByteArray& Path, const QString& Text) override {
-        return ask<Answer>([=] { return m_target.confirmFile(Path, Text); }, Answer::Cancel);
+    Answer confirmFile(const QByteArray& path, const QString& text) override {
+        return ask<Answer>([=] { return m_target.confirmFile(path, text); }, Answer::Cancel);
     }
-    AfterFailure failed(const QByteArray& Path, std::error_code Error,
-                        const QString& Text) override {
-        return ask<AfterFailure>([=] { return m_target.failed(Path, Error, Text); },
+    AfterFailure failed(const QByteArray& path, std::error_code error,
+                        const QString& text) override {
+        return ask<AfterFailure>([=] { return m_target.failed(path, error, text); },
                                  AfterFailure::Stop);
     }
-    void folderChanged(const QString& Text) override {
+    void folderChanged(const QString& text) override {
         ask<bool>(
             [=] {
-                m_target.folderChanged(Text);
+                m_target.folderChanged(text);
                 return true;
             },
             true);
     }
 
 private:
-    // Abandoned gives Fallback: the session went away before the answer.
-    template <typename R, typename F> R ask(F Question, R Fallback) {
+    // Abandoned gives fallback: the session went away before the answer.
+    template <typename R, typename F> R ask(F question, R fallback) {
         if (QThread::currentThread() == m_session.thread()) {
             m_session.applyDeletions();
-            return Question();
+            return question();
         }
         struct Slot {
             std::mutex mutex;
@@ -83,9 +83,9 @@ private:
         CleanupSession* session = &m_session;
         QMetaObject::invokeMethod(
             &m_session,
-            [session, slot, Question] {
+            [session, slot, question] {
                 session->applyDeletions();
-                const R answer = Question();
+                const R answer = question();
                 std::lock_guard<std::mutex> lock(slot->mutex);
                 slot->answer = answer;
                 slot->answered.notify_all();
@@ -94,7 +94,7 @@ private:
         std::unique_lock<std::mutex> lock(slot->mutex);
         while (!slot->answer && !m_abandoned->load())
             slot->answered.wait_for(lock, std::chrono::milliseconds(50));
-        return slot->answer ? *slot->answer : Fallback;
+        return slot->answer ? *slot->answer : fallback;
     }
 
     CleanupSession& m_session;
@@ -102,8 +102,8 @@ private:
     std::shared_ptr<std::atomic<bool>> m_abandoned;
 };
 
-CleanupSession::CleanupSession(QObject* Parent)
-    : QObject(Parent), m_abandoned(std::make_shared<std::atomic<bool>>(false)) {
+CleanupSession::CleanupSession(QObject* parent)
+    : QObject(parent), m_abandoned(std::make_shared<std::atomic<bool>>(false)) {
     m_refreshTimer.setSingleShot(true);
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] {
         QElapsedTimer cost;
@@ -149,28 +149,28 @@ void CleanupSession::refresh() {
 
 // ---- Build List -------------------------------------------------------------
 
-bool CleanupSession::prepareSearch(const SearchRequest& Request) {
+bool CleanupSession::prepareSearch(const SearchRequest& request) {
     if (isBusy())
         return false;
     m_facts = ListFacts();
-    m_facts.startDir = Request.startDir;
-    m_facts.fileType = Request.fileType;
-    m_facts.includeSubdirs = Request.includeSubdirs;
-    m_facts.gitIgnored = Request.listIgnored;
+    m_facts.startDir = request.startDir;
+    m_facts.fileType = request.fileType;
+    m_facts.includeSubdirs = request.includeSubdirs;
+    m_facts.gitIgnored = request.listIgnored;
     m_search = SearchOutcome();
     m_refreshFailure.clear();
     m_refreshDetail.clear();
     // Entries all begin with the start directory; the list keeps it once.
-    QByteArray prefix = QByteArray::fromStdString(expandFileName(Request.startDir.toStdString()));
+    QByteArray prefix = QByteArray::fromStdString(expandFileName(request.startDir.toStdString()));
     if (!prefix.endsWith('/'))
         prefix += '/';
-    m_results.clear(prefix, BuildRun::lanesFor(Request, bool(m_stepHook)));
-    m_build = std::make_unique<BuildRun>(Request, m_results.collector(), m_stepHook, this);
+    m_results.clear(prefix, BuildRun::lanesFor(request, bool(m_stepHook)));
+    m_build = std::make_unique<BuildRun>(request, m_results.collector(), m_stepHook, this);
     m_state = State::Searching;
     return true;
 }
 
-void CleanupSession::endSearch(SearchOutcome Outcome) {
+void CleanupSession::endSearch(SearchOutcome outcome) {
     m_refreshTimer.stop();
     // The run is let go of (it has ended); what it found joins the list.
     m_build.release()->deleteLater();
@@ -183,49 +183,49 @@ void CleanupSession::endSearch(SearchOutcome Outcome) {
             m_refreshFailure = errorOfException(std::current_exception(), m_refreshDetail);
         m_results.collector().take();
     }
-    if (!Outcome.error && m_refreshFailure) {
-        Outcome.error = m_refreshFailure;
-        Outcome.errorDetail = m_refreshDetail;
+    if (!outcome.error && m_refreshFailure) {
+        outcome.error = m_refreshFailure;
+        outcome.errorDetail = m_refreshDetail;
     }
-    m_facts.root = Outcome.root;
-    m_facts.complete = !Outcome.error && !Outcome.cancelled;
-    m_search = std::move(Outcome);
+    m_facts.root = outcome.root;
+    m_facts.complete = !outcome.error && !outcome.cancelled;
+    m_search = std::move(outcome);
     m_state = State::Idle;
     emit finished();
 }
 
-std::error_code CleanupSession::buildList(const SearchRequest& Request) {
-    if (!prepareSearch(Request))
+std::error_code CleanupSession::buildList(const SearchRequest& request) {
+    if (!prepareSearch(request))
         return std::make_error_code(std::errc::device_or_resource_busy);
     endSearch(m_build->run());
     return m_search.error;
 }
 
-void CleanupSession::startBuildList(const SearchRequest& Request) {
-    if (!prepareSearch(Request))
+void CleanupSession::startBuildList(const SearchRequest& request) {
+    if (!prepareSearch(request))
         return;
     connect(m_build.get(), &BuildRun::finished, this,
-            [this](const SearchOutcome& Outcome) { endSearch(Outcome); });
+            [this](const SearchOutcome& outcome) { endSearch(outcome); });
     m_refreshTimer.start(kRefreshMs);
     m_build->start();
 }
 
 // ---- Delete All -------------------------------------------------------------
 
-DeleteRun* CleanupSession::prepareDeletion(const DeleteOptions& Options,
-                                           DeletionQuestions& Questions) {
+DeleteRun* CleanupSession::prepareDeletion(const DeleteOptions& options,
+                                           DeletionQuestions& questions) {
     if (isBusy())
         return nullptr;
-    m_asked = std::make_unique<AskOnSessionThread>(*this, Questions);
+    m_asked = std::make_unique<AskOnSessionThread>(*this, questions);
     // What the question counts is what may be deleted: found entries still
     // on their way into the list are not among them.
     std::shared_ptr<const ListSnapshot> list = m_results.snapshot();
     m_deleteTotal = list->count();
     m_taken.assign(static_cast<size_t>(list->count()), false);
     m_deletion = DeleteOutcome();
-    m_deletion.toTrash = Options.toTrash;
+    m_deletion.toTrash = options.toTrash;
     m_delete =
-        std::make_unique<DeleteRun>(Options, m_facts, std::move(list), *m_asked, m_stepHook, this);
+        std::make_unique<DeleteRun>(options, m_facts, std::move(list), *m_asked, m_stepHook, this);
     m_state = State::Deleting;
     return m_delete.get();
 }
@@ -251,43 +251,43 @@ void CleanupSession::applyDeletions() {
     m_results.removeFlagged(rows);
 }
 
-void CleanupSession::endDeletion(DeleteOutcome Outcome) {
+void CleanupSession::endDeletion(DeleteOutcome outcome) {
     m_refreshTimer.stop();
     applyDeletions();
     m_delete.release()->deleteLater();
     m_asked.reset();
-    m_deletion = std::move(Outcome);
+    m_deletion = std::move(outcome);
     m_state = State::Idle;
     emit finished();
 }
 
-DeleteSummary CleanupSession::deleteAll(const DeleteOptions& Options,
-                                        DeletionQuestions& Questions) {
-    DeleteRun* run = prepareDeletion(Options, Questions);
+DeleteSummary CleanupSession::deleteAll(const DeleteOptions& options,
+                                        DeletionQuestions& questions) {
+    DeleteRun* run = prepareDeletion(options, questions);
     if (!run)
         return {};
     endDeletion(run->run());
     return m_deletion.summary;
 }
 
-void CleanupSession::startDeleteAll(const DeleteOptions& Options, DeletionQuestions& Questions) {
-    DeleteRun* run = prepareDeletion(Options, Questions);
+void CleanupSession::startDeleteAll(const DeleteOptions& options, DeletionQuestions& questions) {
+    DeleteRun* run = prepareDeletion(options, questions);
     if (!run)
         return;
     connect(run, &DeleteRun::finished, this,
-            [this](const DeleteOutcome& Outcome) { endDeletion(Outcome); });
+            [this](const DeleteOutcome& outcome) { endDeletion(outcome); });
     m_refreshTimer.start(kRefreshMs);
     run->start();
 }
 
-int CleanupSession::removeRows(const std::vector<bool>& Rows) {
+int CleanupSession::removeRows(const std::vector<bool>& rows) {
     if (isBusy())
         return 0;
     int removed = 0;
-    for (size_t i = 0; i < Rows.size() && i < static_cast<size_t>(m_results.count()); ++i)
-        removed += Rows[i] ? 1 : 0;
+    for (size_t i = 0; i < rows.size() && i < static_cast<size_t>(m_results.count()); ++i)
+        removed += rows[i] ? 1 : 0;
     if (removed > 0)
-        m_results.removeFlagged(Rows);
+        m_results.removeFlagged(rows);
     return removed;
 }
 

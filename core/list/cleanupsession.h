@@ -31,19 +31,19 @@
 
 namespace Varnolt {
 
-// The current entry after Remove From List took the Removed rows out of a
-// list whose current row was Current: the same entry if it stayed, else the
+// The current entry after Remove From List took the removed rows out of a
+// list whose current row was current: the same entry if it stayed, else the
 // first entry after the block it went with (the last entry when the block
 // ended the list), so that Delete again goes on from there; nullopt when
 // nothing is left or nothing was current.
-std::optional<int> currentRowAfterRemoval(int Current, const std::vector<bool>& Removed);
+std::optional<int> currentRowAfterRemoval(int current, const std::vector<bool>& removed);
 
 class CleanupSession : public QObject {
     Q_OBJECT
 public:
     enum class State { Idle, Searching, Deleting };
 
-    explicit CleanupSession(QObject* Parent = nullptr);
+    explicit CleanupSession(QObject* parent = nullptr);
     // A run still going is stopped after its current file, and any question
     // it waits on is abandoned.
     ~CleanupSession() override;
@@ -55,21 +55,21 @@ public:
     // the list and the counters, on this thread. Returns why StartDir could
     // not be searched (walkErrorText words it): it cannot be entered, or it
     // lies in version control's records (Errc::VersionControlRecords).
-    std::error_code buildList(const SearchRequest& Request);
+    std::error_code buildList(const SearchRequest& request);
     // The same on a thread of its own: progress() while it runs, then
     // finished(); lastError() tells how it ended. Nothing happens when a
     // run is going on.
-    void startBuildList(const SearchRequest& Request);
+    void startBuildList(const SearchRequest& request);
 
     // Deletes the listed files (or moves them to the trash), inside the very
-    // directory the list was built in, asking Questions as Options say.
+    // directory the list was built in, asking questions as options say.
     // Only the entries listed when it starts are ever visited. Deleted
     // entries leave the list.
-    DeleteSummary deleteAll(const DeleteOptions& Options, DeletionQuestions& Questions);
-    // The same on a thread of its own; Questions are asked on this thread,
+    DeleteSummary deleteAll(const DeleteOptions& options, DeletionQuestions& questions);
+    // The same on a thread of its own; questions are asked on this thread,
     // and must live until finished(). lastSummary() and skippedFailures()
     // tell what it did.
-    void startDeleteAll(const DeleteOptions& Options, DeletionQuestions& Questions);
+    void startDeleteAll(const DeleteOptions& options, DeletionQuestions& questions);
 
     // Stops a running search or deletion after the current file.
     void cancel();
@@ -120,12 +120,12 @@ public:
 
     // Takes the flagged entries out of the list; returns how many. Nothing
     // is taken out while a run is going on.
-    int removeRows(const std::vector<bool>& Rows);
+    int removeRows(const std::vector<bool>& rows);
 
     // Called on the run's thread after each directory searched, each file
     // found and each entry visited by a deletion, for the runs started
     // after: tests pause there, or change the tree between two steps.
-    void setStepHook(std::function<void()> Hook) { m_stepHook = std::move(Hook); }
+    void setStepHook(std::function<void()> hook) { m_stepHook = std::move(hook); }
 
 signals:
     // The list or the counters changed while a run goes on (at most every
@@ -140,10 +140,10 @@ public:
 private:
     class AskOnSessionThread;
 
-    bool prepareSearch(const SearchRequest& Request);
-    void endSearch(SearchOutcome Outcome);
-    DeleteRun* prepareDeletion(const DeleteOptions& Options, DeletionQuestions& Questions);
-    void endDeletion(DeleteOutcome Outcome);
+    bool prepareSearch(const SearchRequest& request);
+    void endSearch(SearchOutcome outcome);
+    DeleteRun* prepareDeletion(const DeleteOptions& options, DeletionQuestions& questions);
+    void endDeletion(DeleteOutcome outcome);
     // Brings the list up to date with what the run found or deleted.
     void refresh();
     void applyDeletions();

@@ -23,30 +23,30 @@
 
 namespace Varnolt {
 
-bool isCompiledUnit(const QByteArray& Path) {
-    return Path.size() >= 4 && Path.right(4).compare(".dcu", Qt::CaseInsensitive) == 0;
+bool isCompiledUnit(const QByteArray& path) {
+    return path.size() >= 4 && path.right(4).compare(".dcu", Qt::CaseInsensitive) == 0;
 }
 
-QByteArray sourceOfUnit(const QByteArray& Path) {
-    return Path.left(Path.size() - 4) + ".PAS";
+QByteArray sourceOfUnit(const QByteArray& path) {
+    return path.left(path.size() - 4) + ".PAS";
 }
 
 namespace {
-// Runs Work(Out, From, To) over [0, Count) split in contiguous parts, one
-// thread per core (at most four); Out holds one result per index.
+// Runs Work(Out, from, to) over [0, count) split in contiguous parts, one
+// thread per core (at most four); out holds one result per index.
 // A part that fails (an exception) stops nothing else; once all have
 // ended, the first failure goes on to the caller. A part that gets no
 // thread of its own runs on this one.
 template <typename Result, typename Work>
-std::vector<Result> forEachInParallel(int Count, const Work& Work_) {
-    std::vector<Result> out(static_cast<size_t>(Count));
+std::vector<Result> forEachInParallel(int count, const Work& work) {
+    std::vector<Result> out(static_cast<size_t>(count));
     const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
     std::mutex mutex;
     std::exception_ptr thrown;
-    const auto part = [&](int T) {
+    const auto part = [&](int t) {
         try {
-            Work_(out, int(std::int64_t(Count) * T / threads),
-                  int(std::int64_t(Count) * (T + 1) / threads));
+            work(out, int(std::int64_t(count) * t / threads),
+                 int(std::int64_t(count) * (t + 1) / threads));
         } catch (...) {
             std::lock_guard<std::mutex> lock(mutex);
             if (!thrown)
@@ -81,21 +81,21 @@ struct Outcome {
     std::string failedAt; // inside a directory listed whole
 };
 
-// Removes the Count entries of the list on several lanes, each taking the
+// Removes the count entries of the list on several lanes, each taking the
 // next entries in turn, and counts them with Account on this thread in the
 // list's order, as a run on one thread would. A failure holds every lane
 // before any entry after it until Account has asked about it, so that Stop
-// stops there. Visit and Step (after each entry) are called on the lanes.
+// stops there. Visit and step (after each entry) are called on the lanes.
 // False when no lane could be started (nothing was done then).
 template <typename Visit, typename Account>
-bool removeOnLanes(const RootDir& Root, int Count, const Visit& Visit_, const Account& Account_,
-                   const bool& Stop, const std::atomic<bool>& Cancelled,
-                   const std::function<void()>& Step) {
+bool removeOnLanes(const RootDir& root, int count, const Visit& visit, const Account& account,
+                   const bool& stop, const std::atomic<bool>& cancelled,
+                   const std::function<void()>& step) {
     // Runs of entries: lanes work in folders far apart (two lanes in one
     // folder wait for each other in the kernel; 256 entries at a time was
     // 15% faster than 32), and the lock is taken about once per run.
     constexpr size_t kBatch = 256;
-    const size_t total = static_cast<size_t>(Count);
+    const size_t total = static_cast<size_t>(count);
     std::mutex mutex;
     std::condition_variable changed;
     size_t next = 0;
@@ -119,9 +119,9 @@ bool removeOnLanes(const RootDir& Root, int Count, const Visit& Visit_, const Ac
             changed.notify_all();
         };
         try {
-            FileDeleter deleter(Root);
-            TrackedNow tracked(Root);
-            while (!ended && !Cancelled) {
+            FileDeleter deleter(root);
+            TrackedNow tracked(root);
+            while (!ended && !cancelled) {
                 size_t from, to;
                 {
                     std::lock_guard<std::mutex> lock(mutex);
@@ -131,15 +131,15 @@ bool removeOnLanes(const RootDir& Root, int Count, const Visit& Visit_, const Ac
                 }
                 if (from >= to)
                     break;
-                for (size_t p = from; p < to && !ended && !Cancelled; ++p) {
+                for (size_t p = from; p < to && !ended && !cancelled; ++p) {
                     if (p > holdAfter) {
                         std::unique_lock<std::mutex> lock(mutex);
                         publish();
-                        changed.wait(lock, [&] { return p < holdAfter || ended || Cancelled; });
-                        if (ended || Cancelled)
+                        changed.wait(lock, [&] { return p < holdAfter || ended || cancelled; });
+                        if (ended || cancelled)
                             break;
                     }
-                    std::optional<Outcome> o = Visit_(deleter, tracked, static_cast<int>(p));
+                    std::optional<Outcome> o = visit(deleter, tracked, static_cast<int>(p));
                     const bool failed = o && o->failure;
                     finished.emplace_back(p, std::move(o));
                     if (failed) {
@@ -148,7 +148,7 @@ bool removeOnLanes(const RootDir& Root, int Count, const Visit& Visit_, const Ac
                         holdAfter = *unanswered.begin();
                         publish();
                     }
-                    Step();
+                    step();
                 }
                 std::lock_guard<std::mutex> lock(mutex);
                 publish();
@@ -201,13 +201,13 @@ bool removeOnLanes(const RootDir& Root, int Count, const Visit& Visit_, const Ac
             accounted = node.key() + 1;
             lock.unlock();
             if (node.mapped())
-                Account_(static_cast<int>(node.key()), *node.mapped());
+                account(static_cast<int>(node.key()), *node.mapped());
             lock.lock();
             if (node.mapped() && node.mapped()->failure) {
                 unanswered.erase(node.key());
                 holdAfter = unanswered.empty() ? SIZE_MAX : *unanswered.begin();
             }
-            if (Stop)
+            if (stop)
                 ended = true;
             changed.notify_all();
         }
@@ -223,12 +223,12 @@ bool removeOnLanes(const RootDir& Root, int Count, const Visit& Visit_, const Ac
 
 } // namespace
 
-DeleteRun::DeleteRun(DeleteOptions Options, ListFacts Facts,
-                     std::shared_ptr<const ListSnapshot> List, DeletionQuestions& Questions,
-                     std::function<void()> StepHook, QObject* Parent)
-    : QObject(Parent), m_options(std::move(Options)), m_facts(std::move(Facts)),
-      m_notices(deletionNotices(m_facts, m_options.shown)), m_list(std::move(List)),
-      m_questions(Questions), m_stepHook(std::move(StepHook)) {
+DeleteRun::DeleteRun(DeleteOptions options, ListFacts facts,
+                     std::shared_ptr<const ListSnapshot> list, DeletionQuestions& questions,
+                     std::function<void()> stepHook, QObject* parent)
+    : QObject(parent), m_options(std::move(options)), m_facts(std::move(facts)),
+      m_notices(deletionNotices(m_facts, m_options.shown)), m_list(std::move(list)),
+      m_questions(questions), m_stepHook(std::move(stepHook)) {
     // Whatever Git tracks by now stays, in a list of what it ignored.
     m_options.spareTracked = m_options.spareTracked || m_facts.gitIgnored;
 }
@@ -251,11 +251,11 @@ std::vector<int> DeleteRun::takeDeleted() {
     return out;
 }
 
-void DeleteRun::deleteEntries(DeleteOutcome& Result) {
-    DeleteSummary& summary = Result.summary;
+void DeleteRun::deleteEntries(DeleteOutcome& result) {
+    DeleteSummary& summary = result.summary;
     const DeleteOptions& options = m_options;
     const ListSnapshot& list = *m_list;
-    DeletionQuestions& Questions = m_questions;
+    DeletionQuestions& questions = m_questions;
     // Only inside the very directory the list was built in: a start
     // directory (or a directory above it) swapped since then, for a link or
     // anything else, deletes nothing. The directory opened here is used for
@@ -263,37 +263,37 @@ void DeleteRun::deleteEntries(DeleteOutcome& Result) {
     std::error_code error;
     const RootDir root = RootDir::open(m_facts.startDir.toStdString(), RootDir::ForChanging, error);
     if (error || !m_facts.root || root.identity() != *m_facts.root) {
-        Questions.folderChanged(folderChangedText(m_facts.startDir));
+        questions.folderChanged(folderChangedText(m_facts.startDir));
         return;
     }
     // Sizes as the files stand when a question is asked, read inside the
     // tree without following links; a file that has gone counts nothing.
-    const auto sizeOf = [&root](DirCursor& Cursor, const QByteArray& Path) -> std::int64_t {
+    const auto sizeOf = [&root](DirCursor& cursor, const QByteArray& listed) -> std::int64_t {
         const std::string& top = root.path();
-        const std::string_view path(Path.constData(), static_cast<size_t>(Path.size()));
+        const std::string_view path(listed.constData(), static_cast<size_t>(listed.size()));
         const size_t slash = path.rfind('/');
         if (path.compare(0, top.size(), top) != 0 || slash + 1 < top.size())
             return 0;
         std::error_code ignored;
         const int dir =
-            Cursor.open(path.substr(top.size(), std::max(slash, top.size()) - top.size()), ignored);
+            cursor.open(path.substr(top.size(), std::max(slash, top.size()) - top.size()), ignored);
         struct stat st;
-        if (dir < 0 || fstatat(dir, Path.constData() + slash + 1, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        if (dir < 0 || fstatat(dir, listed.constData() + slash + 1, &st, AT_SYMLINK_NOFOLLOW) != 0)
             return 0;
         return static_cast<std::int64_t>(st.st_size);
     };
     DirCursor sizes(root.fd(), O_PATH, DirCursor::KeepOpen);
-    const auto fileSize = [&](const QByteArray& Path) { return sizeOf(sizes, Path); };
+    const auto fileSize = [&](const QByteArray& path) { return sizeOf(sizes, path); };
     bool stop = false;
     if (!options.confirmEach) {
         // The sizes the search found, as the list shows them.
-        stop = m_stop || !Questions.confirmAll(
+        stop = m_stop || !questions.confirmAll(
                              confirmAllText(options.toTrash, list.tally(), m_facts, m_notices));
     } else if (!m_notices.isEmpty() || !m_facts.complete) {
         QStringList lines = m_notices;
         if (!m_facts.complete)
             lines << Texts::tr("The search was cancelled: the list is incomplete.");
-        Questions.inform(lines.join(QLatin1Char('\n')));
+        questions.inform(lines.join(QLatin1Char('\n')));
     }
 
     std::optional<Trash> trash;
@@ -301,31 +301,31 @@ void DeleteRun::deleteEntries(DeleteOutcome& Result) {
         trash.emplace();
     FileDeleter deleter(root, trash ? &*trash : nullptr);
 
-    const auto keptByMatchRule = [&options](FileDeleter& Deleter, const QByteArray& Path) {
-        if (!options.matchUnits || !isCompiledUnit(Path))
+    const auto keptByMatchRule = [&options](FileDeleter& deleter, const QByteArray& path) {
+        if (!options.matchUnits || !isCompiledUnit(path))
             return false;
-        const QByteArray source = sourceOfUnit(Path);
+        const QByteArray source = sourceOfUnit(path);
         const QByteArray name = source.mid(source.lastIndexOf('/') + 1);
-        return !Deleter.hasCompanion(source.toStdString(), name.toStdString());
+        return !deleter.hasCompanion(source.toStdString(), name.toStdString());
     };
     // Added to Git's index since the list was built, or in a repository
     // that cannot be read by now: kept too, and nobody is asked about it.
-    const auto trackedNow = [&options](TrackedNow& Tracked, const QByteArray& Path, bool Kept) {
-        if (Kept || !options.spareTracked)
+    const auto trackedNow = [&options](TrackedNow& tracked, const QByteArray& path, bool kept) {
+        if (kept || !options.spareTracked)
             return TrackedNow::Answer::Untracked;
-        return Tracked.check(Path.toStdString());
+        return tracked.check(path.toStdString());
     };
-    const auto removeEntry = [&list](FileDeleter& Deleter, int I, const QByteArray& Path,
-                                     bool Kept) {
+    const auto removeEntry = [&list](FileDeleter& deleter, int i, const QByteArray& path,
+                                     bool kept) {
         Outcome o;
-        o.kept = Kept; // passed over silently
-        if (Kept)
+        o.kept = kept; // passed over silently
+        if (kept)
             return o;
         o.failure =
-            Deleter.remove(Path.toStdString(), &o.freed, list.directoryIdentity(Path), &o.failedAt);
+            deleter.remove(path.toStdString(), &o.freed, list.directoryIdentity(path), &o.failedAt);
         // A directory moved to the trash whole frees what the search found.
-        if (!o.failure && Path.endsWith('/') && o.freed == 0)
-            o.freed = list.size(I);
+        if (!o.failure && path.endsWith('/') && o.freed == 0)
+            o.freed = list.size(i);
         return o;
     };
     // Every Match rule check comes before any deletion, so that what is kept
@@ -334,74 +334,74 @@ void DeleteRun::deleteEntries(DeleteOutcome& Result) {
     const int count = list.count();
     std::vector<char> kept(static_cast<size_t>(count), 0);
     if (options.matchUnits && !stop) {
-        const auto check = [&](std::vector<char>& Out, int From, int To) {
+        const auto check = [&](std::vector<char>& out, int from, int to) {
             FileDeleter own(root);
-            for (int k = From; k < To; ++k)
-                Out[static_cast<size_t>(k)] = keptByMatchRule(own, list.path(k));
+            for (int k = from; k < to; ++k)
+                out[static_cast<size_t>(k)] = keptByMatchRule(own, list.path(k));
         };
         kept = forEachInParallel<char>(count, check);
     }
     bool yesToAll = false, skipAll = false;
-    // Counts what became of entry I; a failure asks what to do next.
-    const auto account = [&](int I, const Outcome& O) {
-        if (O.kept) {
+    // Counts what became of entry i; a failure asks what to do next.
+    const auto account = [&](int i, const Outcome& o) {
+        if (o.kept) {
             ++summary.keptWithoutSource;
             return;
         }
-        if (O.git == TrackedNow::Answer::Tracked) {
+        if (o.git == TrackedNow::Answer::Tracked) {
             ++summary.keptTracked;
             return;
         }
-        if (O.git == TrackedNow::Answer::Unknown) {
+        if (o.git == TrackedNow::Answer::Unknown) {
             ++summary.keptUndecided;
             return;
         }
-        if (!O.failure) {
+        if (!o.failure) {
             ++summary.deleted;
-            summary.bytesFreed += O.freed;
+            summary.bytesFreed += o.freed;
             return;
         }
         ++summary.failed;
-        summary.bytesFreed += O.freed; // of a directory stopped part way
+        summary.bytesFreed += o.freed; // of a directory stopped part way
         // Inside a directory listed whole, the file that failed is named.
-        const QByteArray path = list.path(I);
-        const QByteArray failed = O.failedAt.empty() ? path : QByteArray::fromStdString(O.failedAt);
+        const QByteArray path = list.path(i);
+        const QByteArray failed = o.failedAt.empty() ? path : QByteArray::fromStdString(o.failedAt);
         // Once stopped, what lanes had begun meanwhile is only listed.
         if (skipAll || stop) {
-            Result.skipped.push_back({failed, O.failure});
+            result.skipped.push_back({failed, o.failure});
             return;
         }
         const DeletionQuestions::AfterFailure answer =
-            Questions.failed(failed, O.failure, failureText(options.toTrash, failed, O.failure));
+            questions.failed(failed, o.failure, failureText(options.toTrash, failed, o.failure));
         skipAll = answer == DeletionQuestions::AfterFailure::SkipAll;
         // A list whose every file fails must not take one question per entry.
         stop = answer == DeletionQuestions::AfterFailure::Stop && !options.unattended;
     };
-    // What becomes of entry I, asking first when files are confirmed one
+    // What becomes of entry i, asking first when files are confirmed one
     // by one; nothing when the user said no.
     TrackedNow tracked(root);
-    const auto visit = [&](FileDeleter& Deleter, TrackedNow& Tracked,
-                           int I) -> std::optional<Outcome> {
-        const QByteArray path = list.path(I);
-        const bool keep = kept[static_cast<size_t>(I)] != 0;
+    const auto visit = [&](FileDeleter& laneDeleter, TrackedNow& laneTracked,
+                           int i) -> std::optional<Outcome> {
+        const QByteArray path = list.path(i);
+        const bool keep = kept[static_cast<size_t>(i)] != 0;
         Outcome o;
-        o.git = trackedNow(Tracked, path, keep);
+        o.git = trackedNow(laneTracked, path, keep);
         if (o.git != TrackedNow::Answer::Untracked)
             return o;
         if (!keep && options.confirmEach && !yesToAll) {
-            const std::int64_t bytes = path.endsWith('/') ? list.size(I) : fileSize(path);
+            const std::int64_t bytes = path.endsWith('/') ? list.size(i) : fileSize(path);
             const DeletionQuestions::Answer answer =
-                Questions.confirmFile(path, confirmFileText(options.toTrash, path, bytes));
+                questions.confirmFile(path, confirmFileText(options.toTrash, path, bytes));
             yesToAll = answer == DeletionQuestions::Answer::All;
             stop = answer == DeletionQuestions::Answer::Cancel;
             if (answer != DeletionQuestions::Answer::Yes && !yesToAll)
                 return std::nullopt;
         }
-        o = removeEntry(Deleter, I, path, keep);
+        o = removeEntry(laneDeleter, i, path, keep);
         // Shown as soon as it is gone, whatever the order it is counted in.
         if (!o.kept && !o.failure) {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_deleted.push_back(I);
+            m_deleted.push_back(i);
             ++m_deletedSoFar;
         }
         return o;
@@ -439,12 +439,12 @@ DeleteOutcome DeleteRun::run() {
 void DeleteRun::start() {
     startOnThread(
         this, m_thread, [this] { return runCaught(); },
-        [this](const DeleteOutcome& Outcome) { emit finished(Outcome); },
-        [this](std::exception_ptr Failure) {
+        [this](const DeleteOutcome& outcome) { emit finished(outcome); },
+        [this](std::exception_ptr failure) {
             // No thread to run on: nothing was deleted, and the run says why.
             DeleteOutcome outcome;
             outcome.toTrash = m_options.toTrash;
-            outcome.summary.stoppedBy = errorOfException(Failure, outcome.summary.stoppedDetail);
+            outcome.summary.stoppedBy = errorOfException(failure, outcome.summary.stoppedDetail);
             return outcome;
         });
 }

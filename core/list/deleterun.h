@@ -36,20 +36,20 @@ public:
 
     // Once, before anything is deleted, when files are not confirmed one by
     // one (confirmAllText): whether to go on.
-    virtual bool confirmAll(const QString& Text) = 0;
+    virtual bool confirmAll(const QString& text) = 0;
     // Before the first per-file question, when the list was not built from
     // what the window shows now or is incomplete (deletionNotices).
-    virtual void inform(const QString& Text) = 0;
+    virtual void inform(const QString& text) = 0;
     // For each file to be deleted while files are confirmed one by one
     // (confirmFileText). All stands for Yes to this file and every later one.
-    virtual Answer confirmFile(const QByteArray& Path, const QString& Text) = 0;
+    virtual Answer confirmFile(const QByteArray& path, const QString& text) = 0;
     // Path could not be deleted (failureText). SkipAll goes on without
     // asking again; the skipped failures are listed at the end.
-    virtual AfterFailure failed(const QByteArray& Path, std::error_code Error,
-                                const QString& Text) = 0;
+    virtual AfterFailure failed(const QByteArray& path, std::error_code error,
+                                const QString& text) = 0;
     // The start directory is no longer the one the list was built in
     // (folderChangedText); nothing is deleted.
-    virtual void folderChanged(const QString& Text) = 0;
+    virtual void folderChanged(const QString& text) = 0;
 };
 
 struct DeleteOptions {
@@ -67,23 +67,23 @@ struct DeleteOptions {
 // The Match rule: a compiled unit (a path ending in ".dcu", letters a to z
 // compared without case) is deleted only when its source, the same path
 // ending in ".PAS" in any letter case, stands beside it.
-bool isCompiledUnit(const QByteArray& Path);
+bool isCompiledUnit(const QByteArray& path);
 
-QByteArray sourceOfUnit(const QByteArray& Path);
+QByteArray sourceOfUnit(const QByteArray& path);
 
 class DeleteRun : public QObject {
     Q_OBJECT
 public:
-    // Deletes the entries of List, a list built as Facts say, asking
+    // Deletes the entries of list, a list built as facts say, asking
     // Questions on the run's thread (which must live until the run ends).
     // Confirmed as a whole, entries are removed on several lanes; they are
     // counted and failures asked about in the list's order, and a failure
-    // holds every entry after it until it is answered. StepHook, if any, is
+    // holds every entry after it until it is answered. stepHook, if any, is
     // called after each entry visited, on the lane that visited it (tests
     // pause there, or change the tree).
-    DeleteRun(DeleteOptions Options, ListFacts Facts, std::shared_ptr<const ListSnapshot> List,
-              DeletionQuestions& Questions, std::function<void()> StepHook,
-              QObject* Parent = nullptr);
+    DeleteRun(DeleteOptions options, ListFacts facts, std::shared_ptr<const ListSnapshot> list,
+              DeletionQuestions& questions, std::function<void()> stepHook,
+              QObject* parent = nullptr);
     // A run still going is stopped after its current entry and waited for;
     // finished() is not sent.
     ~DeleteRun() override;
@@ -100,16 +100,16 @@ public:
     // far.
     int total() const { return m_list->count(); }
     int deletedSoFar() const { return m_deletedSoFar; }
-    // The entries deleted since the last call, by their row in List.
+    // The entries deleted since the last call, by their row in list.
     std::vector<int> takeDeleted();
 
 signals:
-    void finished(const Varnolt::DeleteOutcome& Outcome);
+    void finished(const Varnolt::DeleteOutcome& outcome);
 
 private:
-    // Counts into Result as it goes: a run that fails part way keeps what
+    // Counts into result as it goes: a run that fails part way keeps what
     // it counted.
-    void deleteEntries(DeleteOutcome& Result);
+    void deleteEntries(DeleteOutcome& result);
     DeleteOutcome runCaught();
     void step();
 

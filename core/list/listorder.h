@@ -44,12 +44,12 @@ public:
     };
 
     // The key of a name in raw bytes, read as UTF-8.
-    Key sortKey(QByteArrayView Utf8) const;
-    // Less than, equal to or greater than 0 as TextA comes before, together
-    // with or after TextB; each key is the one made from its text. Texts
+    Key sortKey(QByteArrayView utf8) const;
+    // Less than, equal to or greater than 0 as textA comes before, together
+    // with or after textB; each key is the one made from its text. Texts
     // that tie differ at most in letter case or in what the collation
     // ignores: the caller breaks the tie.
-    static int compare(const Key& A, QByteArrayView TextA, const Key& B, QByteArrayView TextB);
+    static int compare(const Key& a, QByteArrayView textA, const Key& b, QByteArrayView textB);
 
 private:
     QCollator m_collator;
@@ -66,6 +66,6 @@ struct ListOrder::Key::Made {
     std::optional<QCollatorSortKey> collated;
 };
 
-void sortByListOrder(QList<QByteArray>& Names);
+void sortByListOrder(QList<QByteArray>& names);
 
 } // namespace Varnolt

@@ -14,10 +14,10 @@
 
 namespace Varnolt {
 
-using listdetail::Entry;
-using listdetail::kPrefixed;
-using listdetail::lengthOf;
-using listdetail::Run;
+using ListDetail::Entry;
+using ListDetail::kPrefixed;
+using ListDetail::lengthOf;
+using ListDetail::Run;
 
 namespace {
 // Frees a vector's memory; assigning {} would keep its capacity.
@@ -27,36 +27,36 @@ template <typename V> void release(V& v) {
 
 const char* const kPlaceholder = QT_TRANSLATE_NOOP("Varnolt::ResultListModel", "<none>");
 
-std::string_view bytesOf(const std::vector<char>& Store, const Entry& E) {
-    return std::string_view(Store.data() + E.offset, lengthOf(E));
+std::string_view bytesOf(const std::vector<char>& store, const Entry& e) {
+    return std::string_view(store.data() + e.offset, lengthOf(e));
 }
 
 // The collation, then the raw bytes, so that the order is total and
 // repeatable.
-bool less(const ListOrder::Key& KeyA, std::string_view A, const ListOrder::Key& KeyB,
-          std::string_view B) {
-    const int r = ListOrder::compare(KeyA, A, KeyB, B);
-    return r != 0 ? r < 0 : A < B;
+bool less(const ListOrder::Key& keyA, std::string_view a, const ListOrder::Key& keyB,
+          std::string_view b) {
+    const int r = ListOrder::compare(keyA, a, keyB, b);
+    return r != 0 ? r < 0 : a < b;
 }
 
-void sortRun(Run& R) {
-    if (R.sorted)
+void sortRun(Run& r) {
+    if (r.sorted)
         return;
-    std::vector<size_t> order(R.entries.size());
+    std::vector<size_t> order(r.entries.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        return less(R.keys[a], bytesOf(R.store, R.entries[a]), R.keys[b],
-                    bytesOf(R.store, R.entries[b]));
+        return less(r.keys[a], bytesOf(r.store, r.entries[a]), r.keys[b],
+                    bytesOf(r.store, r.entries[b]));
     });
     std::vector<Entry> entries(order.size());
     std::vector<ListOrder::Key> keys(order.size());
     for (size_t i = 0; i < order.size(); ++i) {
-        entries[i] = R.entries[order[i]];
-        keys[i] = std::move(R.keys[order[i]]);
+        entries[i] = r.entries[order[i]];
+        keys[i] = std::move(r.keys[order[i]]);
     }
-    R.entries.swap(entries);
-    R.keys.swap(keys);
-    R.sorted = true;
+    r.entries.swap(entries);
+    r.keys.swap(keys);
+    r.sorted = true;
 }
 } // namespace
 
@@ -75,38 +75,38 @@ FoundCollector::FoundCollector() {
 
 FoundCollector::~FoundCollector() = default;
 
-void FoundCollector::reset(const QByteArray& CommonPrefix, int Lanes) {
-    m_prefix = CommonPrefix;
+void FoundCollector::reset(const QByteArray& commonPrefix, int lanes) {
+    m_prefix = commonPrefix;
     m_lanes.clear();
     m_dirs.clear();
-    for (int i = 0; i < std::max(1, Lanes); ++i)
+    for (int i = 0; i < std::max(1, lanes); ++i)
         m_lanes.push_back(std::make_unique<Lane>()); // the locale of this search
 }
 
-void FoundCollector::add(std::string_view Path) {
+void FoundCollector::add(std::string_view path) {
     const std::string_view prefix(m_prefix.constData(), static_cast<size_t>(m_prefix.size()));
-    const bool prefixed = !prefix.empty() && Path.compare(0, prefix.size(), prefix) == 0;
-    push(*m_lanes[0], prefixed ? Path.substr(prefix.size()) : Path, prefixed, FileFacts());
+    const bool prefixed = !prefix.empty() && path.compare(0, prefix.size(), prefix) == 0;
+    push(*m_lanes[0], prefixed ? path.substr(prefix.size()) : path, prefixed, FileFacts());
 }
 
-void FoundCollector::add(int Lane, std::string_view Dir, std::string_view Name,
-                         const FileFacts& Facts) {
+void FoundCollector::add(int lane, std::string_view dir, std::string_view name,
+                         const FileFacts& facts) {
     thread_local std::string rest;
-    rest.assign(Dir);
+    rest.assign(dir);
     if (!rest.empty())
         rest += '/';
-    rest.append(Name);
-    if (Facts.directory) {
+    rest.append(name);
+    if (facts.directory) {
         // A directory listed whole: its path ends in "/", and its time's
         // place holds its number of files.
         rest += '/';
         std::lock_guard<std::mutex> lock(m_dirMutex);
-        m_dirs[rest] = Facts.identity;
+        m_dirs[rest] = facts.identity;
     }
-    FileFacts facts = Facts;
-    if (Facts.directory)
-        facts.modified = std::min<std::int64_t>(Facts.files, 0xFFFFFFFF);
-    push(*m_lanes.at(static_cast<size_t>(Lane)), rest, !m_prefix.isEmpty(), facts);
+    FileFacts stored = facts;
+    if (facts.directory)
+        stored.modified = std::min<std::int64_t>(facts.files, 0xFFFFFFFF);
+    push(*m_lanes.at(static_cast<size_t>(lane)), rest, !m_prefix.isEmpty(), stored);
 }
 
 std::unordered_map<std::string, DirIdentity> FoundCollector::takeDirectories() {
@@ -116,38 +116,38 @@ std::unordered_map<std::string, DirIdentity> FoundCollector::takeDirectories() {
     return out;
 }
 
-void FoundCollector::push(Lane& L, std::string_view Rest, bool Prefixed, const FileFacts& Facts) {
+void FoundCollector::push(Lane& l, std::string_view rest, bool prefixed, const FileFacts& facts) {
     // The sort key is made here, on the adding thread, outside the lock:
     // the list's thread only ever waits for a push.
     ListOrder::Key key =
-        L.order.sortKey(QByteArrayView(Rest.data(), static_cast<qsizetype>(Rest.size())));
-    const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(0, Facts.size));
+        l.order.sortKey(QByteArrayView(rest.data(), static_cast<qsizetype>(rest.size())));
+    const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(0, facts.size));
     Run full;
     {
-        std::lock_guard<std::mutex> lock(L.mutex);
-        if (L.open.store.size() + Rest.size() >= kPrefixed)
+        std::lock_guard<std::mutex> lock(l.mutex);
+        if (l.open.store.size() + rest.size() >= kPrefixed)
             throw RangeError();
-        if (L.open.entries.empty()) {
-            L.open.entries.reserve(kRun);
-            L.open.keys.reserve(kRun);
+        if (l.open.entries.empty()) {
+            l.open.entries.reserve(kRun);
+            l.open.keys.reserve(kRun);
         }
-        L.open.entries.push_back(
-            {static_cast<std::uint32_t>(L.open.store.size()),
-             static_cast<std::uint32_t>(Rest.size()) | (Prefixed ? kPrefixed : 0u),
-             static_cast<std::uint32_t>(std::max<std::int64_t>(0, Facts.modified)),
+        l.open.entries.push_back(
+            {static_cast<std::uint32_t>(l.open.store.size()),
+             static_cast<std::uint32_t>(rest.size()) | (prefixed ? kPrefixed : 0u),
+             static_cast<std::uint32_t>(std::max<std::int64_t>(0, facts.modified)),
              static_cast<std::uint32_t>(size), static_cast<std::uint32_t>(size >> 32)});
-        L.open.store.insert(L.open.store.end(), Rest.begin(), Rest.end());
-        L.open.keys.push_back(std::move(key));
-        if (L.open.entries.size() < kRun)
+        l.open.store.insert(l.open.store.end(), rest.begin(), rest.end());
+        l.open.keys.push_back(std::move(key));
+        if (l.open.entries.size() < kRun)
             return;
-        full = std::move(L.open);
-        L.open = Run();
+        full = std::move(l.open);
+        l.open = Run();
     }
     // Sorted on this thread too; until it is pushed, a take does not see it,
     // and the next take does.
     sortRun(full);
-    std::lock_guard<std::mutex> lock(L.mutex);
-    L.ready.push_back(std::move(full));
+    std::lock_guard<std::mutex> lock(l.mutex);
+    l.ready.push_back(std::move(full));
 }
 
 std::vector<Run> FoundCollector::take() {
@@ -179,43 +179,43 @@ bool FoundCollector::isEmpty() const {
 ListTally ListSnapshot::tally() const {
     ListTally t;
     for (const Entry& e : m_entries)
-        listdetail::count(t, e, m_store.data());
+        ListDetail::count(t, e, m_store.data());
     return t;
 }
 
-const DirIdentity* ListSnapshot::directoryIdentity(const QByteArray& Path) const {
-    if (!Path.endsWith('/'))
+const DirIdentity* ListSnapshot::directoryIdentity(const QByteArray& path) const {
+    if (!path.endsWith('/'))
         return nullptr;
-    const QByteArray rest = Path.startsWith(m_prefix) ? Path.mid(m_prefix.size()) : Path;
+    const QByteArray rest = path.startsWith(m_prefix) ? path.mid(m_prefix.size()) : path;
     const auto found = m_dirs.find(rest.toStdString());
     return found == m_dirs.end() ? nullptr : &found->second;
 }
 
-QByteArray ListSnapshot::path(int Index) const {
-    const Entry& e = m_entries.at(static_cast<size_t>(Index));
+QByteArray ListSnapshot::path(int index) const {
+    const Entry& e = m_entries.at(static_cast<size_t>(index));
     const QByteArray rest(m_store.data() + e.offset, static_cast<qsizetype>(lengthOf(e)));
     return (e.length & kPrefixed) ? m_prefix + rest : rest;
 }
 
 // ---- model ------------------------------------------------------------------
 
-ResultListModel::ResultListModel(QObject* Parent) : QAbstractTableModel(Parent) {}
+ResultListModel::ResultListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-int ResultListModel::rowCount(const QModelIndex& Parent) const {
-    if (Parent.isValid())
+int ResultListModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid())
         return 0;
     return m_placeholder ? 1 : count();
 }
 
-int ResultListModel::columnCount(const QModelIndex& Parent) const {
-    return Parent.isValid() ? 0 : ColumnCount;
+int ResultListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
 }
 
-QVariant ResultListModel::headerData(int Section, Qt::Orientation Orientation, int Role) const {
-    if (Orientation != Qt::Horizontal)
+QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal)
         return {};
-    if (Role == Qt::DisplayRole) {
-        switch (Section) {
+    if (role == Qt::DisplayRole) {
+        switch (section) {
         case NameColumn:
             return tr("Name");
         case FolderColumn:
@@ -226,19 +226,19 @@ QVariant ResultListModel::headerData(int Section, Qt::Orientation Orientation, i
             return tr("Modified");
         }
     }
-    if (Role == Qt::TextAlignmentRole && Section == SizeColumn)
+    if (role == Qt::TextAlignmentRole && section == SizeColumn)
         return int(Qt::AlignRight | Qt::AlignVCenter);
     return {};
 }
 
-QVariant ResultListModel::data(const QModelIndex& Index, int Role) const {
-    if (!Index.isValid())
+QVariant ResultListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid())
         return {};
     if (m_placeholder)
-        return Role == Qt::DisplayRole && Index.column() == NameColumn ? QVariant(tr(kPlaceholder))
+        return role == Qt::DisplayRole && index.column() == NameColumn ? QVariant(tr(kPlaceholder))
                                                                        : QVariant();
-    const Entry& e = m_entries.at(static_cast<size_t>(Index.row()));
-    switch (Role) {
+    const Entry& e = m_entries.at(static_cast<size_t>(index.row()));
+    switch (role) {
     case Qt::DisplayRole: {
         std::string_view rest = restView(e);
         // A directory listed whole shows as "name/" in its folder.
@@ -246,10 +246,10 @@ QVariant ResultListModel::data(const QModelIndex& Index, int Role) const {
         if (directory)
             rest.remove_suffix(1);
         const size_t slash = rest.rfind('/');
-        const auto text = [](std::string_view Bytes) {
-            return displayName(QByteArray(Bytes.data(), static_cast<qsizetype>(Bytes.size())));
+        const auto text = [](std::string_view bytes) {
+            return displayName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
         };
-        switch (Index.column()) {
+        switch (index.column()) {
         case NameColumn:
             return text(slash == std::string_view::npos ? rest : rest.substr(slash + 1)) +
                    (directory ? QStringLiteral("/") : QString());
@@ -261,7 +261,7 @@ QVariant ResultListModel::data(const QModelIndex& Index, int Role) const {
             return slash == std::string_view::npos ? QStringLiteral(".")
                                                    : text(rest.substr(0, slash));
         case SizeColumn:
-            return dataSizeText(listdetail::sizeOf(e));
+            return dataSizeText(ListDetail::sizeOf(e));
         case ModifiedColumn:
             if (directory)
                 return e.modified == 1
@@ -274,9 +274,9 @@ QVariant ResultListModel::data(const QModelIndex& Index, int Role) const {
         return {};
     }
     case Qt::ToolTipRole:
-        return text(Index.row());
+        return text(index.row());
     case Qt::TextAlignmentRole:
-        if (Index.column() == SizeColumn)
+        if (index.column() == SizeColumn)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return {};
     default:
@@ -284,29 +284,29 @@ QVariant ResultListModel::data(const QModelIndex& Index, int Role) const {
     }
 }
 
-const DirIdentity* ResultListModel::directoryIdentity(const QByteArray& Path) const {
-    if (!Path.endsWith('/'))
+const DirIdentity* ResultListModel::directoryIdentity(const QByteArray& path) const {
+    if (!path.endsWith('/'))
         return nullptr;
-    const QByteArray rest = Path.startsWith(m_prefix) ? Path.mid(m_prefix.size()) : Path;
+    const QByteArray rest = path.startsWith(m_prefix) ? path.mid(m_prefix.size()) : path;
     const auto found = m_dirs.find(rest.toStdString());
     return found == m_dirs.end() ? nullptr : &found->second;
 }
 
-ListTally ResultListModel::tally(const std::vector<int>& Rows) const {
+ListTally ResultListModel::tally(const std::vector<int>& rows) const {
     ListTally t;
-    for (const int row : Rows)
-        listdetail::count(t, m_entries.at(static_cast<size_t>(row)), m_store.data());
+    for (const int row : rows)
+        ListDetail::count(t, m_entries.at(static_cast<size_t>(row)), m_store.data());
     return t;
 }
 
-std::string_view ResultListModel::restView(const Entry& E) const {
-    return std::string_view(m_store.data() + E.offset, lengthOf(E));
+std::string_view ResultListModel::restView(const Entry& e) const {
+    return std::string_view(m_store.data() + e.offset, lengthOf(e));
 }
 
-void ResultListModel::sort(int Column, Qt::SortOrder Order) {
+void ResultListModel::sort(int column, Qt::SortOrder order) {
     if (m_placeholder || m_entries.empty()) {
-        m_sortColumn = Column;
-        m_sortOrder = Order;
+        m_sortColumn = column;
+        m_sortOrder = order;
         return;
     }
     const size_t n = m_entries.size();
@@ -317,23 +317,23 @@ void ResultListModel::sort(int Column, Qt::SortOrder Order) {
     // What each column sorts by: the user's collation of the name or the
     // folder, the size or the time; ties keep the path order, so that any
     // order is total and repeatable.
-    const bool byText = Column == NameColumn || Column == FolderColumn;
+    const bool byText = column == NameColumn || column == FolderColumn;
     // The text each row sorts by, and its key.
     std::vector<ListOrder::Key> keys(byText ? n : 0);
     std::vector<std::string_view> texts(byText ? n : 0);
     if (byText) {
         // Collation keys are the cost of sorting a long list by text: made
         // on every core, each thread with an order of its own.
-        const auto makeKeys = [&](size_t From, size_t To) {
-            const ListOrder order;
-            for (size_t i = From; i < To; ++i) {
+        const auto makeKeys = [&](size_t from, size_t to) {
+            const ListOrder keyOrder;
+            for (size_t i = from; i < to; ++i) {
                 const std::string_view rest = restView(m_entries[i]);
                 const size_t slash = rest.rfind('/');
-                if (Column == NameColumn)
+                if (column == NameColumn)
                     texts[i] = slash == std::string_view::npos ? rest : rest.substr(slash + 1);
                 else
                     texts[i] = rest.substr(0, slash == std::string_view::npos ? 0 : slash);
-                keys[i] = order.sortKey(
+                keys[i] = keyOrder.sortKey(
                     QByteArrayView(texts[i].data(), static_cast<qsizetype>(texts[i].size())));
             }
         };
@@ -347,31 +347,31 @@ void ResultListModel::sort(int Column, Qt::SortOrder Order) {
     }
     std::vector<std::uint32_t> rows(n);
     std::iota(rows.begin(), rows.end(), 0u);
-    const bool up = Order == Qt::AscendingOrder;
-    const auto less = [&](std::uint32_t A, std::uint32_t B) {
-        const Entry& a = m_entries[A];
-        const Entry& b = m_entries[B];
+    const bool up = order == Qt::AscendingOrder;
+    const auto less = [&](std::uint32_t a, std::uint32_t b) {
+        const Entry& entryA = m_entries[a];
+        const Entry& entryB = m_entries[b];
         int r = 0;
-        switch (Column) {
+        switch (column) {
         case SizeColumn:
-            r = listdetail::sizeOf(a) < listdetail::sizeOf(b)   ? -1
-                : listdetail::sizeOf(b) < listdetail::sizeOf(a) ? 1
-                                                                : 0;
+            r = ListDetail::sizeOf(entryA) < ListDetail::sizeOf(entryB)   ? -1
+                : ListDetail::sizeOf(entryB) < ListDetail::sizeOf(entryA) ? 1
+                                                                          : 0;
             break;
         case ModifiedColumn:
-            r = a.modified < b.modified ? -1 : b.modified < a.modified ? 1 : 0;
+            r = entryA.modified < entryB.modified ? -1 : entryB.modified < entryA.modified ? 1 : 0;
             break;
         case NameColumn:
         case FolderColumn:
-            r = ListOrder::compare(keys[A], texts[A], keys[B], texts[B]);
+            r = ListOrder::compare(keys[a], texts[a], keys[b], texts[b]);
             break;
         default:
             break;
         }
         if (r != 0)
             return up ? r < 0 : r > 0;
-        return Column == kPathOrder && !up ? m_pathRank[A] > m_pathRank[B]
-                                           : m_pathRank[A] < m_pathRank[B];
+        return column == kPathOrder && !up ? m_pathRank[a] > m_pathRank[b]
+                                           : m_pathRank[a] < m_pathRank[b];
     };
     // Halves sorted on two cores and merged: a million rows in about half
     // the time of one sort.
@@ -395,7 +395,7 @@ void ResultListModel::sort(int Column, Qt::SortOrder Order) {
         newRow[rows[i]] = static_cast<int>(i);
     }
     m_entries.swap(sorted);
-    if (Column == kPathOrder && up)
+    if (column == kPathOrder && up)
         release(m_pathRank); // the entries are in path order again
     else
         m_pathRank.swap(ranks);
@@ -407,40 +407,40 @@ void ResultListModel::sort(int Column, Qt::SortOrder Order) {
     for (const QModelIndex& i : from)
         to << index(newRow[static_cast<size_t>(i.row())], i.column());
     changePersistentIndexList(from, to);
-    m_sortColumn = Column;
-    m_sortOrder = Order;
+    m_sortColumn = column;
+    m_sortOrder = order;
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-QByteArray ResultListModel::rest(const Entry& E) const {
-    return QByteArray(m_store.data() + E.offset, static_cast<qsizetype>(lengthOf(E)));
+QByteArray ResultListModel::rest(const Entry& e) const {
+    return QByteArray(m_store.data() + e.offset, static_cast<qsizetype>(lengthOf(e)));
 }
 
-QString ResultListModel::text(int Index) const {
-    return displayName(path(Index));
+QString ResultListModel::text(int index) const {
+    return displayName(path(index));
 }
 
-QByteArray ResultListModel::path(int Index) const {
-    const Entry& e = m_entries.at(static_cast<size_t>(Index));
+QByteArray ResultListModel::path(int index) const {
+    const Entry& e = m_entries.at(static_cast<size_t>(index));
     return (e.length & kPrefixed) ? m_prefix + rest(e) : rest(e);
 }
 
-std::pair<std::string_view, std::string_view> ResultListModel::pathParts(int Index) const {
-    const Entry& e = m_entries.at(static_cast<size_t>(Index));
+std::pair<std::string_view, std::string_view> ResultListModel::pathParts(int index) const {
+    const Entry& e = m_entries.at(static_cast<size_t>(index));
     const std::string_view prefix =
         (e.length & kPrefixed) ? std::string_view(m_prefix.constData(), size_t(m_prefix.size()))
                                : std::string_view();
     return {prefix, restView(e)};
 }
 
-void ResultListModel::clear(const QByteArray& CommonPrefix, int Lanes) {
+void ResultListModel::clear(const QByteArray& commonPrefix, int lanes) {
     beginResetModel();
     m_order = ListOrder(); // the locale of this run of adds
-    m_prefix = CommonPrefix;
+    m_prefix = commonPrefix;
     release(m_store);
     release(m_entries);
     release(m_keys);
-    m_collector.reset(CommonPrefix, Lanes);
+    m_collector.reset(commonPrefix, lanes);
     release(m_pathRank);
     m_tally = ListTally();
     m_placeholder = false;
@@ -449,11 +449,11 @@ void ResultListModel::clear(const QByteArray& CommonPrefix, int Lanes) {
     endResetModel();
 }
 
-void ResultListModel::setPlaceholder(bool On) {
-    if (On == m_placeholder)
+void ResultListModel::setPlaceholder(bool on) {
+    if (on == m_placeholder)
         return;
     beginResetModel();
-    m_placeholder = On;
+    m_placeholder = on;
     endResetModel();
 }
 
@@ -498,7 +498,7 @@ void ResultListModel::flush() {
         for (size_t i = 0; i < run.entries.size(); ++i) {
             Entry e = run.entries[i];
             e.offset += static_cast<std::uint32_t>(base);
-            listdetail::count(m_tally, e, m_store.data());
+            ListDetail::count(m_tally, e, m_store.data());
             batch.push_back(e);
             keys.push_back(std::move(run.keys[i]));
         }
@@ -618,9 +618,9 @@ void ResultListModel::finishAdding() {
     m_releaseTimer.start(0, this);
 }
 
-void ResultListModel::timerEvent(QTimerEvent* Event) {
-    if (Event->timerId() != m_releaseTimer.timerId())
-        return QAbstractTableModel::timerEvent(Event);
+void ResultListModel::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != m_releaseTimer.timerId())
+        return QAbstractTableModel::timerEvent(event);
     if (!m_collector.isEmpty())
         return; // adding again meanwhile; the next FinishAdding comes back here
     constexpr size_t kSlice = 20000;
@@ -634,16 +634,16 @@ void ResultListModel::timerEvent(QTimerEvent* Event) {
     m_entries.shrink_to_fit();
 }
 
-void ResultListModel::removeFlagged(const std::vector<bool>& Remove) {
+void ResultListModel::removeFlagged(const std::vector<bool>& remove) {
     beginResetModel();
     size_t out = 0, live = 0;
     const bool ranked = !m_pathRank.empty();
     m_tally = ListTally();
     for (size_t i = 0; i < m_entries.size(); ++i) {
-        if (i < Remove.size() && Remove[i])
+        if (i < remove.size() && remove[i])
             continue;
         live += lengthOf(m_entries[i]);
-        listdetail::count(m_tally, m_entries[i], m_store.data());
+        ListDetail::count(m_tally, m_entries[i], m_store.data());
         if (ranked)
             m_pathRank[out] = m_pathRank[i];
         m_entries[out++] = m_entries[i];
@@ -660,9 +660,9 @@ void ResultListModel::removeFlagged(const std::vector<bool>& Remove) {
         compact(live);
 }
 
-void ResultListModel::compact(size_t Live) {
+void ResultListModel::compact(size_t live) {
     std::vector<char> store;
-    store.reserve(Live);
+    store.reserve(live);
     for (Entry& e : m_entries) {
         const std::uint32_t len = lengthOf(e);
         const std::uint32_t at = static_cast<std::uint32_t>(store.size());

@@ -41,7 +41,7 @@ struct ListTally {
     std::int64_t entries() const { return files + folders; }
 };
 
-namespace listdetail {
+namespace ListDetail {
 // An entry's bytes in a store (the top bit of length says whether the
 // common prefix stands before them), its size and modification time. Five
 // words: a million entries are 20 MB of these.
@@ -53,22 +53,22 @@ struct Entry {
     std::uint32_t sizeHigh;
 };
 constexpr std::uint32_t kPrefixed = 0x80000000u;
-inline std::uint32_t lengthOf(const Entry& E) {
-    return E.length & ~kPrefixed;
+inline std::uint32_t lengthOf(const Entry& e) {
+    return e.length & ~kPrefixed;
 }
-inline std::int64_t sizeOf(const Entry& E) {
-    return static_cast<std::int64_t>((std::uint64_t(E.sizeHigh) << 32) | E.sizeLow);
+inline std::int64_t sizeOf(const Entry& e) {
+    return static_cast<std::int64_t>((std::uint64_t(e.sizeHigh) << 32) | e.sizeLow);
 }
-// Counts E, whose bytes are in Store, into Tally. A directory listed whole
+// Counts E, whose bytes are in store, into tally. A directory listed whole
 // ends in "/" and keeps its number of files where a file keeps its time.
-inline void count(ListTally& Tally, const Entry& E, const char* Store) {
-    Tally.bytes += sizeOf(E);
-    const std::uint32_t length = lengthOf(E);
-    if (length > 0 && Store[E.offset + length - 1] == '/') {
-        ++Tally.folders;
-        Tally.filesInFolders += E.modified;
+inline void count(ListTally& tally, const Entry& e, const char* store) {
+    tally.bytes += sizeOf(e);
+    const std::uint32_t length = lengthOf(e);
+    if (length > 0 && store[e.offset + length - 1] == '/') {
+        ++tally.folders;
+        tally.filesInFolders += e.modified;
     } else {
-        ++Tally.files;
+        ++tally.files;
     }
 }
 
@@ -79,7 +79,7 @@ struct Run {
     std::vector<ListOrder::Key> keys;
     bool sorted = false;
 };
-} // namespace listdetail
+} // namespace ListDetail
 
 // Entries found by a search, on their way into the list. Each thread of the
 // search adds to a lane of its own while the list's thread takes what they
@@ -88,25 +88,25 @@ class FoundCollector {
 public:
     FoundCollector();
     ~FoundCollector();
-    // Forgets everything collected and makes Lanes lanes. Paths added later
-    // that begin with CommonPrefix keep only the rest. Nobody may be adding
+    // Forgets everything collected and makes lanes lanes. Paths added later
+    // that begin with commonPrefix keep only the rest. Nobody may be adding
     // meanwhile.
-    void reset(const QByteArray& CommonPrefix, int Lanes = 1);
+    void reset(const QByteArray& commonPrefix, int lanes = 1);
     // A path, into the first lane.
-    void add(std::string_view Path);
-    // A walk's find: Name in Dir, relative to the common prefix.
-    void add(int Lane, std::string_view Dir, std::string_view Name, const FileFacts& Facts);
+    void add(std::string_view path);
+    // A walk's find: Name in dir, relative to the common prefix.
+    void add(int lane, std::string_view dir, std::string_view name, const FileFacts& facts);
     // Everything added since the last take; runs that filled up are sorted
     // already. Directories found come with their identities (by their
     // path's rest, with its trailing "/").
-    std::vector<listdetail::Run> take();
+    std::vector<ListDetail::Run> take();
     std::unordered_map<std::string, DirIdentity> takeDirectories();
     bool isEmpty() const;
 
 private:
     static constexpr size_t kRun = 4096;
     struct Lane;
-    void push(Lane& L, std::string_view Rest, bool Prefixed, const FileFacts& Facts);
+    void push(Lane& l, std::string_view rest, bool prefixed, const FileFacts& facts);
     QByteArray m_prefix;
     std::vector<std::unique_ptr<Lane>> m_lanes;
     std::mutex m_dirMutex;
@@ -118,21 +118,21 @@ private:
 class ListSnapshot {
 public:
     int count() const { return static_cast<int>(m_entries.size()); }
-    QByteArray path(int Index) const;
+    QByteArray path(int index) const;
     // What the list holds, with the sizes the search found; one entry's size.
     ListTally tally() const;
-    std::int64_t size(int Index) const {
-        return listdetail::sizeOf(m_entries.at(static_cast<size_t>(Index)));
+    std::int64_t size(int index) const {
+        return ListDetail::sizeOf(m_entries.at(static_cast<size_t>(index)));
     }
     // A directory entry's identity as the search found it (its path ends
     // in "/"); nullptr for a file.
-    const DirIdentity* directoryIdentity(const QByteArray& Path) const;
+    const DirIdentity* directoryIdentity(const QByteArray& path) const;
 
 private:
     friend class ResultListModel;
     QByteArray m_prefix;
     std::vector<char> m_store;
-    std::vector<listdetail::Entry> m_entries;
+    std::vector<ListDetail::Entry> m_entries;
     std::unordered_map<std::string, DirIdentity> m_dirs;
 };
 
@@ -147,61 +147,61 @@ public:
     // The order of a new list: by path, in the user's collation.
     static constexpr int kPathOrder = -1;
 
-    explicit ResultListModel(QObject* Parent = nullptr);
+    explicit ResultListModel(QObject* parent = nullptr);
 
-    int rowCount(const QModelIndex& Parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& Parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& Index, int Role) const override;
-    QVariant headerData(int Section, Qt::Orientation Orientation, int Role) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     // Sorts by Column (kPathOrder: by path), keeping the selection.
-    void sort(int Column, Qt::SortOrder Order = Qt::AscendingOrder) override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
 
     // Real entries; the placeholder does not count.
     int count() const override { return static_cast<int>(m_entries.size()); }
-    QByteArray path(int Index) const;
+    QByteArray path(int index) const;
     // The same path without a copy, as the common prefix (empty for a path
     // added as it was) and the rest; valid until the list changes or the
     // event loop runs (a finished list gives back spare room from it).
-    std::pair<std::string_view, std::string_view> pathParts(int Index) const;
-    std::int64_t size(int Index) const { return listdetail::sizeOf(m_entries.at(size_t(Index))); }
+    std::pair<std::string_view, std::string_view> pathParts(int index) const;
+    std::int64_t size(int index) const { return ListDetail::sizeOf(m_entries.at(size_t(index))); }
     // Seconds since the epoch.
-    std::int64_t modified(int Index) const { return m_entries.at(size_t(Index)).modified; }
+    std::int64_t modified(int index) const { return m_entries.at(size_t(index)).modified; }
     // What the whole list holds, or the rows given, with the sizes the
     // search found.
     const ListTally& tally() const { return m_tally; }
-    ListTally tally(const std::vector<int>& Rows) const;
-    const DirIdentity* directoryIdentity(const QByteArray& Path) const;
+    ListTally tally(const std::vector<int>& rows) const;
+    const DirIdentity* directoryIdentity(const QByteArray& path) const;
     // An entry's path as the user sees it.
-    QString text(int Index) const override;
+    QString text(int index) const override;
     bool hasPlaceholder() const { return m_placeholder; }
 
-    // Empties the list. Paths added later that begin with CommonPrefix (the
+    // Empties the list. Paths added later that begin with commonPrefix (the
     // start directory of a search) keep only the rest, and they sort by the
     // rest, which orders them as their whole paths would.
-    void clear(const QByteArray& CommonPrefix = QByteArray(), int Lanes = 1);
-    void setPlaceholder(bool On);
+    void clear(const QByteArray& commonPrefix = QByteArray(), int lanes = 1);
+    void setPlaceholder(bool on);
     // Where a search puts what it finds, from any thread.
     FoundCollector& collector() { return m_collector; }
     // Collects a path (as a search does); it joins the list at Flush.
-    void add(std::string_view Path) { m_collector.add(Path); }
+    void add(std::string_view path) { m_collector.add(path); }
     // Merges what was collected into the list, in order, as row insertions.
     void flush();
     // Ends a run of Adds: flushes, then drops the sort keys, which only
     // adding needs, from the event loop.
     void finishAdding();
     // Keeps the entries whose flag is false, in order, in one pass.
-    void removeFlagged(const std::vector<bool>& Remove);
+    void removeFlagged(const std::vector<bool>& remove);
     std::shared_ptr<const ListSnapshot> snapshot() const;
 
 private:
-    using Entry = listdetail::Entry;
-    QByteArray rest(const Entry& E) const;
-    std::string_view restView(const Entry& E) const;
-    void timerEvent(QTimerEvent* Event) override;
-    // Rewrites the store with only the listed entries' Live bytes.
-    void compact(size_t Live);
+    using Entry = ListDetail::Entry;
+    QByteArray rest(const Entry& e) const;
+    std::string_view restView(const Entry& e) const;
+    void timerEvent(QTimerEvent* event) override;
+    // Rewrites the store with only the listed entries' live bytes.
+    void compact(size_t live);
 
     ListOrder m_order;
     QByteArray m_prefix;

@@ -14,40 +14,40 @@
 namespace Varnolt {
 
 namespace {
-QString dataSize(std::int64_t Bytes) {
-    return dataSizeText(Bytes);
+QString dataSize(std::int64_t bytes) {
+    return dataSizeText(bytes);
 }
 
-QString filesCount(std::int64_t Files) {
-    const QString n = QLocale().toString(qlonglong(Files));
-    return Files == 1 ? Texts::tr("%1 file").arg(n) : Texts::tr("%1 files").arg(n);
+QString filesCount(std::int64_t files) {
+    const QString n = QLocale().toString(qlonglong(files));
+    return files == 1 ? Texts::tr("%1 file").arg(n) : Texts::tr("%1 files").arg(n);
 }
 
-QString foldersCount(std::int64_t Folders) {
-    const QString n = QLocale().toString(qlonglong(Folders));
-    return Folders == 1 ? Texts::tr("%1 folder").arg(n) : Texts::tr("%1 folders").arg(n);
+QString foldersCount(std::int64_t folders) {
+    const QString n = QLocale().toString(qlonglong(folders));
+    return folders == 1 ? Texts::tr("%1 folder").arg(n) : Texts::tr("%1 folders").arg(n);
 }
 
 // Heading, then a line "path: why" for each of the first hundred entries
 // (a path and an error each), and how many more there are.
 template <typename Entry, typename Reason>
-QString pathsWithReasons(QString Heading, const std::vector<Entry>& Entries, Reason Why) {
+QString pathsWithReasons(QString heading, const std::vector<Entry>& entries, Reason why) {
     constexpr size_t kShown = 100;
-    for (size_t i = 0; i < Entries.size() && i < kShown; ++i)
-        Heading += QStringLiteral("\n") + displayName(Entries[i].path) + QStringLiteral(": ") +
-                   QString::fromStdString(Why(Entries[i].error));
-    if (Entries.size() > kShown)
-        Heading +=
+    for (size_t i = 0; i < entries.size() && i < kShown; ++i)
+        heading += QStringLiteral("\n") + displayName(entries[i].path) + QStringLiteral(": ") +
+                   QString::fromStdString(why(entries[i].error));
+    if (entries.size() > kShown)
+        heading +=
             QStringLiteral("\n") +
-            Texts::tr("and %1 more").arg(QLocale().toString(qulonglong(Entries.size() - kShown)));
-    return Heading;
+            Texts::tr("and %1 more").arg(QLocale().toString(qulonglong(entries.size() - kShown)));
+    return heading;
 }
 
 // Why a Git repository could not be read, in a few words.
-std::string gitProblemReason(std::error_code Error) {
-    if (Error.category() == programCategory())
-        return Error.message();
-    switch (Error.value()) {
+std::string gitProblemReason(std::error_code error) {
+    if (error.category() == programCategory())
+        return error.message();
+    switch (error.value()) {
     case EACCES:
     case EPERM:
         return Texts::tr("you have no permission to read it").toStdString();
@@ -58,7 +58,7 @@ std::string gitProblemReason(std::error_code Error) {
     case EIO:
         return Texts::tr("the disk could not be read (input/output error)").toStdString();
     default: {
-        std::string text = std::strerror(Error.value());
+        std::string text = std::strerror(error.value());
         if (!text.empty())
             text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
         return text;
@@ -67,53 +67,54 @@ std::string gitProblemReason(std::error_code Error) {
 }
 
 // "in /src (Editor backup files)": where a list was found and with what.
-QString foundIn(const QString& Dir, const ListFacts& Facts) {
-    return Facts.fileType.isEmpty() ? Texts::tr("in %1").arg(Dir)
-                                    : Texts::tr("in %1 (%2)").arg(Dir, Facts.fileType);
+QString foundIn(const QString& dir, const ListFacts& facts) {
+    return facts.fileType.isEmpty() ? Texts::tr("in %1").arg(dir)
+                                    : Texts::tr("in %1 (%2)").arg(dir, facts.fileType);
 }
 } // namespace
 
-QString entriesText(const ListTally& Tally) {
-    if (Tally.folders == 0)
-        return filesCount(Tally.files);
-    if (Tally.files == 0)
-        return foldersCount(Tally.folders);
+QString entriesText(const ListTally& tally) {
+    if (tally.folders == 0)
+        return filesCount(tally.files);
+    if (tally.files == 0)
+        return foldersCount(tally.folders);
     return Texts::tr("%1 and %2", "3 files and 2 folders")
-        .arg(filesCount(Tally.files), foldersCount(Tally.folders));
+        .arg(filesCount(tally.files), foldersCount(tally.folders));
 }
 
-QString tallyText(const ListTally& Tally) {
-    const QString entries = Tally.folders > 0
+QString tallyText(const ListTally& tally) {
+    const QString entries = tally.folders > 0
                                 ? Texts::tr("%1 with %2", "2 folders with 1,234 files")
-                                      .arg(entriesText(Tally), filesCount(Tally.filesInFolders))
-                                : entriesText(Tally);
-    return Texts::tr("%1, %2", "3 files, 2.9 kB").arg(entries, dataSize(Tally.bytes));
+                                      .arg(entriesText(tally), filesCount(tally.filesInFolders))
+                                : entriesText(tally);
+    return Texts::tr("%1, %2", "3 files, 2.9 kB").arg(entries, dataSize(tally.bytes));
 }
 
-QString sparedText(int Tracked, int Undecided) {
-    const QString tracked = QLocale().toString(Tracked), undecided = QLocale().toString(Undecided);
-    if (Undecided == 0)
-        return Texts::tr("Spared: %1 tracked").arg(tracked);
-    if (Tracked == 0)
-        return Texts::tr("Spared: %1 that Git could not tell about").arg(undecided);
+QString sparedText(int tracked, int undecided) {
+    const QString trackedText = QLocale().toString(tracked),
+                  undecidedText = QLocale().toString(undecided);
+    if (undecided == 0)
+        return Texts::tr("Spared: %1 tracked").arg(trackedText);
+    if (tracked == 0)
+        return Texts::tr("Spared: %1 that Git could not tell about").arg(undecidedText);
     return Texts::tr("Spared: %1 tracked, %2 that Git could not tell about")
-        .arg(tracked, undecided);
+        .arg(trackedText, undecidedText);
 }
 
-QString gitProblemText(const QByteArray& Path, const GitProblem& Problem) {
-    QString why = QString::fromStdString(gitProblemReason(Problem.error));
-    if (!Problem.detail.empty())
-        why += QStringLiteral(" (") + QString::fromStdString(Problem.detail) + QLatin1Char(')');
-    return (Problem.ignoreRules
+QString gitProblemText(const QByteArray& path, const GitProblem& problem) {
+    QString why = QString::fromStdString(gitProblemReason(problem.error));
+    if (!problem.detail.empty())
+        why += QStringLiteral(" (") + QString::fromStdString(problem.detail) + QLatin1Char(')');
+    return (problem.ignoreRules
                 ? Texts::tr("Could not read Git's ignore rules in %1: %2. Nothing in it is listed.")
                 : Texts::tr(
                       "Could not read the Git repository at %1: %2. Nothing in it is listed."))
-        .arg(displayName(Path), why);
+        .arg(displayName(path), why);
 }
 
-QString gitProblemsSummaryText(size_t Folders) {
-    const QString n = QLocale().toString(qulonglong(Folders));
-    return Folders == 1
+QString gitProblemsSummaryText(size_t folders) {
+    const QString n = QLocale().toString(qulonglong(folders));
+    return folders == 1
                ? Texts::tr("Git could not be read in %1 folder: nothing in it is listed").arg(n)
                : Texts::tr("Git could not be read in %1 folders: nothing in them is listed").arg(n);
 }
@@ -123,125 +124,125 @@ QString outsideGitText() {
 }
 
 namespace {
-QString reasonWithDetail(const std::string& Reason, const std::string& Detail);
+QString reasonWithDetail(const std::string& reason, const std::string& detail);
 } // namespace
 
-QString deleteSummaryText(bool ToTrash, const DeleteSummary& Summary) {
+QString deleteSummaryText(bool toTrash, const DeleteSummary& summary) {
     // Plain numbers: scripts read this line (in the C locale).
-    const QString deleted = QString::number(Summary.deleted),
-                  kept = QString::number(Summary.keptWithoutSource),
-                  failed = QString::number(Summary.failed), bytes = dataSize(Summary.bytesFreed);
+    const QString deleted = QString::number(summary.deleted),
+                  kept = QString::number(summary.keptWithoutSource),
+                  failed = QString::number(summary.failed), bytes = dataSize(summary.bytesFreed);
     const QString line =
-        ToTrash ? Texts::tr("%1 moved to the trash, %2 kept (no .pas), %3 failed, %4 moved")
+        toTrash ? Texts::tr("%1 moved to the trash, %2 kept (no .pas), %3 failed, %4 moved")
                       .arg(deleted, kept, failed, bytes)
                 : Texts::tr("%1 deleted, %2 kept (no .pas), %3 failed, %4 freed")
                       .arg(deleted, kept, failed, bytes);
     QString out = line;
-    if (Summary.keptTracked > 0)
+    if (summary.keptTracked > 0)
         out = Texts::tr("%1; %2 kept (tracked by Git since the list was built)")
-                  .arg(out, QString::number(Summary.keptTracked));
-    if (Summary.keptUndecided > 0)
+                  .arg(out, QString::number(summary.keptTracked));
+    if (summary.keptUndecided > 0)
         out = Texts::tr("%1; %2 kept: Git could not tell")
-                  .arg(out, QString::number(Summary.keptUndecided));
-    if (Summary.stoppedBy)
+                  .arg(out, QString::number(summary.keptUndecided));
+    if (summary.stoppedBy)
         out = Texts::tr("%1; stopped: %2")
-                  .arg(out, reasonWithDetail(folderReadFailureReason(Summary.stoppedBy),
-                                             Summary.stoppedDetail));
+                  .arg(out, reasonWithDetail(folderReadFailureReason(summary.stoppedBy),
+                                             summary.stoppedDetail));
     return out;
 }
 
-QString deletionStoppedText(bool ToTrash, const DeleteSummary& Summary) {
+QString deletionStoppedText(bool toTrash, const DeleteSummary& summary) {
     const QString why =
-        reasonWithDetail(folderReadFailureReason(Summary.stoppedBy), Summary.stoppedDetail);
-    return ToTrash
+        reasonWithDetail(folderReadFailureReason(summary.stoppedBy), summary.stoppedDetail);
+    return toTrash
                ? Texts::tr("Moving to the trash stopped: %1 What was not moved stays in the "
                            "list.")
                      .arg(why)
                : Texts::tr("Deleting stopped: %1 What was not deleted stays in the list.").arg(why);
 }
 
-QStringList deletionNotices(const ListFacts& Facts, const ShownNow& Shown) {
+QStringList deletionNotices(const ListFacts& facts, const ShownNow& shown) {
     QStringList lines;
-    if (!Shown.directory.isEmpty() && Shown.directory != Facts.startDir)
+    if (!shown.directory.isEmpty() && shown.directory != facts.startDir)
         lines << Texts::tr("This list was built in %1, not in the folder shown now.")
-                     .arg(displayName(Facts.startDir));
-    if (!Shown.fileType.isEmpty() && Shown.fileType != Facts.fileType)
+                     .arg(displayName(facts.startDir));
+    if (!shown.fileType.isEmpty() && shown.fileType != facts.fileType)
         lines << Texts::tr("This list was built for %1, not for the file type shown now.")
-                     .arg(Facts.fileType);
+                     .arg(facts.fileType);
     return lines;
 }
 
-QString confirmAllText(bool ToTrash, const ListTally& Tally, const ListFacts& Facts,
-                       const QStringList& Notices) {
+QString confirmAllText(bool toTrash, const ListTally& tally, const ListFacts& facts,
+                       const QStringList& notices) {
     QString text;
-    for (const QString& line : Notices)
+    for (const QString& line : notices)
         text += line + QStringLiteral("\n");
-    text += ToTrash ? Texts::tr("Are you sure you want to move files in the list to the trash?")
+    text += toTrash ? Texts::tr("Are you sure you want to move files in the list to the trash?")
                     : Texts::tr("Are you sure you want to delete files in the list permanently?");
     const QString found = Texts::tr("%1, found %2", "3 files, 2.9 kB, found in /src")
-                              .arg(tallyText(Tally), foundIn(displayName(Facts.startDir), Facts));
+                              .arg(tallyText(tally), foundIn(displayName(facts.startDir), facts));
     text += QStringLiteral("\n") +
-            (Facts.complete
+            (facts.complete
                  ? found
                  : Texts::tr("%1 (the search was cancelled: the list is incomplete)").arg(found));
     return text;
 }
 
-QString confirmFileText(bool ToTrash, const QByteArray& Path, std::int64_t Bytes) {
+QString confirmFileText(bool toTrash, const QByteArray& path, std::int64_t bytes) {
     // A directory listed whole goes with everything in it.
-    if (Path.endsWith('/'))
-        return (ToTrash ? Texts::tr("Are you sure you want to move this folder and everything "
+    if (path.endsWith('/'))
+        return (toTrash ? Texts::tr("Are you sure you want to move this folder and everything "
                                     "in it to the trash?")
                         : Texts::tr("Are you sure you want to delete this folder and "
                                     "everything in it permanently?")) +
                QStringLiteral("\n\n") +
-               Texts::tr("Folder: %1 (%2)").arg(displayName(Path), dataSize(Bytes)) +
+               Texts::tr("Folder: %1 (%2)").arg(displayName(path), dataSize(bytes)) +
                QStringLiteral("\n");
-    return (ToTrash ? Texts::tr("Are you sure you want to move this file to the trash?")
+    return (toTrash ? Texts::tr("Are you sure you want to move this file to the trash?")
                     : Texts::tr("Are you sure you want to delete this file permanently?")) +
            QStringLiteral("\n\n") +
-           Texts::tr("File: %1 (%2)").arg(displayName(Path), dataSize(Bytes)) +
+           Texts::tr("File: %1 (%2)").arg(displayName(path), dataSize(bytes)) +
            QStringLiteral("\n");
 }
 
-QString failureText(bool ToTrash, const QByteArray& Path, std::error_code Error) {
+QString failureText(bool toTrash, const QByteArray& path, std::error_code error) {
     // The read-only hint where it applies, else the real cause.
-    const QString why = Error == Errc::MarkedReadOnly
+    const QString why = error == Errc::MarkedReadOnly
                             ? Texts::tr("Make sure it is not marked read-only.")
-                            : QString::fromStdString(deleteFailureReason(Error));
-    return (ToTrash ? Texts::tr("Could not move file to the trash: %1!")
+                            : QString::fromStdString(deleteFailureReason(error));
+    return (toTrash ? Texts::tr("Could not move file to the trash: %1!")
                     : Texts::tr("Could not delete file: %1!"))
-               .arg(displayName(Path)) +
+               .arg(displayName(path)) +
            QStringLiteral("\n") + why;
 }
 
-QString folderChangedText(const QByteArray& StartDir) {
+QString folderChangedText(const QByteArray& startDir) {
     return Texts::tr("The folder %1 has changed since the list was built. Build the list again.")
-        .arg(displayName(StartDir));
+        .arg(displayName(startDir));
 }
 
-QString skippedFailuresText(bool ToTrash, const std::vector<SkippedFailure>& Failures) {
-    return pathsWithReasons(ToTrash ? Texts::tr("These files could not be moved to the trash:")
+QString skippedFailuresText(bool toTrash, const std::vector<SkippedFailure>& failures) {
+    return pathsWithReasons(toTrash ? Texts::tr("These files could not be moved to the trash:")
                                     : Texts::tr("These files could not be deleted:"),
-                            Failures, deleteFailureReason);
+                            failures, deleteFailureReason);
 }
 
-QString unreadableSummaryText(size_t Folders) {
-    const QString n = QLocale().toString(qulonglong(Folders));
-    return Folders == 1 ? Texts::tr("%1 folder could not be read").arg(n)
+QString unreadableSummaryText(size_t folders) {
+    const QString n = QLocale().toString(qulonglong(folders));
+    return folders == 1 ? Texts::tr("%1 folder could not be read").arg(n)
                         : Texts::tr("%1 folders could not be read").arg(n);
 }
 
-QString unreadableFoldersText(const std::vector<UnreadableFolder>& Folders) {
+QString unreadableFoldersText(const std::vector<UnreadableFolder>& folders) {
     return pathsWithReasons(
-        Texts::tr("These folders could not be read, so nothing in them is listed:"), Folders,
+        Texts::tr("These folders could not be read, so nothing in them is listed:"), folders,
         folderReadFailureReason);
 }
 
-std::string folderReadFailureReason(std::error_code Error) {
-    if (Error.category() != std::generic_category() && Error.category() != std::system_category())
-        return errorSentence(Error);
-    switch (Error.value()) {
+std::string folderReadFailureReason(std::error_code error) {
+    if (error.category() != std::generic_category() && error.category() != std::system_category())
+        return errorSentence(error);
+    switch (error.value()) {
     case EACCES:
     case EPERM:
         return Texts::tr("You have no permission to read it.").toStdString();
@@ -252,35 +253,35 @@ std::string folderReadFailureReason(std::error_code Error) {
     case EIO:
         return Texts::tr("The disk could not be read (input/output error).").toStdString();
     default:
-        return errorSentence(Error);
+        return errorSentence(error);
     }
 }
 
 namespace {
 // Why, in a sentence, with what an unexpected failure said of itself.
-QString reasonWithDetail(const std::string& Reason, const std::string& Detail) {
-    QString why = QString::fromStdString(Reason);
-    if (Detail.empty())
+QString reasonWithDetail(const std::string& reason, const std::string& detail) {
+    QString why = QString::fromStdString(reason);
+    if (detail.empty())
         return why;
     if (why.endsWith(QLatin1Char('.')))
         why.chop(1);
-    return why + QStringLiteral(" (") + QString::fromStdString(Detail) + QStringLiteral(").");
+    return why + QStringLiteral(" (") + QString::fromStdString(detail) + QStringLiteral(").");
 }
 } // namespace
 
-QString searchFailedText(std::error_code Error, const std::string& Detail) {
+QString searchFailedText(std::error_code error, const std::string& detail) {
     return Texts::tr("The search could not go on: %1 The list is incomplete.")
-        .arg(reasonWithDetail(folderReadFailureReason(Error), Detail));
+        .arg(reasonWithDetail(folderReadFailureReason(error), detail));
 }
 
-QString resultsCaption(const ListTally& Tally, const QString& Dir, const ListFacts& Facts,
-                       bool Searching) {
-    if (Facts.startDir.isEmpty())
+QString resultsCaption(const ListTally& tally, const QString& dir, const ListFacts& facts,
+                       bool searching) {
+    if (facts.startDir.isEmpty())
         return Texts::tr("Results");
-    const QString what = entriesText(Tally), where = foundIn(Dir, Facts);
-    if (Searching)
+    const QString what = entriesText(tally), where = foundIn(dir, facts);
+    if (searching)
         return Texts::tr("Results: %1 %2, searching").arg(what, where);
-    if (!Facts.complete)
+    if (!facts.complete)
         return Texts::tr("Results: %1 %2, incomplete").arg(what, where);
     return Texts::tr("Results: %1 %2", "Results: 308 files in /src").arg(what, where);
 }

@@ -21,51 +21,51 @@
 namespace Varnolt {
 
 // "12,403 files", "5 folders", "2 files and 5 folders"
-QString entriesText(const ListTally& Tally);
+QString entriesText(const ListTally& tally);
 // "12,403 files, 1.2 GB", "5 folders with 1,234 files, 3.1 MB"
-QString tallyText(const ListTally& Tally);
+QString tallyText(const ListTally& tally);
 // A run that a failure stopped before its end (DeleteSummary::stoppedBy):
 // why, and that what is left stays listed.
-QString deletionStoppedText(bool ToTrash, const DeleteSummary& Summary);
+QString deletionStoppedText(bool toTrash, const DeleteSummary& summary);
 // The lines that come before a deletion's questions when the list was not
 // built from what the window shows now.
-QStringList deletionNotices(const ListFacts& Facts, const ShownNow& Shown);
-// The texts of the questions, for deleting or (ToTrash) for moving to the
+QStringList deletionNotices(const ListFacts& facts, const ShownNow& shown);
+// The texts of the questions, for deleting or (toTrash) for moving to the
 // trash. Sizes are in the units the desktop shows.
-QString confirmAllText(bool ToTrash, const ListTally& Tally, const ListFacts& Facts,
-                       const QStringList& Notices);
-QString confirmFileText(bool ToTrash, const QByteArray& Path, std::int64_t Bytes);
-QString failureText(bool ToTrash, const QByteArray& Path, std::error_code Error);
-QString folderChangedText(const QByteArray& StartDir);
+QString confirmAllText(bool toTrash, const ListTally& tally, const ListFacts& facts,
+                       const QStringList& notices);
+QString confirmFileText(bool toTrash, const QByteArray& path, std::int64_t bytes);
+QString failureText(bool toTrash, const QByteArray& path, std::error_code error);
+QString folderChangedText(const QByteArray& startDir);
 // The failures a run skipped with Skip All: one line each, at most 100.
-QString skippedFailuresText(bool ToTrash, const std::vector<SkippedFailure>& Failures);
+QString skippedFailuresText(bool toTrash, const std::vector<SkippedFailure>& failures);
 // "3 folders could not be read", and each of them with why (at most 100
 // lines, then how many more).
-QString unreadableSummaryText(size_t Folders);
-QString unreadableFoldersText(const std::vector<UnreadableFolder>& Folders);
+QString unreadableSummaryText(size_t folders);
+QString unreadableFoldersText(const std::vector<UnreadableFolder>& folders);
 // Why a folder could not be read, in plain words.
-std::string folderReadFailureReason(std::error_code Error);
+std::string folderReadFailureReason(std::error_code error);
 // A search that could not go on (out of file handles, out of memory, a
 // failure the program did not expect, with what it said of itself).
-QString searchFailedText(std::error_code Error, const std::string& Detail = std::string());
-// "Spared: 3 tracked", the counters row's note; with Undecided, the matches
+QString searchFailedText(std::error_code error, const std::string& detail = std::string());
+// "Spared: 3 tracked", the counters row's note; with undecided, the matches
 // kept because Git could not tell.
-QString sparedText(int Tracked, int Undecided = 0);
+QString sparedText(int tracked, int undecided = 0);
 // A Git repository that cannot be read (or a folder whose ignore rules
-// cannot be), found at Path: one line, saying that nothing in it is listed.
-QString gitProblemText(const QByteArray& Path, const GitProblem& Problem);
+// cannot be), found at path: one line, saying that nothing in it is listed.
+QString gitProblemText(const QByteArray& path, const GitProblem& problem);
 // "Git could not be read in 2 folders: nothing in them is listed".
-QString gitProblemsSummaryText(size_t Folders);
+QString gitProblemsSummaryText(size_t folders);
 // The line under a list of what Git ignores built outside any work tree.
 QString outsideGitText();
 // What a run did, in one line: "3 deleted, 1 kept (no .pas), 0 failed,
 // 2.0 kB freed" (moved to the trash: "3 moved to the trash, ..., 2.0 kB
 // moved").
-QString deleteSummaryText(bool ToTrash, const DeleteSummary& Summary);
+QString deleteSummaryText(bool toTrash, const DeleteSummary& summary);
 // The result group's caption: "Results: 308 files in /src (Editor backup
-// files)", ", incomplete" after a cancelled search; Dir is the directory as
+// files)", ", incomplete" after a cancelled search; dir is the directory as
 // it is to be shown (shortened to fit).
-QString resultsCaption(const ListTally& Tally, const QString& Dir, const ListFacts& Facts,
-                       bool Searching);
+QString resultsCaption(const ListTally& tally, const QString& dir, const ListFacts& facts,
+                       bool searching);
 
 } // namespace Varnolt

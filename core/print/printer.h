@@ -43,14 +43,14 @@ public:
 
     // The font of the text measured and drawn next.
     virtual PrinterFont& font() = 0;
-    virtual int textWidth(const QString& Text) = 0;
-    virtual int textHeight(const QString& Text) = 0;
-    // Draws Text with the top-left corner of its character cells at (X, Y).
-    virtual void drawText(int X, int Y, const QString& Text) = 0;
+    virtual int textWidth(const QString& text) = 0;
+    virtual int textHeight(const QString& text) = 0;
+    // Draws Text with the top-left corner of its character cells at (x, y).
+    virtual void drawText(int x, int y, const QString& text) = 0;
 
     // Runs while a page is output (each new page and the end of the job);
     // by default it lets the user interface process pending input.
-    virtual void setOnPageOutput(std::function<void()> Callback) = 0;
+    virtual void setOnPageOutput(std::function<void()> callback) = 0;
 
     // The printer set-up dialog, over the active window; the choice stays
     // this printer's.

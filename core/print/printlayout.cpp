@@ -17,61 +17,61 @@ namespace {
 
 class LineBlock final : public LineSource {
 public:
-    explicit LineBlock(std::vector<QString> Lines) : m_lines(std::move(Lines)) {}
+    explicit LineBlock(std::vector<QString> lines) : m_lines(std::move(lines)) {}
     int count() const override { return static_cast<int>(m_lines.size()); }
-    QString text(int Index) const override { return m_lines.at(static_cast<size_t>(Index)); }
+    QString text(int index) const override { return m_lines.at(static_cast<size_t>(index)); }
 
 private:
     std::vector<QString> m_lines;
 };
 
-QString lowerAscii(QString Text) {
-    for (QChar& c : Text)
+QString lowerAscii(QString text) {
+    for (QChar& c : text)
         if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
             c = QChar(c.unicode() + ('a' - 'A'));
-    return Text;
+    return text;
 }
 
-I16 toI16(int Value) {
-    return checkedCast<I16>(Value);
+I16 toI16(int value) {
+    return checkedCast<I16>(value);
 }
 
 } // namespace
 
-QString printDateTime(const QDateTime& When) {
+QString printDateTime(const QDateTime& when) {
     const QLocale locale;
-    QString text = locale.toString(When.date(), QLocale::ShortFormat);
-    if (When.time() != QTime(0, 0))
-        text += QLatin1Char(' ') + locale.toString(When.time(), QLocale::LongFormat);
+    QString text = locale.toString(when.date(), QLocale::ShortFormat);
+    if (when.time() != QTime(0, 0))
+        text += QLatin1Char(' ') + locale.toString(when.time(), QLocale::LongFormat);
     return lowerAscii(text);
 }
 
-QString noRoomText(const PageLayout& Layout, const QString& SettingsFile) {
+QString noRoomText(const PageLayout& layout, const QString& settingsFile) {
     return Texts::tr("The margins leave no room to print: LeftMargin=%1, RightMargin=%2, "
                      "TopMargin=%3 and BottomMargin=%4 do not fit the page. Change them in "
                      "the [Print] section of %5")
-        .arg(Layout.leftMargin)
-        .arg(Layout.rightMargin)
-        .arg(Layout.topMargin)
-        .arg(Layout.bottomMargin)
-        .arg(SettingsFile);
+        .arg(layout.leftMargin)
+        .arg(layout.rightMargin)
+        .arg(layout.topMargin)
+        .arg(layout.bottomMargin)
+        .arg(settingsFile);
 }
 
-PrintLayout::PrintLayout(Printer& Target, const PageLayout& Layout)
-    : m_printer(Target), m_layout(Layout) {}
+PrintLayout::PrintLayout(Printer& target, const PageLayout& layout)
+    : m_printer(target), m_layout(layout) {}
 
-std::error_code PrintLayout::print(const PrintFacts& Facts, const LineSource& List,
-                                   const QDateTime& When, const std::function<bool()>& Cancelled) {
-    m_when = When;
-    m_cancelled = Cancelled ? Cancelled : [] { return false; };
-    const LineBlock title({(Facts.searchedSubdirs ? Texts::tr("Files in %1 and subdirectories...")
+std::error_code PrintLayout::print(const PrintFacts& facts, const LineSource& list,
+                                   const QDateTime& when, const std::function<bool()>& cancelled) {
+    m_when = when;
+    m_cancelled = cancelled ? cancelled : [] { return false; };
+    const LineBlock title({(facts.searchedSubdirs ? Texts::tr("Files in %1 and subdirectories...")
                                                   : Texts::tr("Files in %1..."))
-                               .arg(Facts.startDir),
+                               .arg(facts.startDir),
                            QString()});
     const LineBlock summary({QString(),
-                             Texts::tr("Total Dirs Searched...: %1").arg(Facts.totalDirs),
-                             Texts::tr("Number of Files Found.: %1").arg(Facts.filesFound),
-                             Texts::tr("Number of Files Listed: %1").arg(Facts.filesListed)});
+                             Texts::tr("Total Dirs Searched...: %1").arg(facts.totalDirs),
+                             Texts::tr("Number of Files Found.: %1").arg(facts.filesFound),
+                             Texts::tr("Number of Files Listed: %1").arg(facts.filesListed)});
 
     if (!marginsFit())
         return std::make_error_code(std::errc::invalid_argument);
@@ -84,7 +84,7 @@ std::error_code PrintLayout::print(const PrintFacts& Facts, const LineSource& Li
                                        checkedAdd<I16>(m_layout.leftMargin, m_layout.rightMargin));
         m_lineHeight = toI16(m_printer.textHeight(QStringLiteral("A")));
         startPage();
-        for (const LineSource* block : {static_cast<const LineSource*>(&title), &List,
+        for (const LineSource* block : {static_cast<const LineSource*>(&title), &list,
                                         static_cast<const LineSource*>(&summary)}) {
             if (!error && !m_cancelled())
                 error = printLines(*block);
@@ -132,16 +132,16 @@ void PrintLayout::startPage() {
     m_currentY = checkedAdd<I16>(m_layout.topMargin, kHeadingGap);
 }
 
-std::error_code PrintLayout::printLines(const LineSource& Lines) {
+std::error_code PrintLayout::printLines(const LineSource& lines) {
     int index = 0;
     bool takeNext = true;
     QString line;
     // Where the rest of a wrapped line begins: a long line is printed piece
     // by piece without being copied or measured whole for each piece.
     qsizetype offset = 0;
-    while (index < Lines.count() && !m_cancelled()) {
+    while (index < lines.count() && !m_cancelled()) {
         if (takeNext) {
-            line = Lines.text(index);
+            line = lines.text(index);
             offset = 0;
         }
         const QStringView rest = QStringView(line).mid(offset);
@@ -180,28 +180,28 @@ std::error_code PrintLayout::printLines(const LineSource& Lines) {
     return {};
 }
 
-std::int16_t PrintLayout::charsToFit(const QString& Text, std::int16_t Width) {
-    return toI16(static_cast<int>(fitLength(Text, Width)));
+std::int16_t PrintLayout::charsToFit(const QString& text, std::int16_t width) {
+    return toI16(static_cast<int>(fitLength(text, width)));
 }
 
-qsizetype PrintLayout::fitLength(QStringView Text, int Width) {
-    if (Width <= 0)
+qsizetype PrintLayout::fitLength(QStringView text, int width) {
+    if (width <= 0)
         return 0;
     // The ends of the characters read so far: cuts only between whole
     // characters, never inside a surrogate pair.
     std::vector<qsizetype> ends;
     qsizetype next = 0;
-    const auto readTo = [&](size_t Count) {
-        while (ends.size() < Count && next < Text.size()) {
-            next += (Text.at(next).isHighSurrogate() && next + 1 < Text.size()) ? 2 : 1;
+    const auto readTo = [&](size_t count) {
+        while (ends.size() < count && next < text.size()) {
+            next += (text.at(next).isHighSurrogate() && next + 1 < text.size()) ? 2 : 1;
             ends.push_back(next);
         }
-        return ends.size() >= Count;
+        return ends.size() >= count;
     };
-    const auto reaches = [&](size_t Chars) {
-        return m_printer.textWidth(Text.left(ends[Chars - 1]).toString()) >= Width;
+    const auto reaches = [&](size_t chars) {
+        return m_printer.textWidth(text.left(ends[chars - 1]).toString()) >= width;
     };
-    // Prefix widths only grow. Doubling finds a prefix that reaches Width
+    // Prefix widths only grow. Doubling finds a prefix that reaches width
     // (or the whole text), so no more of a long line is measured than about
     // twice what fits; a binary search below it then finds the shortest.
     size_t lo = 1, hi = 1;
@@ -211,7 +211,7 @@ qsizetype PrintLayout::fitLength(QStringView Text, int Width) {
     }
     if (hi > ends.size()) {
         if (ends.empty() || !reaches(ends.size()))
-            return Text.size();
+            return text.size();
         hi = ends.size();
     }
     while (lo < hi) {

@@ -21,7 +21,7 @@ class LineSource {
 public:
     virtual ~LineSource() = default;
     virtual int count() const = 0;
-    virtual QString text(int Index) const = 0;
+    virtual QString text(int index) const = 0;
 };
 
 // What a printout reports besides the list.
@@ -46,11 +46,11 @@ struct PageLayout {
 // The date and time as the heading shows them: the short date, a space and
 // the long time in the user's formats, letters A to Z in lower case; no time
 // at midnight.
-QString printDateTime(const QDateTime& When);
+QString printDateTime(const QDateTime& when);
 
 // The message for margins that leave no room to print (see
 // PrintLayout::print), naming the four margins and the settings file.
-QString noRoomText(const PageLayout& Layout, const QString& SettingsFile);
+QString noRoomText(const PageLayout& layout, const QString& settingsFile);
 
 class PrintLayout {
 public:
@@ -59,33 +59,33 @@ public:
     static constexpr std::int16_t kHeadingGap = 50;
     static constexpr std::int16_t kFooterGap = 50;
 
-    PrintLayout(Printer& Target, const PageLayout& Layout);
+    PrintLayout(Printer& target, const PageLayout& layout);
 
-    // Prints the whole list in one job, the heading dated When. Cancelled is
+    // Prints the whole list in one job, the heading dated when. Cancelled is
     // asked before each line; when it says yes, no further body line is
     // printed, the current page still gets its footer and the job ends so
     // that the pages so far come out. Margins that are negative, or leave no
     // width or no room for one body line, are refused before any job is
     // opened (std::errc::invalid_argument; noRoomText words it). A job the
     // printer refuses is abandoned and its error returned.
-    std::error_code print(const PrintFacts& Facts, const LineSource& List, const QDateTime& When,
-                          const std::function<bool()>& Cancelled);
+    std::error_code print(const PrintFacts& facts, const LineSource& list, const QDateTime& when,
+                          const std::function<bool()>& cancelled);
 
-    // The number of leading characters at which Text's prefix first reaches
-    // Width in the body font (0 when Width is 0 or less). Never cuts inside
+    // The number of leading characters at which text's prefix first reaches
+    // Width in the body font (0 when width is 0 or less). Never cuts inside
     // a surrogate pair.
-    std::int16_t charsToFit(const QString& Text, std::int16_t Width);
+    std::int16_t charsToFit(const QString& text, std::int16_t width);
 
 private:
     // The longest rest of a line (in UTF-16 units) that is measured whole
     // before it is cut to fit.
     static constexpr qsizetype kMeasuredWhole = 1024;
-    // charsToFit for text of any length; measures no more of Text than
+    // charsToFit for text of any length; measures no more of text than
     // about twice the prefix it returns.
-    qsizetype fitLength(QStringView Text, int Width);
+    qsizetype fitLength(QStringView text, int width);
     bool marginsFit();
     void setBodyFont();
-    std::error_code printLines(const LineSource& Lines);
+    std::error_code printLines(const LineSource& lines);
     void startPage();
     void printHeading();
     void printFooter();

@@ -65,9 +65,9 @@ QString maskListProblem(const QString& masks) {
     return QString();
 }
 
-QStringList excludePatterns(const QString& List) {
+QStringList excludePatterns(const QString& list) {
     QStringList out;
-    for (const QString& piece : splitMasks(List)) {
+    for (const QString& piece : splitMasks(list)) {
         QString pattern = piece.trimmed();
         if (pattern.endsWith(QLatin1Char('/')))
             pattern.chop(1);
@@ -77,12 +77,12 @@ QStringList excludePatterns(const QString& List) {
     return out;
 }
 
-QString excludeProblem(const QString& Pattern) {
+QString excludeProblem(const QString& pattern) {
     std::string why;
-    if (Glob::parse(Pattern.toUtf8().toStdString(), why))
+    if (Glob::parse(pattern.toUtf8().toStdString(), why))
         return QString();
     return Texts::tr("the folder pattern \"%1\" cannot be used: %2")
-        .arg(Pattern, QString::fromStdString(why));
+        .arg(pattern, QString::fromStdString(why));
 }
 
 bool buildListAllowed(const QString& masks) {
@@ -93,7 +93,7 @@ bool isDirectoryType(const QString& masks) {
     return maskSetOf(masks).hasDirectoryMasks();
 }
 
-static QString UpperAscii(const QString& s) {
+static QString upperAscii(const QString& s) {
     QString out = s;
     for (QChar& c : out)
         if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
@@ -101,8 +101,8 @@ static QString UpperAscii(const QString& s) {
     return out;
 }
 
-bool showsMatchOption(const FileType& Type) {
-    return UpperAscii(Type.description).contains(QStringLiteral(".DCU"));
+bool showsMatchOption(const FileType& type) {
+    return upperAscii(type.description).contains(QStringLiteral(".DCU"));
 }
 
 } // namespace Varnolt

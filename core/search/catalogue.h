@@ -43,11 +43,11 @@ QString maskListProblem(const QString& masks);
 // The folders to skip from a ";"-separated list as the user types it
 // ("vendor; third_*"): each pattern trimmed, empty ones dropped, and a
 // trailing "/" dropped (a folder's name is meant either way).
-QStringList excludePatterns(const QString& List);
+QStringList excludePatterns(const QString& list);
 
 // Why a pattern of folders to skip can never match a folder's name, or an
 // empty text when it can.
-QString excludeProblem(const QString& Pattern);
+QString excludeProblem(const QString& pattern);
 
 // Build List is refused for a mask list that matches every file that is
 // not hidden ("*.*", "*", "?*", "*;?", "[!.]*") or every directory ("*/"):
@@ -59,6 +59,6 @@ bool isDirectoryType(const QString& masks);
 
 // The Match check box belongs to entries of files whose description names
 // ".DCU" (letters a to z compared without case).
-bool showsMatchOption(const FileType& Type);
+bool showsMatchOption(const FileType& type);
 
 } // namespace Varnolt

@@ -25,10 +25,10 @@ char foldAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// Decodes UTF-8 and maps each code point with Fold. A byte that does not
+// Decodes UTF-8 and maps each code point with fold. A byte that does not
 // start a valid sequence becomes its own code point in the U+DC80..U+DCFF
 // range, so distinct names never fold to the same text.
-template <typename F> std::u32string decodeFolded(std::string_view s, F Fold) {
+template <typename F> std::u32string decodeFolded(std::string_view s, F fold) {
     std::u32string out;
     out.reserve(s.size());
     size_t i = 0;
@@ -65,18 +65,18 @@ template <typename F> std::u32string decodeFolded(std::string_view s, F Fold) {
             ++i;
             continue;
         }
-        out.push_back(Fold(cp));
+        out.push_back(fold(cp));
         i += len;
     }
     return out;
 }
 
-char32_t foldChar(char32_t C) {
-    if (C < 0x80)
-        return static_cast<char32_t>(foldAscii(static_cast<char>(C)));
-    if (C >= 0xDC80 && C <= 0xDCFF)
-        return C; // a byte that is not UTF-8
-    return static_cast<char32_t>(QChar::toCaseFolded(C));
+char32_t foldChar(char32_t c) {
+    if (c < 0x80)
+        return static_cast<char32_t>(foldAscii(static_cast<char>(c)));
+    if (c >= 0xDC80 && c <= 0xDCFF)
+        return c; // a byte that is not UTF-8
+    return static_cast<char32_t>(QChar::toCaseFolded(c));
 }
 
 // The code points of raw text, undecodable bytes as U+DC80..U+DCFF.
@@ -84,33 +84,33 @@ std::u32string decodeRaw(std::string_view s) {
     return decodeFolded(s, [](char32_t cp) { return cp; });
 }
 
-bool endsWithFolded(std::string_view Name, std::string_view LowerSuffix) {
-    if (Name.size() < LowerSuffix.size())
+bool endsWithFolded(std::string_view name, std::string_view lowerSuffix) {
+    if (name.size() < lowerSuffix.size())
         return false;
-    const std::string_view tail = Name.substr(Name.size() - LowerSuffix.size());
+    const std::string_view tail = name.substr(name.size() - lowerSuffix.size());
     for (size_t i = 0; i < tail.size(); ++i)
-        if (foldAscii(tail[i]) != LowerSuffix[i])
+        if (foldAscii(tail[i]) != lowerSuffix[i])
             return false;
     return true;
 }
 
 using Atom = Glob::Atom;
 
-Atom makeAtom(Atom::Kind Kind, char32_t Ch = 0) {
+Atom makeAtom(Atom::Kind kind, char32_t ch = 0) {
     Atom a;
-    a.kind = Kind;
-    a.ch = Ch;
+    a.kind = kind;
+    a.ch = ch;
     return a;
 }
 
-bool atomMatches(const Atom& A, char32_t C) {
-    switch (A.kind) {
+bool atomMatches(const Atom& a, char32_t c) {
+    switch (a.kind) {
     case Atom::Literal:
-        return A.ch == C;
+        return a.ch == c;
     case Atom::Any:
         return true;
     case Atom::Set:
-        return A.inSet(C);
+        return a.inSet(c);
     case Atom::Star:
         break;
     }
@@ -118,16 +118,16 @@ bool atomMatches(const Atom& A, char32_t C) {
 }
 
 // The atoms against a folded name, "*" backtracking to the last star.
-template <typename Text> bool matchAtoms(const std::vector<Atom>& Atoms, const Text& Name) {
-    const size_t m = Atoms.size(), n = Name.size();
+template <typename Text> bool matchAtoms(const std::vector<Atom>& atoms, const Text& name) {
+    const size_t m = atoms.size(), n = name.size();
     size_t p = 0, s = 0, starP = std::string::npos, starS = 0;
     while (s < n) {
-        if (p < m && Atoms[p].kind == Atom::Star) {
+        if (p < m && atoms[p].kind == Atom::Star) {
             starP = p++;
             starS = s;
             continue;
         }
-        if (p < m && atomMatches(Atoms[p], static_cast<char32_t>(Name[s]))) {
+        if (p < m && atomMatches(atoms[p], static_cast<char32_t>(name[s]))) {
             ++p;
             ++s;
             continue;
@@ -137,7 +137,7 @@ template <typename Text> bool matchAtoms(const std::vector<Atom>& Atoms, const T
         p = starP + 1;
         s = ++starS;
     }
-    while (p < m && Atoms[p].kind == Atom::Star)
+    while (p < m && atoms[p].kind == Atom::Star)
         ++p;
     return p == m;
 }
@@ -145,37 +145,37 @@ template <typename Text> bool matchAtoms(const std::vector<Atom>& Atoms, const T
 } // namespace
 
 namespace {
-// Whether the folded character C (a byte that is not UTF-8 is no member of
+// Whether the folded character c (a byte that is not UTF-8 is no member of
 // any class) is of the class.
-bool inClass(Glob::CharClass Class, char32_t C) {
+bool inClass(Glob::CharClass charClass, char32_t c) {
     using K = Glob::CharClass;
-    if (C >= 0xDC80 && C <= 0xDCFF)
+    if (c >= 0xDC80 && c <= 0xDCFF)
         return false;
-    const bool ascii = C < 0x80;
-    const auto u = static_cast<unsigned char>(C);
-    switch (Class) {
+    const bool ascii = c < 0x80;
+    const auto u = static_cast<unsigned char>(c);
+    switch (charClass) {
     case K::Digit:
-        return C >= '0' && C <= '9';
+        return c >= '0' && c <= '9';
     case K::Xdigit:
         return ascii && std::isxdigit(u);
     case K::Alpha:
     case K::Upper:
     case K::Lower:
-        return ascii ? std::isalpha(u) != 0 : QChar::isLetter(C);
+        return ascii ? std::isalpha(u) != 0 : QChar::isLetter(c);
     case K::Alnum:
-        return ascii ? std::isalnum(u) != 0 : QChar::isLetterOrNumber(C);
+        return ascii ? std::isalnum(u) != 0 : QChar::isLetterOrNumber(c);
     case K::Blank:
-        return C == ' ' || C == '\t';
+        return c == ' ' || c == '\t';
     case K::Space:
-        return ascii ? std::isspace(u) != 0 : QChar::isSpace(C);
+        return ascii ? std::isspace(u) != 0 : QChar::isSpace(c);
     case K::Cntrl:
-        return C < 0x20 || C == 0x7F || (C >= 0x80 && C < 0xA0);
+        return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0);
     case K::Punct:
-        return ascii ? std::ispunct(u) != 0 : QChar::isPunct(C) || QChar::isSymbol(C);
+        return ascii ? std::ispunct(u) != 0 : QChar::isPunct(c) || QChar::isSymbol(c);
     case K::Graph:
-        return ascii ? std::isgraph(u) != 0 : QChar::isPrint(C) && !QChar::isSpace(C);
+        return ascii ? std::isgraph(u) != 0 : QChar::isPrint(c) && !QChar::isSpace(c);
     case K::Print:
-        return ascii ? std::isprint(u) != 0 : QChar::isPrint(C);
+        return ascii ? std::isprint(u) != 0 : QChar::isPrint(c);
     }
     return false;
 }
@@ -194,27 +194,27 @@ constexpr ClassName kClassNames[] = {
 };
 } // namespace
 
-bool Glob::Atom::inSet(char32_t C) const {
+bool Glob::Atom::inSet(char32_t c) const {
     bool in = false;
     for (const auto& [lo, hi] : ranges)
-        in = in || (C >= lo && C <= hi);
+        in = in || (c >= lo && c <= hi);
     for (const CharClass k : classes)
-        in = in || inClass(k, C);
+        in = in || inClass(k, c);
     return in != negated;
 }
 
-std::optional<Glob> Glob::parse(std::string_view Pattern, std::string& Why) {
+std::optional<Glob> Glob::parse(std::string_view pattern, std::string& why) {
     Glob g;
-    g.m_text = std::string(Pattern);
-    const std::u32string p = decodeRaw(Pattern);
+    g.m_text = std::string(pattern);
+    const std::u32string p = decodeRaw(pattern);
     if (p.empty()) {
-        Why = Texts::tr("it is empty").toStdString();
+        why = Texts::tr("it is empty").toStdString();
         return std::nullopt;
     }
     for (size_t i = 0; i < p.size(); ++i) {
         const char32_t c = p[i];
         if (c == '/') {
-            Why = Texts::tr("it holds a \"/\"").toStdString();
+            why = Texts::tr("it holds a \"/\"").toStdString();
             return std::nullopt;
         }
         if (c == '*') {
@@ -228,11 +228,11 @@ std::optional<Glob> Glob::parse(std::string_view Pattern, std::string& Why) {
         }
         if (c == '\\') {
             if (++i == p.size()) {
-                Why = Texts::tr("it ends in \"\\\"").toStdString();
+                why = Texts::tr("it ends in \"\\\"").toStdString();
                 return std::nullopt;
             }
             if (p[i] == '/') {
-                Why = Texts::tr("it holds a \"/\"").toStdString();
+                why = Texts::tr("it holds a \"/\"").toStdString();
                 return std::nullopt;
             }
             g.m_atoms.push_back(makeAtom(Atom::Literal, foldChar(p[i])));
@@ -251,26 +251,26 @@ std::optional<Glob> Glob::parse(std::string_view Pattern, std::string& Why) {
         }
         // One member of a set: a character (escaped or not), or "[.c.]", a
         // collating symbol of one character, which is that character. False
-        // with Why set for one that is not supported.
-        const auto member = [&](size_t& At, char32_t& Out) {
-            if (p[At] == '[' && At + 1 < p.size() && p[At + 1] == '.') {
-                const size_t end = p.find(U".]", At + 2);
+        // with why set for one that is not supported.
+        const auto member = [&](size_t& at, char32_t& out) {
+            if (p[at] == '[' && at + 1 < p.size() && p[at + 1] == '.') {
+                const size_t end = p.find(U".]", at + 2);
                 if (end == std::u32string::npos)
                     return true; // a plain "[" then: the set's end decides
-                if (end != At + 3) {
-                    Why = Texts::tr("collating symbols of more than one character, such as "
+                if (end != at + 3) {
+                    why = Texts::tr("collating symbols of more than one character, such as "
                                     "[.ch.], are not supported")
                               .toStdString();
                     return false;
                 }
-                Out = p[At + 2];
-                At = end + 2;
+                out = p[at + 2];
+                at = end + 2;
                 return true;
             }
-            Out = p[At];
-            if (Out == '\\' && At + 1 < p.size())
-                Out = p[++At];
-            ++At;
+            out = p[at];
+            if (out == '\\' && at + 1 < p.size())
+                out = p[++at];
+            ++at;
             return true;
         };
         bool closed = false;
@@ -280,7 +280,7 @@ std::optional<Glob> Glob::parse(std::string_view Pattern, std::string& Why) {
                 break;
             }
             if (p[j] == '/') {
-                Why = Texts::tr("it holds a \"/\"").toStdString();
+                why = Texts::tr("it holds a \"/\"").toStdString();
                 return std::nullopt;
             }
             // "[:alpha:]", a character class; "[=a=]", an equivalence class,
@@ -293,7 +293,7 @@ std::optional<Glob> Glob::parse(std::string_view Pattern, std::string& Why) {
                     j = end + 2;
                     if (kind == '=') {
                         if (name.size() != 1) {
-                            Why = Texts::tr("equivalence classes of more than one character are "
+                            why = Texts::tr("equivalence classes of more than one character are "
                                             "not supported")
                                       .toStdString();
                             return std::nullopt;
@@ -304,9 +304,9 @@ std::optional<Glob> Glob::parse(std::string_view Pattern, std::string& Why) {
                     }
                     const auto known =
                         std::find_if(std::begin(kClassNames), std::end(kClassNames),
-                                     [&](const ClassName& K) { return K.name == name; });
+                                     [&](const ClassName& k) { return k.name == name; });
                     if (known == std::end(kClassNames)) {
-                        Why = Texts::tr("[:%1:] is no character class")
+                        why = Texts::tr("[:%1:] is no character class")
                                   .arg(QString::fromStdU32String(std::u32string(name)))
                                   .toStdString();
                         return std::nullopt;
@@ -332,7 +332,7 @@ std::optional<Glob> Glob::parse(std::string_view Pattern, std::string& Why) {
                 set.ranges.emplace_back(flo, fhi);
         }
         if (!closed) {
-            Why = (j == i + 2 && p[i + 1] == ']' ? Texts::tr("its set [] holds nothing")
+            why = (j == i + 2 && p[i + 1] == ']' ? Texts::tr("its set [] holds nothing")
                                                  : Texts::tr("a \"[\" is never closed"))
                       .toStdString();
             return std::nullopt;
@@ -357,40 +357,40 @@ std::optional<Glob> Glob::parse(std::string_view Pattern, std::string& Why) {
     return g;
 }
 
-bool Glob::matchesFoldedAscii(std::string_view Folded) const {
+bool Glob::matchesFoldedAscii(std::string_view folded) const {
     if (m_plainSuffix)
-        return Folded.size() >= m_suffix.size() &&
-               Folded.compare(Folded.size() - m_suffix.size(), m_suffix.size(), m_suffix) == 0;
-    return matchAtoms(m_atoms, Folded);
+        return folded.size() >= m_suffix.size() &&
+               folded.compare(folded.size() - m_suffix.size(), m_suffix.size(), m_suffix) == 0;
+    return matchAtoms(m_atoms, folded);
 }
 
-bool Glob::matchesFolded(std::u32string_view Folded) const {
+bool Glob::matchesFolded(std::u32string_view folded) const {
     if (m_plainSuffix) {
-        if (Folded.size() < m_suffix.size())
+        if (folded.size() < m_suffix.size())
             return false;
-        const std::u32string_view tail = Folded.substr(Folded.size() - m_suffix.size());
+        const std::u32string_view tail = folded.substr(folded.size() - m_suffix.size());
         return std::equal(tail.begin(), tail.end(), m_suffix.begin(),
-                          [](char32_t A, char B) { return A == static_cast<char32_t>(B); });
+                          [](char32_t a, char b) { return a == static_cast<char32_t>(b); });
     }
-    return matchAtoms(m_atoms, Folded);
+    return matchAtoms(m_atoms, folded);
 }
 
-std::u32string Glob::foldedText(std::string_view Name) {
-    return decodeFolded(Name, foldChar);
+std::u32string Glob::foldedText(std::string_view name) {
+    return decodeFolded(name, foldChar);
 }
 
-bool Glob::matches(std::string_view Name) const {
-    if (Name.empty() || (Name[0] == '.' && !m_hidden))
+bool Glob::matches(std::string_view name) const {
+    if (name.empty() || (name[0] == '.' && !m_hidden))
         return false;
-    if (isAscii(Name)) {
+    if (isAscii(name)) {
         if (m_plainSuffix)
-            return endsWithFolded(Name, m_suffix);
-        std::string folded(Name);
+            return endsWithFolded(name, m_suffix);
+        std::string folded(name);
         for (char& c : folded)
             c = foldAscii(c);
         return matchAtoms(m_atoms, std::string_view(folded));
     }
-    const std::u32string folded = decodeFolded(Name, foldChar);
+    const std::u32string folded = decodeFolded(name, foldChar);
     return matchAtoms(m_atoms, std::u32string_view(folded));
 }
 
@@ -403,17 +403,17 @@ struct MaskParts {
     std::string_view name, sibling;
 };
 
-std::optional<MaskParts> splitMask(std::string_view Mask, std::string& Why) {
-    MaskParts parts{false, Mask, {}};
-    if (!Mask.empty() && Mask.back() == '/') {
+std::optional<MaskParts> splitMask(std::string_view mask, std::string& why) {
+    MaskParts parts{false, mask, {}};
+    if (!mask.empty() && mask.back() == '/') {
         parts.directory = true;
-        parts.name = Mask.substr(0, Mask.size() - 1);
-    } else if (const size_t at = Mask.find("/@"); at != std::string_view::npos) {
+        parts.name = mask.substr(0, mask.size() - 1);
+    } else if (const size_t at = mask.find("/@"); at != std::string_view::npos) {
         parts.directory = true;
-        parts.name = Mask.substr(0, at);
-        parts.sibling = Mask.substr(at + 2);
+        parts.name = mask.substr(0, at);
+        parts.sibling = mask.substr(at + 2);
         if (parts.sibling.empty()) {
-            Why = Texts::tr("no file is named after its \"/@\"").toStdString();
+            why = Texts::tr("no file is named after its \"/@\"").toStdString();
             return std::nullopt;
         }
     }
@@ -421,12 +421,12 @@ std::optional<MaskParts> splitMask(std::string_view Mask, std::string& Why) {
 }
 } // namespace
 
-std::string maskProblem(std::string_view Mask) {
+std::string maskProblem(std::string_view mask) {
     std::string why;
-    const auto parts = splitMask(Mask, why);
+    const auto parts = splitMask(mask, why);
     if (!parts)
         return why;
-    if (!parts->directory && Mask == kEveryFile)
+    if (!parts->directory && mask == kEveryFile)
         return std::string();
     if (!Glob::parse(parts->name, why))
         return why;
@@ -435,16 +435,16 @@ std::string maskProblem(std::string_view Mask) {
     return std::string();
 }
 
-bool matchesMask(std::string_view Name, std::string_view Pattern) {
-    if (Pattern == kEveryFile)
-        return !Name.empty() && Name[0] != '.';
+bool matchesMask(std::string_view name, std::string_view pattern) {
+    if (pattern == kEveryFile)
+        return !name.empty() && name[0] != '.';
     std::string why;
-    const auto glob = Glob::parse(Pattern, why);
-    return glob && glob->matches(Name);
+    const auto glob = Glob::parse(pattern, why);
+    return glob && glob->matches(name);
 }
 
-MaskSet::MaskSet(const std::vector<std::string>& Masks) {
-    for (const std::string& mask : Masks) {
+MaskSet::MaskSet(const std::vector<std::string>& masks) {
+    for (const std::string& mask : masks) {
         std::string why;
         const auto parts = splitMask(mask, why);
         if (!parts)
@@ -468,12 +468,12 @@ MaskSet::MaskSet(const std::vector<std::string>& Masks) {
     index();
 }
 
-MaskSet& MaskSet::operator=(const MaskSet& Other) {
-    if (this == &Other)
+MaskSet& MaskSet::operator=(const MaskSet& other) {
+    if (this == &other)
         return *this;
-    m_files = Other.m_files;
-    m_dirs = Other.m_dirs;
-    m_everyFile = Other.m_everyFile;
+    m_files = other.m_files;
+    m_dirs = other.m_dirs;
+    m_everyFile = other.m_everyFile;
     index();
     return *this;
 }
@@ -485,8 +485,8 @@ void MaskSet::index() {
     for (const Glob& g : m_files) {
         const std::string_view suffix = g.plainSuffix();
         if (suffix.empty()) {
-            const auto literal = [](const Atom& A) {
-                return A.kind == Atom::Literal && A.ch < 0x80 ? static_cast<char>(A.ch) : '\0';
+            const auto literal = [](const Atom& a) {
+                return a.kind == Atom::Literal && a.ch < 0x80 ? static_cast<char>(a.ch) : '\0';
             };
             m_others.push_back({&g, literal(g.atoms().front()), literal(g.atoms().back())});
             continue;
@@ -496,17 +496,17 @@ void MaskSet::index() {
     }
 }
 
-bool MaskSet::matches(std::string_view Name) const {
-    if (Name.empty())
+bool MaskSet::matches(std::string_view name) const {
+    if (name.empty())
         return false;
-    const bool hidden = Name[0] == '.';
+    const bool hidden = name[0] == '.';
     if (m_everyFile && !hidden)
         return true;
     // A first look at the name's first and last bytes turns most names
     // away. An ASCII byte there is the first or last character itself; any
     // other byte belongs to a character that may fold to anything.
-    const unsigned char firstByte = static_cast<unsigned char>(Name.front());
-    const unsigned char lastByte = static_cast<unsigned char>(Name.back());
+    const unsigned char firstByte = static_cast<unsigned char>(name.front());
+    const unsigned char lastByte = static_cast<unsigned char>(name.back());
     const char first = foldAscii(static_cast<char>(firstByte));
     const char last = foldAscii(static_cast<char>(lastByte));
     // Suffix masks start with "*", which never matches a leading period.
@@ -523,19 +523,19 @@ bool MaskSet::matches(std::string_view Name) const {
     // Names are folded once, for all masks; a name that is not plain ASCII
     // (rare) is decoded first.
     char folded[256];
-    bool ascii = Name.size() <= sizeof folded;
-    for (size_t i = 0; ascii && i < Name.size(); ++i) {
-        ascii = static_cast<unsigned char>(Name[i]) < 0x80;
-        folded[i] = foldAscii(Name[i]);
+    bool ascii = name.size() <= sizeof folded;
+    for (size_t i = 0; ascii && i < name.size(); ++i) {
+        ascii = static_cast<unsigned char>(name[i]) < 0x80;
+        folded[i] = foldAscii(name[i]);
     }
     if (!ascii) {
-        const std::u32string wide = Glob::foldedText(Name);
+        const std::u32string wide = Glob::foldedText(name);
         for (const Glob& g : m_files)
             if (g.matchesHidden() == hidden && g.matchesFolded(wide))
                 return true;
         return false;
     }
-    const std::string_view text(folded, Name.size());
+    const std::string_view text(folded, name.size());
     if (!hidden && m_suffixEnds[static_cast<unsigned char>(last)])
         for (const Glob* g : m_suffixes)
             if (g->matchesFoldedAscii(text))
@@ -548,7 +548,7 @@ bool MaskSet::matches(std::string_view Name) const {
 
 bool MaskSet::needsSiblings() const {
     return std::any_of(m_dirs.begin(), m_dirs.end(),
-                       [](const DirMask& D) { return D.sibling.has_value(); });
+                       [](const DirMask& d) { return d.sibling.has_value(); });
 }
 
 bool MaskSet::matchesEverything() const {
@@ -595,9 +595,9 @@ std::optional<std::pair<std::string, std::string>> MaskSet::directoryListedByNon
 }
 
 namespace {
-std::string encodeUtf8(const std::u32string& Text) {
+std::string encodeUtf8(const std::u32string& text) {
     std::string out;
-    for (const char32_t c : Text) {
+    for (const char32_t c : text) {
         if (c >= 0xDC80 && c <= 0xDCFF) {
             out += static_cast<char>(c - 0xDC00); // a byte that is not UTF-8
         } else if (c < 0x80) {
@@ -620,7 +620,7 @@ std::string encodeUtf8(const std::u32string& Text) {
 }
 } // namespace
 
-std::optional<std::string> nameMatchingNone(const std::vector<const Glob*>& Globs) {
+std::optional<std::string> nameMatchingNone(const std::vector<const Glob*>& globs) {
     // The characters to try: every one the patterns tell apart. A character
     // none of them names or ranges over behaves as any other such one, so
     // a few stand for all of those.
@@ -631,7 +631,7 @@ std::optional<std::string> nameMatchingNone(const std::vector<const Glob*>& Glob
     for (const char32_t c : {char32_t(0x01), char32_t(0x7F), char32_t(0xE9), char32_t(0x4E00),
                              char32_t(0x1F600), char32_t(0xDCFF)})
         alphabet.insert(c);
-    for (const Glob* g : Globs)
+    for (const Glob* g : globs)
         for (const Atom& a : g->atoms()) {
             if (a.kind == Atom::Literal)
                 alphabet.insert(a.ch);
@@ -648,10 +648,10 @@ std::optional<std::string> nameMatchingNone(const std::vector<const Glob*>& Glob
     // A state: the positions each glob may be at, after the stars before
     // them are skipped.
     using State = std::vector<std::pair<size_t, size_t>>;
-    const auto close = [&](State S) {
+    const auto close = [&](State s) {
         State out;
-        for (auto [g, p] : S) {
-            const auto& atoms = Globs[g]->atoms();
+        for (auto [g, p] : s) {
+            const auto& atoms = globs[g]->atoms();
             out.emplace_back(g, p);
             while (p < atoms.size() && atoms[p].kind == Atom::Star)
                 out.emplace_back(g, ++p);
@@ -660,27 +660,27 @@ std::optional<std::string> nameMatchingNone(const std::vector<const Glob*>& Glob
         out.erase(std::unique(out.begin(), out.end()), out.end());
         return out;
     };
-    const auto accepts = [&](const State& S) {
-        for (const auto& [g, p] : S)
-            if (p == Globs[g]->atoms().size())
+    const auto accepts = [&](const State& s) {
+        for (const auto& [g, p] : s)
+            if (p == globs[g]->atoms().size())
                 return true;
         return false;
     };
-    const auto step = [&](const State& S, char32_t C) {
+    const auto step = [&](const State& s, char32_t c) {
         State next;
-        for (const auto& [g, p] : S) {
-            const auto& atoms = Globs[g]->atoms();
+        for (const auto& [g, p] : s) {
+            const auto& atoms = globs[g]->atoms();
             if (p == atoms.size())
                 continue;
             if (atoms[p].kind == Atom::Star)
                 next.emplace_back(g, p);
-            else if (atomMatches(atoms[p], C))
+            else if (atomMatches(atoms[p], c))
                 next.emplace_back(g, p + 1);
         }
         return close(std::move(next));
     };
     State start;
-    for (size_t g = 0; g < Globs.size(); ++g)
+    for (size_t g = 0; g < globs.size(); ++g)
         start.emplace_back(g, 0);
     start = close(std::move(start));
     // Every name of one character or more that does not start with "."
@@ -712,18 +712,18 @@ std::optional<std::string> nameMatchingNone(const std::vector<const Glob*>& Glob
     return std::nullopt;
 }
 
-std::string foldedBytes(std::string_view Name) {
-    if (isAscii(Name)) {
-        std::string out(Name);
+std::string foldedBytes(std::string_view name) {
+    if (isAscii(name)) {
+        std::string out(name);
         for (char& c : out)
             c = foldAscii(c);
         return out;
     }
-    return encodeUtf8(decodeFolded(Name, foldChar));
+    return encodeUtf8(decodeFolded(name, foldChar));
 }
 
-std::u32string foldName(std::string_view Name) {
-    return decodeFolded(Name, [](char32_t cp) {
+std::u32string foldName(std::string_view name) {
+    return decodeFolded(name, [](char32_t cp) {
         const char32_t upper = QChar::toUpper(cp);
         return QChar::toLower(upper) == QChar::toLower(cp) ? upper : cp;
     });

@@ -34,19 +34,19 @@ namespace Varnolt {
 // One shell pattern, made ready for matching.
 class Glob {
 public:
-    // The pattern, or nullopt with Why set: an empty pattern, a "/", a set
+    // The pattern, or nullopt with why set: an empty pattern, a "/", a set
     // that is never closed or holds nothing ("[]"), a character class
     // ("[:alpha:]"), a "\" at the end.
-    static std::optional<Glob> parse(std::string_view Pattern, std::string& Why);
-    bool matches(std::string_view Name) const;
+    static std::optional<Glob> parse(std::string_view pattern, std::string& why);
+    bool matches(std::string_view name) const;
     // The same for a name that is plain ASCII, already folded to small
     // letters, and not ruled out by the leading-period rule.
-    bool matchesFoldedAscii(std::string_view Folded) const;
+    bool matchesFoldedAscii(std::string_view folded) const;
     // The same for any name, decoded and folded as foldedText() does.
-    bool matchesFolded(std::u32string_view Folded) const;
+    bool matchesFolded(std::u32string_view folded) const;
     // A name as masks compare it: code points, case folded, a byte that is
     // not UTF-8 kept as one code point of its own.
-    static std::u32string foldedText(std::string_view Name);
+    static std::u32string foldedText(std::string_view name);
     // "*" then plain ASCII characters (folded): the suffix, else empty.
     std::string_view plainSuffix() const {
         return m_plainSuffix ? std::string_view(m_suffix) : std::string_view();
@@ -55,7 +55,7 @@ public:
     bool matchesHidden() const { return m_hidden; }
     const std::string& text() const { return m_text; }
 
-    // The character classes of a set ("[[:alpha:]]"), in the C/UTF-8 sense;
+    // The character classes of a set ("[[:alpha:]]"), in the c/UTF-8 sense;
     // letter case is ignored, so [:upper:] and [:lower:] stand for letters.
     enum class CharClass {
         Alnum,
@@ -78,7 +78,7 @@ public:
         bool negated = false;
         std::vector<std::pair<char32_t, char32_t>> ranges; // Set, folded
         std::vector<CharClass> classes;                    // Set
-        bool inSet(char32_t C) const;
+        bool inSet(char32_t c) const;
     };
     const std::vector<Atom>& atoms() const { return m_atoms; }
 
@@ -91,12 +91,12 @@ private:
     bool m_plainSuffix = false;
 };
 
-// Why Mask (one mask of a list, in UTF-8) cannot be used, in a few words;
+// Why mask (one mask of a list, in UTF-8) cannot be used, in a few words;
 // empty when it can.
-std::string maskProblem(std::string_view Mask);
+std::string maskProblem(std::string_view mask);
 
-// Whether Name matches the mask Pattern (a file mask).
-bool matchesMask(std::string_view Name, std::string_view Pattern);
+// Whether Name matches the mask pattern (a file mask).
+bool matchesMask(std::string_view name, std::string_view pattern);
 
 // A file type's masks, made ready once for the millions of names a walk
 // matches. Masks that cannot be used are left out (callers check them with
@@ -104,19 +104,19 @@ bool matchesMask(std::string_view Name, std::string_view Pattern);
 class MaskSet {
 public:
     MaskSet() = default;
-    explicit MaskSet(const std::vector<std::string>& Masks);
-    MaskSet(const MaskSet& Other) { *this = Other; }
-    MaskSet& operator=(const MaskSet& Other);
+    explicit MaskSet(const std::vector<std::string>& masks);
+    MaskSet(const MaskSet& other) { *this = other; }
+    MaskSet& operator=(const MaskSet& other);
 
     // A file's name.
-    bool matches(std::string_view Name) const;
+    bool matches(std::string_view name) const;
     bool hasFileMasks() const { return !m_files.empty() || m_everyFile; }
     bool hasDirectoryMasks() const { return !m_dirs.empty(); }
-    // A directory's name, where Beside tells whether a file matching a
+    // A directory's name, where beside tells whether a file matching a
     // glob stands in the same directory.
-    template <typename F> bool matchesDirectory(std::string_view Name, F&& Beside) const {
+    template <typename F> bool matchesDirectory(std::string_view name, F&& beside) const {
         for (const DirMask& d : m_dirs)
-            if (d.name.matches(Name) && (!d.sibling || Beside(*d.sibling)))
+            if (d.name.matches(name) && (!d.sibling || beside(*d.sibling)))
                 return true;
         return false;
     }
@@ -160,18 +160,18 @@ private:
 // when they together match every such name. Decided from the patterns (a
 // small automaton over every kind of character they tell apart), not by
 // trying names; the name found is among the shortest.
-std::optional<std::string> nameMatchingNone(const std::vector<const Glob*>& Globs);
+std::optional<std::string> nameMatchingNone(const std::vector<const Glob*>& globs);
 
 // The name as names are compared without regard to letter case: each
 // character upper-cased on its own, as the old file systems did. A character
 // whose upper case does not lead back to it stays itself, so the Kelvin sign
 // is not "K" and the long s is not "s"; whole-text case folding would make
 // them equal.
-std::u32string foldName(std::string_view Name);
+std::u32string foldName(std::string_view name);
 
 // Name with its letter case folded as masks fold it, in bytes again: UTF-8,
 // each character folded on its own, a byte that is not UTF-8 kept as it is.
 // Folding a path folds each of its components ("/" stays "/").
-std::string foldedBytes(std::string_view Name);
+std::string foldedBytes(std::string_view name);
 
 } // namespace Varnolt

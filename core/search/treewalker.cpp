@@ -18,16 +18,16 @@ namespace Varnolt {
 
 namespace {
 
-// Whether Error is the system's Code. Compared by value, without asking
+// Whether Error is the system's code. Compared by value, without asking
 // the category: this runs when the process may be out of descriptors.
-bool isErrno(std::error_code Error, int Code) {
-    return Error.value() == Code && &Error.category() == &std::generic_category();
+bool isErrno(std::error_code error, int code) {
+    return error.value() == code && &error.category() == &std::generic_category();
 }
 
 // Errors after which the rest of the walk cannot be trusted to see what is
 // there: the walk fails rather than report a tree it could not read.
-bool isFatal(std::error_code Error) {
-    return isErrno(Error, EMFILE) || isErrno(Error, ENFILE) || isErrno(Error, ENOMEM);
+bool isFatal(std::error_code error) {
+    return isErrno(error, EMFILE) || isErrno(error, ENFILE) || isErrno(error, ENOMEM);
 }
 
 // The directories still to be searched, shared by the walk's threads. Taken
@@ -47,10 +47,10 @@ struct WorkQueue {
     std::error_code failure;
 };
 
-FileFacts factsOf(int DirFd, const char* Name) {
+FileFacts factsOf(int dirFd, const char* name) {
     FileFacts facts;
     struct statx sx;
-    if (statx(DirFd, Name, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_SIZE | STATX_MTIME,
+    if (statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_SIZE | STATX_MTIME,
               &sx) == 0) {
         facts.size = static_cast<std::int64_t>(sx.stx_size);
         facts.modified = sx.stx_mtime.tv_sec;
@@ -64,22 +64,22 @@ FileFacts factsOf(int DirFd, const char* Name) {
 // a bounded number of descriptors however wide or deep it is.
 class Summary final : public SubtreeVisitor {
 public:
-    Summary(FileFacts& Facts, bool Sizes) : m_facts(Facts), m_sizes(Sizes) {}
-    std::error_code enter(int Fd, const std::string&, std::vector<std::string>& Subdirs,
+    Summary(FileFacts& facts, bool sizes) : m_facts(facts), m_sizes(sizes) {}
+    std::error_code enter(int fd, const std::string&, std::vector<std::string>& subdirs,
                           std::string&) override {
         GitFolderSigns signs;
         bool records = false;
-        const std::error_code error = forEachEntry(Fd, [&](std::string_view N, EntryKind K) {
-            if (isVersionControlRecord(N)) {
+        const std::error_code error = forEachEntry(fd, [&](std::string_view n, EntryKind k) {
+            if (isVersionControlRecord(n)) {
                 records = true;
                 return false; // it is not listed whole: nothing more to count
             }
-            signs.note(N, K == EntryKind::Directory, K == EntryKind::Symlink);
-            if (K == EntryKind::Directory) {
-                Subdirs.emplace_back(N);
+            signs.note(n, k == EntryKind::Directory, k == EntryKind::Symlink);
+            if (k == EntryKind::Directory) {
+                subdirs.emplace_back(n);
             } else {
                 if (m_sizes)
-                    m_facts.size += factsOf(Fd, N.data()).size;
+                    m_facts.size += factsOf(fd, n.data()).size;
                 ++m_facts.files;
             }
             return true;
@@ -98,22 +98,22 @@ private:
     bool m_sizes;
 };
 
-std::error_code summarize(int ParentFd, const char* Name, bool Sizes,
-                          const std::atomic<bool>& Cancel, FileFacts& Facts) {
-    Facts = FileFacts();
-    Facts.directory = true;
-    UniqueFd top(::openat(ParentFd, Name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+std::error_code summarize(int parentFd, const char* name, bool sizes,
+                          const std::atomic<bool>& cancel, FileFacts& facts) {
+    facts = FileFacts();
+    facts.directory = true;
+    UniqueFd top(::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!top.isValid())
         return std::error_code(errno, std::generic_category());
-    Facts.identity = DirIdentity::of(top.get());
-    if (isMountPoint(top.get(), DirIdentity::of(ParentFd).device))
+    facts.identity = DirIdentity::of(top.get());
+    if (isMountPoint(top.get(), DirIdentity::of(parentFd).device))
         return Errc::HoldsMountPoint;
-    Facts.modified = factsOf(ParentFd, Name).modified;
-    Summary summary(Facts, Sizes);
+    facts.modified = factsOf(parentFd, name).modified;
+    Summary summary(facts, sizes);
     const std::error_code error =
-        walkSubtree(top.get(), Facts.identity.device, summary, nullptr, &Cancel);
+        walkSubtree(top.get(), facts.identity.device, summary, nullptr, &cancel);
     if (error == Errc::VersionControlRecords) {
-        Facts.holdsRepository = true;
+        facts.holdsRepository = true;
         return {};
     }
     return error;
@@ -121,22 +121,22 @@ std::error_code summarize(int ParentFd, const char* Name, bool Sizes,
 
 } // namespace
 
-int TreeWalker::threadsFor(const Options& Options) {
-    if (!Options.includeSubdirs)
+int TreeWalker::threadsFor(const Options& options) {
+    if (!options.includeSubdirs)
         return 1;
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    return std::clamp(Options.threads > 0 ? Options.threads : cores, 1, kMaxThreads);
+    return std::clamp(options.threads > 0 ? options.threads : cores, 1, kMaxThreads);
 }
 
-TreeWalker::TreeWalker(const RootDir& Root, const MaskSet& Masks, Options Options)
-    : m_root(Root), m_masks(Masks), m_options(Options), m_threads(threadsFor(Options)) {}
+TreeWalker::TreeWalker(const RootDir& root, const MaskSet& masks, Options options)
+    : m_root(root), m_masks(masks), m_options(options), m_threads(threadsFor(options)) {}
 
-std::error_code TreeWalker::run(WalkSink& Sink, const std::atomic<bool>& Cancel) {
+std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel) {
     WorkQueue queue;
     queue.pending.emplace_back();
     WalkJudge* const judge = m_options.judge;
     const bool byJudge = judge && judge->listsByItself();
-    const auto work = [&](int Lane) {
+    const auto work = [&](int lane) {
         // Each thread reaches its directories from the start directory on
         // its own, never through a link.
         DirCursor cursor(m_root.fd(), O_RDONLY, DirCursor::KeepOpen);
@@ -160,7 +160,7 @@ std::error_code TreeWalker::run(WalkSink& Sink, const std::atomic<bool>& Cancel)
             std::error_code error;
             bool cancelled = false;
             std::shared_ptr<const WalkJudge::Place> place;
-            Sink.entered(Lane, dir);
+            sink.entered(lane, dir);
             const int fd = cursor.open(dir, error);
             if (fd >= 0) {
                 candidates.clear();
@@ -168,13 +168,13 @@ std::error_code TreeWalker::run(WalkSink& Sink, const std::atomic<bool>& Cancel)
                 files.clear();
                 bool hasGit = false;
                 // A file: listed as the masks, and the judge, say.
-                const auto consider = [&](std::string_view Name, bool matched) {
+                const auto consider = [&](std::string_view name, bool matched) {
                     if (judge) {
-                        const WalkJudge::FileVerdict v = judge->file(*place, Name, matched);
+                        const WalkJudge::FileVerdict v = judge->file(*place, name, matched);
                         if (v == WalkJudge::FileVerdict::Spared)
-                            Sink.spared(Lane);
+                            sink.spared(lane);
                         else if (v == WalkJudge::FileVerdict::Undecided)
-                            Sink.undecided(Lane);
+                            sink.undecided(lane);
                         if (v != WalkJudge::FileVerdict::Listed)
                             return true;
                     } else if (!matched) {
@@ -182,32 +182,32 @@ std::error_code TreeWalker::run(WalkSink& Sink, const std::atomic<bool>& Cancel)
                     }
                     // Name ends in a NUL: it is the directory record's, or
                     // a std::string's.
-                    Sink.found(Lane, dir, Name,
-                               m_options.readFacts ? factsOf(fd, Name.data()) : FileFacts());
-                    Sink.step();
-                    cancelled = Cancel.load(std::memory_order_relaxed);
+                    sink.found(lane, dir, name,
+                               m_options.readFacts ? factsOf(fd, name.data()) : FileFacts());
+                    sink.step();
+                    cancelled = cancel.load(std::memory_order_relaxed);
                     return !cancelled;
                 };
                 GitFolderSigns signs;
-                error = forEachEntry(fd, [&](std::string_view Name, EntryKind Kind) {
+                error = forEachEntry(fd, [&](std::string_view name, EntryKind kind) {
                     // A ".git" of any kind makes this the top of a work
                     // tree, or of one that cannot be read (in any letter
                     // case: a file system that ignores case finds it so).
-                    hasGit = hasGit || isGitName(Name);
-                    signs.note(Name, Kind == EntryKind::Directory, Kind == EntryKind::Symlink);
-                    if (Kind == EntryKind::Directory) {
-                        candidates.emplace_back(Name);
+                    hasGit = hasGit || isGitName(name);
+                    signs.note(name, kind == EntryKind::Directory, kind == EntryKind::Symlink);
+                    if (kind == EntryKind::Directory) {
+                        candidates.emplace_back(name);
                         return true;
                     }
-                    if (!isListable(Name, Kind))
+                    if (!isListable(name, kind))
                         return true;
                     if (needsSiblings)
-                        siblings.emplace_back(Name);
+                        siblings.emplace_back(name);
                     // The names to list wait until the directory is known:
                     // its place in version control, and whether it is a Git
                     // repository's own folder.
-                    if (byJudge || m_masks.matches(Name))
-                        files.emplace_back(Name);
+                    if (byJudge || m_masks.matches(name))
+                        files.emplace_back(name);
                     return true;
                 });
                 if (signs.isGitFolder()) {
@@ -234,9 +234,9 @@ std::error_code TreeWalker::run(WalkSink& Sink, const std::atomic<bool>& Cancel)
                     const std::string rel = dir.empty() ? name : dir + '/' + name;
                     bool whole =
                         !byJudge && m_masks.hasDirectoryMasks() &&
-                        m_masks.matchesDirectory(name, [&](const Glob& G) {
+                        m_masks.matchesDirectory(name, [&](const Glob& g) {
                             return std::any_of(siblings.begin(), siblings.end(),
-                                               [&](const std::string& S) { return G.matches(S); });
+                                               [&](const std::string& s) { return g.matches(s); });
                         });
                     bool enter = !whole && name[0] != '.';
                     if (judge) {
@@ -252,11 +252,11 @@ std::error_code TreeWalker::run(WalkSink& Sink, const std::atomic<bool>& Cancel)
                             enter = false;
                             break;
                         case WalkJudge::DirVerdict::Spared:
-                            Sink.spared(Lane);
+                            sink.spared(lane);
                             whole = enter = false;
                             break;
                         case WalkJudge::DirVerdict::Undecided:
-                            Sink.undecided(Lane);
+                            sink.undecided(lane);
                             [[fallthrough]];
                         case WalkJudge::DirVerdict::Skip:
                             whole = enter = false;
@@ -266,13 +266,13 @@ std::error_code TreeWalker::run(WalkSink& Sink, const std::atomic<bool>& Cancel)
                     if (whole) {
                         FileFacts facts;
                         const std::error_code failed =
-                            summarize(fd, name.c_str(), m_options.readFacts, Cancel, facts);
+                            summarize(fd, name.c_str(), m_options.readFacts, cancel, facts);
                         if (isFatal(failed))
                             error = failed;
                         else if (failed && !isErrno(failed, ENOENT) && !isErrno(failed, ECANCELED))
-                            Sink.unreadable(Lane, rel, failed);
+                            sink.unreadable(lane, rel, failed);
                         else if (!failed && !facts.holdsRepository)
-                            Sink.found(Lane, dir, name, facts);
+                            sink.found(lane, dir, name, facts);
                         else if (!failed) {
                             // What a repository inside keeps is for the
                             // judge: such a directory never goes whole.
@@ -282,12 +282,12 @@ std::error_code TreeWalker::run(WalkSink& Sink, const std::atomic<bool>& Cancel)
                             if (v == WalkJudge::DirVerdict::Enter && m_options.includeSubdirs)
                                 subdirs.push_back(rel);
                             else if (v == WalkJudge::DirVerdict::Undecided)
-                                Sink.undecided(Lane);
+                                sink.undecided(lane);
                             else if (v != WalkJudge::DirVerdict::Enter)
-                                Sink.spared(Lane);
+                                sink.spared(lane);
                         }
-                        Sink.step();
-                        cancelled = Cancel.load(std::memory_order_relaxed);
+                        sink.step();
+                        cancelled = cancel.load(std::memory_order_relaxed);
                         continue;
                     }
                     if (enter && m_options.includeSubdirs)
@@ -297,8 +297,8 @@ std::error_code TreeWalker::run(WalkSink& Sink, const std::atomic<bool>& Cancel)
             // A directory that vanished meanwhile had nothing to list; running
             // out of descriptors fails the whole walk instead.
             if (error && !isErrno(error, ENOENT) && !isFatal(error))
-                Sink.unreadable(Lane, dir, error);
-            Sink.step();
+                sink.unreadable(lane, dir, error);
+            sink.step();
             {
                 std::lock_guard<std::mutex> lock(queue.mutex);
                 --queue.searching;
@@ -306,7 +306,7 @@ std::error_code TreeWalker::run(WalkSink& Sink, const std::atomic<bool>& Cancel)
                     queue.pending.push_back({std::move(*it), place});
                 if (isFatal(error) && !queue.failure)
                     queue.failure = error;
-                if (cancelled || Cancel.load() || queue.failure)
+                if (cancelled || cancel.load() || queue.failure)
                     queue.stop = true;
                 queue.changed.notify_all();
             }
@@ -316,9 +316,9 @@ std::error_code TreeWalker::run(WalkSink& Sink, const std::atomic<bool>& Cancel)
     // others; the walk ends once every lane has, and its failure goes on to
     // the caller from there.
     std::exception_ptr thrown;
-    const auto lane = [&](int Lane) {
+    const auto lane = [&](int laneIndex) {
         try {
-            work(Lane);
+            work(laneIndex);
         } catch (...) {
             std::lock_guard<std::mutex> lock(queue.mutex);
             if (!thrown)

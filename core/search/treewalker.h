@@ -27,9 +27,9 @@ namespace Varnolt {
 // (a linked work tree's ".git" file). Directories are entered or listed
 // whole by directory masks; devices, pipes and sockets are never listed.
 // Hidden names are the masks' affair.
-inline bool isListable(std::string_view Name, EntryKind Kind) {
-    return !Name.empty() && (Kind == EntryKind::File || Kind == EntryKind::Symlink) &&
-           !isVersionControlRecord(Name);
+inline bool isListable(std::string_view name, EntryKind kind) {
+    return !name.empty() && (kind == EntryKind::File || kind == EntryKind::Symlink) &&
+           !isVersionControlRecord(name);
 }
 
 // What the walk tells of a match: a file's size and modification time (of
@@ -47,7 +47,7 @@ struct FileFacts {
 };
 
 // Where the walk reports. Calls come from the walk's threads, several at a
-// time; Lane (0 to threads - 1) tells which thread calls, one call at a
+// time; lane (0 to threads - 1) tells which thread calls, one call at a
 // time per lane. Dir is relative to the start directory ("" for itself,
 // no leading or trailing "/").
 class WalkSink {
@@ -55,23 +55,23 @@ public:
     virtual ~WalkSink() = default;
     // A directory is about to be searched (counted even when it then
     // cannot be read).
-    virtual void entered(int Lane, std::string_view Dir) = 0;
+    virtual void entered(int lane, std::string_view dir) = 0;
     // A file (or a link: a link is a file here, whatever it points to)
     // whose name matches, or a directory that a directory mask names (never
     // entered further).
-    virtual void found(int Lane, std::string_view Dir, std::string_view Name,
-                       const FileFacts& Facts) = 0;
+    virtual void found(int lane, std::string_view dir, std::string_view name,
+                       const FileFacts& facts) = 0;
     // A directory that could not be opened or read, with why. A directory
     // that vanished during the walk is not reported.
-    virtual void unreadable(int Lane, std::string_view Dir, std::error_code Error) = 0;
+    virtual void unreadable(int lane, std::string_view dir, std::error_code error) = 0;
     // Between two steps of the walk: after each directory and each file.
     virtual void step() {}
     // A match left out because version control keeps it (the judge's
     // verdict, or a directory with a repository inside).
-    virtual void spared(int Lane) { (void)Lane; }
+    virtual void spared(int lane) { (void)lane; }
     // A match left out because the judge cannot tell whether version
     // control keeps it (a repository that cannot be read).
-    virtual void undecided(int Lane) { (void)Lane; }
+    virtual void undecided(int lane) { (void)lane; }
 };
 
 // What a directory's place in version control makes of its entries: the
@@ -100,20 +100,20 @@ public:
     // Whether the judge decides what is listed, without the masks.
     virtual bool listsByItself() const = 0;
     // Dir (relative to the start directory, "" for it) is about to be read
-    // from Fd; Parent is the place of the directory above it (nullptr for
-    // the start directory); HasGit tells whether it holds a ".git".
-    virtual std::shared_ptr<const Place> enter(const Place* Parent, std::string_view Dir, int Fd,
-                                               bool HasGit) = 0;
-    // A file (or link) of the directory at Here; Matched: the masks match it.
-    virtual FileVerdict file(const Place& Here, std::string_view Name, bool Matched) = 0;
-    // A directory in the directory at Here (open on Fd); Matched: a
+    // from fd; parent is the place of the directory above it (nullptr for
+    // the start directory); hasGit tells whether it holds a ".git".
+    virtual std::shared_ptr<const Place> enter(const Place* parent, std::string_view dir, int fd,
+                                               bool hasGit) = 0;
+    // A file (or link) of the directory at here; matched: the masks match it.
+    virtual FileVerdict file(const Place& here, std::string_view name, bool matched) = 0;
+    // A directory in the directory at here (open on fd); matched: a
     // directory mask names it.
-    virtual DirVerdict directory(const Place& Here, int Fd, std::string_view Name,
-                                 bool Matched) = 0;
+    virtual DirVerdict directory(const Place& here, int fd, std::string_view name,
+                                 bool matched) = 0;
     // A directory about to be listed whole holds a repository (version
     // control's records at any depth): what is then made of it (never
     // ListWhole). Without a judge it is spared.
-    virtual DirVerdict holdsRepository(const Place& Here, std::string_view Name) = 0;
+    virtual DirVerdict holdsRepository(const Place& here, std::string_view name) = 0;
 };
 
 class TreeWalker {
@@ -132,17 +132,17 @@ public:
     };
     static constexpr int kMaxThreads = 8;
 
-    // Root and Masks must outlive the walker.
-    TreeWalker(const RootDir& Root, const MaskSet& Masks, Options Options);
+    // Root and masks must outlive the walker.
+    TreeWalker(const RootDir& root, const MaskSet& masks, Options options);
 
     // How many threads a walk with Options uses (the lanes of the sink).
-    static int threadsFor(const Options& Options);
+    static int threadsFor(const Options& options);
     int threads() const { return m_threads; }
 
     // Walks the tree. Cancel stops it after the current directory or file.
     // The walk fails, with what is found so far reported, when the system
     // runs out of descriptors or memory (EMFILE, ENFILE, ENOMEM).
-    std::error_code run(WalkSink& Sink, const std::atomic<bool>& Cancel);
+    std::error_code run(WalkSink& sink, const std::atomic<bool>& cancel);
 
 private:
     const RootDir& m_root;

@@ -35,10 +35,10 @@ QList<QByteArray> userVolumes() {
     return out;
 }
 
-QByteArray volumeOf(const QByteArray& Path, const QList<QByteArray>& Volumes) {
+QByteArray volumeOf(const QByteArray& path, const QList<QByteArray>& volumes) {
     QByteArray best = "/";
-    for (const QByteArray& v : Volumes) {
-        const bool prefix = v == "/" || Path == v || Path.startsWith(v + "/");
+    for (const QByteArray& v : volumes) {
+        const bool prefix = v == "/" || path == v || path.startsWith(v + "/");
         if (prefix && v.size() > best.size())
             best = v;
     }

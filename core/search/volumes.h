@@ -10,8 +10,8 @@ namespace Varnolt {
 // systems, without pseudo, snap or squashfs mounts. Raw bytes, sorted.
 QList<QByteArray> userVolumes();
 
-// The mount point among Volumes that holds Path: the longest one that is a
+// The mount point among volumes that holds path: the longest one that is a
 // prefix of it at a component boundary; "/" when none.
-QByteArray volumeOf(const QByteArray& Path, const QList<QByteArray>& Volumes);
+QByteArray volumeOf(const QByteArray& path, const QList<QByteArray>& volumes);
 
 } // namespace Varnolt

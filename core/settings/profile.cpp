@@ -21,41 +21,41 @@
 namespace Varnolt {
 namespace {
 
-bool IsBlank(char c) {
+bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-QByteArray Trimmed(const QByteArray& s) {
+QByteArray trimmed(const QByteArray& s) {
     qsizetype b = 0, e = s.size();
-    while (b < e && IsBlank(s[b]))
+    while (b < e && isBlank(s[b]))
         ++b;
-    while (e > b && IsBlank(s[e - 1]))
+    while (e > b && isBlank(s[e - 1]))
         --e;
     return s.mid(b, e - b);
 }
 
 // A line's text without its blanks and without the carriage return of a
 // CR LF line end. Any further carriage return belongs to the text.
-QByteArray LineText(const QByteArray& raw) {
-    return Trimmed(raw.endsWith('\r') ? raw.chopped(1) : raw);
+QByteArray lineText(const QByteArray& raw) {
+    return trimmed(raw.endsWith('\r') ? raw.chopped(1) : raw);
 }
 
 // A value that blanks at either end would lose on reading, or that a reader
 // would take for a quoted one, is written inside double quotes.
-QByteArray Quoted(const QByteArray& value) {
+QByteArray quoted(const QByteArray& value) {
     const bool needed =
-        !value.isEmpty() && (IsBlank(value.front()) || IsBlank(value.back()) ||
+        !value.isEmpty() && (isBlank(value.front()) || isBlank(value.back()) ||
                              (value.size() >= 2 && value.front() == '"' && value.back() == '"'));
     return needed ? '"' + value + '"' : value;
 }
 
-QByteArray Unquoted(const QByteArray& value) {
+QByteArray unquoted(const QByteArray& value) {
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
         return value.mid(1, value.size() - 2);
     return value;
 }
 
-bool SameName(const QByteArray& a, const QByteArray& b) {
+bool sameName(const QByteArray& a, const QByteArray& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
@@ -66,14 +66,14 @@ struct ProfileLine {
     QByteArray value; // without its surrounding quotes
 };
 
-ProfileLine Parse(const QByteArray& raw) {
-    const QByteArray line = LineText(raw);
+ProfileLine parse(const QByteArray& raw) {
+    const QByteArray line = lineText(raw);
     ProfileLine l;
     if (line.startsWith('[')) {
         const qsizetype close = line.indexOf(']');
         if (close > 0) {
             l.kind = ProfileLine::Section;
-            l.name = Trimmed(line.mid(1, close - 1));
+            l.name = trimmed(line.mid(1, close - 1));
         }
         return l;
     }
@@ -82,8 +82,8 @@ ProfileLine Parse(const QByteArray& raw) {
     const qsizetype eq = line.indexOf('=');
     if (eq > 0) {
         l.kind = ProfileLine::Entry;
-        l.name = Trimmed(line.left(eq));
-        l.value = Unquoted(Trimmed(line.mid(eq + 1)));
+        l.name = trimmed(line.left(eq));
+        l.value = unquoted(trimmed(line.mid(eq + 1)));
     }
     return l;
 }
@@ -94,22 +94,22 @@ const QByteArray kByteOrderMark = "\xEF\xBB\xBF";
 // is still read in well under a second.
 constexpr size_t kSettingsLimit = size_t(64) << 20;
 
-// Whether Text is a number that lies outside Min to Max: an integer as
+// Whether Text is a number that lies outside min to max: an integer as
 // parseProfileInteger reads it but of any length, or a decimal number with a
 // fraction or an exponent ("1e9"). Such a value is out of range, however
 // far out, rather than no number at all.
-bool IsNumberOutside(const QByteArray& Text, double Min, double Max) {
-    QByteArray t = Text;
+bool isNumberOutside(const QByteArray& text, double min, double max) {
+    QByteArray t = text;
     if (t.size() >= 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X'))
         t = "$" + t.mid(2);
     qsizetype i = 0;
-    while (i < t.size() && IsBlank(t[i]))
+    while (i < t.size() && isBlank(t[i]))
         ++i;
     bool negative = false;
     if (i < t.size() && (t[i] == '+' || t[i] == '-'))
         negative = t[i++] == '-';
-    const auto isDigit = [&t](qsizetype At) {
-        return At < t.size() && t[At] >= '0' && t[At] <= '9';
+    const auto isDigit = [&t](qsizetype at) {
+        return at < t.size() && t[at] >= '0' && t[at] <= '9';
     };
     double magnitude = 0;
     if (i < t.size() && t[i] == '$') {
@@ -149,56 +149,56 @@ bool IsNumberOutside(const QByteArray& Text, double Min, double Max) {
             return false;
     }
     const double value = negative ? -magnitude : magnitude;
-    return value < Min || value > Max;
+    return value < min || value > max;
 }
 
-std::error_code SystemError(int Code) {
-    return {Code, std::generic_category()};
+std::error_code systemError(int code) {
+    return {code, std::generic_category()};
 }
 
 // A refusal that concerned the folder (making a file there) rather than
 // the file itself.
-std::error_code FolderError(int Code) {
-    if (Code == EACCES || Code == EPERM)
+std::error_code folderError(int code) {
+    if (code == EACCES || code == EPERM)
         return Errc::FolderWriteProtected;
-    if (Code == ENOENT || Code == ENOTDIR)
+    if (code == ENOENT || code == ENOTDIR)
         return Errc::FolderMissing;
-    return SystemError(Code);
+    return systemError(code);
 }
 
-std::error_code FileError(int Code) {
-    if (Code == EACCES || Code == EPERM)
+std::error_code fileError(int code) {
+    if (code == EACCES || code == EPERM)
         return Errc::FileReadOnly;
-    return SystemError(Code);
+    return systemError(code);
 }
 
-// Replaces the file at Path with Text through a new file beside it, so that
+// Replaces the file at path with text through a new file beside it, so that
 // a write stopped half-way leaves the old file whole. Only a file whose
 // folder takes no new file is rewritten in place. A symbolic link keeps
 // pointing at the file, which is the one replaced. The new file keeps the old
 // one's permissions. A file without its owner's write permission counts as
 // read-only even for a user whom permissions do not bind: a settings file
 // made read-only is kept as it is.
-std::error_code ReplaceFile(const QByteArray& Path, const QByteArray& Text) {
-    QByteArray target = Path;
+std::error_code replaceFile(const QByteArray& path, const QByteArray& text) {
+    QByteArray target = path;
     struct stat st;
-    const bool exists = stat(Path.constData(), &st) == 0;
+    const bool exists = stat(path.constData(), &st) == 0;
     if (!exists && errno != ENOENT)
-        return FolderError(errno);
+        return folderError(errno);
     if (exists) {
         if (S_ISDIR(st.st_mode))
-            return SystemError(EISDIR);
+            return systemError(EISDIR);
         // A FIFO or a device in its place is never written, nor replaced.
         if (!S_ISREG(st.st_mode))
             return Errc::NotRegularFile;
-        if (char* real = realpath(Path.constData(), nullptr)) {
+        if (char* real = realpath(path.constData(), nullptr)) {
             target = real;
             std::free(real);
         }
         if (!(st.st_mode & S_IWUSR))
             return Errc::FileReadOnly;
         if (access(target.constData(), W_OK) != 0)
-            return FileError(errno);
+            return fileError(errno);
     }
 
     QByteArray temp;
@@ -214,10 +214,10 @@ std::error_code ReplaceFile(const QByteArray& Path, const QByteArray& Text) {
     if (inPlace) {
         const int error = errno;
         if (!exists || (error != EACCES && error != EPERM))
-            return FolderError(error);
+            return folderError(error);
         fd = open(target.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
         if (fd < 0)
-            return FileError(errno);
+            return fileError(errno);
     } else if (exists) {
         // Should this fail, the new file stays private to its owner.
         fchmod(fd, st.st_mode & 07777);
@@ -225,9 +225,9 @@ std::error_code ReplaceFile(const QByteArray& Path, const QByteArray& Text) {
 
     int failure = 0;
     bool folderFailure = false;
-    for (qsizetype done = 0; done < Text.size() && !failure;) {
+    for (qsizetype done = 0; done < text.size() && !failure;) {
         const ssize_t n =
-            write(fd, Text.constData() + done, static_cast<size_t>(Text.size() - done));
+            write(fd, text.constData() + done, static_cast<size_t>(text.size() - done));
         if (n >= 0)
             done += n;
         else if (errno != EINTR)
@@ -246,17 +246,17 @@ std::error_code ReplaceFile(const QByteArray& Path, const QByteArray& Text) {
         return {};
     if (!inPlace)
         unlink(temp.constData());
-    return folderFailure ? FolderError(failure) : FileError(failure);
+    return folderFailure ? folderError(failure) : fileError(failure);
 }
 
 } // namespace
 
-std::optional<std::int32_t> parseProfileInteger(const QByteArray& Text) {
-    QByteArray t = Text;
+std::optional<std::int32_t> parseProfileInteger(const QByteArray& text) {
+    QByteArray t = text;
     if (t.size() >= 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X'))
         t = "$" + t.mid(2);
     qsizetype i = 0;
-    while (i < t.size() && IsBlank(t[i]))
+    while (i < t.size() && isBlank(t[i]))
         ++i;
     bool negative = false;
     if (i < t.size() && (t[i] == '+' || t[i] == '-'))
@@ -297,8 +297,8 @@ std::optional<std::int32_t> parseProfileInteger(const QByteArray& Text) {
     return static_cast<std::int32_t>(v);
 }
 
-bool isValidProfileValue(const QByteArray& Value) {
-    for (const char c : Value) {
+bool isValidProfileValue(const QByteArray& value) {
+    for (const char c : value) {
         const auto u = static_cast<unsigned char>(c);
         if ((u < 0x20 && c != '\t') || u == 0x7F)
             return false;
@@ -306,7 +306,7 @@ bool isValidProfileValue(const QByteArray& Value) {
     return true;
 }
 
-IniFile::IniFile(QString FileName) : m_fileName(std::move(FileName)) {
+IniFile::IniFile(QString fileName) : m_fileName(std::move(fileName)) {
     std::string text;
     // Only a regular file is read, and never waited on (a FIFO).
     m_readError = readWholeFile(AT_FDCWD, QFile::encodeName(m_fileName).constData(), true,
@@ -334,31 +334,31 @@ void IniFile::index() {
         // others are not taken apart here.
         const QByteArray& line = m_lines[i];
         qsizetype at = 0;
-        while (at < line.size() && IsBlank(line[at]))
+        while (at < line.size() && isBlank(line[at]))
             ++at;
         if (at == line.size() || line[at] != '[')
             continue;
-        const ProfileLine l = Parse(line);
+        const ProfileLine l = parse(line);
         if (l.kind == ProfileLine::Section)
             m_sections.push_back({l.name.toLower(), i});
     }
 }
 
 const std::unordered_map<std::string, QByteArray>&
-IniFile::valuesOf(const QByteArray& Section) const {
-    const QByteArray section = Section.toLower();
-    const std::string name = section.toStdString();
+IniFile::valuesOf(const QByteArray& section) const {
+    const QByteArray folded = section.toLower();
+    const std::string name = folded.toStdString();
     if (const auto found = m_values.find(name); found != m_values.end())
         return found->second;
     // Each section's keys are taken apart when it is first read: another
     // program's sections in the same file cost nothing.
     std::unordered_map<std::string, QByteArray>& values = m_values[name];
     for (size_t s = 0; s < m_sections.size(); ++s) {
-        if (m_sections[s].first != section)
+        if (m_sections[s].first != folded)
             continue;
         const size_t end = s + 1 < m_sections.size() ? m_sections[s + 1].second : m_lines.size();
         for (size_t i = m_sections[s].second + 1; i < end; ++i) {
-            const ProfileLine l = Parse(m_lines[i]);
+            const ProfileLine l = parse(m_lines[i]);
             // The first of a key counts, as a reader going down the file
             // finds it.
             if (l.kind == ProfileLine::Entry)
@@ -368,86 +368,86 @@ IniFile::valuesOf(const QByteArray& Section) const {
     return values;
 }
 
-QByteArray IniFile::readString(const QByteArray& Section, const QByteArray& Key,
-                               const QByteArray& Default) const {
-    const std::unordered_map<std::string, QByteArray>& values = valuesOf(Section);
-    const auto found = values.find(Key.toLower().toStdString());
-    return found == values.end() ? Default : found->second;
+QByteArray IniFile::readString(const QByteArray& section, const QByteArray& key,
+                               const QByteArray& fallback) const {
+    const std::unordered_map<std::string, QByteArray>& values = valuesOf(section);
+    const auto found = values.find(key.toLower().toStdString());
+    return found == values.end() ? fallback : found->second;
 }
 
-std::int32_t IniFile::readInteger(const QByteArray& Section, const QByteArray& Key,
-                                  std::int32_t Default) const {
-    return parseProfileInteger(readString(Section, Key, QByteArray())).value_or(Default);
+std::int32_t IniFile::readInteger(const QByteArray& section, const QByteArray& key,
+                                  std::int32_t fallback) const {
+    return parseProfileInteger(readString(section, key, QByteArray())).value_or(fallback);
 }
 
-std::int16_t IniFile::readInteger16(const QByteArray& Section, const QByteArray& Key,
-                                    std::int16_t Default, std::error_code& Error) const {
-    Error.clear();
-    constexpr auto min = std::numeric_limits<std::int16_t>::min();
-    constexpr auto max = std::numeric_limits<std::int16_t>::max();
-    const QByteArray text = readString(Section, Key, QByteArray());
+std::int16_t IniFile::readInteger16(const QByteArray& section, const QByteArray& key,
+                                    std::int16_t fallback, std::error_code& error) const {
+    error.clear();
+    constexpr auto kMin = std::numeric_limits<std::int16_t>::min();
+    constexpr auto kMax = std::numeric_limits<std::int16_t>::max();
+    const QByteArray text = readString(section, key, QByteArray());
     if (const std::optional<std::int32_t> value = parseProfileInteger(text);
-        value && *value >= min && *value <= max)
+        value && *value >= kMin && *value <= kMax)
         return static_cast<std::int16_t>(*value);
-    if (parseProfileInteger(text) || IsNumberOutside(text, min, max))
-        Error = std::make_error_code(std::errc::result_out_of_range);
-    return Default;
+    if (parseProfileInteger(text) || isNumberOutside(text, kMin, kMax))
+        error = std::make_error_code(std::errc::result_out_of_range);
+    return fallback;
 }
 
-bool IniFile::readBool(const QByteArray& Section, const QByteArray& Key, bool Default) const {
-    return readInteger(Section, Key, Default ? 1 : 0) != 0;
+bool IniFile::readBool(const QByteArray& section, const QByteArray& key, bool fallback) const {
+    return readInteger(section, key, fallback ? 1 : 0) != 0;
 }
 
-std::error_code IniFile::setString(const QByteArray& Section, const QByteArray& Key,
-                                   const QByteArray& Value) {
-    if (!isValidProfileValue(Value))
+std::error_code IniFile::setString(const QByteArray& section, const QByteArray& key,
+                                   const QByteArray& value) {
+    if (!isValidProfileValue(value))
         return Errc::ControlCharacter;
     // A file that could not be read is never replaced by one without its
     // lines.
     if (m_readError)
         return m_readError;
-    const QByteArray entry = Key + "=" + Quoted(Value);
-    const QByteArray section = Section.toLower();
+    const QByteArray entry = key + "=" + quoted(value);
+    const QByteArray folded = section.toLower();
     // The key's line in the first section of that name, else a new line at
     // that section's end (after its last line with text), else a new
     // section at the file's end.
     for (size_t s = 0; s < m_sections.size(); ++s) {
-        if (m_sections[s].first != section)
+        if (m_sections[s].first != folded)
             continue;
         const size_t end = s + 1 < m_sections.size() ? m_sections[s + 1].second : m_lines.size();
         size_t last = m_sections[s].second;
         for (size_t i = last + 1; i < end; ++i) {
-            const ProfileLine l = Parse(m_lines[i]);
-            if (l.kind == ProfileLine::Entry && SameName(l.name, Key)) {
+            const ProfileLine l = parse(m_lines[i]);
+            if (l.kind == ProfileLine::Entry && sameName(l.name, key)) {
                 m_lines[i] = entry;
-                m_values.erase(section.toStdString());
+                m_values.erase(folded.toStdString());
                 return {};
             }
-            if (!LineText(m_lines[i]).isEmpty())
+            if (!lineText(m_lines[i]).isEmpty())
                 last = i;
         }
         m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(last + 1), entry);
         for (size_t later = s + 1; later < m_sections.size(); ++later)
             ++m_sections[later].second;
-        m_values.erase(section.toStdString());
+        m_values.erase(folded.toStdString());
         return {};
     }
-    if (!m_lines.empty() && !LineText(m_lines.back()).isEmpty())
+    if (!m_lines.empty() && !lineText(m_lines.back()).isEmpty())
         m_lines.emplace_back();
-    m_sections.push_back({section, m_lines.size()});
-    m_lines.push_back("[" + Section + "]");
+    m_sections.push_back({folded, m_lines.size()});
+    m_lines.push_back("[" + section + "]");
     m_lines.push_back(entry);
-    m_values.erase(section.toStdString());
+    m_values.erase(folded.toStdString());
     return {};
 }
 
-std::error_code IniFile::setInteger(const QByteArray& Section, const QByteArray& Key,
-                                    std::int32_t Value) {
-    return setString(Section, Key, QByteArray::number(Value));
+std::error_code IniFile::setInteger(const QByteArray& section, const QByteArray& key,
+                                    std::int32_t value) {
+    return setString(section, key, QByteArray::number(value));
 }
 
-std::error_code IniFile::setBool(const QByteArray& Section, const QByteArray& Key, bool Value) {
-    return setString(Section, Key, Value ? "1" : "0");
+std::error_code IniFile::setBool(const QByteArray& section, const QByteArray& key, bool value) {
+    return setString(section, key, value ? "1" : "0");
 }
 
 std::error_code IniFile::save() {
@@ -460,29 +460,29 @@ std::error_code IniFile::save() {
     text.reserve(size);
     for (const QByteArray& l : m_lines)
         text.append(l).append('\n');
-    return ReplaceFile(QFile::encodeName(m_fileName), text);
+    return replaceFile(QFile::encodeName(m_fileName), text);
 }
 
-std::error_code IniFile::writeString(const QByteArray& Section, const QByteArray& Key,
-                                     const QByteArray& Value) {
-    if (const std::error_code error = setString(Section, Key, Value))
+std::error_code IniFile::writeString(const QByteArray& section, const QByteArray& key,
+                                     const QByteArray& value) {
+    if (const std::error_code error = setString(section, key, value))
         return error;
     return save();
 }
 
-std::error_code IniFile::writeInteger(const QByteArray& Section, const QByteArray& Key,
-                                      std::int32_t Value) {
-    return writeString(Section, Key, QByteArray::number(Value));
+std::error_code IniFile::writeInteger(const QByteArray& section, const QByteArray& key,
+                                      std::int32_t value) {
+    return writeString(section, key, QByteArray::number(value));
 }
 
-std::error_code IniFile::writeBool(const QByteArray& Section, const QByteArray& Key, bool Value) {
-    return writeString(Section, Key, Value ? "1" : "0");
+std::error_code IniFile::writeBool(const QByteArray& section, const QByteArray& key, bool value) {
+    return writeString(section, key, value ? "1" : "0");
 }
 
-std::string writeFailureReason(std::error_code Error) {
-    if (Error.category() == programCategory())
-        return Error.message();
-    switch (Error.value()) {
+std::string writeFailureReason(std::error_code error) {
+    if (error.category() == programCategory())
+        return error.message();
+    switch (error.value()) {
     case EISDIR:
         return "it is a directory";
     case ENOSPC:
@@ -492,7 +492,7 @@ std::string writeFailureReason(std::error_code Error) {
     case EROFS:
         return "the disk is read-only";
     }
-    std::string text = std::strerror(Error.value());
+    std::string text = std::strerror(error.value());
     if (!text.empty())
         text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
     return text;

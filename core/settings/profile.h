@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// Profile (INI) files: "[Section]" lines open sections, "Key=Value" lines
+// Profile (INI) files: "[section]" lines open sections, "key=value" lines
 // hold entries. Sections and keys match without regard to letter case;
 // blanks around keys and values are ignored, and so is one carriage return
 // ending a line. A value with blanks at either end, or one that begins and
@@ -30,25 +30,25 @@ namespace Varnolt {
 // decimal digits or "$" and hexadecimal digits ("0x" in either case stands
 // for "$"); the whole text must be the number, within 32 bits. Anything else
 // gives nothing.
-std::optional<std::int32_t> parseProfileInteger(const QByteArray& Text);
+std::optional<std::int32_t> parseProfileInteger(const QByteArray& text);
 
 // Whether Value may stand in a profile: no NUL and no other control
 // character except tab. The system reads a path only up to a NUL, and a
 // control character hides what a value means from the person reading it, so
 // a value with one is never used and never written.
-bool isValidProfileValue(const QByteArray& Value);
+bool isValidProfileValue(const QByteArray& value);
 
 // Why a write was refused, in the words that follow "Unable to write to
 // <path>: " ("the file is read-only", "its folder is write-protected", "the
 // disk is full", ...; the system's own text otherwise).
-std::string writeFailureReason(std::error_code Error);
+std::string writeFailureReason(std::error_code error);
 
 class IniFile {
 public:
-    // Reads the file FileName once (one that is not there is an empty one):
+    // Reads the file fileName once (one that is not there is an empty one):
     // every read is served from what was read, and changes stay in this
     // copy until save() writes it in one piece.
-    explicit IniFile(QString FileName);
+    explicit IniFile(QString fileName);
 
     const QString& fileName() const { return m_fileName; }
 
@@ -62,28 +62,28 @@ public:
     // it. The value comes back as stored even when isValidProfileValue refuses
     // it, so that the caller can name it in its message. The first of a key
     // in its section counts.
-    QByteArray readString(const QByteArray& Section, const QByteArray& Key,
-                          const QByteArray& Default) const;
-    std::int32_t readInteger(const QByteArray& Section, const QByteArray& Key,
-                             std::int32_t Default) const;
+    QByteArray readString(const QByteArray& section, const QByteArray& key,
+                          const QByteArray& fallback) const;
+    std::int32_t readInteger(const QByteArray& section, const QByteArray& key,
+                             std::int32_t fallback) const;
     // A 16-bit number. A stored number outside -32768 to 32767 gives
-    // Default and sets Error (result_out_of_range), for the caller to report,
+    // fallback and sets error (result_out_of_range), for the caller to report,
     // however far out it is: digits beyond 32 bits, or a decimal number with
     // a fraction or an exponent ("1e9"), are out of range too. Such a number
-    // within the range is no whole number: Default, without an error.
-    std::int16_t readInteger16(const QByteArray& Section, const QByteArray& Key,
-                               std::int16_t Default, std::error_code& Error) const;
-    bool readBool(const QByteArray& Section, const QByteArray& Key, bool Default) const;
+    // within the range is no whole number: fallback, without an error.
+    std::int16_t readInteger16(const QByteArray& section, const QByteArray& key,
+                               std::int16_t fallback, std::error_code& error) const;
+    bool readBool(const QByteArray& section, const QByteArray& key, bool fallback) const;
 
     // Changes a value in this copy: the line of the key in the first section
     // of that name, else a new line at that section's end, else a new
     // section. Every other line stays as it was, in its order. A value that
     // isValidProfileValue refuses is not stored (Errc::ControlCharacter).
-    std::error_code setString(const QByteArray& Section, const QByteArray& Key,
-                              const QByteArray& Value);
-    std::error_code setInteger(const QByteArray& Section, const QByteArray& Key,
-                               std::int32_t Value);
-    std::error_code setBool(const QByteArray& Section, const QByteArray& Key, bool Value);
+    std::error_code setString(const QByteArray& section, const QByteArray& key,
+                              const QByteArray& value);
+    std::error_code setInteger(const QByteArray& section, const QByteArray& key,
+                               std::int32_t value);
+    std::error_code setBool(const QByteArray& section, const QByteArray& key, bool value);
     // Writes this copy back, replacing the file atomically, so a failed write
     // leaves the old one whole; only a file whose directory cannot be written
     // is rewritten in place. Returns why the system refused the write
@@ -92,17 +92,17 @@ public:
     // is kept as it is, as is anything but a regular file.
     std::error_code save();
     // One value set and saved at once.
-    std::error_code writeString(const QByteArray& Section, const QByteArray& Key,
-                                const QByteArray& Value);
-    std::error_code writeInteger(const QByteArray& Section, const QByteArray& Key,
-                                 std::int32_t Value);
-    std::error_code writeBool(const QByteArray& Section, const QByteArray& Key, bool Value);
+    std::error_code writeString(const QByteArray& section, const QByteArray& key,
+                                const QByteArray& value);
+    std::error_code writeInteger(const QByteArray& section, const QByteArray& key,
+                                 std::int32_t value);
+    std::error_code writeBool(const QByteArray& section, const QByteArray& key, bool value);
 
 private:
     // Finds the sections.
     void index();
-    // The first value of every key of the sections named Section.
-    const std::unordered_map<std::string, QByteArray>& valuesOf(const QByteArray& Section) const;
+    // The first value of every key of the sections named section.
+    const std::unordered_map<std::string, QByteArray>& valuesOf(const QByteArray& section) const;
 
     QString m_fileName;
     std::error_code m_readError;

@@ -22,27 +22,27 @@ const QByteArray kStartLocation = "StartLocation";
 const QByteArray kWindow = "Window";
 const QByteArray kPrint = "Print";
 
-// Makes the folder Dir and the missing ones above it, for the user alone,
+// Makes the folder dir and the missing ones above it, for the user alone,
 // as the desktop's convention for settings folders has it (mode 0700); one
 // that exists keeps its permissions. A folder that cannot be made shows in the
 // write that follows.
-void makeFolders(const QByteArray& Dir) {
-    if (Dir.isEmpty() || ::mkdir(Dir.constData(), 0700) == 0 || errno != ENOENT)
+void makeFolders(const QByteArray& dir) {
+    if (dir.isEmpty() || ::mkdir(dir.constData(), 0700) == 0 || errno != ENOENT)
         return;
-    const qsizetype slash = Dir.lastIndexOf('/');
+    const qsizetype slash = dir.lastIndexOf('/');
     if (slash <= 0)
         return;
-    makeFolders(Dir.left(slash));
-    ::mkdir(Dir.constData(), 0700);
+    makeFolders(dir.left(slash));
+    ::mkdir(dir.constData(), 0700);
 }
 
 } // namespace
 
-QString Settings::fileNameFor(const QString& ExePath) {
+QString Settings::fileNameFor(const QString& exePath) {
     // A portable copy carries its settings beside it; every other copy keeps
     // them where the desktop keeps each user's settings, however writable its
     // own directory is (a build tree, a copy under the user's home).
-    const QString beside = QFileInfo(ExePath).absolutePath() + QStringLiteral("/varnolt.INI");
+    const QString beside = QFileInfo(exePath).absolutePath() + QStringLiteral("/varnolt.INI");
     if (QFileInfo::exists(beside))
         return beside;
     // A relative XDG_CONFIG_HOME is ignored, as every desktop program ignores
@@ -54,16 +54,16 @@ QString Settings::fileNameFor(const QString& ExePath) {
     return base + QLatin1Char('/') + systemName() + QStringLiteral("/varnolt.INI");
 }
 
-MainSettings Settings::readMain(QStringList& Problems) const {
+MainSettings Settings::readMain(QStringList& problems) const {
     MainSettings v;
     const IniFile file(m_fileName);
     if (const std::error_code unread = file.readProblem())
-        Problems << Texts::tr("The settings file %1 cannot be read: %2; the defaults are used")
+        problems << Texts::tr("The settings file %1 cannot be read: %2; the defaults are used")
                         .arg(fileName(), QString::fromStdString(writeFailureReason(unread)));
     std::error_code error;
     v.fileType = file.readInteger16(kFileMask, "Index", kDefaultFileType, error);
     if (error)
-        Problems << Texts::tr("The setting Index in %1 is out of range; the default is used")
+        problems << Texts::tr("The setting Index in %1 is out of range; the default is used")
                         .arg(fileName());
     // An index among the user's own types counts from the end of the
     // built-in entries as they were when it was written (BuiltIn): it names
@@ -86,14 +86,14 @@ MainSettings Settings::readMain(QStringList& Problems) const {
     if (isValidProfileValue(exclude))
         v.exclude = QString::fromUtf8(exclude);
     else
-        Problems << Texts::tr("The setting %1 in %2 holds a control character; it is ignored")
+        problems << Texts::tr("The setting %1 in %2 holds a control character; it is ignored")
                         .arg(QStringLiteral("Exclude"), fileName());
     v.startDirectory = file.readString(kStartLocation, "Directory", QByteArray());
     v.windowGeometry = QByteArray::fromBase64(file.readString(kWindow, "Geometry", QByteArray()));
     return v;
 }
 
-std::vector<FileType> Settings::readFileTypes(QStringList& Skipped) const {
+std::vector<FileType> Settings::readFileTypes(QStringList& skipped) const {
     std::vector<FileType> types;
     const IniFile file(m_fileName);
     for (int n = 1; n <= 100; ++n) {
@@ -116,7 +116,7 @@ std::vector<FileType> Settings::readFileTypes(QStringList& Skipped) const {
         else
             why = maskListProblem(QString::fromUtf8(value.mid(bar + 1)));
         if (!why.isEmpty()) {
-            Skipped << QString::fromLatin1(key) + QStringLiteral(": ") + why;
+            skipped << QString::fromLatin1(key) + QStringLiteral(": ") + why;
             continue;
         }
         types.push_back(
@@ -125,32 +125,32 @@ std::vector<FileType> Settings::readFileTypes(QStringList& Skipped) const {
     return types;
 }
 
-std::vector<FileType> Settings::fileTypes(QStringList& Skipped) const {
+std::vector<FileType> Settings::fileTypes(QStringList& skipped) const {
     std::vector<FileType> types = fileTypeCatalogue();
-    for (FileType& own : readFileTypes(Skipped))
+    for (FileType& own : readFileTypes(skipped))
         types.push_back(std::move(own));
     return types;
 }
 
-QString Settings::skippedTypesText(const QStringList& Skipped) const {
+QString Settings::skippedTypesText(const QStringList& skipped) const {
     return Texts::tr("These file types in the [FileTypes] section of %1 were skipped:")
                .arg(fileName()) +
-           QLatin1Char('\n') + Skipped.join(QLatin1Char('\n'));
+           QLatin1Char('\n') + skipped.join(QLatin1Char('\n'));
 }
 
-PrintSettings Settings::readPrint(QStringList& Problems) const {
+PrintSettings Settings::readPrint(QStringList& problems) const {
     PrintSettings v;
     const IniFile file(m_fileName);
     v.headings = file.readBool(kPrint, "Headings", true);
     v.footers = file.readBool(kPrint, "Footers", true);
     // Each margin on its own: one out of range keeps its default, the others
     // are read as usual.
-    const auto margin = [&](const char* Key, std::int16_t Default) {
+    const auto margin = [&](const char* key, std::int16_t fallback) {
         std::error_code error;
-        const std::int16_t value = file.readInteger16(kPrint, Key, Default, error);
+        const std::int16_t value = file.readInteger16(kPrint, key, fallback, error);
         if (error)
-            Problems << Texts::tr("The setting %1 in %2 is out of range; the default is used")
-                            .arg(QLatin1String(Key), fileName());
+            problems << Texts::tr("The setting %1 in %2 is out of range; the default is used")
+                            .arg(QLatin1String(key), fileName());
         return value;
     };
     v.leftMargin = margin("LeftMargin", 100);
@@ -160,57 +160,57 @@ PrintSettings Settings::readPrint(QStringList& Problems) const {
     return v;
 }
 
-QString Settings::refused(std::error_code Error) const {
+QString Settings::refused(std::error_code error) const {
     return Texts::tr("Unable to write to %1: %2")
-        .arg(fileName(), QString::fromStdString(writeFailureReason(Error)));
+        .arg(fileName(), QString::fromStdString(writeFailureReason(error)));
 }
 
 void Settings::makeFolder() const {
     makeFolders(QFile::encodeName(QFileInfo(fileName()).absolutePath()));
 }
 
-QString Settings::writeMain(const MainSettings& Values) {
+QString Settings::writeMain(const MainSettings& values) {
     makeFolder();
     // A directory whose name cannot stand in the file is not kept; the next
     // run starts where it is started.
     const QByteArray dir =
-        isValidProfileValue(Values.startDirectory) ? Values.startDirectory : QByteArray();
+        isValidProfileValue(values.startDirectory) ? values.startDirectory : QByteArray();
     // Nor are folder patterns with a control character (pasted into the
     // field): the keys after them are still written.
     const QByteArray exclude =
-        isValidProfileValue(Values.exclude.toUtf8()) ? Values.exclude.toUtf8() : QByteArray();
+        isValidProfileValue(values.exclude.toUtf8()) ? values.exclude.toUtf8() : QByteArray();
     // Set in their order, then written at once: the file is replaced once
     // per save, and the first refusal ends the burst.
     IniFile file(m_fileName);
     std::error_code error;
-    if ((error = file.setInteger(kFileMask, "Index", Values.fileType)) ||
+    if ((error = file.setInteger(kFileMask, "Index", values.fileType)) ||
         (error =
              file.setInteger(kFileMask, "BuiltIn", static_cast<int>(fileTypeCatalogue().size()))) ||
-        (error = file.setBool(kOptions, "SearchSubdirs", Values.includeSubdirs)) ||
-        (error = file.setBool(kOptions, "ConfirmOnDelete", Values.confirmOnDelete)) ||
-        (error = file.setBool(kOptions, "MatchDCU", Values.matchUnits)) ||
-        (error = file.setBool(kOptions, "ShowHints", Values.showHints)) ||
-        (error = file.setBool(kOptions, "UseTrash", Values.useTrash)) ||
-        (error = file.setBool(kOptions, "SpareTracked", Values.spareTracked)) ||
+        (error = file.setBool(kOptions, "SearchSubdirs", values.includeSubdirs)) ||
+        (error = file.setBool(kOptions, "ConfirmOnDelete", values.confirmOnDelete)) ||
+        (error = file.setBool(kOptions, "MatchDCU", values.matchUnits)) ||
+        (error = file.setBool(kOptions, "ShowHints", values.showHints)) ||
+        (error = file.setBool(kOptions, "UseTrash", values.useTrash)) ||
+        (error = file.setBool(kOptions, "SpareTracked", values.spareTracked)) ||
         (error = file.setString(kOptions, "Exclude", exclude)) ||
         (error = file.setString(kStartLocation, "Directory", dir)) ||
-        (!Values.windowGeometry.isEmpty() &&
-         (error = file.setString(kWindow, "Geometry", Values.windowGeometry.toBase64()))) ||
+        (!values.windowGeometry.isEmpty() &&
+         (error = file.setString(kWindow, "Geometry", values.windowGeometry.toBase64()))) ||
         (error = file.save()))
         return refused(error);
     return QString();
 }
 
-QString Settings::writePrint(const PrintSettings& Values) {
+QString Settings::writePrint(const PrintSettings& values) {
     makeFolder();
     IniFile file(m_fileName);
     std::error_code error;
-    if ((error = file.setInteger(kPrint, "LeftMargin", Values.leftMargin)) ||
-        (error = file.setInteger(kPrint, "TopMargin", Values.topMargin)) ||
-        (error = file.setInteger(kPrint, "RightMargin", Values.rightMargin)) ||
-        (error = file.setInteger(kPrint, "BottomMargin", Values.bottomMargin)) ||
-        (error = file.setBool(kPrint, "Headings", Values.headings)) ||
-        (error = file.setBool(kPrint, "Footers", Values.footers)) || (error = file.save()))
+    if ((error = file.setInteger(kPrint, "LeftMargin", values.leftMargin)) ||
+        (error = file.setInteger(kPrint, "TopMargin", values.topMargin)) ||
+        (error = file.setInteger(kPrint, "RightMargin", values.rightMargin)) ||
+        (error = file.setInteger(kPrint, "BottomMargin", values.bottomMargin)) ||
+        (error = file.setBool(kPrint, "Headings", values.headings)) ||
+        (error = file.setBool(kPrint, "Footers", values.footers)) || (error = file.save()))
         return refused(error);
     return QString();
 }

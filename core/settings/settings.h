@@ -35,11 +35,11 @@ struct MainSettings {
     // as the window saves them (in Base64); empty: none.
     QByteArray windowGeometry;
 
-    // The catalogue entry to use among Count: an index past the last entry
+    // The catalogue entry to use among count: an index past the last entry
     // (the user's own types changed since) selects the first, a negative
     // one the default.
-    int fileTypeAmong(int Count) const {
-        return fileType < 0 ? kDefaultFileType : fileType < Count ? fileType : 0;
+    int fileTypeAmong(int count) const {
+        return fileType < 0 ? kDefaultFileType : fileType < count ? fileType : 0;
     }
 };
 
@@ -55,44 +55,44 @@ struct PrintSettings {
 
 class Settings {
 public:
-    explicit Settings(QString FileName) : m_fileName(std::move(FileName)) {}
+    explicit Settings(QString fileName) : m_fileName(std::move(fileName)) {}
 
-    // Where the settings of the executable at ExePath live: varnolt.INI
+    // Where the settings of the executable at exePath live: varnolt.INI
     // beside it when that exists (a portable copy; it is the settings file
     // even when it cannot be written, as one made read-only on purpose),
     // otherwise $XDG_CONFIG_HOME/Quimbrel/varnolt.INI (~/.config without an
     // absolute XDG_CONFIG_HOME). Nothing is made here; a write makes the
     // missing folders.
-    static QString fileNameFor(const QString& ExePath);
+    static QString fileNameFor(const QString& exePath);
 
     const QString& fileName() const { return m_fileName; }
 
     // Values that are missing or cannot be read as their type give their
-    // defaults. A number outside its range adds a message to Problems, for
+    // defaults. A number outside its range adds a message to problems, for
     // the default error box, and gives the default too.
-    MainSettings readMain(QStringList& Problems) const;
+    MainSettings readMain(QStringList& problems) const;
     // The user's own file types: [FileTypes] Type1, Type2, ... (read in
     // order until the first missing number, at most 100), each
     // "Description|mask;mask;...", split at the last "|" (a description may
     // hold one, a mask never does). The program never writes them. A value
-    // that cannot be one is skipped, and Skipped gets "TypeN: why".
-    std::vector<FileType> readFileTypes(QStringList& Skipped) const;
+    // that cannot be one is skipped, and skipped gets "TypeN: why".
+    std::vector<FileType> readFileTypes(QStringList& skipped) const;
     // The catalogue the user picks from: the built-in entries, then the
     // user's own.
-    std::vector<FileType> fileTypes(QStringList& Skipped) const;
+    std::vector<FileType> fileTypes(QStringList& skipped) const;
     // The warning that names every skipped file type with its reason.
-    QString skippedTypesText(const QStringList& Skipped) const;
-    PrintSettings readPrint(QStringList& Problems) const;
+    QString skippedTypesText(const QStringList& skipped) const;
+    PrintSettings readPrint(QStringList& problems) const;
 
     // Write the values in their fixed order. The first write the system
     // refuses ends the burst; its message ("Unable to write to <path>:
     // <reason>") comes back, empty when all was written.
-    QString writeMain(const MainSettings& Values);
-    QString writePrint(const PrintSettings& Values);
+    QString writeMain(const MainSettings& values);
+    QString writePrint(const PrintSettings& values);
 
 private:
     void makeFolder() const;
-    QString refused(std::error_code Error) const;
+    QString refused(std::error_code error) const;
 
     // The file is read anew for each burst of reads and each save, so
     // that two objects on one file never conflict.

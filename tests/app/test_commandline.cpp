@@ -35,9 +35,9 @@
 #include <vector>
 
 using namespace Varnolt;
-using testsupport::TempTree;
-using testsupport::ui;
-using testsupport::WindowFixture;
+using TestSupport::TempTree;
+using TestSupport::ui;
+using TestSupport::WindowFixture;
 
 namespace {
 
@@ -51,39 +51,39 @@ struct Result {
 class CommandLine : public ::testing::Test {
 protected:
     void SetUp() override {
-        Exe = QString::fromStdString(f.home.path("varnolt"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(VARNOLT_EXE), Exe));
-        QFile::setPermissions(Exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        f.home.dir("runtime");
-        f.home.setMode("runtime", 0700);
-        Env = QProcessEnvironment::systemEnvironment();
+        m_exe = QString::fromStdString(m_f.home.path("varnolt"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VARNOLT_EXE), m_exe));
+        QFile::setPermissions(m_exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_f.home.dir("runtime");
+        m_f.home.setMode("runtime", 0700);
+        m_env = QProcessEnvironment::systemEnvironment();
         // The modes without a window must not need a display.
         for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-            Env.remove(name);
+            m_env.remove(name);
         // The program speaks the user's language; these tests read English.
-        Env.remove("LANGUAGE");
-        Env.insert("HOME", QString::fromStdString(f.home.path("")));
-        Env.insert("XDG_DATA_HOME", QString::fromStdString(f.home.path("data")));
-        Env.insert("XDG_CONFIG_HOME", QString::fromStdString(f.home.path("config")));
-        Env.insert("XDG_RUNTIME_DIR", QString::fromStdString(f.home.path("runtime")));
+        m_env.remove("LANGUAGE");
+        m_env.insert("HOME", QString::fromStdString(m_f.home.path("")));
+        m_env.insert("XDG_DATA_HOME", QString::fromStdString(m_f.home.path("data")));
+        m_env.insert("XDG_CONFIG_HOME", QString::fromStdString(m_f.home.path("config")));
+        m_env.insert("XDG_RUNTIME_DIR", QString::fromStdString(m_f.home.path("runtime")));
         // The list's order is the user's collation: the same locale as the
         // window's in this test process.
-        Env.insert("LC_ALL", "en_US.UTF-8");
+        m_env.insert("LC_ALL", "en_US.UTF-8");
     }
 
     void TearDown() override {
-        for (QProcess* p : Windows) {
+        for (QProcess* p : m_windows) {
             p->kill();
             p->waitForFinished(5000);
             delete p;
         }
     }
 
-    Result run(const QStringList& Args) {
+    Result run(const QStringList& args) {
         QProcess p;
-        p.setProcessEnvironment(Env);
-        p.setWorkingDirectory(QString::fromStdString(f.home.path("")));
-        p.start(Exe, Args);
+        p.setProcessEnvironment(m_env);
+        p.setWorkingDirectory(QString::fromStdString(m_f.home.path("")));
+        p.start(m_exe, args);
         Result r;
         if (!p.waitForFinished(30000))
             return r;
@@ -93,92 +93,94 @@ protected:
         return r;
     }
 
-    // A window, offscreen unless Offscreen is false (and no display), as a
+    // A window, offscreen unless offscreen is false (and no display), as a
     // separate process.
-    QProcess* startWindow(const QStringList& Args, bool Offscreen = true) {
+    QProcess* startWindow(const QStringList& args, bool offscreen = true) {
         auto* p = new QProcess;
-        QProcessEnvironment env = Env;
-        if (Offscreen)
+        QProcessEnvironment env = m_env;
+        if (offscreen)
             env.insert("QT_QPA_PLATFORM", "offscreen");
         p->setProcessEnvironment(env);
-        p->setWorkingDirectory(QString::fromStdString(f.home.path("")));
-        p->start(Exe, Args);
-        Windows.push_back(p);
+        p->setWorkingDirectory(QString::fromStdString(m_f.home.path("")));
+        p->start(m_exe, args);
+        m_windows.push_back(p);
         EXPECT_TRUE(p->waitForStarted(5000));
         return p;
     }
 
     // Whether the running window answers on its socket.
     bool windowAnswers() {
-        return testsupport::answersActivation(QString::fromStdString(
-            f.home.path("runtime/varnolt-" + std::to_string(getuid()) + ".socket")));
+        return TestSupport::answersActivation(QString::fromStdString(
+            m_f.home.path("runtime/varnolt-" + std::to_string(getuid()) + ".socket")));
     }
 
     // Ends a window process the way a session logout does.
-    static bool terminate(QProcess* Window) {
-        ::kill(static_cast<pid_t>(Window->processId()), SIGTERM);
-        return Window->waitForFinished(15000) && Window->exitStatus() == QProcess::NormalExit;
+    static bool terminate(QProcess* window) {
+        ::kill(static_cast<pid_t>(window->processId()), SIGTERM);
+        return window->waitForFinished(15000) && window->exitStatus() == QProcess::NormalExit;
     }
 
-    // The paths the window's Build List lists for Dir, with the settings
+    // The paths the window's Build List lists for dir, with the settings
     // file as it is.
-    std::vector<std::string> windowList(const std::string& Dir) {
-        MainWindow& w = f.create(Dir);
+    std::vector<std::string> windowList(const std::string& dir) {
+        MainWindow& w = m_f.create(dir);
         w.buildList();
-        EXPECT_TRUE(testsupport::waitIdle(w));
+        EXPECT_TRUE(TestSupport::waitIdle(w));
         std::vector<std::string> paths;
         for (int i = 0; i < w.session().results().count(); ++i)
             paths.push_back(w.session().results().path(i).toStdString());
-        f.destroy();
+        m_f.destroy();
         return paths;
     }
 
-    QString path(const std::string& Rel) const { return QString::fromStdString(f.home.path(Rel)); }
+    QString path(const std::string& rel) const {
+        return QString::fromStdString(m_f.home.path(rel));
+    }
 
-    WindowFixture f;
-    QString Exe;
-    QProcessEnvironment Env;
-    std::vector<QProcess*> Windows;
+    WindowFixture m_f;
+    QString m_exe;
+    QProcessEnvironment m_env;
+    std::vector<QProcess*> m_windows;
 };
 
-std::vector<std::string> Split(const QByteArray& Out, char End) {
+std::vector<std::string> split(const QByteArray& out, char end) {
     std::vector<std::string> lines;
-    for (qsizetype from = 0; from < Out.size();) {
-        const qsizetype at = Out.indexOf(End, from);
+    for (qsizetype from = 0; from < out.size();) {
+        const qsizetype at = out.indexOf(end, from);
         if (at < 0) {
-            lines.push_back(Out.mid(from).toStdString() + "<unterminated>");
+            lines.push_back(out.mid(from).toStdString() + "<unterminated>");
             break;
         }
-        lines.push_back(Out.mid(from, at - from).toStdString());
+        lines.push_back(out.mid(from, at - from).toStdString());
         from = at + 1;
     }
     return lines;
 }
 
-// Every path below Root, relative to it and byte for byte, links and FIFOs
+// Every path below root, relative to it and byte for byte, links and FIFOs
 // included; links are not followed.
-std::set<std::string> Remaining(const std::string& Root) {
+std::set<std::string> remaining(const std::string& root) {
     std::set<std::string> out;
     std::error_code error;
-    for (auto it = std::filesystem::recursive_directory_iterator(Root, error);
+    for (auto it = std::filesystem::recursive_directory_iterator(root, error);
          it != std::filesystem::recursive_directory_iterator(); it.increment(error))
-        out.insert(it->path().native().substr(Root.size()));
+        out.insert(it->path().native().substr(root.size()));
     return out;
 }
 
 // A tree with names that order differently by case, by byte and by
 // directory, in two file types.
-void OrderTree(TempTree& Home, const std::string& Rel) {
+void orderTree(TempTree& home, const std::string& rel) {
     for (const char* name :
          {"b.bak", "A.BAK", "a.bak", "notes~", "Z~", "keep.txt", "sub/c.bak", "sub/deeper/D~",
           "_x.bak", "zz/a.bak", "\xff\xfe.bak", "caf\xc3\xa9.bak", "a~b", "m.orig", "Y.REJ"})
-        Home.file(Rel + "/" + name);
+        home.file(rel + "/" + name);
 }
 
 // --list prints what Build List lists, in its order, for the stored type,
 // a type given by index (the user's own types included) and a mask list.
 TEST_F(CommandLine, ListGivesWhatBuildListGives) {
-    OrderTree(f.home, "tree");
+    orderTree(m_f.home, "tree");
     const std::string ownType = "[FileTypes]\nType1=Backups|*.bak;*~\n";
     struct Case {
         const char* name;
@@ -211,88 +213,88 @@ TEST_F(CommandLine, ListGivesWhatBuildListGives) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        f.writeIni(c.windowIni);
-        const std::vector<std::string> expected = windowList(f.home.path("tree"));
+        m_f.writeIni(c.windowIni);
+        const std::vector<std::string> expected = windowList(m_f.home.path("tree"));
         ASSERT_GE(expected.size(), 3u);
-        f.writeIni(c.commandIni);
+        m_f.writeIni(c.commandIni);
         const Result r = run(QStringList{"--list"} + c.args + QStringList{path("tree")});
         EXPECT_EQ(r.code, 0) << r.err.toStdString();
-        EXPECT_EQ(Split(r.out, '\n'), expected);
+        EXPECT_EQ(split(r.out, '\n'), expected);
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(f.readIni(), c.commandIni) << "the settings file is not written";
+        EXPECT_EQ(m_f.readIni(), c.commandIni) << "the settings file is not written";
     }
 }
 
 TEST_F(CommandLine, NullEndsEachPathWhateverItsBytes) {
-    f.home.file("tree/two\nlines.bak");
-    f.home.file("tree/\xff.bak");
-    f.home.file("tree/plain.bak");
+    m_f.home.file("tree/two\nlines.bak");
+    m_f.home.file("tree/\xff.bak");
+    m_f.home.file("tree/plain.bak");
     const Result r = run({"--list", "-0", "--mask", "*.bak", path("tree")});
     EXPECT_EQ(r.code, 0);
-    const std::string root = f.home.path("tree/");
+    const std::string root = m_f.home.path("tree/");
     EXPECT_EQ(
-        Split(r.out, '\0'),
+        split(r.out, '\0'),
         (std::vector<std::string>{root + "plain.bak", root + "two\nlines.bak", root + "\xff.bak"}));
 }
 
 TEST_F(CommandLine, DeleteWithoutYesDeletesNothing) {
-    OrderTree(f.home, "tree");
-    const std::set<std::string> before = Remaining(f.home.path("tree"));
+    orderTree(m_f.home, "tree");
+    const std::set<std::string> before = remaining(m_f.home.path("tree"));
     const Result list = run({"--list", "--mask", "*.bak", path("tree")});
     const Result r = run({"--delete", "--mask", "*.bak", path("tree")});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, list.out) << "what would be deleted";
     EXPECT_TRUE(r.err.startsWith("Nothing was deleted. Add --yes to delete the 8 files listed"))
         << r.err.toStdString();
-    EXPECT_EQ(Remaining(f.home.path("tree")), before);
+    EXPECT_EQ(remaining(m_f.home.path("tree")), before);
 }
 
 // One tree for the window's Delete All, one for --delete --yes: the same
 // files are left in both.
-void CleanupTree(TempTree& Home, const std::string& Rel) {
-    Home.file(Rel + "/unit.dcu", "12345");
-    Home.file(Rel + "/unit.pas");
-    Home.file(Rel + "/lone.dcu"); // no source: the Match rule keeps it
-    Home.file(Rel + "/ro.dcu");
-    Home.file(Rel + "/ro.pas");
-    Home.setMode(Rel + "/ro.dcu", 0444);
-    Home.file(Rel + "/outside.dcu");
-    Home.file(Rel + "/sub/link.pas");
-    Home.link(Rel + "/sub/link.dcu", "../outside.dcu");
-    Home.file(Rel + "/sub/dirlink.pas");
-    Home.link(Rel + "/sub/dirlink.dcu", Home.path(Rel + "/sub"));
-    Home.fifo(Rel + "/sub/fifo.dcu");
-    Home.file(Rel + "/sub/fifo.pas");
-    Home.file(Rel + "/sub/\xff.dcu");
-    Home.file(Rel + "/sub/\xff.pas");
-    Home.file(Rel + "/SHOUT.DCU");
-    Home.file(Rel + "/SHOUT.PAS");
+void cleanupTree(TempTree& home, const std::string& rel) {
+    home.file(rel + "/unit.dcu", "12345");
+    home.file(rel + "/unit.pas");
+    home.file(rel + "/lone.dcu"); // no source: the Match rule keeps it
+    home.file(rel + "/ro.dcu");
+    home.file(rel + "/ro.pas");
+    home.setMode(rel + "/ro.dcu", 0444);
+    home.file(rel + "/outside.dcu");
+    home.file(rel + "/sub/link.pas");
+    home.link(rel + "/sub/link.dcu", "../outside.dcu");
+    home.file(rel + "/sub/dirlink.pas");
+    home.link(rel + "/sub/dirlink.dcu", home.path(rel + "/sub"));
+    home.fifo(rel + "/sub/fifo.dcu");
+    home.file(rel + "/sub/fifo.pas");
+    home.file(rel + "/sub/\xff.dcu");
+    home.file(rel + "/sub/\xff.pas");
+    home.file(rel + "/SHOUT.DCU");
+    home.file(rel + "/SHOUT.PAS");
 }
 
 TEST_F(CommandLine, DeleteYesLeavesWhatDeleteAllLeaves) {
-    f.writeIni("[FileMask]\nIndex=2\n[Options]\nConfirmOnDelete=0\nMatchDCU=1\n");
-    CleanupTree(f.home, "window");
-    CleanupTree(f.home, "cli");
+    m_f.writeIni("[FileMask]\nIndex=2\n[Options]\nConfirmOnDelete=0\nMatchDCU=1\n");
+    cleanupTree(m_f.home, "window");
+    cleanupTree(m_f.home, "cli");
     {
-        MainWindow& w = f.create(f.home.path("window"));
+        MainWindow& w = m_f.create(m_f.home.path("window"));
         w.buildList();
-        ASSERT_TRUE(testsupport::waitIdle(w));
-        f.boxes.script = {QMessageBox::Yes, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok};
+        ASSERT_TRUE(TestSupport::waitIdle(w));
+        m_f.boxes.script = {QMessageBox::Yes, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok};
         w.deleteAll();
-        ASSERT_TRUE(testsupport::waitIdle(w));
-        f.destroy();
+        ASSERT_TRUE(TestSupport::waitIdle(w));
+        m_f.destroy();
     }
-    f.writeIni("[FileMask]\nIndex=2\n[Options]\nConfirmOnDelete=0\nMatchDCU=1\n");
+    m_f.writeIni("[FileMask]\nIndex=2\n[Options]\nConfirmOnDelete=0\nMatchDCU=1\n");
     const Result r = run({"--delete", "--yes", path("cli")});
-    const std::set<std::string> left = Remaining(f.home.path("cli"));
-    EXPECT_EQ(left, Remaining(f.home.path("window")));
+    const std::set<std::string> left = remaining(m_f.home.path("cli"));
+    EXPECT_EQ(left, remaining(m_f.home.path("window")));
     for (const char* gone : {"/unit.dcu", "/sub/link.dcu", "/sub/\xff.dcu", "/SHOUT.DCU"})
         EXPECT_EQ(left.count(gone), 0u) << gone;
     for (const char* kept : {"/lone.dcu", "/ro.dcu", "/outside.dcu", "/sub/fifo.dcu", "/sub"})
         EXPECT_EQ(left.count(kept), 1u) << kept;
     EXPECT_EQ(r.code, 1) << "the read-only file failed";
     const QByteArray expectedErr = "varnolt: could not delete " +
-                                   QByteArray::fromStdString(f.home.path("cli/ro.dcu")) +
+                                   QByteArray::fromStdString(m_f.home.path("cli/ro.dcu")) +
                                    ": It is marked read-only.\n";
     EXPECT_TRUE(r.err.contains(expectedErr)) << r.err.toStdString();
     // unit.dcu, SHOUT.DCU, \xff.dcu, the link and the link to a directory;
@@ -306,34 +308,34 @@ TEST_F(CommandLine, DeleteYesLeavesWhatDeleteAllLeaves) {
 }
 
 TEST_F(CommandLine, TrashLandsInTheUsersTrash) {
-    f.home.file("tree/a.bak", "abc");
-    f.home.file("tree/b.bak", "de");
+    m_f.home.file("tree/a.bak", "abc");
+    m_f.home.file("tree/b.bak", "de");
     const Result r = run({"--delete", "--yes", "--trash", "--mask", "*.bak", path("tree")});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_EQ(Remaining(f.home.path("tree")), std::set<std::string>{});
-    EXPECT_EQ(Remaining(f.home.path("data/Trash")),
+    EXPECT_EQ(remaining(m_f.home.path("tree")), std::set<std::string>{});
+    EXPECT_EQ(remaining(m_f.home.path("data/Trash")),
               (std::set<std::string>{"/files", "/files/a.bak", "/files/b.bak", "/info",
                                      "/info/a.bak.trashinfo", "/info/b.bak.trashinfo"}));
     EXPECT_EQ(r.err, "2 moved to the trash, 0 kept (no .pas), 0 failed, 5 bytes moved\n");
 
     // The stored Move to Trash setting is the default, and --no-trash
     // overrides it.
-    f.home.file("tree/c.bak");
-    f.writeIni("[Options]\nUseTrash=1\n");
+    m_f.home.file("tree/c.bak");
+    m_f.writeIni("[Options]\nUseTrash=1\n");
     EXPECT_EQ(run({"--delete", "--yes", "--mask", "*.bak", path("tree")}).code, 0);
-    EXPECT_EQ(Remaining(f.home.path("data/Trash/files")).count("/c.bak"), 1u);
-    f.home.file("tree/d.bak");
+    EXPECT_EQ(remaining(m_f.home.path("data/Trash/files")).count("/c.bak"), 1u);
+    m_f.home.file("tree/d.bak");
     const Result deleted =
         run({"--delete", "--yes", "--no-trash", "--mask", "*.bak", path("tree")});
     EXPECT_EQ(deleted.err, "1 deleted, 0 kept (no .pas), 0 failed, 1 byte freed\n");
-    EXPECT_EQ(Remaining(f.home.path("data/Trash/files")).count("/d.bak"), 0u);
-    EXPECT_EQ(Remaining(f.home.path("tree")), std::set<std::string>{});
+    EXPECT_EQ(remaining(m_f.home.path("data/Trash/files")).count("/d.bak"), 0u);
+    EXPECT_EQ(remaining(m_f.home.path("tree")), std::set<std::string>{});
 }
 
 // Today's leftovers in a source tree with Python, Node, Cargo, Maven and
 // CMake output: each type lists them (directories whole, with a "/"),
 // hidden names only on request, skipped folders never.
-void SourceTree(TempTree& Home, const std::string& Rel) {
+void sourceTree(TempTree& home, const std::string& rel) {
     for (const char* name : {"setup.py",
                              "pkg/__init__.py",
                              "pkg/__pycache__/__init__.cpython-311.pyc",
@@ -368,12 +370,12 @@ void SourceTree(TempTree& Home, const std::string& Rel) {
                              "src/CMakeFiles/stray.o",
                              ".DS_Store",
                              "pkg/Thumbs.db"})
-        Home.file(Rel + "/" + name, "12");
+        home.file(rel + "/" + name, "12");
 }
 
 TEST_F(CommandLine, TodaysLeftoversOfASourceTree) {
-    SourceTree(f.home, "tree");
-    const std::string root = f.home.path("tree/");
+    sourceTree(m_f.home, "tree");
+    const std::string root = m_f.home.path("tree/");
     const struct {
         QStringList args;
         std::set<std::string> listed;
@@ -402,7 +404,7 @@ TEST_F(CommandLine, TodaysLeftoversOfASourceTree) {
         std::set<std::string> expected;
         for (const std::string& rel : c.listed)
             expected.insert(root + rel);
-        const std::vector<std::string> lines = Split(r.out, '\n');
+        const std::vector<std::string> lines = split(r.out, '\n');
         EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()), expected);
         EXPECT_EQ(lines.size(), expected.size());
     }
@@ -411,18 +413,18 @@ TEST_F(CommandLine, TodaysLeftoversOfASourceTree) {
 // Python caches deleted to the trash come back whole with the desktop's
 // trash client; deleted for good, they are gone and nothing else is.
 TEST_F(CommandLine, DirectoriesGoToTheTrashWholeAndComeBack) {
-    SourceTree(f.home, "tree");
-    const std::set<std::string> before = Remaining(f.home.path("tree"));
+    sourceTree(m_f.home, "tree");
+    const std::set<std::string> before = remaining(m_f.home.path("tree"));
     const Result r = run({"--delete", "--yes", "--trash", "--type", "10", path("tree")});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(r.err.toStdString(),
               "5 moved to the trash, 0 kept (no .pas), 0 failed, 10 bytes moved\n");
-    const std::set<std::string> left = Remaining(f.home.path("tree"));
+    const std::set<std::string> left = remaining(m_f.home.path("tree"));
     for (const char* gone : {"/pkg/__pycache__", "/tests/.pytest_cache", "/.mypy_cache"})
         EXPECT_EQ(left.count(gone), 0u) << gone;
     EXPECT_EQ(left.count("/pkg/__init__.py"), 1u);
     EXPECT_EQ(
-        Remaining(f.home.path("data/Trash/files")).count("/__pycache__/__init__.cpython-311.pyc"),
+        remaining(m_f.home.path("data/Trash/files")).count("/__pycache__/__init__.cpython-311.pyc"),
         1u)
         << "the directory is one item of the trash";
 
@@ -431,14 +433,14 @@ TEST_F(CommandLine, DirectoriesGoToTheTrashWholeAndComeBack) {
     ASSERT_FALSE(restore.isEmpty()) << "trash-cli is installed by scripts/install-deps.sh";
     for (int i = 0; i < 5; ++i) {
         QProcess p;
-        p.setProcessEnvironment(Env);
+        p.setProcessEnvironment(m_env);
         p.start(restore, {path("tree")});
         p.write("0\n");
         p.closeWriteChannel();
         ASSERT_TRUE(p.waitForFinished(30000));
     }
-    EXPECT_EQ(Remaining(f.home.path("tree")), before);
-    EXPECT_EQ(Remaining(f.home.path("data/Trash/files")), std::set<std::string>{});
+    EXPECT_EQ(remaining(m_f.home.path("tree")), before);
+    EXPECT_EQ(remaining(m_f.home.path("data/Trash/files")), std::set<std::string>{});
 
     const Result deleted = run({"--delete", "--yes", "--type", "10", path("tree")});
     EXPECT_EQ(deleted.code, 0) << deleted.err.toStdString();
@@ -447,17 +449,17 @@ TEST_F(CommandLine, DirectoriesGoToTheTrashWholeAndComeBack) {
         it = it->find("cache") != std::string::npos && it->rfind("/.git", 0) != 0
                  ? expected.erase(it)
                  : std::next(it);
-    EXPECT_EQ(Remaining(f.home.path("tree")), expected);
+    EXPECT_EQ(remaining(m_f.home.path("tree")), expected);
 }
 
 // Each kind of bad use: exit code 2, one line and the hint on standard
 // error, nothing on standard output, and nothing deleted even though the
 // rest of the arguments asks for a deletion.
 TEST_F(CommandLine, BadUseIsRefusedBeforeAnythingIsTouched) {
-    f.home.file("tree/a.bak");
-    f.home.file("tree/a.dcu");
-    f.home.file("plainfile");
-    const std::set<std::string> before = Remaining(f.home.path("tree"));
+    m_f.home.file("tree/a.bak");
+    m_f.home.file("tree/a.dcu");
+    m_f.home.file("plainfile");
+    const std::set<std::string> before = remaining(m_f.home.path("tree"));
     const QString tree = path("tree");
     struct Case {
         const char* name;
@@ -505,11 +507,11 @@ TEST_F(CommandLine, BadUseIsRefusedBeforeAnythingIsTouched) {
         EXPECT_TRUE(r.err.endsWith("\nTry 'varnolt --help' for more information.\n"));
         EXPECT_EQ(r.err.count('\n'), 2);
     }
-    EXPECT_EQ(Remaining(f.home.path("tree")), before);
+    EXPECT_EQ(remaining(m_f.home.path("tree")), before);
 }
 
 TEST_F(CommandLine, HelpAndVersionPrintAndEnd) {
-    f.writeIni("[FileTypes]\nType1=Backups|*.bak;*~\n");
+    m_f.writeIni("[FileTypes]\nType1=Backups|*.bak;*~\n");
     const Result help = run({"--help"});
     EXPECT_EQ(help.code, 0);
     EXPECT_TRUE(help.out.startsWith("Usage: varnolt [DIR]\n"));
@@ -527,7 +529,7 @@ TEST_F(CommandLine, HelpAndVersionPrintAndEnd) {
 // display); the modes without a window ignore them and need no display
 // whatever they name. One without its value is bad use.
 TEST_F(CommandLine, QtOptionsGoToTheWindowAndTheOtherModesIgnoreThem) {
-    f.home.file("tree/a.bak");
+    m_f.home.file("tree/a.bak");
     const QString tree = path("tree");
     const QStringList windows[] = {
         {"-platform", "offscreen", "-style", "Fusion", tree},
@@ -571,15 +573,15 @@ TEST_F(CommandLine, QtOptionsGoToTheWindowAndTheOtherModesIgnoreThem) {
 // that file), else XDG_CONFIG_HOME/Quimbrel/varnolt.INI, whose folder the
 // window's first write makes; --help names it, and the window writes there.
 TEST_F(CommandLine, SettingsLiveBesideAPortableCopyElseInTheConfigurationFolder) {
-    const std::string inConfig = f.home.path("config/Quimbrel/varnolt.INI");
+    const std::string inConfig = m_f.home.path("config/Quimbrel/varnolt.INI");
     for (const bool portable : {false, true}) {
         SCOPED_TRACE(portable ? "portable" : "installed");
         QFile::remove(QString::fromStdString(inConfig));
-        QFile::remove(QString::fromStdString(f.iniPath()));
+        QFile::remove(QString::fromStdString(m_f.iniPath()));
         if (portable)
-            f.writeIni("");
-        const std::string used = portable ? f.iniPath() : inConfig;
-        const std::string unused = portable ? inConfig : f.iniPath();
+            m_f.writeIni("");
+        const std::string used = portable ? m_f.iniPath() : inConfig;
+        const std::string unused = portable ? inConfig : m_f.iniPath();
         const Result help = run({"--help"});
         EXPECT_TRUE(help.out.contains("\nSettings file: " + QByteArray::fromStdString(used) + "\n"))
             << help.out.toStdString();
@@ -589,9 +591,9 @@ TEST_F(CommandLine, SettingsLiveBesideAPortableCopyElseInTheConfigurationFolder)
         std::ifstream in(used);
         std::stringstream text;
         text << in.rdbuf();
-        EXPECT_NE(text.str().find("Directory=" + f.home.path("start") + "\n"), std::string::npos)
+        EXPECT_NE(text.str().find("Directory=" + m_f.home.path("start") + "\n"), std::string::npos)
             << text.str();
-        EXPECT_FALSE(testsupport::exists(unused));
+        EXPECT_FALSE(TestSupport::exists(unused));
     }
 }
 
@@ -599,9 +601,9 @@ TEST_F(CommandLine, SettingsLiveBesideAPortableCopyElseInTheConfigurationFolder)
 // window that runs, which searches from there (and stores it on exit); the
 // modes without a window work meanwhile.
 TEST_F(CommandLine, DirectoryOpensTheWindowOrIsHandedToIt) {
-    f.home.dir("first");
-    f.home.file("second/x.bak");
-    f.writeIni("[StartLocation]\nDirectory=" + f.home.path("") + "\n");
+    m_f.home.dir("first");
+    m_f.home.file("second/x.bak");
+    m_f.writeIni("[StartLocation]\nDirectory=" + m_f.home.path("") + "\n");
     QProcess* window = startWindow({"first"});
     ASSERT_TRUE(windowAnswers());
     const Result list = run({"--list", "--mask", "*.bak", "second"});
@@ -609,11 +611,11 @@ TEST_F(CommandLine, DirectoryOpensTheWindowOrIsHandedToIt) {
     EXPECT_EQ(list.out, QFile::encodeName(path("second/x.bak")) + "\n");
 
     QProcess second;
-    QProcessEnvironment env = Env;
+    QProcessEnvironment env = m_env;
     env.insert("QT_QPA_PLATFORM", "offscreen");
     second.setProcessEnvironment(env);
     second.setWorkingDirectory(path("first"));
-    second.start(Exe, {"../second"}); // relative to the second copy's own directory
+    second.start(m_exe, {"../second"}); // relative to the second copy's own directory
     ASSERT_TRUE(second.waitForFinished(15000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(window->state(), QProcess::Running);
@@ -623,47 +625,47 @@ TEST_F(CommandLine, DirectoryOpensTheWindowOrIsHandedToIt) {
     // seconds after which it would start a window of its own).
     QProcess missing;
     missing.setProcessEnvironment(env);
-    missing.start(Exe, {path("missing")});
+    missing.start(m_exe, {path("missing")});
     ASSERT_TRUE(missing.waitForFinished(2500));
     EXPECT_EQ(missing.exitCode(), 0);
     EXPECT_TRUE(windowAnswers()) << "the window runs on, its box open";
 
     ASSERT_TRUE(terminate(window));
-    EXPECT_NE(f.readIni().find("Directory=" + f.home.path("second") + "\n"), std::string::npos)
-        << f.readIni();
+    EXPECT_NE(m_f.readIni().find("Directory=" + m_f.home.path("second") + "\n"), std::string::npos)
+        << m_f.readIni();
 
     // Started at a directory, the window stores that one.
     window = startWindow({path("first")});
     ASSERT_TRUE(windowAnswers());
     ASSERT_TRUE(terminate(window));
-    EXPECT_NE(f.readIni().find("Directory=" + f.home.path("first") + "\n"), std::string::npos)
-        << f.readIni();
+    EXPECT_NE(m_f.readIni().find("Directory=" + m_f.home.path("first") + "\n"), std::string::npos)
+        << m_f.readIni();
 }
 
 // In the window: a start directory that cannot be entered gets the usual box
 // and the stored directory is searched from.
 TEST_F(CommandLine, StartDirectoryThatCannotBeEnteredKeepsTheStoredOne) {
-    f.home.dir("stored");
-    f.home.dir("given");
-    f.home.file("plainfile");
+    m_f.home.dir("stored");
+    m_f.home.dir("given");
+    m_f.home.file("plainfile");
     struct Case {
         std::string given, shown;
         bool box;
     };
-    for (const Case& c : {Case{f.home.path("given"), f.home.path("given"), false},
-                          Case{f.home.path("missing"), f.home.path("stored"), true},
-                          Case{f.home.path("plainfile"), f.home.path("stored"), true}}) {
+    for (const Case& c : {Case{m_f.home.path("given"), m_f.home.path("given"), false},
+                          Case{m_f.home.path("missing"), m_f.home.path("stored"), true},
+                          Case{m_f.home.path("plainfile"), m_f.home.path("stored"), true}}) {
         SCOPED_TRACE(c.given);
-        f.writeIni("[StartLocation]\nDirectory=" + f.home.path("stored") + "\n");
-        f.boxes.shown.clear();
-        MainWindow w(QString::fromStdString(f.iniPath()), QByteArray::fromStdString(c.given));
-        EXPECT_EQ(ui(w).DirectoryListBox1->directory(), QByteArray::fromStdString(c.shown));
+        m_f.writeIni("[StartLocation]\nDirectory=" + m_f.home.path("stored") + "\n");
+        m_f.boxes.shown.clear();
+        MainWindow w(QString::fromStdString(m_f.iniPath()), QByteArray::fromStdString(c.given));
+        EXPECT_EQ(ui(w).directoryListBox1->directory(), QByteArray::fromStdString(c.shown));
         if (c.box) {
-            ASSERT_EQ(f.boxes.shown.size(), 1u);
-            EXPECT_EQ(f.boxes.shown[0].text, QStringLiteral("Couldn't change to directory: ") +
-                                                 QString::fromStdString(c.given));
+            ASSERT_EQ(m_f.boxes.shown.size(), 1u);
+            EXPECT_EQ(m_f.boxes.shown[0].text, QStringLiteral("Couldn't change to directory: ") +
+                                                   QString::fromStdString(c.given));
         } else {
-            EXPECT_TRUE(f.boxes.shown.empty());
+            EXPECT_TRUE(m_f.boxes.shown.empty());
         }
     }
 }
@@ -672,12 +674,12 @@ TEST_F(CommandLine, StartDirectoryThatCannotBeEnteredKeepsTheStoredOne) {
 // is not read from "/" once the current directory is gone, and ".." after a
 // symbolic link leaves the link's target.
 TEST_F(CommandLine, DirectoriesAreReadAsTheSystemReadsThem) {
-    f.home.file("victim/v.bak");
-    f.home.file("lx/real/r.bak");
-    f.home.file("lx/real/inner/i.bak");
-    f.home.file("lx/l.bak");
-    f.home.link("lx/link", f.home.path("lx/real/inner"));
-    f.home.dir("gone");
+    m_f.home.file("victim/v.bak");
+    m_f.home.file("lx/real/r.bak");
+    m_f.home.file("lx/real/inner/i.bak");
+    m_f.home.file("lx/l.bak");
+    m_f.home.link("lx/link", m_f.home.path("lx/real/inner"));
+    m_f.home.dir("gone");
 
     const Result dotdot = run({"--list", "--mask", "*.bak", path("lx/link/..")});
     EXPECT_EQ(dotdot.code, 0);
@@ -686,15 +688,15 @@ TEST_F(CommandLine, DirectoriesAreReadAsTheSystemReadsThem) {
                   QFile::encodeName(path("lx/real/r.bak")) + "\n");
 
     QProcess p;
-    p.setProcessEnvironment(Env);
+    p.setProcessEnvironment(m_env);
     p.setWorkingDirectory(path("gone"));
     // The shell removes the directory it runs in, then starts the program.
     p.start("/bin/sh", {"-c", "rmdir \"$PWD\" && exec \"$0\" --delete --yes --mask '*.bak' \"$1\"",
-                        Exe, QString::fromStdString(f.home.path("victim").substr(1))});
+                        m_exe, QString::fromStdString(m_f.home.path("victim").substr(1))});
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 2);
     EXPECT_TRUE(p.readAllStandardError().contains("the current directory no longer exists"));
-    EXPECT_EQ(Remaining(f.home.path("victim")), std::set<std::string>{"/v.bak"});
+    EXPECT_EQ(remaining(m_f.home.path("victim")), std::set<std::string>{"/v.bak"});
 }
 
 // The settings file's problems are reported as the window reports them: a
@@ -704,12 +706,12 @@ TEST_F(CommandLine, DirectoriesAreReadAsTheSystemReadsThem) {
 // otherwise; the Git type lists what Git ignores, and outside a work tree
 // says why it lists nothing.
 TEST_F(CommandLine, FilesUnderVersionControlAreSpared) {
-    f.home.file("tree/fixture.bak", "abc");
-    f.home.file("tree/new.bak", "x");
-    f.home.file("tree/out/build.o", "x");
-    f.home.file("tree/.gitignore", "out/\n");
-    f.home.file("plain/a.o");
-    testsupport::GitRepo repo(f.home.path("tree"));
+    m_f.home.file("tree/fixture.bak", "abc");
+    m_f.home.file("tree/new.bak", "x");
+    m_f.home.file("tree/out/build.o", "x");
+    m_f.home.file("tree/.gitignore", "out/\n");
+    m_f.home.file("plain/a.o");
+    TestSupport::GitRepo repo(m_f.home.path("tree"));
     repo.track({"fixture.bak", ".gitignore"});
     const QByteArray fixture = QFile::encodeName(path("tree/fixture.bak")) + "\n";
     const QByteArray fresh = QFile::encodeName(path("tree/new.bak")) + "\n";
@@ -752,14 +754,14 @@ TEST_F(CommandLine, FilesUnderVersionControlAreSpared) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        f.writeIni(c.ini);
+        m_f.writeIni(c.ini);
         const Result r = run(c.args);
         EXPECT_EQ(r.code, 0) << r.err.toStdString();
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, c.err);
     }
 
-    f.writeIni("");
+    m_f.writeIni("");
     const Result r = run({"--delete", "--yes", "--mask", "*.bak", path("tree")});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(QFile::exists(path("tree/fixture.bak")));
@@ -773,27 +775,27 @@ TEST_F(CommandLine, FilesUnderVersionControlAreSpared) {
 // holding a repository stay byte for byte, while a hidden folder that is
 // none of them goes.
 TEST_F(CommandLine, VersionControlRecordsAreNeverTouched) {
-    const std::string tree = f.home.path("tree");
-    f.home.file("tree/a.c", "int a;");
-    f.home.file("tree/x.bak");
-    f.home.file("tree/.gitignore", "*\n!a.c\n!.gitignore\n");
-    testsupport::GitRepo repo(tree);
+    const std::string tree = m_f.home.path("tree");
+    m_f.home.file("tree/a.c", "int a;");
+    m_f.home.file("tree/x.bak");
+    m_f.home.file("tree/.gitignore", "*\n!a.c\n!.gitignore\n");
+    TestSupport::GitRepo repo(tree);
     repo.track({"a.c", ".gitignore"});
     repo.commit();
     repo.addWorktree(tree + "/wt");
-    f.home.file("tree/hg/.hg/store/data", "hg");
-    f.home.file("tree/svn/.svn/wc.db", "svn");
-    f.home.file("tree/bzr/.bzr/branch-format", "bzr");
-    f.home.file("tree/upper/.GIT/HEAD", "ref: refs/heads/main\n");
-    f.home.file("tree/deps/lib/x.c");
-    testsupport::GitRepo lib(tree + "/deps/lib");
+    m_f.home.file("tree/hg/.hg/store/data", "hg");
+    m_f.home.file("tree/svn/.svn/wc.db", "svn");
+    m_f.home.file("tree/bzr/.bzr/branch-format", "bzr");
+    m_f.home.file("tree/upper/.GIT/HEAD", "ref: refs/heads/main\n");
+    m_f.home.file("tree/deps/lib/x.c");
+    TestSupport::GitRepo lib(tree + "/deps/lib");
     const std::vector<std::string> records = {"tree/.git",     "tree/wt/.git",  "tree/hg/.hg",
                                               "tree/svn/.svn", "tree/bzr/.bzr", "tree/upper/.GIT",
                                               "tree/deps"};
     const auto canary = [&] {
         std::map<std::string, std::map<std::string, std::string>> out;
         for (const std::string& r : records)
-            out[r] = testsupport::snapshot(f.home.path(r));
+            out[r] = TestSupport::snapshot(m_f.home.path(r));
         return out;
     };
     const auto before = canary();
@@ -815,34 +817,34 @@ TEST_F(CommandLine, VersionControlRecordsAreNeverTouched) {
                                          (window ? ", window" : ", command line");
                 SCOPED_TRACE(name);
                 // What a row may rightly delete comes back for the next.
-                f.home.file("tree/.cache/c", "cache");
-                f.home.file("tree/.gitignore", "*\n!a.c\n!.gitignore\n");
+                m_f.home.file("tree/.cache/c", "cache");
+                m_f.home.file("tree/.gitignore", "*\n!a.c\n!.gitignore\n");
                 const std::string type =
                     *m.mask ? "[FileTypes]\nType1=Records|" + std::string(m.mask) + "\n" : "";
                 const int index = *m.mask ? ownType : kGitIgnoredFileType;
-                f.writeIni("[FileMask]\nIndex=" + std::to_string(index) +
-                           "\nBuiltIn=" + std::to_string(ownType) +
-                           "\n[Options]\nConfirmOnDelete=0\nSpareTracked=" + (spare ? "1" : "0") +
-                           "\n" + type);
+                m_f.writeIni("[FileMask]\nIndex=" + std::to_string(index) +
+                             "\nBuiltIn=" + std::to_string(ownType) +
+                             "\n[Options]\nConfirmOnDelete=0\nSpareTracked=" + (spare ? "1" : "0") +
+                             "\n" + type);
                 if (window) {
-                    MainWindow& w = f.create(tree);
-                    ASSERT_EQ(ui(w).FileMask1->currentIndex(), index);
+                    MainWindow& w = m_f.create(tree);
+                    ASSERT_EQ(ui(w).fileMask1->currentIndex(), index);
                     w.buildList();
-                    ASSERT_TRUE(testsupport::waitIdle(w));
+                    ASSERT_TRUE(TestSupport::waitIdle(w));
                     if (w.session().filesListed() > 0) {
-                        f.boxes.script = {QMessageBox::Yes};
+                        m_f.boxes.script = {QMessageBox::Yes};
                         w.deleteAll();
-                        ASSERT_TRUE(testsupport::waitIdle(w));
+                        ASSERT_TRUE(TestSupport::waitIdle(w));
                     }
-                    f.destroy();
+                    m_f.destroy();
                 } else {
                     const Result r =
                         run({"--delete", "--yes", "--type", QString::number(index), path("tree")});
                     EXPECT_EQ(r.code, 0) << r.err.toStdString();
                 }
-                EXPECT_EQ(testsupport::exists(f.home.path("tree/.cache")), !m.goes);
+                EXPECT_EQ(TestSupport::exists(m_f.home.path("tree/.cache")), !m.goes);
                 EXPECT_TRUE(canary() == before);
-                EXPECT_TRUE(testsupport::exists(f.home.path("tree/a.c")));
+                EXPECT_TRUE(TestSupport::exists(m_f.home.path("tree/a.c")));
             }
         }
     }
@@ -861,32 +863,32 @@ TEST_F(CommandLine, ARepositoryThatCannotBeReadKeepsEverything) {
     const struct {
         const char* name;
         std::vector<std::string> init;
-        std::function<void(testsupport::GitRepo&)> change;
+        std::function<void(TestSupport::GitRepo&)> change;
         bool readable;
     } cases[] = {
-        {"SHA-256", {"--object-format=sha256"}, [](testsupport::GitRepo&) {}, true},
+        {"SHA-256", {"--object-format=sha256"}, [](TestSupport::GitRepo&) {}, true},
         {"split index",
          {},
-         [](testsupport::GitRepo& R) {
-             R.run({"update-index", "--split-index"});
+         [](TestSupport::GitRepo& r) {
+             r.run({"update-index", "--split-index"});
          },
          true},
         {"an extension Git does not know",
          {},
-         [](testsupport::GitRepo& R) {
-             R.setConfig("core.repositoryFormatVersion", "1");
-             R.setConfig("extensions.frobnicate", "true");
+         [](TestSupport::GitRepo& r) {
+             r.setConfig("core.repositoryFormatVersion", "1");
+             r.setConfig("extensions.frobnicate", "true");
          },
          false},
         {"a damaged index",
          {},
-         [](testsupport::GitRepo& R) {
-             std::ofstream(R.gitDir() + "/index", std::ios::trunc) << "DIRC this is no index";
+         [](TestSupport::GitRepo& r) {
+             std::ofstream(r.gitDir() + "/index", std::ios::trunc) << "DIRC this is no index";
          },
          false},
         {"a nested .git file of garbage",
          {},
-         [](testsupport::GitRepo& R) { std::ofstream(R.workTree() + "/lib/.git") << "garbage"; },
+         [](TestSupport::GitRepo& r) { std::ofstream(r.workTree() + "/lib/.git") << "garbage"; },
          false},
     };
     for (const auto& c : cases) {
@@ -894,13 +896,13 @@ TEST_F(CommandLine, ARepositoryThatCannotBeReadKeepsEverything) {
         TempTree t;
         t.file("w/lib/fixture.bak");
         t.file("w/lib/new.bak");
-        testsupport::GitRepo repo(t.path("w"), std::string(), c.init);
+        TestSupport::GitRepo repo(t.path("w"), std::string(), c.init);
         repo.track({"lib/fixture.bak"});
         c.change(repo);
         const Result r =
             run({"--delete", "--yes", "--mask", "*.bak", QString::fromStdString(t.path("w"))});
-        EXPECT_TRUE(testsupport::exists(t.path("w/lib/fixture.bak")));
-        EXPECT_EQ(testsupport::exists(t.path("w/lib/new.bak")), !c.readable);
+        EXPECT_TRUE(TestSupport::exists(t.path("w/lib/fixture.bak")));
+        EXPECT_EQ(TestSupport::exists(t.path("w/lib/new.bak")), !c.readable);
         EXPECT_EQ(r.code, c.readable ? 0 : 1) << r.err.toStdString();
         EXPECT_EQ(r.err.contains("Could not read the Git repository at "), !c.readable)
             << r.err.toStdString();
@@ -914,8 +916,8 @@ TEST_F(CommandLine, ARepositoryThatCannotBeReadKeepsEverything) {
 
 // In the user's language: the help and the messages, paths as they are.
 TEST_F(CommandLine, SpeaksTheUsersLanguage) {
-    f.home.file("plain/a.o");
-    Env.insert("LANGUAGE", "de");
+    m_f.home.file("plain/a.o");
+    m_env.insert("LANGUAGE", "de");
     const Result help = run({"--help"});
     EXPECT_EQ(help.code, 0);
     EXPECT_TRUE(help.out.startsWith("Aufruf: varnolt [DIR]\n")) << help.out.toStdString();
@@ -930,8 +932,9 @@ TEST_F(CommandLine, SpeaksTheUsersLanguage) {
 }
 
 TEST_F(CommandLine, SettingsProblemsAreWarnedAbout) {
-    f.home.file("tree/a.aux");
-    f.writeIni("[FileMask]\nIndex=70000\n[FileTypes]\nType1=Vim swap|*/.swp\nType2=LaTeX|*.aux\n");
+    m_f.home.file("tree/a.aux");
+    m_f.writeIni(
+        "[FileMask]\nIndex=70000\n[FileTypes]\nType1=Vim swap|*/.swp\nType2=LaTeX|*.aux\n");
     const Result r = run({"--list", "--type", "15", path("tree")});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, QFile::encodeName(path("tree/a.aux")) + "\n");
@@ -947,52 +950,52 @@ TEST_F(CommandLine, SettingsProblemsAreWarnedAbout) {
 // the list holds the rest, and the run ends with status 1. Run as a user
 // whom permissions bind.
 TEST_F(CommandLine, UnreadableFoldersAreNamedAndEndTheRunWithOne) {
-    f.home.file("tree/open/a.bak");
-    f.home.file("tree/closed/b.bak");
-    f.home.file("tree/z.bak");
-    f.home.setMode("tree/closed", 0000);
-    f.home.dir("out");
+    m_f.home.file("tree/open/a.bak");
+    m_f.home.file("tree/closed/b.bak");
+    m_f.home.file("tree/z.bak");
+    m_f.home.setMode("tree/closed", 0000);
+    m_f.home.dir("out");
     // The program, its tree and the output place, reachable by that user.
-    chmod(f.home.root().c_str(), 0755);
-    chmod(f.home.path("tree").c_str(), 0755);
-    chmod(f.home.path("out").c_str(), 0777);
-    chmod(Exe.toLocal8Bit().constData(), 0755);
-    const std::string out = f.home.path("out/list"), err = f.home.path("out/err");
+    chmod(m_f.home.root().c_str(), 0755);
+    chmod(m_f.home.path("tree").c_str(), 0755);
+    chmod(m_f.home.path("out").c_str(), 0777);
+    chmod(m_exe.toLocal8Bit().constData(), 0755);
+    const std::string out = m_f.home.path("out/list"), err = m_f.home.path("out/err");
     for (const char* mode : {"--list", "--delete"}) {
         SCOPED_TRACE(mode);
-        const int code = testsupport::runUnprivileged([&] {
-            const std::string command = Exe.toStdString() + " " + mode + " --mask '*.bak' " +
-                                        f.home.path("tree") + " >" + out + " 2>" + err;
+        const int code = TestSupport::runUnprivileged([&] {
+            const std::string command = m_exe.toStdString() + " " + mode + " --mask '*.bak' " +
+                                        m_f.home.path("tree") + " >" + out + " 2>" + err;
             const int status = std::system(command.c_str());
             return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
         });
-        const auto read = [](const std::string& Path) {
-            std::ifstream in(Path);
+        const auto read = [](const std::string& path) {
+            std::ifstream in(path);
             std::stringstream s;
             s << in.rdbuf();
             return s.str();
         };
         EXPECT_EQ(code, 1);
         EXPECT_EQ(read(out),
-                  f.home.path("tree/open/a.bak") + "\n" + f.home.path("tree/z.bak") + "\n");
-        EXPECT_NE(read(err).find("varnolt: cannot read " + f.home.path("tree/closed") +
+                  m_f.home.path("tree/open/a.bak") + "\n" + m_f.home.path("tree/z.bak") + "\n");
+        EXPECT_NE(read(err).find("varnolt: cannot read " + m_f.home.path("tree/closed") +
                                  ": You have no permission to read it.\n"),
                   std::string::npos)
             << read(err);
     }
-    f.home.setMode("tree/closed", 0755);
+    m_f.home.setMode("tree/closed", 0755);
 }
 
 // An output that refuses the list, at once or once its first blocks are
 // out: the run says why and deletes nothing.
 TEST_F(CommandLine, AnOutputThatRefusesTheListDeletesNothing) {
-    f.home.file("tree/a.bak");
+    m_f.home.file("tree/a.bak");
     // A list of some 400 kB: a file limit of 200 blocks (100 or 200 kB,
     // whatever the shell's block) takes its first blocks and refuses the
     // next one, with SIGXFSZ ignored so that the write fails instead.
     const std::string name(100, 'n');
     for (int i = 0; i < 3000; ++i)
-        f.home.file("long/" + name + std::to_string(i) + ".bak");
+        m_f.home.file("long/" + name + std::to_string(i) + ".bak");
     const struct {
         const char* tree;
         const char* output;
@@ -1002,24 +1005,24 @@ TEST_F(CommandLine, AnOutputThatRefusesTheListDeletesNothing) {
                  {"tree", ">/dev/full", "No space left on device", false},
                  {"long", ">/dev/full", "No space left on device", false},
                  {"long", ">\"$2\"", "File too large", true}};
-    const std::string written = f.home.path("written.txt");
+    const std::string written = m_f.home.path("written.txt");
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.tree) + " " + c.output);
-        const std::set<std::string> before = Remaining(f.home.path(c.tree));
+        const std::set<std::string> before = remaining(m_f.home.path(c.tree));
         QProcess p;
-        p.setProcessEnvironment(Env);
+        p.setProcessEnvironment(m_env);
         p.start("/bin/sh",
                 {"-c",
                  QString("trap '' XFSZ; ulimit -f 200; exec \"$0\" --delete --yes --mask '*.bak' "
                          "\"$1\" ") +
                      c.output,
-                 Exe, path(c.tree), QString::fromStdString(written)});
+                 m_exe, path(c.tree), QString::fromStdString(written)});
         ASSERT_TRUE(p.waitForFinished(30000));
         EXPECT_EQ(p.exitCode(), 1);
         EXPECT_EQ(p.readAllStandardError().toStdString(),
                   std::string("varnolt: could not write the list: ") + c.why +
                       "; nothing was deleted\n");
-        EXPECT_EQ(Remaining(f.home.path(c.tree)), before);
+        EXPECT_EQ(remaining(m_f.home.path(c.tree)), before);
         if (c.partly) {
             struct stat st {};
             ASSERT_EQ(stat(written.c_str(), &st), 0);
@@ -1056,20 +1059,20 @@ TEST_F(CommandLine, APipeWhoseReaderLeavesEarlyDeletesNothing) {
         for (int i = 0; i < c.files; ++i)
             tree.file("tree/" + std::string(92, 'x') + std::to_string(1000 + i) + ".bak");
         QProcess p;
-        p.setProcessEnvironment(Env);
+        p.setProcessEnvironment(m_env);
         // The program's status and standard error go to files: the pipe's
         // status is the reader's.
         p.start("/bin/sh", {"-c",
                             "{ \"$0\" --delete --yes --mask '*.bak' \"$1\" 2>\"$2/err\"; echo $? "
                             ">\"$2/status\"; } | " +
                                 QString::fromLatin1(c.reader),
-                            Exe, QString::fromStdString(tree.path("tree")),
+                            m_exe, QString::fromStdString(tree.path("tree")),
                             QString::fromStdString(tree.path(""))});
         ASSERT_TRUE(p.waitForFinished(30000));
         QFile status(QString::fromStdString(tree.path("status")));
         QFile err(QString::fromStdString(tree.path("err")));
         ASSERT_TRUE(status.open(QIODevice::ReadOnly) && err.open(QIODevice::ReadOnly));
-        const size_t left = Remaining(tree.path("tree")).size();
+        const size_t left = remaining(tree.path("tree")).size();
         if (c.deleted) {
             EXPECT_EQ(status.readAll(), "0\n");
             EXPECT_EQ(left, 0u);

@@ -21,9 +21,9 @@
 #include <cstring>
 
 using namespace Varnolt;
-using testsupport::RecordingPrinter;
-using testsupport::ui;
-using testsupport::WindowFixture;
+using TestSupport::RecordingPrinter;
+using TestSupport::ui;
+using TestSupport::WindowFixture;
 
 namespace {
 
@@ -44,11 +44,11 @@ TEST(StopSignals, ASignalDuringPrintingCancelsTheJobAndTheWindowsClose) {
         for (int i = 0; i < 30; ++i)
             f.home.file("start/f" + std::to_string(10 + i) + ".bak");
         MainWindow& w = f.create();
-        ui(w).FileMask1->setCurrentIndex(3);
+        ui(w).fileMask1->setCurrentIndex(3);
         w.applyFileType();
         w.buildList();
-        ASSERT_TRUE(testsupport::waitIdle(w));
-        ASSERT_EQ(ui(w).ListBox1->count(), 30);
+        ASSERT_TRUE(TestSupport::waitIdle(w));
+        ASSERT_EQ(ui(w).listBox1->count(), 30);
         w.show();
 
         // As in the program: the signal closes the windows.

@@ -27,28 +27,28 @@
 #include <sys/stat.h>
 #include <vector>
 
-using testsupport::exists;
+using TestSupport::exists;
 using namespace Varnolt;
-using testsupport::TempTree;
+using TestSupport::TempTree;
 
-using testsupport::deleteOptions;
-using testsupport::ScriptedQuestions;
-using testsupport::search;
+using TestSupport::deleteOptions;
+using TestSupport::ScriptedQuestions;
+using TestSupport::search;
 
 namespace {
 
 // Runs the event loop until the session's run on its own thread has ended.
-void WaitIdle(CleanupSession& S) {
+void waitIdle(CleanupSession& s) {
     QEventLoop loop;
-    QObject::connect(&S, &CleanupSession::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-    if (S.isBusy())
+    QObject::connect(&s, &CleanupSession::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    if (s.isBusy())
         loop.exec();
 }
 
-QStringList Listed(const CleanupSession& S) {
+QStringList listedPaths(const CleanupSession& s) {
     QStringList out;
-    for (int i = 0; i < S.results().count(); ++i)
-        out << QString::fromUtf8(S.results().path(i));
+    for (int i = 0; i < s.results().count(); ++i)
+        out << QString::fromUtf8(s.results().path(i));
     return out;
 }
 
@@ -63,7 +63,7 @@ TEST(CleanupSession, BuildsTheListAndCountsTheWalks) {
     EXPECT_EQ(session.totalDirs(), 2) << "one walk for all masks: each directory once";
     EXPECT_EQ(session.filesFound(), 3);
     const QString start = QString::fromStdString(t.path("start"));
-    EXPECT_EQ(Listed(session),
+    EXPECT_EQ(listedPaths(session),
               (QStringList{start + "/a.dcu", start + "/B.~pas", start + "/sub/c.dcu"}));
     EXPECT_EQ(session.buildList(search(t.path("missing"), {"*.dcu"})),
               std::errc::no_such_file_or_directory);
@@ -136,7 +136,7 @@ TEST(CleanupSession, DirectoriesListedWholeAreDeletedOnlyAsTheyWereFound) {
         EXPECT_TRUE(exists(t.path("start/b/__pycache__/ro.pyc")));
         EXPECT_TRUE(exists(t.path("start/c/__pycache__/new.pyc")));
         EXPECT_TRUE(exists(t.path("start/c/keep.py")));
-        EXPECT_EQ(Listed(session),
+        EXPECT_EQ(listedPaths(session),
                   (QStringList{start + "/b/__pycache__/", start + "/c/__pycache__/"}))
             << "what failed stays listed";
     }
@@ -162,9 +162,9 @@ TEST(CleanupSession, AnUnattendedRunDoesWhatAnAttendedRunDoes) {
     // Units right beside their sources, with the sources listed too: any
     // split of the list between threads falls between some unit and its
     // source for one of these lengths.
-    const auto pairs = [](int Filler) {
+    const auto pairs = [](int filler) {
         std::vector<std::string> files;
-        for (int f = 0; f < Filler; ++f)
+        for (int f = 0; f < filler; ++f)
             files.push_back("a/f" + std::to_string(f) + ".bak");
         for (int p = 0; p < 15; ++p) {
             files.push_back("p" + std::to_string(p + 10) + "/x.dcu");
@@ -202,7 +202,7 @@ TEST(CleanupSession, AnUnattendedRunDoesWhatAnAttendedRunDoes) {
             summaries[unattended] =
                 session.deleteAll(deleteOptions(false, true, false, unattended), questions);
             asked[unattended] = questions.asked.replaceInStrings(start, "START");
-            listed[unattended] = Listed(session).replaceInStrings(start, "START");
+            listed[unattended] = listedPaths(session).replaceInStrings(start, "START");
             for (const std::string& f : c.files) {
                 const bool stays =
                     std::count(c.readOnly.begin(), c.readOnly.end(), f) > 0 || f == "d5/lone.dcu";
@@ -265,7 +265,7 @@ TEST(CleanupSession, AfterAFailureTheListAndTheCountsAreWhatIsGone) {
         for (const std::string& f : files)
             if (exists(t.path("start/" + f)))
                 there << QString::fromStdString(t.path("start/" + f));
-        QStringList listed = Listed(session);
+        QStringList listed = listedPaths(session);
         listed.sort();
         there.sort();
         EXPECT_EQ(listed, there);
@@ -306,8 +306,8 @@ TEST(CleanupSession, ADirectoryMovedOutDuringTheRunIsNeverActedIn) {
         // After the first file: while its question is open, or between two
         // steps of the run.
         session.setStepHook(move);
-        questions.beforeAnswer = [&](const QByteArray& Path) {
-            if (Path.endsWith("2.bak"))
+        questions.beforeAnswer = [&](const QByteArray& path) {
+            if (path.endsWith("2.bak"))
                 move();
         };
         session.deleteAll(deleteOptions(confirmEach), questions);
@@ -354,7 +354,7 @@ TEST(CleanupSession, DeleteAllDeletesOnlyWhatItsQuestionCounted) {
         ScriptedQuestions questions;
         if (ownThread) {
             session.startDeleteAll(deleteOptions(false), questions);
-            WaitIdle(session);
+            waitIdle(session);
         } else {
             session.deleteAll(deleteOptions(false), questions);
         }
@@ -365,7 +365,7 @@ TEST(CleanupSession, DeleteAllDeletesOnlyWhatItsQuestionCounted) {
         EXPECT_TRUE(exists(t.path("start/queued.bak")));
         EXPECT_TRUE(exists(t.path("start/late.bak")));
         session.results().flush();
-        EXPECT_EQ(Listed(session),
+        EXPECT_EQ(listedPaths(session),
                   (QStringList{QString::fromStdString(t.path("start/late.bak")),
                                QString::fromStdString(t.path("start/queued.bak"))}));
     }
@@ -392,12 +392,12 @@ TEST(CleanupSession, QuestionsOfARunOnItsOwnThreadComeToTheSessionsThread) {
     questions.each = ScriptedQuestions::Answer::Yes;
     session.startDeleteAll(deleteOptions(true), questions);
     ASSERT_TRUE(session.isDeleting());
-    WaitIdle(session);
+    waitIdle(session);
     EXPECT_TRUE(sameThread);
     EXPECT_EQ(listedWhenAsked, (std::vector<int>{5, 4, 3, 2, 1}));
     EXPECT_EQ(session.lastSummary().deleted, 4);
     EXPECT_EQ(session.lastSummary().failed, 1);
-    EXPECT_EQ(Listed(session), QStringList{QString::fromStdString(t.path("start/ro.bak"))});
+    EXPECT_EQ(listedPaths(session), QStringList{QString::fromStdString(t.path("start/ro.bak"))});
 }
 
 // A session that goes away while its run waits on a question does not
@@ -596,11 +596,11 @@ TEST(CleanupSession, MasksMatchingEveryNameBuildNoList) {
           QStringList{"[!.]*/@?*"}, QStringList{"*/@[a-m]*", "*/@[!a-m]*"}}) {
         SCOPED_TRACE(masks.join(';').toStdString());
         CleanupSession session;
-        EXPECT_EQ(session.buildList(testsupport::search(t.path("w"), masks)), Errc::BrowseOnly);
+        EXPECT_EQ(session.buildList(TestSupport::search(t.path("w"), masks)), Errc::BrowseOnly);
         EXPECT_EQ(session.filesListed(), 0);
         EXPECT_FALSE(session.facts().root);
-        session.startBuildList(testsupport::search(t.path("w"), masks));
-        WaitIdle(session);
+        session.startBuildList(TestSupport::search(t.path("w"), masks));
+        waitIdle(session);
         EXPECT_EQ(session.lastError(), Errc::BrowseOnly);
         EXPECT_EQ(session.filesListed(), 0);
     }
@@ -622,11 +622,11 @@ TEST(CleanupSession, AFailureInARunEndsItAndSaysWhy) {
             if (++steps == 10)
                 throw std::runtime_error("the walk broke");
         });
-        const SearchRequest request = testsupport::search(t.path("w"), {"*.bak"});
+        const SearchRequest request = TestSupport::search(t.path("w"), {"*.bak"});
         std::error_code error;
         if (onItsThread) {
             session.startBuildList(request);
-            WaitIdle(session);
+            waitIdle(session);
             error = session.lastError();
         } else {
             error = session.buildList(request);
@@ -645,14 +645,14 @@ TEST(CleanupSession, AFailureInARunEndsItAndSaysWhy) {
             if (++steps == 5)
                 throw std::bad_alloc();
         });
-        testsupport::ScriptedQuestions questions;
+        TestSupport::ScriptedQuestions questions;
         DeleteSummary summary;
         if (onItsThread) {
-            session.startDeleteAll(testsupport::deleteOptions(false), questions);
-            WaitIdle(session);
+            session.startDeleteAll(TestSupport::deleteOptions(false), questions);
+            waitIdle(session);
             summary = session.lastSummary();
         } else {
-            summary = session.deleteAll(testsupport::deleteOptions(false), questions);
+            summary = session.deleteAll(TestSupport::deleteOptions(false), questions);
         }
         EXPECT_EQ(summary.stoppedBy, std::errc::not_enough_memory);
         EXPECT_EQ(summary.deleted, 5);
@@ -674,10 +674,10 @@ TEST(ResultList, KeepsQtsContractWhileItFills) {
     static int complaints = 0;
     complaints = 0;
     const QtMessageHandler previous =
-        qInstallMessageHandler([](QtMsgType Type, const QMessageLogContext&, const QString& Text) {
-            if (Type != QtDebugMsg) {
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type != QtDebugMsg) {
                 ++complaints;
-                std::fprintf(stderr, "%s\n", qPrintable(Text));
+                std::fprintf(stderr, "%s\n", qPrintable(text));
             }
         });
     ResultListModel model;

@@ -12,8 +12,8 @@ namespace {
 TEST(DisplayName, EveryByteShowsAndNoTwoNamesLookAlike) {
     const struct {
         const char* name;
-        QByteArray Raw;
-        QString Shown;
+        QByteArray raw;
+        QString shown;
     } rows[] = {
         {"plain UTF-8", "caf\xc3\xa9.bak", QString::fromUtf8("caf\xc3\xa9.bak")},
         {"a byte that is not UTF-8", "bad\xfe.bak", "bad\\xFE.bak"},
@@ -33,8 +33,8 @@ TEST(DisplayName, EveryByteShowsAndNoTwoNamesLookAlike) {
     };
     std::set<QString> seen;
     for (const auto& row : rows) {
-        EXPECT_EQ(Varnolt::displayName(row.Raw), row.Shown) << row.name;
-        EXPECT_TRUE(seen.insert(Varnolt::displayName(row.Raw)).second) << row.name;
+        EXPECT_EQ(Varnolt::displayName(row.raw), row.shown) << row.name;
+        EXPECT_TRUE(seen.insert(Varnolt::displayName(row.raw)).second) << row.name;
     }
 }
 

@@ -20,9 +20,9 @@ using Varnolt::matchesMask;
 
 namespace {
 
-bool TypeLists(int Type, const std::string& Name) {
-    return Varnolt::maskSetOf(Varnolt::fileTypeCatalogue()[static_cast<size_t>(Type)].masks)
-        .matches(Name);
+bool typeLists(int type, const std::string& name) {
+    return Varnolt::maskSetOf(Varnolt::fileTypeCatalogue()[static_cast<size_t>(type)].masks)
+        .matches(name);
 }
 
 // What each built-in file type lists of names met in today's trees. The
@@ -67,7 +67,7 @@ TEST(FileTypes, ListWhatTheyListedBefore) {
         for (int type = Python; type >= UnitsAndBackups; --type) {
             const bool listed =
                 std::find(row.types.begin(), row.types.end(), type) != row.types.end();
-            EXPECT_EQ(TypeLists(type, row.name), listed)
+            EXPECT_EQ(typeLists(type, row.name), listed)
                 << "type " << type << (row.change ? std::string(": ") + row.change : "");
         }
     }
@@ -85,11 +85,11 @@ TEST(FileTypes, TodaysLeftovers) {
         {"photo.jpg", 9, false},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(TypeLists(row.type, row.name), row.listed) << row.name;
+        EXPECT_EQ(typeLists(row.type, row.name), row.listed) << row.name;
     // The directory types list directories, never files.
     for (int type = 10; type <= 13; ++type) {
         EXPECT_TRUE(Varnolt::isDirectoryType(Varnolt::fileTypeCatalogue()[size_t(type)].masks));
-        EXPECT_FALSE(TypeLists(type, "__pycache__"));
+        EXPECT_FALSE(typeLists(type, "__pycache__"));
     }
     const MaskSet python = Varnolt::maskSetOf(Varnolt::fileTypeCatalogue()[10].masks);
     const auto none = [](const Glob&) { return false; };
@@ -99,7 +99,7 @@ TEST(FileTypes, TodaysLeftovers) {
     const MaskSet node = Varnolt::maskSetOf(Varnolt::fileTypeCatalogue()[11].masks);
     EXPECT_FALSE(node.matchesDirectory("node_modules", none)) << "only beside package.json";
     EXPECT_TRUE(node.matchesDirectory("node_modules",
-                                      [](const Glob& G) { return G.matches("package.json"); }));
+                                      [](const Glob& g) { return g.matches("package.json"); }));
 }
 
 // Shell patterns as the shell reads them.
@@ -239,7 +239,7 @@ TEST(Masks, ATypeMatchingEveryNameOnlyBrowses) {
 // slips through. A few seconds of random cases.
 TEST(Masks, AgreeWithFnmatchOnRandomCases) {
     std::mt19937 rng(20261213);
-    const auto pick = [&](size_t N) { return static_cast<size_t>(rng() % N); };
+    const auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
     const auto randomMask = [&] {
         std::string m;
         const size_t n = 1 + pick(6);
@@ -279,23 +279,23 @@ TEST(Masks, AgreeWithFnmatchOnRandomCases) {
             n += "abcxABX.~-qzk09_^[]\\ "[pick(21)];
         return n;
     };
-    const auto fn = [](const std::string& Mask, const std::string& Name) {
-        return fnmatch(Mask.c_str(), Name.c_str(), FNM_PERIOD | FNM_CASEFOLD) == 0;
+    const auto fn = [](const std::string& mask, const std::string& name) {
+        return fnmatch(mask.c_str(), name.c_str(), FNM_PERIOD | FNM_CASEFOLD) == 0;
     };
     // glibc's fnmatch also refuses a "." that a mask starting with "*"
     // reaches through a run of "?" (as if it led the name): POSIX makes only
     // a name's first character leading, and so does the program. Such
     // names are left out of the comparison.
-    const auto glibcQuirk = [](const std::string& Mask, const std::string& Name) {
-        if (Mask.empty() || Mask[0] != '*')
+    const auto glibcQuirk = [](const std::string& mask, const std::string& name) {
+        if (mask.empty() || mask[0] != '*')
             return false;
         size_t q = 0;
-        for (const char c : Mask)
+        for (const char c : mask)
             if (c == '?')
                 ++q;
             else if (c != '*')
                 break;
-        return q > 0 && Name.find('.', 1) != std::string::npos && Name.find('.', 1) <= q;
+        return q > 0 && name.find('.', 1) != std::string::npos && name.find('.', 1) <= q;
     };
     for (int cases = 0; cases < 20000; ++cases) {
         std::vector<std::string> masks;
@@ -370,7 +370,7 @@ TEST(Masks, AgreeWithFnmatchOnRandomCases) {
 // none, every random folder beside every random file is listed.
 TEST(Masks, TheGuardAgreesWithEveryFolderBesideEveryFile) {
     std::mt19937 rng(20261214);
-    const auto pick = [&](size_t N) { return static_cast<size_t>(rng() % N); };
+    const auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
     const auto randomGlob = [&] {
         std::string m;
         for (size_t n = 1 + pick(3); n > 0; --n) {
@@ -401,9 +401,9 @@ TEST(Masks, TheGuardAgreesWithEveryFolderBesideEveryFile) {
         std::string list;
         for (const std::string& m : masks)
             list += m + ";";
-        const auto listed = [&](const std::string& Dir, const std::string& File) {
-            return set.matchesDirectory(Dir,
-                                        [&](const Varnolt::Glob& G) { return G.matches(File); });
+        const auto listed = [&](const std::string& dir, const std::string& file) {
+            return set.matchesDirectory(dir,
+                                        [&](const Varnolt::Glob& g) { return g.matches(file); });
         };
         const auto witness = set.directoryListedByNone();
         EXPECT_EQ(set.matchesEverything(), !witness) << list;

@@ -20,19 +20,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using testsupport::exists;
-using testsupport::openDescriptors;
-using testsupport::TempTree;
+using TestSupport::exists;
+using TestSupport::openDescriptors;
+using TestSupport::TempTree;
 using Varnolt::FileDeleter;
 using Varnolt::RootDir;
 
 namespace {
 
-// The directory at Path, which the test expects to be there.
-RootDir openRoot(const std::string& Path, RootDir::Access Mode) {
+// The directory at path, which the test expects to be there.
+RootDir openRoot(const std::string& path, RootDir::Access mode) {
     std::error_code error;
-    RootDir root = RootDir::open(Path, Mode, error);
-    EXPECT_FALSE(error) << Path << ": " << error.message();
+    RootDir root = RootDir::open(path, mode, error);
+    EXPECT_FALSE(error) << path << ": " << error.message();
     return root;
 }
 
@@ -40,7 +40,7 @@ TEST(FileDeleter, WorksInADirectoryThatCanBeWrittenButNotRead) {
     // The check runs as a user whom permissions bind, in a tree it can reach.
     TempTree t;
     chmod(t.root().c_str(), 0777);
-    const int result = testsupport::runUnprivileged([&] {
+    const int result = TestSupport::runUnprivileged([&] {
         const std::string locked = t.path("locked");
         const std::string file = locked + "/a.bak";
         if (mkdir(locked.c_str(), 0755) != 0)
@@ -77,9 +77,9 @@ TEST(FileDeleter, RefusesWhatIsNotOneListedFileInsideTheRoot) {
     FileDeleter deleter(root);
     const struct {
         const char* name;
-        std::string Path;
-        std::error_code Error;
-        bool Gone;
+        std::string path;
+        std::error_code error;
+        bool gone;
     } rows[] = {
         {"a directory", t.path("start/dir.bak"), std::make_error_code(std::errc::is_a_directory),
          false},
@@ -91,8 +91,8 @@ TEST(FileDeleter, RefusesWhatIsNotOneListedFileInsideTheRoot) {
         {"a link, removed itself", t.path("start/link.bak"), {}, true},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(deleter.remove(row.Path), row.Error) << row.name;
-        EXPECT_EQ(exists(row.Path), !row.Gone) << row.name;
+        EXPECT_EQ(deleter.remove(row.path), row.error) << row.name;
+        EXPECT_EQ(exists(row.path), !row.gone) << row.name;
     }
     EXPECT_TRUE(exists(outside.path("target.bak")));
 }
@@ -115,8 +115,8 @@ TEST(FileDeleter, FailuresNameTheirRealCause) {
     t.link("start/sub", outside.path("sub"));
     const struct {
         const char* name;
-        std::string Path;
-        const char* Reason;
+        std::string path;
+        const char* reason;
     } rows[] = {
         {"vanished", t.path("start/gone.bak"), "It no longer exists."},
         {"turned into a directory", t.path("start/dir.bak"), "It is now a directory."},
@@ -124,8 +124,8 @@ TEST(FileDeleter, FailuresNameTheirRealCause) {
          "A folder on its path has been replaced (by a link or a file)."},
     };
     for (const auto& row : rows) {
-        const std::error_code code = deleter.remove(row.Path);
-        EXPECT_EQ(Varnolt::deleteFailureReason(code), row.Reason) << row.name;
+        const std::error_code code = deleter.remove(row.path);
+        EXPECT_EQ(Varnolt::deleteFailureReason(code), row.reason) << row.name;
     }
     EXPECT_TRUE(exists(outside.path("sub/x.bak")));
     EXPECT_EQ(Varnolt::deleteFailureReason(std::make_error_code(std::errc::no_space_on_device)),
@@ -133,7 +133,7 @@ TEST(FileDeleter, FailuresNameTheirRealCause) {
         << "anything else in the system's words";
 
     // A folder the user may not write, checked as a user whom permissions bind.
-    const int result = testsupport::runUnprivileged([&] {
+    const int result = TestSupport::runUnprivileged([&] {
         const std::string folder = t.path("locked");
         if (mkdir(folder.c_str(), 0755) != 0)
             return 10;
@@ -161,10 +161,10 @@ TEST(FileDeleter, CompanionsByTheirNamesInUpperCase) {
     t.file("target.pas");
     const struct {
         const char* name;
-        const char* Companion; // what stands beside the unit, or nullptr
+        const char* companion; // what stands beside the unit, or nullptr
         Stands kind;
-        const char* Looked; // the companion name the Match rule asks for
-        bool Found;
+        const char* looked; // the companion name the Match rule asks for
+        bool found;
     } rows[] = {
         {"same case", "unit.PAS", S::File, "unit.PAS", true},
         {"other case", "UNIT.pas", S::File, "unit.PAS", true},
@@ -181,8 +181,8 @@ TEST(FileDeleter, CompanionsByTheirNamesInUpperCase) {
     for (const auto& row : rows) {
         const std::string dir = std::string("start/") + row.name + "/";
         t.file(dir + "x.dcu");
-        if (row.Companion) {
-            const std::string c = dir + row.Companion;
+        if (row.companion) {
+            const std::string c = dir + row.companion;
             switch (row.kind) {
             case S::File:
                 t.file(c);
@@ -205,8 +205,8 @@ TEST(FileDeleter, CompanionsByTheirNamesInUpperCase) {
     const RootDir root = openRoot(t.path("start"), RootDir::ForChanging);
     FileDeleter deleter(root);
     for (const auto& row : rows) {
-        const std::string path = t.path(std::string("start/") + row.name + "/" + row.Looked);
-        EXPECT_EQ(deleter.hasCompanion(path, row.Looked), row.Found) << row.name;
+        const std::string path = t.path(std::string("start/") + row.name + "/" + row.looked);
+        EXPECT_EQ(deleter.hasCompanion(path, row.looked), row.found) << row.name;
     }
 }
 
@@ -228,8 +228,8 @@ TEST(FileDeleter, RemovesADirectoryListedWholeOnlyWhileItIsTheOneListed) {
     t.file("start/b/__pycache__/x.pyc");
     t.file("start/c/__pycache__/y.pyc");
     t.file("start/a/beside.py");
-    const auto identity = [&](const std::string& Rel) {
-        const Varnolt::UniqueFd fd(::open(t.path(Rel).c_str(), O_RDONLY | O_DIRECTORY));
+    const auto identity = [&](const std::string& rel) {
+        const Varnolt::UniqueFd fd(::open(t.path(rel).c_str(), O_RDONLY | O_DIRECTORY));
         return DirIdentity::of(fd.get());
     };
     const DirIdentity a = identity("start/a/__pycache__"), b = identity("start/b/__pycache__"),
@@ -282,8 +282,8 @@ TEST(FileDeleter, AFailureInsideADirectoryStopsItThere) {
     t.file("start/cache/a/ro.pyc");
     t.setMode("start/cache/a/ro.pyc", 0444);
     t.file("start/cache/a/later.pyc");
-    const auto identity = [&](const std::string& Rel) {
-        const Varnolt::UniqueFd fd(::open(t.path(Rel).c_str(), O_RDONLY | O_DIRECTORY));
+    const auto identity = [&](const std::string& rel) {
+        const Varnolt::UniqueFd fd(::open(t.path(rel).c_str(), O_RDONLY | O_DIRECTORY));
         return DirIdentity::of(fd.get());
     };
     const DirIdentity cache = identity("start/cache");
@@ -299,7 +299,7 @@ TEST(FileDeleter, AFailureInsideADirectoryStopsItThere) {
     // A folder inside that the user may not write, as a user whom
     // permissions bind.
     t.setMode("start/cache/a/ro.pyc", 0644);
-    const int result = testsupport::runUnprivileged([&] {
+    const int result = TestSupport::runUnprivileged([&] {
         const std::string dir = t.path("locked/cache");
         const std::string inner = dir + "/inner";
         if (mkdir(t.path("locked").c_str(), 0755) != 0 || mkdir(dir.c_str(), 0755) != 0 ||
@@ -335,7 +335,7 @@ TEST(FileDeleter, NeverDeletesIntoAnotherFileSystem) {
     TempTree t;
     t.file("start/cache/a.pyc");
     t.dir("start/cache/mnt");
-    const int result = testsupport::runOnOwnFileSystem(t.path("start/cache/mnt"), [&] {
+    const int result = TestSupport::runOnOwnFileSystem(t.path("start/cache/mnt"), [&] {
         t.file("start/cache/mnt/theirs");
         const Varnolt::UniqueFd fd(::open(t.path("start/cache").c_str(), O_RDONLY | O_DIRECTORY));
         const DirIdentity id = DirIdentity::of(fd.get());
@@ -350,7 +350,7 @@ TEST(FileDeleter, NeverDeletesIntoAnotherFileSystem) {
         }
         return 0;
     });
-    if (result == testsupport::kNoOwnFileSystem)
+    if (result == TestSupport::kNoOwnFileSystem)
         GTEST_SKIP() << "no mount namespace for a file system of the test's own";
     EXPECT_EQ(result, 0);
 }

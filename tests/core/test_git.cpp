@@ -39,20 +39,20 @@
 #include <vector>
 
 using namespace Varnolt;
-using testsupport::exists;
-using testsupport::GitRepo;
-using testsupport::TempTree;
+using TestSupport::exists;
+using TestSupport::GitRepo;
+using TestSupport::TempTree;
 
 namespace {
 
 class Collector : public WalkSink {
 public:
     void entered(int, std::string_view) override {}
-    void found(int, std::string_view Dir, std::string_view Name, const FileFacts& F) override {
+    void found(int, std::string_view dir, std::string_view name, const FileFacts& f) override {
         std::lock_guard<std::mutex> lock(mutex);
         std::string path =
-            Dir.empty() ? std::string(Name) : std::string(Dir) + "/" + std::string(Name);
-        if (F.directory)
+            dir.empty() ? std::string(name) : std::string(dir) + "/" + std::string(name);
+        if (f.directory)
             path += '/';
         listed.insert(path);
     }
@@ -79,48 +79,49 @@ struct WalkResult {
     }
 };
 
-WalkResult Walk(const std::string& Start, VersionControl::Mode Mode,
-                const std::vector<std::string>& Masks = {}, int Threads = 2,
-                const std::atomic<bool>* Cancel = nullptr) {
+WalkResult walk(const std::string& start, VersionControl::Mode mode,
+                const std::vector<std::string>& maskTexts = {}, int threads = 2,
+                const std::atomic<bool>* cancel = nullptr) {
     std::error_code error;
-    const RootDir root = RootDir::open(Start, RootDir::ForReading, error);
-    EXPECT_FALSE(error) << Start;
-    const MaskSet masks(Masks);
+    const RootDir root = RootDir::open(start, RootDir::ForReading, error);
+    EXPECT_FALSE(error) << start;
+    const MaskSet masks(maskTexts);
     const std::atomic<bool> never{false};
-    VersionControl judge(Start, Mode, Cancel ? Cancel : &never);
+    VersionControl judge(start, mode, cancel ? cancel : &never);
     TreeWalker::Options options;
-    options.threads = Threads;
+    options.threads = threads;
     options.judge = &judge;
     TreeWalker walker(root, masks, options);
     Collector sink;
-    EXPECT_FALSE(walker.run(sink, Cancel ? *Cancel : never));
+    EXPECT_FALSE(walker.run(sink, cancel ? *cancel : never));
     return {sink.listed, sink.sparedCount.load(), sink.undecidedCount.load(), judge.problems(),
             judge.foundRepository()};
 }
 
-std::string ReadFile(const std::string& Path) {
-    std::ifstream in(Path, std::ios::binary);
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
 }
 
-void WriteFile(const std::string& Path, const std::string& Bytes) {
-    std::ofstream(Path, std::ios::binary | std::ios::trunc) << Bytes;
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 // Body with the checksum an index ends in, as Git would have written it.
-std::string Sealed(const std::string& Body, size_t HashSize = 20) {
-    const QByteArray hash = QCryptographicHash::hash(QByteArray::fromStdString(Body),
-                                                     HashSize == 32 ? QCryptographicHash::Sha256
+std::string withChecksum(const std::string& body, size_t hashSize = 20) {
+    const QByteArray hash = QCryptographicHash::hash(QByteArray::fromStdString(body),
+                                                     hashSize == 32 ? QCryptographicHash::Sha256
                                                                     : QCryptographicHash::Sha1);
-    return Body + hash.toStdString();
+    return body + hash.toStdString();
 }
 
 // An index's bytes with their checksum made anew.
-std::string Resealed(const std::string& Bytes, size_t HashSize = 20) {
-    return Bytes.size() < HashSize ? Bytes
-                                   : Sealed(Bytes.substr(0, Bytes.size() - HashSize), HashSize);
+std::string resealed(const std::string& bytes, size_t hashSize = 20) {
+    return bytes.size() < hashSize
+               ? bytes
+               : withChecksum(bytes.substr(0, bytes.size() - hashSize), hashSize);
 }
 
 // ---- the rules -------------------------------------------------------------
@@ -346,7 +347,7 @@ struct IndexForm {
     bool sparse = false;
 };
 
-std::vector<std::string> IndexPaths() {
+std::vector<std::string> indexPaths() {
     std::string deep;
     for (int i = 0; i < 20; ++i)
         deep += std::string(240, char('a' + i)) + "/";
@@ -355,24 +356,24 @@ std::vector<std::string> IndexPaths() {
             "ab/x",  "src/new.bak", deep,        "\xff\xfe.bak", "line\nfeed.bak"};
 }
 
-void FillIndex(GitRepo& Repo) {
+void fillIndex(GitRepo& repo) {
     std::vector<GitRepo::Entry> entries;
-    for (const std::string& p : IndexPaths())
+    for (const std::string& p : indexPaths())
         entries.push_back({p});
     entries.push_back({"sub", 0160000});
     for (int stage = 1; stage <= 3; ++stage)
         entries.push_back({"conflict.bak", 0100644, stage});
-    Repo.addEntries(entries);
+    repo.addEntries(entries);
 }
 
-std::vector<IndexForm> IndexForms() {
-    const auto version = [](int V) {
-        return [V](GitRepo& R) {
-            FillIndex(R);
-            R.run({"update-index", "--index-version", std::to_string(V)});
-            if (V >= 3) {
-                std::ofstream(R.workTree() + "/intent.bak") << "x";
-                R.run({"add", "-N", "intent.bak"});
+std::vector<IndexForm> indexForms() {
+    const auto version = [](int v) {
+        return [v](GitRepo& r) {
+            fillIndex(r);
+            r.run({"update-index", "--index-version", std::to_string(v)});
+            if (v >= 3) {
+                std::ofstream(r.workTree() + "/intent.bak") << "x";
+                r.run({"add", "-N", "intent.bak"});
             }
         };
     };
@@ -384,27 +385,27 @@ std::vector<IndexForm> IndexForms() {
         {"SHA-256, format 4", {"--object-format=sha256"}, version(4), 32},
         {"split",
          {},
-         [](GitRepo& R) {
-             FillIndex(R);
-             R.run({"update-index", "--split-index"});
+         [](GitRepo& r) {
+             fillIndex(r);
+             r.run({"update-index", "--split-index"});
              // Entries deleted, replaced and added after the split.
-             R.run({"update-index", "--force-remove", "a0"});
-             R.addEntries({{"a.bak", 0100755}, {"added.bak"}, {"zz/new"}});
-             R.run({"update-index", "--force-remove", "ab/x"});
+             r.run({"update-index", "--force-remove", "a0"});
+             r.addEntries({{"a.bak", 0100755}, {"added.bak"}, {"zz/new"}});
+             r.run({"update-index", "--force-remove", "ab/x"});
          }},
         {"sparse",
          {},
-         [](GitRepo& R) {
+         [](GitRepo& r) {
              for (const char* f : {"top.c", "in/a.c", "out/b.c", "out/deep/c.c", "out2/d.c"}) {
-                 const std::string path = R.workTree() + "/" + f;
+                 const std::string path = r.workTree() + "/" + f;
                  std::string dir = path.substr(0, path.rfind('/'));
                  std::filesystem::create_directories(dir);
                  std::ofstream(path) << "";
              }
-             R.run({"add", "."});
-             R.commit();
-             R.run({"sparse-checkout", "init", "--cone", "--sparse-index"});
-             R.run({"sparse-checkout", "set", "in"});
+             r.run({"add", "."});
+             r.commit();
+             r.run({"sparse-checkout", "init", "--cone", "--sparse-index"});
+             r.run({"sparse-checkout", "set", "in"});
          },
          20,
          true},
@@ -413,12 +414,12 @@ std::vector<IndexForm> IndexForms() {
 
 // What git lists of an index: every path (for a sparse index, its
 // directory entries as they are).
-std::set<std::string> GitListed(const GitRepo& Repo, bool Sparse) {
+std::set<std::string> gitListed(const GitRepo& repo, bool sparse) {
     std::set<std::string> out;
     std::vector<std::string> args = {"ls-files", "-z", "--stage"};
-    if (Sparse)
+    if (sparse)
         args.push_back("--sparse");
-    const std::string text = Repo.run(args);
+    const std::string text = repo.run(args);
     for (size_t from = 0; from < text.size();) {
         const size_t end = text.find('\0', from);
         const std::string line = text.substr(from, end - from);
@@ -429,12 +430,12 @@ std::set<std::string> GitListed(const GitRepo& Repo, bool Sparse) {
 }
 
 TEST(TrackedPaths, ReadsEveryFormAsGitDoes) {
-    for (const IndexForm& form : IndexForms()) {
+    for (const IndexForm& form : indexForms()) {
         SCOPED_TRACE(form.name);
         TempTree t;
         GitRepo repo(t.path("w"), std::string(), form.init);
         form.shape(repo);
-        const std::set<std::string> listed = GitListed(repo, form.sparse);
+        const std::set<std::string> listed = gitListed(repo, form.sparse);
         ASSERT_FALSE(listed.empty());
         TrackedPaths::Format format;
         format.hashSize = form.hashSize;
@@ -466,7 +467,7 @@ TEST(TrackedPaths, ReadsEveryFormAsGitDoes) {
 TEST(TrackedPaths, LooksUpDirectories) {
     TempTree t;
     GitRepo repo(t.path("w"));
-    FillIndex(repo);
+    fillIndex(repo);
     GitProblem problem;
     const TrackedPaths read = TrackedPaths::read(repo.gitDir() + "/index", {}, problem);
     ASSERT_FALSE(problem);
@@ -503,29 +504,29 @@ TEST(TrackedPaths, LooksUpDirectories) {
 // random, a byte of a path flipped, an extension not known.
 TEST(TrackedPaths, DamageIsNeverFewerPaths) {
     TempTree t;
-    for (const IndexForm& form : IndexForms()) {
+    for (const IndexForm& form : indexForms()) {
         if (std::string(form.name) == "sparse")
             continue; // the same entries as the others, with a directory among them
         SCOPED_TRACE(form.name);
         GitRepo repo(t.path(std::string("w-") + form.name), std::string(), form.init);
         form.shape(repo);
         const std::string dir = repo.gitDir();
-        const std::string bytes = ReadFile(dir + "/index");
+        const std::string bytes = readFile(dir + "/index");
         TrackedPaths::Format format;
         format.hashSize = form.hashSize;
         GitProblem problem;
         const TrackedPaths whole = TrackedPaths::parse(bytes, format, problem, dir);
         ASSERT_FALSE(problem);
-        const std::set<std::string> expected = GitListed(repo, false);
-        const auto holdsAll = [&](const TrackedPaths& Read) {
+        const std::set<std::string> expected = gitListed(repo, false);
+        const auto holdsAll = [&](const TrackedPaths& read) {
             return std::all_of(expected.begin(), expected.end(),
-                               [&](const std::string& P) { return Read.tracks(P); });
+                               [&](const std::string& p) { return read.tracks(p); });
         };
         ASSERT_TRUE(holdsAll(whole));
         // Cut anywhere, in a buffer of exactly that size for the sanitizer
         // to see a read past its end, with a checksum that matches.
         for (size_t cut = 0; cut + form.hashSize < bytes.size(); cut += 1 + cut / 64) {
-            const std::string sealed = Sealed(bytes.substr(0, cut), form.hashSize);
+            const std::string sealed = withChecksum(bytes.substr(0, cut), form.hashSize);
             const std::unique_ptr<char[]> exact(new char[sealed.size()]);
             std::copy(sealed.begin(), sealed.end(), exact.get());
             const TrackedPaths part = TrackedPaths::parse(
@@ -541,14 +542,14 @@ TEST(TrackedPaths, DamageIsNeverFewerPaths) {
             std::string b = bytes;
             for (int flips = 1 + int(rng() % 4); flips > 0; --flips)
                 b[rng() % (b.size() - form.hashSize)] = static_cast<char>(rng());
-            TrackedPaths::parse(Resealed(b, form.hashSize), format, problem, dir);
+            TrackedPaths::parse(resealed(b, form.hashSize), format, problem, dir);
         }
     }
 
     // A byte of a path flipped, the checksum left as Git wrote it: damaged.
     GitRepo repo(t.path("flip"));
-    FillIndex(repo);
-    const std::string bytes = ReadFile(repo.gitDir() + "/index");
+    fillIndex(repo);
+    const std::string bytes = readFile(repo.gitDir() + "/index");
     const size_t at = bytes.find("src/new.bak");
     ASSERT_NE(at, std::string::npos);
     std::string flipped = bytes;
@@ -564,26 +565,27 @@ TEST(TrackedPaths, DamageIsNeverFewerPaths) {
     EXPECT_TRUE(read.tracks("src/new.bak"));
 
     const std::string entries = bytes.substr(0, bytes.size() - 20);
-    const auto extension = [](const char* Name, const std::string& Data) {
-        const auto n = static_cast<uint32_t>(Data.size());
-        return std::string(Name, 4) + char(n >> 24) + char(n >> 16) + char(n >> 8) + char(n) + Data;
+    const auto extension = [](const char* name, const std::string& data) {
+        const auto n = static_cast<uint32_t>(data.size());
+        return std::string(name, 4) + char(n >> 24) + char(n >> 16) + char(n >> 8) + char(n) + data;
     };
     const struct {
         const char* name;
         std::string bytes;
         std::error_code error;
     } damaged[] = {
-        {"an optional extension", Sealed(entries + extension("ZZZZ", "opt")), {}},
-        {"an extension not known", Sealed(entries + extension("abcd", "")), Errc::GitFormatUnknown},
+        {"an optional extension", withChecksum(entries + extension("ZZZZ", "opt")), {}},
+        {"an extension not known", withChecksum(entries + extension("abcd", "")),
+         Errc::GitFormatUnknown},
         {"a split index whose shared index is elsewhere",
-         Sealed(entries + extension("link", std::string(20, 'x'))), Errc::GitIndexDamaged},
-        {"no signature", Resealed("DIRX" + bytes.substr(4)), Errc::GitIndexDamaged},
-        {"a format not known", Resealed(bytes.substr(0, 7) + char(5) + bytes.substr(8)),
+         withChecksum(entries + extension("link", std::string(20, 'x'))), Errc::GitIndexDamaged},
+        {"no signature", resealed("DIRX" + bytes.substr(4)), Errc::GitIndexDamaged},
+        {"a format not known", resealed(bytes.substr(0, 7) + char(5) + bytes.substr(8)),
          Errc::GitFormatUnknown},
         {"more entries than there are",
-         Resealed(bytes.substr(0, 8) + std::string("\0\0\1\0", 4) + bytes.substr(12)),
+         resealed(bytes.substr(0, 8) + std::string("\0\0\1\0", 4) + bytes.substr(12)),
          Errc::GitIndexDamaged},
-        {"trailing bytes", Sealed(entries + "xx"), Errc::GitIndexDamaged},
+        {"trailing bytes", withChecksum(entries + "xx"), Errc::GitIndexDamaged},
         {"text", "DIRC this is no index", Errc::GitIndexDamaged},
     };
     for (const auto& d : damaged) {
@@ -596,7 +598,7 @@ TEST(TrackedPaths, DamageIsNeverFewerPaths) {
     }
     // A split index whose shared index is gone cannot be read.
     GitRepo split(t.path("split"));
-    FillIndex(split);
+    fillIndex(split);
     split.run({"update-index", "--split-index"});
     split.addEntries({{"later.bak"}});
     for (const auto& entry : std::filesystem::directory_iterator(split.gitDir()))
@@ -635,7 +637,7 @@ TEST(VersionControl, SparesWhatARepositoryTracks) {
     ASSERT_TRUE(exists(t.path("w/sub/.git")));
 
     const WalkResult all =
-        Walk(t.path("w"), VersionControl::Mode::SpareTracked, {"*.bak", "__pycache__/"});
+        walk(t.path("w"), VersionControl::Mode::SpareTracked, {"*.bak", "__pycache__/"});
     EXPECT_EQ(all.listed, (std::set<std::string>{"other.bak", "src/new.bak", "lib/__pycache__/",
                                                  "inner/fresh.bak", "sub/t.bak"}));
     EXPECT_EQ(all.spared, 5);
@@ -643,7 +645,7 @@ TEST(VersionControl, SparesWhatARepositoryTracks) {
     EXPECT_TRUE(all.problems.empty());
 
     // Found from a directory below the top.
-    const WalkResult below = Walk(t.path("w/src"), VersionControl::Mode::SpareTracked, {"*.bak"});
+    const WalkResult below = walk(t.path("w/src"), VersionControl::Mode::SpareTracked, {"*.bak"});
     EXPECT_EQ(below.listed, (std::set<std::string>{"new.bak"}));
     EXPECT_EQ(below.spared, 1);
 }
@@ -666,11 +668,11 @@ TEST(VersionControl, ALinkedWorkTreeIsJudgedByItsOwnIndex) {
     t.file("topic/data.xyz");
     t.file("main/only-in-main.bak");
 
-    const WalkResult spare = Walk(t.path("topic"), VersionControl::Mode::SpareTracked, {"*.bak"});
+    const WalkResult spare = walk(t.path("topic"), VersionControl::Mode::SpareTracked, {"*.bak"});
     EXPECT_EQ(spare.listed, std::set<std::string>{"new.bak"});
     EXPECT_EQ(spare.spared, 1);
     EXPECT_TRUE(spare.problems.empty());
-    const WalkResult ignored = Walk(t.path("topic"), VersionControl::Mode::ListIgnored);
+    const WalkResult ignored = walk(t.path("topic"), VersionControl::Mode::ListIgnored);
     EXPECT_EQ(ignored.listed, (std::set<std::string>{"out.o", "data.xyz"}));
 }
 
@@ -678,8 +680,8 @@ TEST(VersionControl, ALinkedWorkTreeIsJudgedByItsOwnIndex) {
 // read keeps everything in it (counted as undecided, never listed) and is
 // named once; outside any repository nothing is kept and nothing is said.
 TEST(VersionControl, ARepositoryThatCannotBeReadKeepsEverythingInIt) {
-    const auto config = [](const char* Text) {
-        return [Text](GitRepo& R) { WriteFile(R.gitDir() + "/config", Text); };
+    const auto config = [](const char* text) {
+        return [text](GitRepo& r) { writeFile(r.gitDir() + "/config", text); };
     };
     const struct {
         const char* name;
@@ -691,61 +693,61 @@ TEST(VersionControl, ARepositoryThatCannotBeReadKeepsEverythingInIt) {
         {"SHA-256", {"--object-format=sha256"}, [](GitRepo&) {}, true},
         {"split index",
          {},
-         [](GitRepo& R) {
-             R.run({"update-index", "--split-index"});
+         [](GitRepo& r) {
+             r.run({"update-index", "--split-index"});
          },
          true},
         {"index format 4",
          {},
-         [](GitRepo& R) {
-             R.run({"update-index", "--index-version", "4"});
+         [](GitRepo& r) {
+             r.run({"update-index", "--index-version", "4"});
          },
          true},
         {"worktreeConfig",
          {},
-         [](GitRepo& R) {
-             R.setConfig("core.repositoryFormatVersion", "1");
-             R.setConfig("extensions.worktreeConfig", "true");
+         [](GitRepo& r) {
+             r.setConfig("core.repositoryFormatVersion", "1");
+             r.setConfig("extensions.worktreeConfig", "true");
          },
          true},
         {"an extension Git does not know",
          {},
-         [](GitRepo& R) {
-             R.setConfig("core.repositoryFormatVersion", "1");
-             R.setConfig("extensions.frobnicate", "true");
+         [](GitRepo& r) {
+             r.setConfig("core.repositoryFormatVersion", "1");
+             r.setConfig("extensions.frobnicate", "true");
          },
          false},
         {"format version 99",
          {},
-         [](GitRepo& R) { R.setConfig("core.repositoryFormatVersion", "99"); },
+         [](GitRepo& r) { r.setConfig("core.repositoryFormatVersion", "99"); },
          false},
         {"SHA-256 in format 0",
          {},
-         [](GitRepo& R) { R.setConfig("extensions.objectFormat", "sha256"); },
+         [](GitRepo& r) { r.setConfig("extensions.objectFormat", "sha256"); },
          false},
         {"a damaged index",
          {},
-         [](GitRepo& R) { WriteFile(R.gitDir() + "/index", "DIRC this is no index"); },
+         [](GitRepo& r) { writeFile(r.gitDir() + "/index", "DIRC this is no index"); },
          false},
         {"a byte of a path flipped",
          {},
-         [](GitRepo& R) {
-             std::string bytes = ReadFile(R.gitDir() + "/index");
+         [](GitRepo& r) {
+             std::string bytes = readFile(r.gitDir() + "/index");
              bytes[bytes.find("fixture.bak")] = 'F';
-             WriteFile(R.gitDir() + "/index", bytes);
+             writeFile(r.gitDir() + "/index", bytes);
          },
          false},
         {"an index that is a FIFO",
          {},
-         [](GitRepo& R) {
-             std::remove((R.gitDir() + "/index").c_str());
-             mkfifo((R.gitDir() + "/index").c_str(), 0644);
+         [](GitRepo& r) {
+             std::remove((r.gitDir() + "/index").c_str());
+             mkfifo((r.gitDir() + "/index").c_str(), 0644);
          },
          false},
         {"a configuration that is a FIFO",
          {},
-         [](GitRepo& R) {
-             const std::string path = R.gitDir() + "/config";
+         [](GitRepo& r) {
+             const std::string path = r.gitDir() + "/config";
              std::remove(path.c_str());
              mkfifo(path.c_str(), 0644);
          },
@@ -764,11 +766,11 @@ TEST(VersionControl, ARepositoryThatCannotBeReadKeepsEverythingInIt) {
         repo.track({"fixture.bak", "lib/__pycache__/m.pyc", ".gitignore"});
         c.change(repo);
         const WalkResult spare =
-            Walk(t.path("w"), VersionControl::Mode::SpareTracked, {"*.bak", "__pycache__/"});
-        const WalkResult ignored = Walk(t.path("w"), VersionControl::Mode::ListIgnored);
+            walk(t.path("w"), VersionControl::Mode::SpareTracked, {"*.bak", "__pycache__/"});
+        const WalkResult ignored = walk(t.path("w"), VersionControl::Mode::ListIgnored);
         // Started below the top: the repository above is asked all the same.
         const WalkResult below =
-            Walk(t.path("w/lib"), VersionControl::Mode::SpareTracked, {"__pycache__/"});
+            walk(t.path("w/lib"), VersionControl::Mode::SpareTracked, {"__pycache__/"});
         if (c.readable) {
             EXPECT_EQ(spare.listed, std::set<std::string>{"new.bak"});
             EXPECT_EQ(spare.spared, 2);
@@ -792,7 +794,7 @@ TEST(VersionControl, ARepositoryThatCannotBeReadKeepsEverythingInIt) {
     }
     TempTree t;
     t.file("plain/a.bak");
-    const WalkResult outside = Walk(t.path("plain"), VersionControl::Mode::SpareTracked, {"*.bak"});
+    const WalkResult outside = walk(t.path("plain"), VersionControl::Mode::SpareTracked, {"*.bak"});
     EXPECT_EQ(outside.listed, std::set<std::string>{"a.bak"});
     EXPECT_TRUE(outside.problems.empty());
     EXPECT_FALSE(outside.foundRepository);
@@ -807,21 +809,21 @@ TEST(VersionControl, ANestedGitHidesNothingTrackedAbove) {
         std::function<void(TempTree&)> make;
         bool readable;
     } cases[] = {
-        {"a fresh repository", [](TempTree& T) { GitRepo nested(T.path("w/lib")); }, true},
-        {"an empty .git file", [](TempTree& T) { T.file("w/lib/.git", ""); }, false},
-        {"a .git file of garbage", [](TempTree& T) { T.file("w/lib/.git", "\x01\x02garbage"); },
+        {"a fresh repository", [](TempTree& t) { GitRepo nested(t.path("w/lib")); }, true},
+        {"an empty .git file", [](TempTree& t) { t.file("w/lib/.git", ""); }, false},
+        {"a .git file of garbage", [](TempTree& t) { t.file("w/lib/.git", "\x01\x02garbage"); },
          false},
         {"a .git file leading nowhere",
-         [](TempTree& T) { T.file("w/lib/.git", "gitdir: ../nowhere\n"); }, false},
-        {"an empty .git folder", [](TempTree& T) { T.dir("w/lib/.git"); }, false},
+         [](TempTree& t) { t.file("w/lib/.git", "gitdir: ../nowhere\n"); }, false},
+        {"an empty .git folder", [](TempTree& t) { t.dir("w/lib/.git"); }, false},
         {"a repository of format 99",
-         [](TempTree& T) {
-             GitRepo nested(T.path("w/lib"));
+         [](TempTree& t) {
+             GitRepo nested(t.path("w/lib"));
              nested.setConfig("core.repositoryFormatVersion", "99");
          },
          false},
-        {"a .git that is a FIFO", [](TempTree& T) { T.fifo("w/lib/.git"); }, false},
-        {"a .git link leading nowhere", [](TempTree& T) { T.link("w/lib/.git", "nowhere"); },
+        {"a .git that is a FIFO", [](TempTree& t) { t.fifo("w/lib/.git"); }, false},
+        {"a .git link leading nowhere", [](TempTree& t) { t.link("w/lib/.git", "nowhere"); },
          false},
     };
     for (const auto& c : cases) {
@@ -837,7 +839,7 @@ TEST(VersionControl, ANestedGitHidesNothingTrackedAbove) {
         for (const char* start : {"w", "w/lib"}) {
             SCOPED_TRACE(start);
             const WalkResult r =
-                Walk(t.path(start), VersionControl::Mode::SpareTracked, {"*.bak", "__pycache__/"});
+                walk(t.path(start), VersionControl::Mode::SpareTracked, {"*.bak", "__pycache__/"});
             const std::string prefix = std::string(start) == "w" ? "lib/" : "";
             std::set<std::string> expected;
             if (c.readable)
@@ -865,28 +867,28 @@ TEST(VersionControl, WhereARepositoryIsCheckedOutAsGitSays) {
     GitRepo source(t.path("src"));
     source.track({"a.bak", ".gitignore"});
     source.commit();
-    testsupport::git("/", {"clone", "-q", "--bare", t.path("src"), t.path("proj.git")});
-    testsupport::git(t.path("proj.git"), {"worktree", "add", "-q", t.path("wt")});
+    TestSupport::git("/", {"clone", "-q", "--bare", t.path("src"), t.path("proj.git")});
+    TestSupport::git(t.path("proj.git"), {"worktree", "add", "-q", t.path("wt")});
     t.file("wt/new.bak");
     t.file("wt/x.o");
-    const WalkResult linked = Walk(t.path("wt"), VersionControl::Mode::SpareTracked, {"*.bak"});
+    const WalkResult linked = walk(t.path("wt"), VersionControl::Mode::SpareTracked, {"*.bak"});
     EXPECT_EQ(linked.listed, std::set<std::string>{"new.bak"});
     EXPECT_EQ(linked.spared, 1);
-    EXPECT_EQ(Walk(t.path("wt"), VersionControl::Mode::ListIgnored).listed,
+    EXPECT_EQ(walk(t.path("wt"), VersionControl::Mode::ListIgnored).listed,
               std::set<std::string>{"x.o"});
 
     // The user's configuration says bare, and elsewhere.
     t.file("global", "[core]\n\tbare = true\n\tworktree = /tmp\n");
     setenv("GIT_CONFIG_GLOBAL", t.path("global").c_str(), 1);
     t.file("src/new.bak");
-    const WalkResult global = Walk(t.path("src"), VersionControl::Mode::SpareTracked, {"*.bak"});
+    const WalkResult global = walk(t.path("src"), VersionControl::Mode::SpareTracked, {"*.bak"});
     unsetenv("GIT_CONFIG_GLOBAL");
     EXPECT_EQ(global.listed, std::set<std::string>{"new.bak"});
     EXPECT_EQ(global.spared, 1);
 
     // Its own configuration says bare.
     source.setConfig("core.bare", "true");
-    const WalkResult bare = Walk(t.path("src"), VersionControl::Mode::SpareTracked, {"*.bak"});
+    const WalkResult bare = walk(t.path("src"), VersionControl::Mode::SpareTracked, {"*.bak"});
     EXPECT_TRUE(bare.listed.empty());
     EXPECT_EQ(bare.undecided, 2);
     EXPECT_EQ(bare.problemPaths(), std::set<std::string>{t.path("src")});
@@ -903,17 +905,17 @@ TEST(VersionControl, ARepositorysOwnFolderIsNeverListedWhateverItsName) {
     source.track({"a.c"});
     source.commit();
     source.run({"gc", "-q"});
-    testsupport::git("/", {"clone", "-q", "--bare", t.path("src"), t.path("tree/mirror.git")});
+    TestSupport::git("/", {"clone", "-q", "--bare", t.path("src"), t.path("tree/mirror.git")});
     GitRepo apart(t.path("tree/r"), t.path("tree/store"));
     t.file("tree/r/b.c");
     apart.track({"b.c"});
     t.file("tree/HEADS.txt");
-    const auto before = testsupport::snapshot(t.path("tree/store"));
-    const auto mirror = testsupport::snapshot(t.path("tree/mirror.git"));
+    const auto before = TestSupport::snapshot(t.path("tree/store"));
+    const auto mirror = TestSupport::snapshot(t.path("tree/mirror.git"));
     CleanupSession session;
     const QStringList masks = {"*.pack", "*.idx",    "index", "HEAD",
                                "config", "objects/", "refs/", "*.txt"};
-    ASSERT_FALSE(session.buildList(testsupport::search(t.path("tree"), masks)));
+    ASSERT_FALSE(session.buildList(TestSupport::search(t.path("tree"), masks)));
     ASSERT_EQ(session.filesListed(), 1);
     EXPECT_EQ(session.results().path(0).toStdString(), t.path("tree/HEADS.txt"));
     // Whatever a list names, nothing in such a folder is deleted.
@@ -923,11 +925,11 @@ TEST(VersionControl, ARepositorysOwnFolderIsNeverListedWhateverItsName) {
     EXPECT_EQ(deleter.remove(t.path("tree/store/index")), Errc::VersionControlRecords);
     EXPECT_EQ(deleter.remove(t.path("tree/mirror.git/HEAD")), Errc::VersionControlRecords);
     EXPECT_EQ(deleter.remove(t.path("tree/r/.git")), Errc::VersionControlRecords);
-    EXPECT_EQ(testsupport::snapshot(t.path("tree/store")), before);
-    EXPECT_EQ(testsupport::snapshot(t.path("tree/mirror.git")), mirror);
+    EXPECT_EQ(TestSupport::snapshot(t.path("tree/store")), before);
+    EXPECT_EQ(TestSupport::snapshot(t.path("tree/mirror.git")), mirror);
     // Started inside one.
     for (const char* inside : {"tree/mirror.git", "tree/mirror.git/refs", "tree/store/objects"})
-        EXPECT_EQ(session.buildList(testsupport::search(t.path(inside), masks)),
+        EXPECT_EQ(session.buildList(TestSupport::search(t.path(inside), masks)),
                   Errc::VersionControlRecords)
             << inside;
 }
@@ -955,7 +957,7 @@ TEST(VersionControl, ARepositoryBeyondTheLongestPathKeepsWhatItTracks) {
     ASSERT_EQ(renameat(AT_FDCWD, t.path("r").c_str(), fd, "r"), 0);
     close(fd);
     CleanupSession session;
-    SearchRequest request = testsupport::search(t.path("d"), {"*.bak"});
+    SearchRequest request = TestSupport::search(t.path("d"), {"*.bak"});
     request.spareTracked = true;
     ASSERT_FALSE(session.buildList(request));
     EXPECT_EQ(session.filesListed(), 0);
@@ -965,15 +967,15 @@ TEST(VersionControl, ARepositoryBeyondTheLongestPathKeepsWhatItTracks) {
     request.spareTracked = false;
     ASSERT_FALSE(session.buildList(request));
     ASSERT_EQ(session.filesListed(), 2);
-    testsupport::ScriptedQuestions questions;
-    DeleteOptions options = testsupport::deleteOptions(false);
+    TestSupport::ScriptedQuestions questions;
+    DeleteOptions options = TestSupport::deleteOptions(false);
     options.spareTracked = true;
     const DeleteSummary summary = session.deleteAll(options, questions);
     EXPECT_EQ(summary.deleted, 0);
     EXPECT_EQ(summary.keptUndecided, 2);
 }
 
-// A match that Cancel cut short decides nothing: a file that a later "!"
+// A match that cancel cut short decides nothing: a file that a later "!"
 // rule would keep is never listed on it.
 TEST(VersionControl, ACancelledMatchListsNothing) {
     TempTree t;
@@ -1001,10 +1003,10 @@ TEST(VersionControl, LetterCaseAsTheRepositorySays) {
     t.file("w/new.bak");
     GitRepo repo(t.path("w"));
     repo.addEntries({{"Fixture.BAK"}, {"lib/x.bak"}});
-    EXPECT_EQ(Walk(t.path("w"), VersionControl::Mode::SpareTracked, {"*.bak"}).listed,
+    EXPECT_EQ(walk(t.path("w"), VersionControl::Mode::SpareTracked, {"*.bak"}).listed,
               (std::set<std::string>{"fixture.bak", "Lib/X.BAK", "new.bak"}));
     repo.setConfig("core.ignoreCase", "true");
-    const WalkResult r = Walk(t.path("w"), VersionControl::Mode::SpareTracked, {"*.bak"});
+    const WalkResult r = walk(t.path("w"), VersionControl::Mode::SpareTracked, {"*.bak"});
     EXPECT_EQ(r.listed, std::set<std::string>{"new.bak"});
     EXPECT_EQ(r.spared, 2);
     std::error_code error;
@@ -1021,14 +1023,14 @@ TEST(VersionControl, TheRepositoryGitDirNamesKeepsWhatItTracks) {
     TempTree t;
     t.file("home/notes.bak");
     t.file("home/src/new.bak");
-    testsupport::git("/", {"init", "-q", "--bare", t.path("dotfiles")});
-    testsupport::git(t.path("home"), {"--git-dir=" + t.path("dotfiles"),
+    TestSupport::git("/", {"init", "-q", "--bare", t.path("dotfiles")});
+    TestSupport::git(t.path("home"), {"--git-dir=" + t.path("dotfiles"),
                                       "--work-tree=" + t.path("home"), "add", "notes.bak"});
-    EXPECT_EQ(Walk(t.path("home"), VersionControl::Mode::SpareTracked, {"*.bak"}).listed,
+    EXPECT_EQ(walk(t.path("home"), VersionControl::Mode::SpareTracked, {"*.bak"}).listed,
               (std::set<std::string>{"notes.bak", "src/new.bak"}));
     setenv("GIT_DIR", t.path("dotfiles").c_str(), 1);
     setenv("GIT_WORK_TREE", t.path("home").c_str(), 1);
-    const WalkResult r = Walk(t.path("home"), VersionControl::Mode::SpareTracked, {"*.bak"});
+    const WalkResult r = walk(t.path("home"), VersionControl::Mode::SpareTracked, {"*.bak"});
     std::error_code error;
     const RootDir home = RootDir::open(t.path("home"), RootDir::ForChanging, error);
     TrackedNow now(home);
@@ -1043,13 +1045,13 @@ TEST(VersionControl, TheRepositoryGitDirNamesKeepsWhatItTracks) {
     // whole.
     t.file("x/build/wt/keep.txt");
     t.file("x/build2/out.bin");
-    testsupport::git("/", {"init", "-q", "--bare", t.path("store.git")});
-    testsupport::git(t.path("x/build/wt"),
+    TestSupport::git("/", {"init", "-q", "--bare", t.path("store.git")});
+    TestSupport::git(t.path("x/build/wt"),
                      {"--git-dir=" + t.path("store.git"), "--work-tree=" + t.path("x/build/wt"),
                       "add", "keep.txt"});
     setenv("GIT_DIR", t.path("store.git").c_str(), 1);
     setenv("GIT_WORK_TREE", t.path("x/build/wt").c_str(), 1);
-    const WalkResult builds = Walk(t.path("x"), VersionControl::Mode::SpareTracked, {"build*/"});
+    const WalkResult builds = walk(t.path("x"), VersionControl::Mode::SpareTracked, {"build*/"});
     const RootDir x = RootDir::open(t.path("x"), RootDir::ForChanging, error);
     TrackedNow again(x);
     const TrackedNow::Answer whole = again.check(t.path("x/build/"));
@@ -1070,8 +1072,8 @@ TEST(VersionControl, TheNullDeviceIsAnEmptyFile) {
     repo.track({"fixture.bak", ".gitignore"});
     repo.setConfig("core.excludesFile", "/dev/null");
     setenv("GIT_CONFIG_GLOBAL", "/dev/null", 1);
-    const WalkResult spare = Walk(t.path("w"), VersionControl::Mode::SpareTracked, {"*.bak"});
-    const WalkResult ignored = Walk(t.path("w"), VersionControl::Mode::ListIgnored);
+    const WalkResult spare = walk(t.path("w"), VersionControl::Mode::SpareTracked, {"*.bak"});
+    const WalkResult ignored = walk(t.path("w"), VersionControl::Mode::ListIgnored);
     unsetenv("GIT_CONFIG_GLOBAL");
     EXPECT_TRUE(spare.problems.empty());
     EXPECT_EQ(spare.spared, 1);
@@ -1147,7 +1149,7 @@ TEST(VersionControl, ListsWhatGitCleanWouldRemove) {
                                             "global.gbl"};
     for (int threads : {1, 3}) {
         SCOPED_TRACE(threads);
-        const WalkResult r = Walk(t.path("w"), VersionControl::Mode::ListIgnored, {}, threads);
+        const WalkResult r = walk(t.path("w"), VersionControl::Mode::ListIgnored, {}, threads);
         EXPECT_EQ(r.listed, expected);
         EXPECT_EQ(r.spared, 2) << "tracked.o, and tracked.txt in an ignored directory";
         EXPECT_TRUE(r.foundRepository);
@@ -1156,16 +1158,16 @@ TEST(VersionControl, ListsWhatGitCleanWouldRemove) {
     // nested repository over, and so does the listing; started in it, the
     // nested repository's own rules decide.
     EXPECT_EQ(expected, repo.cleanWouldRemove());
-    EXPECT_EQ(Walk(t.path("w/nested"), VersionControl::Mode::ListIgnored).listed,
+    EXPECT_EQ(walk(t.path("w/nested"), VersionControl::Mode::ListIgnored).listed,
               std::set<std::string>{"n.c"});
     EXPECT_EQ(nested.cleanWouldRemove(), std::set<std::string>{"n.c"});
 
     // Started inside an ignored directory: all of it is ignored.
-    EXPECT_EQ(Walk(t.path("w/build"), VersionControl::Mode::ListIgnored).listed,
+    EXPECT_EQ(walk(t.path("w/build"), VersionControl::Mode::ListIgnored).listed,
               (std::set<std::string>{"out.bin", "deep/"}));
     // Outside any work tree: nothing.
     t.file("plain/a.o");
-    const WalkResult outside = Walk(t.path("plain"), VersionControl::Mode::ListIgnored);
+    const WalkResult outside = walk(t.path("plain"), VersionControl::Mode::ListIgnored);
     EXPECT_TRUE(outside.listed.empty());
     EXPECT_FALSE(outside.foundRepository);
 }
@@ -1181,17 +1183,17 @@ TEST(VersionControl, IgnoreFilesThatCannotBeReadListNothing) {
         const char* problem;
     } cases[] = {
         {"a .gitignore that is a FIFO",
-         [](TempTree& T, GitRepo&) { T.fifo("w/sub/.gitignore"); },
+         [](TempTree& t, GitRepo&) { t.fifo("w/sub/.gitignore"); },
          {"a.o"},
          "w/sub"},
         {"info/exclude that is a FIFO",
-         [](TempTree&, GitRepo& R) { mkfifo((R.gitDir() + "/info/exclude").c_str(), 0644); },
+         [](TempTree&, GitRepo& r) { mkfifo((r.gitDir() + "/info/exclude").c_str(), 0644); },
          {},
          "w"},
         {"core.excludesFile that is a FIFO",
-         [](TempTree& T, GitRepo& R) {
-             T.fifo("excludes");
-             R.setConfig("core.excludesFile", T.path("excludes"));
+         [](TempTree& t, GitRepo& r) {
+             t.fifo("excludes");
+             r.setConfig("core.excludesFile", t.path("excludes"));
          },
          {},
          "w"},
@@ -1205,7 +1207,7 @@ TEST(VersionControl, IgnoreFilesThatCannotBeReadListNothing) {
         GitRepo repo(t.path("w"));
         std::remove((repo.gitDir() + "/info/exclude").c_str());
         c.make(t, repo);
-        const WalkResult r = Walk(t.path("w"), VersionControl::Mode::ListIgnored);
+        const WalkResult r = walk(t.path("w"), VersionControl::Mode::ListIgnored);
         EXPECT_EQ(r.listed, c.listed);
         EXPECT_EQ(r.problemPaths(), std::set<std::string>{t.path(c.problem)});
         ASSERT_EQ(r.problems.size(), 1u);
@@ -1230,12 +1232,12 @@ TEST(VersionControl, ADirectoryHoldingARepositoryIsNeverTakenWhole) {
     lib.track({"x.c", ".gitignore"});
     GitRepo pkg(t.path("w/web/node_modules/pkg"));
 
-    const WalkResult ignored = Walk(t.path("w"), VersionControl::Mode::ListIgnored);
+    const WalkResult ignored = walk(t.path("w"), VersionControl::Mode::ListIgnored);
     EXPECT_EQ(ignored.listed, (std::set<std::string>{"deps/other/", "deps/z.txt"}));
     EXPECT_EQ(outer.cleanWouldRemove(), ignored.listed);
 
     const WalkResult spared =
-        Walk(t.path("w"), VersionControl::Mode::SpareTracked, {"node_modules/"});
+        walk(t.path("w"), VersionControl::Mode::SpareTracked, {"node_modules/"});
     EXPECT_EQ(spared.listed, std::set<std::string>{"web2/node_modules/"});
     EXPECT_EQ(spared.spared, 2);
 }
@@ -1244,7 +1246,7 @@ TEST(VersionControl, ADirectoryHoldingARepositoryIsNeverTakenWhole) {
 // is listed is what "git clean -ndX" would remove.
 TEST(VersionControl, AgreesWithGitCleanOnRandomTrees) {
     std::mt19937 rng(20261213);
-    const auto pick = [&](size_t N) { return static_cast<size_t>(rng() % N); };
+    const auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
     const std::vector<std::string> names = {"a",     "b",   "x.o", "y.log",
                                             "build", "Doc", "k.o", "t.tmp"};
     const std::vector<std::string> patterns = {
@@ -1281,10 +1283,10 @@ TEST(VersionControl, AgreesWithGitCleanOnRandomTrees) {
             return text;
         };
         std::string rulesText;
-        const auto place = [&](const std::string& Dir) {
+        const auto place = [&](const std::string& dir) {
             const std::string text = rules();
-            rulesText += Dir + ".gitignore:\n" + text;
-            t.file("w/" + Dir + ".gitignore", text);
+            rulesText += dir + ".gitignore:\n" + text;
+            t.file("w/" + dir + ".gitignore", text);
         };
         place("");
         for (const std::string& f : files)
@@ -1301,7 +1303,7 @@ TEST(VersionControl, AgreesWithGitCleanOnRandomTrees) {
             if (pick(4) == 0)
                 tracked.push_back(f);
         repo.track(tracked);
-        const WalkResult ours = Walk(t.path("w"), VersionControl::Mode::ListIgnored);
+        const WalkResult ours = walk(t.path("w"), VersionControl::Mode::ListIgnored);
         const std::set<std::string> theirs = repo.cleanWouldRemove();
         if (ours.listed != theirs) {
             std::string tree;
@@ -1352,7 +1354,7 @@ TEST(VersionControl, DeleteAllAsksGitAgainBeforeEachEntry) {
         t.link("in", "w");
         const std::string start = t.path(c.throughLink ? "in" : "w");
         CleanupSession session;
-        SearchRequest request = testsupport::search(start, {"*.bak", "__pycache__/"});
+        SearchRequest request = TestSupport::search(start, {"*.bak", "__pycache__/"});
         if (c.gitType)
             request = SearchRequest::forType(fileTypeCatalogue()[kGitIgnoredFileType],
                                              QByteArray::fromStdString(start));
@@ -1369,8 +1371,8 @@ TEST(VersionControl, DeleteAllAsksGitAgainBeforeEachEntry) {
         } else {
             repo.track({"b.bak", "cache/__pycache__/c.pyc"});
         }
-        testsupport::ScriptedQuestions questions;
-        DeleteOptions options = testsupport::deleteOptions(false, false, false, c.unattended);
+        TestSupport::ScriptedQuestions questions;
+        DeleteOptions options = TestSupport::deleteOptions(false, false, false, c.unattended);
         options.spareTracked = c.spare;
         const DeleteSummary summary = session.deleteAll(options, questions);
         EXPECT_TRUE(exists(t.path("w/b.bak")));

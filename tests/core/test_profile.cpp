@@ -21,21 +21,21 @@
 #include <sys/stat.h>
 
 using namespace std::string_literals;
-using testsupport::TempTree;
+using TestSupport::TempTree;
 using Varnolt::IniFile;
 using Varnolt::isValidProfileValue;
 using Varnolt::parseProfileInteger;
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
+std::string readAll(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     std::stringstream s;
     s << f.rdbuf();
     return s.str();
 }
 
-void WriteAll(const std::string& path, const std::string& text) {
+void writeAll(const std::string& path, const std::string& text) {
     std::ofstream f(path, std::ios::binary);
     f << text;
 }
@@ -43,7 +43,7 @@ void WriteAll(const std::string& path, const std::string& text) {
 TEST(ProfileValues, IntegersAsTheProfileReadsThem) {
     const struct {
         const char* text;
-        std::optional<std::int32_t> Value;
+        std::optional<std::int32_t> value;
     } cases[] = {
         {"1", 1},
         {"0", 0},
@@ -77,12 +77,12 @@ TEST(ProfileValues, IntegersAsTheProfileReadsThem) {
         {"$100000000", std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(parseProfileInteger(c.text), c.Value) << "'" << c.text << "'";
+        EXPECT_EQ(parseProfileInteger(c.text), c.value) << "'" << c.text << "'";
 }
 
 TEST(ProfileValues, BooleansAndDefaults) {
     TempTree t;
-    WriteAll(t.path("s.INI"), "[Options]\nA=yes\nB=\nC=2\nD=0x0\nE=$0\nF=0\n");
+    writeAll(t.path("s.INI"), "[Options]\nA=yes\nB=\nC=2\nD=0x0\nE=$0\nF=0\n");
     const IniFile ini(QString::fromStdString(t.path("s.INI")));
     EXPECT_TRUE(ini.readBool("Options", "A", true));
     EXPECT_FALSE(ini.readBool("Options", "A", false));
@@ -99,9 +99,9 @@ TEST(ProfileValues, BooleansAndDefaults) {
 TEST(ProfileValues, ControlCharactersMakeAValueInvalid) {
     const struct {
         const char* name;
-        std::string Line;  // what follows "K=" up to the line feed
-        std::string Value; // what is read
-        bool Valid;
+        std::string line;  // what follows "K=" up to the line feed
+        std::string value; // what is read
+        bool valid;
     } cases[] = {
         {"NUL at the start", "\0/t/data"s, "\0/t/data"s, false},
         {"NUL in the middle", "/t/data\0/project/start"s, "/t/data\0/project/start"s, false},
@@ -119,33 +119,33 @@ TEST(ProfileValues, ControlCharactersMakeAValueInvalid) {
     for (const auto& c : cases) {
         TempTree t;
         const std::string path = t.path("s.INI");
-        const std::string text = "[S]\nK=" + c.Line + "\n";
-        WriteAll(path, text);
+        const std::string text = "[S]\nK=" + c.line + "\n";
+        writeAll(path, text);
         IniFile ini(QString::fromStdString(path));
-        EXPECT_EQ(ini.readString("S", "K", "dflt"), QByteArray::fromStdString(c.Value)) << c.name;
-        EXPECT_EQ(isValidProfileValue(QByteArray::fromStdString(c.Value)), c.Valid) << c.name;
-        const std::error_code error = ini.writeString("S", "W", QByteArray::fromStdString(c.Value));
-        EXPECT_EQ(bool(error), !c.Valid) << c.name;
+        EXPECT_EQ(ini.readString("S", "K", "dflt"), QByteArray::fromStdString(c.value)) << c.name;
+        EXPECT_EQ(isValidProfileValue(QByteArray::fromStdString(c.value)), c.valid) << c.name;
+        const std::error_code error = ini.writeString("S", "W", QByteArray::fromStdString(c.value));
+        EXPECT_EQ(bool(error), !c.valid) << c.name;
         if (error) {
             EXPECT_EQ(Varnolt::writeFailureReason(error), "the value holds a control character")
                 << c.name;
-            EXPECT_EQ(ReadAll(path), text) << c.name;
+            EXPECT_EQ(readAll(path), text) << c.name;
         }
     }
 
     // A number with a control character anywhere is no number.
     const struct {
         std::string text;
-        std::int32_t Value;
+        std::int32_t value;
     } numbers[] = {
         {"\0"s + "12", 7},   {"1\0"s + "2", 7}, {"12\0"s, 7}, {"1\r2", 7},  {"12\r\r", 7},
         {"\x1b"s + "12", 7}, {"12\x7f", 7},     {"12\r", 12}, {"\t12", 12},
     };
     for (const auto& n : numbers) {
         TempTree t;
-        WriteAll(t.path("s.INI"), "[S]\nN=" + n.text + "\n");
+        writeAll(t.path("s.INI"), "[S]\nN=" + n.text + "\n");
         const IniFile ini(QString::fromStdString(t.path("s.INI")));
-        EXPECT_EQ(ini.readInteger("S", "N", 7), n.Value) << "'" << n.text << "'";
+        EXPECT_EQ(ini.readInteger("S", "N", 7), n.value) << "'" << n.text << "'";
     }
 }
 
@@ -155,9 +155,9 @@ TEST(ProfileValues, ControlCharactersMakeAValueInvalid) {
 TEST(Settings, SkipFoldersWithAControlCharacterAreLeftOut) {
     const struct {
         const char* name;
-        std::string Stored; // Exclude in the file
-        QString Typed;      // Exclude as the window hands it back
-        bool Message;       // read with a message
+        std::string stored; // Exclude in the file
+        QString typed;      // Exclude as the window hands it back
+        bool message;       // read with a message
     } cases[] = {
         {"escape in the file", "vendor;\x1b[2J", QString(), true},
         {"NUL in the file", "vendor\0;build"s, QString(), true},
@@ -168,22 +168,22 @@ TEST(Settings, SkipFoldersWithAControlCharacterAreLeftOut) {
         SCOPED_TRACE(c.name);
         TempTree t;
         const std::string path = t.path("s.INI");
-        WriteAll(path, "[Options]\nExclude=" + c.Stored + "\n");
+        writeAll(path, "[Options]\nExclude=" + c.stored + "\n");
         Varnolt::Settings settings(QString::fromStdString(path));
         QStringList problems;
         Varnolt::MainSettings values = settings.readMain(problems);
-        EXPECT_EQ(problems, c.Message ? QStringList{QString::fromStdString(
+        EXPECT_EQ(problems, c.message ? QStringList{QString::fromStdString(
                                             "The setting Exclude in " + path +
                                             " holds a control character; it is ignored")}
                                       : QStringList());
-        EXPECT_EQ(values.exclude.toStdString(), c.Message ? "" : c.Stored);
-        values.exclude = c.Typed;
+        EXPECT_EQ(values.exclude.toStdString(), c.message ? "" : c.stored);
+        values.exclude = c.typed;
         values.startDirectory = "/srv/project";
         values.windowGeometry = "place";
         EXPECT_EQ(settings.writeMain(values), QString());
-        const std::string saved = ReadAll(path);
-        const bool valid = isValidProfileValue(c.Typed.toUtf8());
-        EXPECT_NE(saved.find("\nExclude=" + (valid ? c.Typed.toStdString() : "") + "\n"),
+        const std::string saved = readAll(path);
+        const bool valid = isValidProfileValue(c.typed.toUtf8());
+        EXPECT_NE(saved.find("\nExclude=" + (valid ? c.typed.toStdString() : "") + "\n"),
                   std::string::npos)
             << saved;
         EXPECT_NE(saved.find("\nDirectory=/srv/project\n"), std::string::npos) << saved;
@@ -198,7 +198,7 @@ TEST(ProfileValues, SixteenBitNumbersOutOfRangeNameTheKeyAndTheFile) {
     const std::string manyDigits(400, '9');
     const struct {
         std::string text;
-        std::optional<std::int16_t> Value; // none: out of range
+        std::optional<std::int16_t> value; // none: out of range
     } cases[] = {
         {"32767", 32767},
         {"-32768", -32768},
@@ -232,12 +232,12 @@ TEST(ProfileValues, SixteenBitNumbersOutOfRangeNameTheKeyAndTheFile) {
     TempTree t;
     const std::string path = t.path("s.INI");
     for (const auto& c : cases) {
-        WriteAll(path, "[Print]\nleftmargin=" + c.text + "\n[FileMask]\nIndex=" + c.text + "\n");
+        writeAll(path, "[Print]\nleftmargin=" + c.text + "\n[FileMask]\nIndex=" + c.text + "\n");
         const IniFile ini(QString::fromStdString(path));
         std::error_code error;
-        EXPECT_EQ(ini.readInteger16("Print", "LeftMargin", 5, error), c.Value.value_or(5))
+        EXPECT_EQ(ini.readInteger16("Print", "LeftMargin", 5, error), c.value.value_or(5))
             << c.text;
-        EXPECT_EQ(bool(error), !c.Value) << c.text;
+        EXPECT_EQ(bool(error), !c.value) << c.text;
         // The settings name the key and the file in their message.
         QStringList problems;
         Varnolt::Settings(QString::fromStdString(path)).readPrint(problems);
@@ -246,7 +246,7 @@ TEST(ProfileValues, SixteenBitNumbersOutOfRangeNameTheKeyAndTheFile) {
         for (const char* key : {"LeftMargin", "Index"})
             expected << QString::fromStdString("The setting " + std::string(key) + " in " + path +
                                                " is out of range; the default is used");
-        EXPECT_EQ(problems, c.Value ? QStringList() : expected) << c.text;
+        EXPECT_EQ(problems, c.value ? QStringList() : expected) << c.text;
     }
 }
 
@@ -268,7 +268,7 @@ TEST(ProfileValues, OwnFileTypesSplitAtTheLastBar) {
     };
     for (const auto& c : cases) {
         TempTree t;
-        WriteAll(t.path("s.INI"), std::string("[FileTypes]\nType1=") + c.value + "\n");
+        writeAll(t.path("s.INI"), std::string("[FileTypes]\nType1=") + c.value + "\n");
         QStringList skipped;
         const std::vector<Varnolt::FileType> types =
             Varnolt::Settings(QString::fromStdString(t.path("s.INI"))).readFileTypes(skipped);
@@ -286,7 +286,7 @@ TEST(ProfileValues, OwnFileTypesSplitAtTheLastBar) {
 
 TEST(ProfileFile, MatchesNamesWithoutCaseAndIgnoresBlanks) {
     TempTree t;
-    WriteAll(t.path("s.INI"), "; a comment\n[startlocation]\n  directory =  /home/ann/My Work  \n");
+    writeAll(t.path("s.INI"), "; a comment\n[startlocation]\n  directory =  /home/ann/My Work  \n");
     const IniFile ini(QString::fromStdString(t.path("s.INI")));
     EXPECT_EQ(ini.readString("StartLocation", "Directory", ""), "/home/ann/My Work");
 }
@@ -294,8 +294,8 @@ TEST(ProfileFile, MatchesNamesWithoutCaseAndIgnoresBlanks) {
 TEST(ProfileValues, StringsReadBackExactlyAsWritten) {
     const struct {
         const char* name;
-        std::string Value;
-        std::string Line; // as it stands in the file
+        std::string value;
+        std::string line; // as it stands in the file
     } cases[] = {
         {"plain path", "/home/ann/work", "K=/home/ann/work"},
         {"leading blank", " /home/ann", "K=\" /home/ann\""},
@@ -322,21 +322,21 @@ TEST(ProfileValues, StringsReadBackExactlyAsWritten) {
         TempTree t;
         const std::string path = t.path("s.INI");
         IniFile ini(QString::fromStdString(path));
-        ini.writeString("S", "K", QByteArray::fromStdString(c.Value));
+        ini.writeString("S", "K", QByteArray::fromStdString(c.value));
         ini.writeString("S", "After", "1");
-        EXPECT_EQ(ReadAll(path), "[S]\n" + c.Line + "\nAfter=1\n") << c.name;
-        EXPECT_EQ(ini.readString("S", "K", "dflt"), QByteArray::fromStdString(c.Value)) << c.name;
+        EXPECT_EQ(readAll(path), "[S]\n" + c.line + "\nAfter=1\n") << c.name;
+        EXPECT_EQ(ini.readString("S", "K", "dflt"), QByteArray::fromStdString(c.value)) << c.name;
         EXPECT_EQ(ini.readString("S", "After", "dflt"), "1") << c.name;
         // Written a second time, the value replaces itself unchanged.
-        ini.writeString("S", "K", QByteArray::fromStdString(c.Value));
-        EXPECT_EQ(ReadAll(path), "[S]\n" + c.Line + "\nAfter=1\n") << c.name;
+        ini.writeString("S", "K", QByteArray::fromStdString(c.value));
+        EXPECT_EQ(readAll(path), "[S]\n" + c.line + "\nAfter=1\n") << c.name;
     }
 }
 
 TEST(ProfileValues, OnePairOfSurroundingQuotesIsRemovedOnRead) {
     const struct {
-        const char* Line; // what follows "K="
-        const char* Value;
+        const char* line; // what follows "K="
+        const char* value;
     } cases[] = {
         {"  /home/ann/My Work  ", "/home/ann/My Work"},
         {"\" /a b \"", " /a b "},
@@ -350,22 +350,22 @@ TEST(ProfileValues, OnePairOfSurroundingQuotesIsRemovedOnRead) {
     };
     for (const auto& c : cases) {
         TempTree t;
-        WriteAll(t.path("s.INI"), "[S]\nK=" + std::string(c.Line) + "\n");
+        writeAll(t.path("s.INI"), "[S]\nK=" + std::string(c.line) + "\n");
         const IniFile ini(QString::fromStdString(t.path("s.INI")));
-        EXPECT_EQ(ini.readString("S", "K", "dflt"), c.Value) << "'" << c.Line << "'";
+        EXPECT_EQ(ini.readString("S", "K", "dflt"), c.value) << "'" << c.line << "'";
     }
 }
 
 TEST(ProfileFile, WritesInPlaceKeepsJunkAppendsNewSections) {
     TempTree t;
     const std::string path = t.path("s.INI");
-    WriteAll(path,
+    writeAll(path,
              "; kept comment\n[Options]\nsearchsubdirs=1\ngarbage line\nOther=x\n\n[Tail]\nK=v\n");
     IniFile ini(QString::fromStdString(path));
     ini.writeBool("OPTIONS", "SearchSubdirs", false);
     ini.writeInteger("Options", "New", -3);
     ini.writeString("Print", "Headings", "1");
-    EXPECT_EQ(ReadAll(path), "; kept comment\n[Options]\nSearchSubdirs=0\ngarbage line\nOther=x\n"
+    EXPECT_EQ(readAll(path), "; kept comment\n[Options]\nSearchSubdirs=0\ngarbage line\nOther=x\n"
                              "New=-3\n\n[Tail]\nK=v\n\n[Print]\nHeadings=1\n");
 }
 
@@ -376,7 +376,7 @@ TEST(ProfileFile, MissingOrBinaryFilesReadAsDefaults) {
     std::string junk;
     for (int i = 0; i < 4096; ++i)
         junk += static_cast<char>((i * 37) % 256);
-    WriteAll(t.path("bin.INI"), junk);
+    writeAll(t.path("bin.INI"), junk);
     const IniFile bin(QString::fromStdString(t.path("bin.INI")));
     EXPECT_EQ(bin.readInteger("FileMask", "Index", 3), 3);
     EXPECT_TRUE(bin.readBool("Options", "ShowHints", true));
@@ -395,11 +395,11 @@ TEST(ProfileFile, ASettingsFileThatCannotBeReadIsNeverWrittenOver) {
         std::function<void(TempTree&, const std::string&)> make;
         const char* reason;
     } cases[] = {
-        {"a FIFO", [](TempTree& T, const std::string&) { T.fifo("s.INI"); },
+        {"a FIFO", [](TempTree& t, const std::string&) { t.fifo("s.INI"); },
          "it is not a regular file"},
         {"65 MiB",
-         [](TempTree&, const std::string& Path) {
-             WriteAll(Path, "[FileMask]\nIndex=7\n" + std::string(65u << 20, '#'));
+         [](TempTree&, const std::string& path) {
+             writeAll(path, "[FileMask]\nIndex=7\n" + std::string(65u << 20, '#'));
          },
          "file too large"},
     };
@@ -431,14 +431,14 @@ TEST(ProfileFile, RefusedWritesNameTheReasonAndLeaveTheFileWhole) {
     const std::string before = "[A]\nK=1\n";
     const struct {
         const char* name;
-        const char* File; // the settings file, below the tree's root
-        std::function<void(TempTree&)> Prepare;
-        QByteArray Value;
-        const char* Reason;
+        const char* file; // the settings file, below the tree's root
+        std::function<void(TempTree&)> prepare;
+        QByteArray value;
+        const char* reason;
     } cases[] = {
         {"read-only file", "s.INI",
          [&](TempTree& t) {
-             WriteAll(t.path("s.INI"), before);
+             writeAll(t.path("s.INI"), before);
              t.setMode("s.INI", 0444);
          },
          "2", "the file is read-only"},
@@ -458,12 +458,12 @@ TEST(ProfileFile, RefusedWritesNameTheReasonAndLeaveTheFileWhole) {
     for (const auto& c : cases) {
         TempTree t;
         t.setMode("", 0755);
-        c.Prepare(t);
-        const std::string path = t.path(c.File);
-        const std::string expected = "Unable to write to " + path + ": " + c.Reason;
+        c.prepare(t);
+        const std::string path = t.path(c.file);
+        const std::string expected = "Unable to write to " + path + ": " + c.reason;
         // As root every file could be written: the write runs as a user
         // whom permissions bind.
-        const int failed = testsupport::runUnprivileged([&] {
+        const int failed = TestSupport::runUnprivileged([&] {
             Varnolt::Settings settings(QString::fromStdString(path));
             Varnolt::PrintSettings values;
             const std::string refused = settings.writePrint(values).toStdString();
@@ -475,7 +475,7 @@ TEST(ProfileFile, RefusedWritesNameTheReasonAndLeaveTheFileWhole) {
         EXPECT_EQ(failed, 0) << c.name;
         struct stat st;
         if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-            EXPECT_EQ(ReadAll(path), before) << c.name;
+            EXPECT_EQ(readAll(path), before) << c.name;
         }
     }
 }
@@ -487,7 +487,7 @@ TEST(ProfileFile, WriteStoppedHalfWayLeavesTheOldFile) {
     TempTree t;
     const std::string path = t.path("s.INI");
     const std::string before = "[A]\nK=1\n";
-    WriteAll(path, before);
+    writeAll(path, before);
     IniFile ini(QString::fromStdString(path));
     std::string error = "no error";
     {
@@ -503,7 +503,7 @@ TEST(ProfileFile, WriteStoppedHalfWayLeavesTheOldFile) {
         std::signal(SIGXFSZ, oldHandler);
     }
     EXPECT_EQ(error, "Unable to write to " + path + ": file too large");
-    EXPECT_EQ(ReadAll(path), before);
+    EXPECT_EQ(readAll(path), before);
     EXPECT_EQ(QDir(QString::fromStdString(t.root()))
                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"s.INI"});
@@ -511,8 +511,8 @@ TEST(ProfileFile, WriteStoppedHalfWayLeavesTheOldFile) {
 
 TEST(ProfileFile, ByteOrderMarkIsSkippedOnReadAndKeptOnWrite) {
     const struct {
-        const char* Before;
-        const char* After;
+        const char* before;
+        const char* after;
     } cases[] = {
         {"\xEF\xBB\xBF[FileMask]\nIndex=3\n",
          "\xEF\xBB\xBF[FileMask]\nIndex=4\n\n[Options]\nShowHints=1\n"},
@@ -522,26 +522,26 @@ TEST(ProfileFile, ByteOrderMarkIsSkippedOnReadAndKeptOnWrite) {
     for (const auto& c : cases) {
         TempTree t;
         const std::string path = t.path("s.INI");
-        WriteAll(path, c.Before);
+        writeAll(path, c.before);
         IniFile ini(QString::fromStdString(path));
-        const bool stored = std::string(c.Before).find("Index") != std::string::npos;
-        EXPECT_EQ(ini.readInteger("FileMask", "Index", 0), stored ? 3 : 0) << c.Before;
+        const bool stored = std::string(c.before).find("Index") != std::string::npos;
+        EXPECT_EQ(ini.readInteger("FileMask", "Index", 0), stored ? 3 : 0) << c.before;
         ini.writeInteger("FileMask", "Index", 4);
         ini.writeBool("Options", "ShowHints", true);
-        EXPECT_EQ(ReadAll(path), c.After) << c.Before;
+        EXPECT_EQ(readAll(path), c.after) << c.before;
     }
 }
 
 TEST(ProfileFile, ReadOnlyFileIsKeptAsItIs) {
     TempTree t;
     const std::string path = t.path("s.INI");
-    WriteAll(path, "[A]\nK=1\n");
+    writeAll(path, "[A]\nK=1\n");
     t.setMode("s.INI", 0444);
     IniFile ini(QString::fromStdString(path));
     EXPECT_EQ(ini.readInteger("A", "K", 0), 1);
     for (const char* key : {"K", "New"})
         EXPECT_EQ(ini.writeInteger("A", key, 2), Varnolt::Errc::FileReadOnly) << key;
-    EXPECT_EQ(ReadAll(path), "[A]\nK=1\n");
+    EXPECT_EQ(readAll(path), "[A]\nK=1\n");
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0444u);
@@ -550,11 +550,11 @@ TEST(ProfileFile, ReadOnlyFileIsKeptAsItIs) {
 TEST(ProfileFile, ReplacedFileKeepsItsPermissionsAndItsLink) {
     TempTree t;
     t.dir("real");
-    WriteAll(t.path("real/s.INI"), "[A]\nK=1\n");
+    writeAll(t.path("real/s.INI"), "[A]\nK=1\n");
     t.setMode("real/s.INI", 0640);
     t.link("s.INI", t.path("real/s.INI"));
     IniFile(QString::fromStdString(t.path("s.INI"))).writeInteger("A", "K", 2);
-    EXPECT_EQ(ReadAll(t.path("real/s.INI")), "[A]\nK=2\n");
+    EXPECT_EQ(readAll(t.path("real/s.INI")), "[A]\nK=2\n");
     struct stat st;
     ASSERT_EQ(lstat(t.path("s.INI").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link is kept";
@@ -570,10 +570,10 @@ TEST(ProfileFile, WritableFileInADirectoryThatCannotBeWritten) {
     t.setMode("", 0755);
     t.dir("locked");
     const std::string path = t.path("locked/s.INI");
-    WriteAll(path, "[A]\nK=1\n");
+    writeAll(path, "[A]\nK=1\n");
     t.setMode("locked/s.INI", 0666);
     t.setMode("locked", 0555);
-    const int failed = testsupport::runUnprivileged([&] {
+    const int failed = TestSupport::runUnprivileged([&] {
         const std::error_code error =
             IniFile(QString::fromStdString(path)).writeInteger("A", "K", 2);
         if (error)
@@ -581,7 +581,7 @@ TEST(ProfileFile, WritableFileInADirectoryThatCannotBeWritten) {
         return error ? 1 : 0;
     });
     EXPECT_EQ(failed, 0);
-    EXPECT_EQ(ReadAll(path), "[A]\nK=2\n");
+    EXPECT_EQ(readAll(path), "[A]\nK=2\n");
 }
 
 } // namespace
@@ -591,13 +591,13 @@ namespace {
 // Sets or removes an environment variable for a scope, then puts it back.
 class ScopedEnv {
 public:
-    ScopedEnv(const char* Name, const std::optional<std::string>& Value) : m_name(Name) {
-        if (const char* was = std::getenv(Name))
+    ScopedEnv(const char* name, const std::optional<std::string>& value) : m_name(name) {
+        if (const char* was = std::getenv(name))
             m_was = was;
-        if (Value)
-            setenv(Name, Value->c_str(), 1);
+        if (value)
+            setenv(name, value->c_str(), 1);
         else
-            unsetenv(Name);
+            unsetenv(name);
     }
     ~ScopedEnv() {
         if (m_was)
@@ -656,8 +656,8 @@ TEST(SettingsFile, BesideAPortableCopyElseInTheUsersConfigurationFolder) {
         EXPECT_EQ(Varnolt::Settings::fileNameFor(QString::fromStdString(c.exe)).toStdString(),
                   c.file);
     }
-    EXPECT_FALSE(testsupport::exists(xdg)) << "looking makes nothing";
-    EXPECT_FALSE(testsupport::exists(home));
+    EXPECT_FALSE(TestSupport::exists(xdg)) << "looking makes nothing";
+    EXPECT_FALSE(TestSupport::exists(home));
 }
 
 // The first write makes the missing folders, for the user alone (an existing
@@ -676,7 +676,7 @@ TEST(SettingsFile, AWriteMakesTheMissingFolders) {
     EXPECT_EQ(st.st_mode & 07777, 0700u);
     ASSERT_EQ(::stat(t.path("config").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0755u);
-    EXPECT_NE(ReadAll(t.path("config/Quimbrel/deeper/s.INI")).find("[Print]"), std::string::npos);
+    EXPECT_NE(readAll(t.path("config/Quimbrel/deeper/s.INI")).find("[Print]"), std::string::npos);
 
     t.file("blocked", "");
     Varnolt::Settings blocked(QString::fromStdString(t.path("blocked/Quimbrel/varnolt.INI")));

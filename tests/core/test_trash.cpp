@@ -25,60 +25,60 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using testsupport::exists;
+using TestSupport::exists;
 using namespace Varnolt;
-using testsupport::TempTree;
+using TestSupport::TempTree;
 
 namespace {
 
-std::string ReadAll(const std::string& Path) {
-    std::ifstream f(Path, std::ios::binary);
+std::string readAll(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
     std::stringstream s;
     s << f.rdbuf();
     return s.str();
 }
 
-// The raw bytes a trash info file's Path stands for.
-std::string PercentDecoded(const std::string& Text) {
+// The raw bytes a trash info file's path stands for.
+std::string percentDecoded(const std::string& text) {
     std::string out;
-    for (size_t i = 0; i < Text.size(); ++i) {
-        if (Text[i] == '%' && i + 2 < Text.size()) {
-            out += static_cast<char>(std::stoi(Text.substr(i + 1, 2), nullptr, 16));
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
             i += 2;
         } else {
-            out += Text[i];
+            out += text[i];
         }
     }
     return out;
 }
 
-std::string InfoPath(const std::string& Info) {
+std::string infoPath(const std::string& info) {
     std::smatch m;
     const std::regex path("\\nPath=([^\\n]*)\\n");
-    return std::regex_search(Info, m, path) ? PercentDecoded(m[1]) : std::string();
+    return std::regex_search(info, m, path) ? percentDecoded(m[1]) : std::string();
 }
 
-// Deletes Rel below Tree's Start to the trash in Data; the error, if any.
-std::error_code ToTrash(TempTree& Tree, const std::string& Rel, const std::string& Data,
-                        const std::string& Start = "start") {
+// Deletes Rel below tree's start to the trash in data; the error, if any.
+std::error_code toTrash(TempTree& tree, const std::string& rel, const std::string& data,
+                        const std::string& start = "start") {
     std::error_code error;
-    const RootDir root = RootDir::open(Tree.path(Start), RootDir::ForChanging, error);
+    const RootDir root = RootDir::open(tree.path(start), RootDir::ForChanging, error);
     EXPECT_FALSE(error);
-    Trash trash(Data);
+    Trash trash(data);
     FileDeleter deleter(root, &trash);
-    return deleter.remove(Tree.path(Start + "/" + Rel));
+    return deleter.remove(tree.path(start + "/" + rel));
 }
 
 TEST(Trash, AFileLandsInFilesWithItsInfo) {
     TempTree t;
     t.file("start/sub/old.bak", "12345");
     const std::string data = t.path("data");
-    ASSERT_FALSE(ToTrash(t, "sub/old.bak", data));
+    ASSERT_FALSE(toTrash(t, "sub/old.bak", data));
     EXPECT_FALSE(exists(t.path("start/sub/old.bak")));
-    EXPECT_EQ(ReadAll(data + "/Trash/files/old.bak"), "12345");
-    const std::string info = ReadAll(data + "/Trash/info/old.bak.trashinfo");
+    EXPECT_EQ(readAll(data + "/Trash/files/old.bak"), "12345");
+    const std::string info = readAll(data + "/Trash/info/old.bak.trashinfo");
     EXPECT_EQ(info.rfind("[Trash Info]\n", 0), 0u) << info;
-    EXPECT_EQ(InfoPath(info), t.path("start/sub/old.bak"));
+    EXPECT_EQ(infoPath(info), t.path("start/sub/old.bak"));
     EXPECT_TRUE(std::regex_search(
         info, std::regex("\nDeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n")))
         << info;
@@ -96,19 +96,19 @@ TEST(Trash, NamesThatClashOrAreNotUtf8OrLinks) {
     t.file("start/bad\xff\xfe name%.bak");
     t.link("start/link.bak", outside.path("target.bak"));
     const std::string data = t.path("data");
-    ASSERT_FALSE(ToTrash(t, "a/same.bak", data));
-    ASSERT_FALSE(ToTrash(t, "b/same.bak", data));
-    EXPECT_EQ(ReadAll(data + "/Trash/files/same.bak"), "first");
-    EXPECT_EQ(ReadAll(data + "/Trash/files/same.bak.2"), "second");
-    EXPECT_EQ(InfoPath(ReadAll(data + "/Trash/info/same.bak.2.trashinfo")),
+    ASSERT_FALSE(toTrash(t, "a/same.bak", data));
+    ASSERT_FALSE(toTrash(t, "b/same.bak", data));
+    EXPECT_EQ(readAll(data + "/Trash/files/same.bak"), "first");
+    EXPECT_EQ(readAll(data + "/Trash/files/same.bak.2"), "second");
+    EXPECT_EQ(infoPath(readAll(data + "/Trash/info/same.bak.2.trashinfo")),
               t.path("start/b/same.bak"));
 
-    ASSERT_FALSE(ToTrash(t, "bad\xff\xfe name%.bak", data));
-    const std::string info = ReadAll(data + "/Trash/info/bad\xff\xfe name%.bak.trashinfo");
+    ASSERT_FALSE(toTrash(t, "bad\xff\xfe name%.bak", data));
+    const std::string info = readAll(data + "/Trash/info/bad\xff\xfe name%.bak.trashinfo");
     EXPECT_NE(info.find("bad%FF%FE%20name%25.bak"), std::string::npos) << info;
-    EXPECT_EQ(InfoPath(info), t.path("start/bad\xff\xfe name%.bak")) << "the same bytes come back";
+    EXPECT_EQ(infoPath(info), t.path("start/bad\xff\xfe name%.bak")) << "the same bytes come back";
 
-    ASSERT_FALSE(ToTrash(t, "link.bak", data));
+    ASSERT_FALSE(toTrash(t, "link.bak", data));
     struct stat st;
     ASSERT_EQ(lstat((data + "/Trash/files/link.bak").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode)) << "a link is moved as a link";
@@ -121,9 +121,9 @@ TEST(Trash, WhatIsNeverMoved) {
     t.setMode("start/ro.bak", 0444);
     t.file("start/kept.bak");
     t.file("not-a-dir");
-    EXPECT_EQ(ToTrash(t, "ro.bak", t.path("data")), Errc::MarkedReadOnly);
+    EXPECT_EQ(toTrash(t, "ro.bak", t.path("data")), Errc::MarkedReadOnly);
     EXPECT_TRUE(exists(t.path("start/ro.bak")));
-    EXPECT_EQ(ToTrash(t, "kept.bak", t.path("not-a-dir")), Errc::NoTrash)
+    EXPECT_EQ(toTrash(t, "kept.bak", t.path("not-a-dir")), Errc::NoTrash)
         << "no trash can be made under a file";
     EXPECT_TRUE(exists(t.path("start/kept.bak")));
     EXPECT_EQ(deleteFailureReason(Errc::NoTrash), "There is no trash it could be moved to.");
@@ -142,7 +142,7 @@ TEST(Trash, AnotherFileSystemHasItsOwnTrashAtAnyDepth) {
         SCOPED_TRACE(c.name);
         TempTree t;
         t.dir("mnt");
-        const int result = testsupport::runOnOwnFileSystem(t.path("mnt"), [&] {
+        const int result = TestSupport::runOnOwnFileSystem(t.path("mnt"), [&] {
             std::string dir = t.path("mnt/start");
             if (c.levels > 0)
                 dir = t.deep("mnt/start", c.levels, std::string(200, 'd'), {c.levels}, "x.bak");
@@ -151,17 +151,17 @@ TEST(Trash, AnotherFileSystemHasItsOwnTrashAtAnyDepth) {
             const std::string trash = t.path("mnt/.Trash-") + std::to_string(geteuid());
             const std::string rel =
                 c.levels ? dir.substr(t.path("mnt/start/").size()) + "/x.bak" : "x.bak";
-            const std::error_code error = ToTrash(t, rel, t.path("data"), "mnt/start");
-            const std::string info = ReadAll(trash + "/info/x.bak.trashinfo");
+            const std::error_code error = toTrash(t, rel, t.path("data"), "mnt/start");
+            const std::string info = readAll(trash + "/info/x.bak.trashinfo");
             const bool landed = !error && exists(trash + "/files/x.bak") &&
-                                InfoPath(info) == dir + "/x.bak" &&
+                                infoPath(info) == dir + "/x.bak" &&
                                 !exists(t.path("data/Trash/files/x.bak"));
             if (!landed)
                 std::fprintf(stderr, "error \"%s\", info \"%s\"\n", error.message().c_str(),
                              info.substr(0, 200).c_str());
             return landed ? 0 : 1;
         });
-        if (result == testsupport::kNoOwnFileSystem)
+        if (result == TestSupport::kNoOwnFileSystem)
             GTEST_SKIP() << "no mount namespace for a file system of the test's own";
         EXPECT_EQ(result, 0);
     }
@@ -201,11 +201,11 @@ TEST(Trash, TheSharedTrashOnlyWhereItIsStickyAndReal) {
         SCOPED_TRACE(row.name);
         TempTree t;
         t.dir("mnt");
-        const int result = testsupport::runOnOwnFileSystem(t.path("mnt"), [&] {
+        const int result = TestSupport::runOnOwnFileSystem(t.path("mnt"), [&] {
             row.make(t);
             t.file("mnt/start/x.bak", "shared or own");
             const std::string uid = std::to_string(geteuid());
-            const std::error_code error = ToTrash(t, "x.bak", t.path("data"), "mnt/start");
+            const std::error_code error = toTrash(t, "x.bak", t.path("data"), "mnt/start");
             const bool inShared = exists(t.path("mnt/.Trash/" + uid + "/files/x.bak")) ||
                                   exists(t.path("mnt/elsewhere/" + uid + "/files/x.bak"));
             const bool inOwn = exists(t.path("mnt/.Trash-" + uid + "/files/x.bak"));
@@ -216,16 +216,16 @@ TEST(Trash, TheSharedTrashOnlyWhereItIsStickyAndReal) {
             }
             return 0;
         });
-        if (result == testsupport::kNoOwnFileSystem)
+        if (result == TestSupport::kNoOwnFileSystem)
             GTEST_SKIP() << "no mount namespace for a file system of the test's own";
         EXPECT_EQ(result, 0);
     }
 }
 
-// The names in directory Dir.
-std::vector<std::string> Names(const std::string& Dir) {
+// The names in directory dir.
+std::vector<std::string> namesIn(const std::string& dir) {
     std::vector<std::string> out;
-    if (DIR* d = opendir(Dir.c_str())) {
+    if (DIR* d = opendir(dir.c_str())) {
         while (const dirent* e = readdir(d))
             if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, ".."))
                 out.push_back(e->d_name);
@@ -234,17 +234,17 @@ std::vector<std::string> Names(const std::string& Dir) {
     return out;
 }
 
-// Trashes Count files named start/Name, one after another, each holding its
-// number from First on; false at the first that fails.
-bool TrashCopies(TempTree& Tree, const std::string& Name, int First, int Count) {
-    Tree.dir("start");
+// Trashes Count files named start/name, one after another, each holding its
+// number from first on; false at the first that fails.
+bool trashCopies(TempTree& tree, const std::string& name, int first, int count) {
+    tree.dir("start");
     std::error_code error;
-    const RootDir root = RootDir::open(Tree.path("start"), RootDir::ForChanging, error);
-    Trash trash(Tree.path("data"));
+    const RootDir root = RootDir::open(tree.path("start"), RootDir::ForChanging, error);
+    Trash trash(tree.path("data"));
     FileDeleter deleter(root, &trash);
-    for (int i = First; i < First + Count; ++i) {
-        Tree.file("start/" + Name, std::to_string(i));
-        if (const std::error_code failed = deleter.remove(Tree.path("start/" + Name))) {
+    for (int i = first; i < first + count; ++i) {
+        tree.file("start/" + name, std::to_string(i));
+        if (const std::error_code failed = deleter.remove(tree.path("start/" + name))) {
             ADD_FAILURE() << "copy " << i << ": " << failed.message();
             return false;
         }
@@ -258,24 +258,24 @@ bool TrashCopies(TempTree& Tree, const std::string& Name, int First, int Count) 
 TEST(Trash, EveryCopyOfOneNameGetsItsOwnPlace) {
     TempTree t;
     t.file("data/Trash/files/same.pyc.2", "left without its info file");
-    ASSERT_TRUE(TrashCopies(t, "same.pyc", 0, 12000));
-    ASSERT_TRUE(TrashCopies(t, "same.pyc", 12000, 300)) << "a later run, with new names";
+    ASSERT_TRUE(trashCopies(t, "same.pyc", 0, 12000));
+    ASSERT_TRUE(trashCopies(t, "same.pyc", 12000, 300)) << "a later run, with new names";
     const std::string files = t.path("data/Trash/files/");
     const std::string info = t.path("data/Trash/info/");
-    std::vector<std::string> names = Names(files);
+    std::vector<std::string> names = namesIn(files);
     EXPECT_EQ(names.size(), 12301u);
-    EXPECT_EQ(ReadAll(files + "same.pyc.2"), "left without its info file");
+    EXPECT_EQ(readAll(files + "same.pyc.2"), "left without its info file");
     EXPECT_FALSE(exists(info + "same.pyc.2.trashinfo"));
     std::vector<bool> seen(12300, false);
     for (const std::string& name : names) {
         if (name == "same.pyc.2")
             continue;
-        EXPECT_EQ(InfoPath(ReadAll(info + name + ".trashinfo")), t.path("start/same.pyc")) << name;
-        const int number = std::stoi(ReadAll(files + name));
+        EXPECT_EQ(infoPath(readAll(info + name + ".trashinfo")), t.path("start/same.pyc")) << name;
+        const int number = std::stoi(readAll(files + name));
         ASSERT_TRUE(number >= 0 && number < 12300 && !seen[size_t(number)]) << name;
         seen[size_t(number)] = true;
     }
-    EXPECT_EQ(Names(info).size(), 12300u);
+    EXPECT_EQ(namesIn(info).size(), 12300u);
 }
 
 // A name too long to take ".trashinfo" within the 255 bytes a name may have
@@ -306,10 +306,10 @@ TEST(Trash, NamesTooLongForTheirInfoFile) {
         TempTree t;
         for (int copy = 0; copy < 2; ++copy) {
             t.file("start/" + c.name, "copy " + std::to_string(copy));
-            ASSERT_FALSE(ToTrash(t, c.name, t.path("data")));
+            ASSERT_FALSE(toTrash(t, c.name, t.path("data")));
         }
         const std::string files = t.path("data/Trash/files/");
-        const std::vector<std::string> names = Names(files);
+        const std::vector<std::string> names = namesIn(files);
         ASSERT_EQ(names.size(), 2u);
         std::set<std::string> contents;
         for (const std::string& name : names) {
@@ -317,18 +317,18 @@ TEST(Trash, NamesTooLongForTheirInfoFile) {
             if (name.size() == c.name.size()) {
                 EXPECT_TRUE(c.keepsItsName);
             }
-            EXPECT_EQ(InfoPath(ReadAll(t.path("data/Trash/info/") + name + ".trashinfo")),
+            EXPECT_EQ(infoPath(readAll(t.path("data/Trash/info/") + name + ".trashinfo")),
                       t.path("start/" + c.name));
             if (static_cast<unsigned char>(c.name[0]) >= 0x80 &&
                 static_cast<unsigned char>(c.name[0]) < 0xff) {
                 EXPECT_TRUE(QString::fromUtf8(name.c_str()).toUtf8() == name.c_str())
                     << "cut between whole characters";
             }
-            contents.insert(ReadAll(files + name));
+            contents.insert(readAll(files + name));
         }
         EXPECT_EQ(contents, (std::set<std::string>{"copy 0", "copy 1"}));
         if (c.keepsItsName) {
-            EXPECT_EQ(ReadAll(files + c.name), "copy 0");
+            EXPECT_EQ(readAll(files + c.name), "copy 0");
         }
     }
 }
@@ -343,12 +343,12 @@ TEST(Trash, NothingOutsideTheListedTreeMoves) {
     t.file("start/top.bak");
     setenv("XDG_DATA_HOME", t.path("data").c_str(), 1);
     CleanupSession session;
-    ASSERT_FALSE(session.buildList(testsupport::search(t.path("start"), {"*.bak"})));
+    ASSERT_FALSE(session.buildList(TestSupport::search(t.path("start"), {"*.bak"})));
     ASSERT_EQ(rename(t.path("start/sub").c_str(), t.path("sub.old").c_str()), 0);
     t.link("start/sub", outside.path("victim"));
-    testsupport::ScriptedQuestions yes;
+    TestSupport::ScriptedQuestions yes;
     const DeleteSummary summary =
-        session.deleteAll(testsupport::deleteOptions(false, true, true), yes);
+        session.deleteAll(TestSupport::deleteOptions(false, true, true), yes);
     EXPECT_EQ(summary.deleted, 1);
     EXPECT_EQ(summary.failed, 1);
     EXPECT_TRUE(exists(outside.path("victim/inner.bak")));

@@ -28,7 +28,7 @@
 #include <unistd.h>
 #include <vector>
 
-using testsupport::TempTree;
+using TestSupport::TempTree;
 using namespace Varnolt;
 
 namespace {
@@ -37,24 +37,24 @@ namespace {
 // the start directory), with each file's facts, from any number of lanes.
 class Recorder : public WalkSink {
 public:
-    void entered(int, std::string_view Dir) override {
+    void entered(int, std::string_view dir) override {
         std::lock_guard<std::mutex> lock(mutex);
-        events.push_back("D " + std::string(Dir));
+        events.push_back("D " + std::string(dir));
         if (onEnter)
-            onEnter(std::string(Dir));
+            onEnter(std::string(dir));
     }
-    void found(int, std::string_view Dir, std::string_view Name, const FileFacts& Facts) override {
+    void found(int, std::string_view dir, std::string_view name, const FileFacts& given) override {
         std::lock_guard<std::mutex> lock(mutex);
         const std::string path =
-            Dir.empty() ? std::string(Name) : std::string(Dir) + "/" + std::string(Name);
+            dir.empty() ? std::string(name) : std::string(dir) + "/" + std::string(name);
         events.push_back("F " + path);
-        facts[path] = Facts;
+        facts[path] = given;
         if (onFile)
             onFile(path);
     }
-    void unreadable(int, std::string_view Dir, std::error_code Error) override {
+    void unreadable(int, std::string_view dir, std::error_code error) override {
         std::lock_guard<std::mutex> lock(mutex);
-        failed[std::string(Dir)] = Error;
+        failed[std::string(dir)] = error;
     }
     void step() override { ++steps; }
 
@@ -75,12 +75,12 @@ public:
 // What a walk must report, worked out independently: a recursive pre-order
 // walk over readdir's own order, skipping hidden names, links to
 // directories and anything but files and links, with files ending in one
-// of Suffixes (in any letter case).
-void ReferenceWalk(const std::string& Root, const std::string& Rel,
-                   const std::vector<std::string>& Suffixes, bool Subdirs,
-                   std::vector<std::string>& Out) {
-    Out.push_back("D " + Rel);
-    const std::string dir = Rel.empty() ? Root : Root + "/" + Rel;
+// of suffixes (in any letter case).
+void referenceWalk(const std::string& root, const std::string& rel,
+                   const std::vector<std::string>& suffixes, bool subdirs,
+                   std::vector<std::string>& out) {
+    out.push_back("D " + rel);
+    const std::string dir = rel.empty() ? root : root + "/" + rel;
     std::vector<std::string> subs;
     DIR* d = opendir(dir.c_str());
     ASSERT_NE(d, nullptr) << dir;
@@ -90,9 +90,9 @@ void ReferenceWalk(const std::string& Root, const std::string& Rel,
             continue;
         struct stat st;
         ASSERT_EQ(lstat((dir + "/" + n).c_str(), &st), 0);
-        const std::string rel = Rel.empty() ? n : Rel + "/" + n;
+        const std::string child = rel.empty() ? n : rel + "/" + n;
         if (S_ISDIR(st.st_mode)) {
-            subs.push_back(rel);
+            subs.push_back(child);
             continue;
         }
         if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
@@ -100,49 +100,49 @@ void ReferenceWalk(const std::string& Root, const std::string& Rel,
         std::string lower = n;
         for (char& c : lower)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        for (const std::string& s : Suffixes)
+        for (const std::string& s : suffixes)
             if (lower.size() >= s.size() &&
                 lower.compare(lower.size() - s.size(), s.size(), s) == 0) {
-                Out.push_back("F " + rel);
+                out.push_back("F " + child);
                 break;
             }
     }
     closedir(d);
-    if (Subdirs)
+    if (subdirs)
         for (const auto& s : subs)
-            ReferenceWalk(Root, s, Suffixes, Subdirs, Out);
+            referenceWalk(root, s, suffixes, subdirs, out);
 }
 
-std::vector<std::string> Reference(const std::string& Root,
-                                   const std::vector<std::string>& Suffixes = {".bak"},
-                                   bool Subdirs = true) {
+std::vector<std::string> reference(const std::string& root,
+                                   const std::vector<std::string>& suffixes = {".bak"},
+                                   bool subdirs = true) {
     std::vector<std::string> out;
-    std::string root = Root;
-    while (root.size() > 1 && root.back() == '/')
-        root.pop_back();
-    ReferenceWalk(root, "", Suffixes, Subdirs, out);
+    std::string trimmed = root;
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.pop_back();
+    referenceWalk(trimmed, "", suffixes, subdirs, out);
     return out;
 }
 
-// Walks Root with Masks on Threads threads into a fresh recorder.
-std::error_code Walk(const std::string& Root, Recorder& Rec,
-                     const std::vector<std::string>& Masks = {"*.bak"}, int Threads = 1,
-                     bool Subdirs = true, const std::atomic<bool>* Cancel = nullptr,
-                     const std::vector<std::string>& Exclude = {}) {
+// Walks startDir with maskTexts on threads threads into a fresh recorder.
+std::error_code walk(const std::string& startDir, Recorder& rec,
+                     const std::vector<std::string>& maskTexts = {"*.bak"}, int threads = 1,
+                     bool subdirs = true, const std::atomic<bool>* cancel = nullptr,
+                     const std::vector<std::string>& excludeTexts = {}) {
     std::error_code error;
-    const RootDir root = RootDir::open(Root, RootDir::ForReading, error);
+    const RootDir root = RootDir::open(startDir, RootDir::ForReading, error);
     if (error)
         return error;
-    const MaskSet masks(Masks);
-    const MaskSet exclude(Exclude);
+    const MaskSet masks(maskTexts);
+    const MaskSet exclude(excludeTexts);
     TreeWalker::Options options;
-    options.includeSubdirs = Subdirs;
-    options.threads = Threads;
-    if (!Exclude.empty())
+    options.includeSubdirs = subdirs;
+    options.threads = threads;
+    if (!excludeTexts.empty())
         options.exclude = &exclude;
     TreeWalker walker(root, masks, options);
     static const std::atomic<bool> never{false};
-    return walker.run(Rec, Cancel ? *Cancel : never);
+    return walker.run(rec, cancel ? *cancel : never);
 }
 
 TEST(TreeWalker, OneThreadWalksDepthFirstInListingOrder) {
@@ -153,8 +153,8 @@ TEST(TreeWalker, OneThreadWalksDepthFirstInListingOrder) {
     t.file("S/A/A1/other.txt");
     t.file("S/B/b.bak");
     Recorder rec;
-    ASSERT_FALSE(Walk(t.path("S"), rec));
-    EXPECT_EQ(rec.events, Reference(t.path("S")));
+    ASSERT_FALSE(walk(t.path("S"), rec));
+    EXPECT_EQ(rec.events, reference(t.path("S")));
     EXPECT_EQ(rec.steps, 8) << "a step after each directory and each reported file";
 }
 
@@ -165,7 +165,7 @@ TEST(TreeWalker, ReportsRealNamesWithTheirSizeAndTime) {
     t.setMode("ro.bak", 0444);
     t.link("link.bak", "Old.BAK");
     Recorder rec;
-    ASSERT_FALSE(Walk(t.root(), rec));
+    ASSERT_FALSE(walk(t.root(), rec));
     EXPECT_EQ(rec.sorted(),
               (std::vector<std::string>{"D ", "F Old.BAK", "F link.bak", "F ro.bak"}));
     EXPECT_EQ(rec.facts["Old.BAK"].size, 5);
@@ -189,7 +189,7 @@ TEST(TreeWalker, NeverEntersHiddenOrLinkedDirectoriesNorListsWhatIsNoFile) {
     t.link("dangling.bak", outside.path("missing"));
     t.file("-1/minus.bak");
     Recorder rec;
-    ASSERT_FALSE(Walk(t.root(), rec));
+    ASSERT_FALSE(walk(t.root(), rec));
     EXPECT_EQ(rec.sorted(),
               (std::vector<std::string>{"D ", "D -1", "F -1/minus.bak", "F dangling.bak",
                                         "F keep.bak", "F link.bak"}));
@@ -203,8 +203,8 @@ TEST(TreeWalker, NamesThatAreNotUtf8KeepTheirBytes) {
     t.file(dir + "/" + file);
     t.file(file);
     Recorder rec;
-    ASSERT_FALSE(Walk(t.root(), rec));
-    EXPECT_EQ(rec.events, Reference(t.root()));
+    ASSERT_FALSE(walk(t.root(), rec));
+    EXPECT_EQ(rec.events, reference(t.root()));
     EXPECT_EQ(rec.facts.count(dir + "/" + file), 1u);
 }
 
@@ -219,7 +219,7 @@ TEST(TreeWalker, OneWalkForAllMasks) {
     t.file("sub/keep.txt");
     t.dir("empty");
     Recorder rec;
-    ASSERT_FALSE(Walk(t.root(), rec, {"*.bak", "b*", "*.BAK", "*.~*"}));
+    ASSERT_FALSE(walk(t.root(), rec, {"*.bak", "b*", "*.BAK", "*.~*"}));
     EXPECT_EQ(rec.sorted(), (std::vector<std::string>{"D ", "D empty", "D sub", "F b.bak",
                                                       "F c.BAK", "F sub/b.bak", "F x.~pas"}));
 }
@@ -232,7 +232,7 @@ TEST(TreeWalker, CancelStopsAfterTheFileItIsAt) {
     std::atomic<bool> cancel{false};
     Recorder rec;
     rec.onFile = [&](const std::string&) { cancel = true; };
-    ASSERT_FALSE(Walk(t.root(), rec, {"*.bak"}, 1, true, &cancel));
+    ASSERT_FALSE(walk(t.root(), rec, {"*.bak"}, 1, true, &cancel));
     ASSERT_EQ(rec.events.size(), 2u);
     EXPECT_EQ(rec.events[0], "D ");
     EXPECT_EQ(rec.events[1][0], 'F');
@@ -243,8 +243,8 @@ TEST(TreeWalker, WithoutSubdirsOnlyTheStartDirectory) {
     t.file("top.bak");
     t.file("sub/below.bak");
     Recorder rec;
-    ASSERT_FALSE(Walk(t.root(), rec, {"*.bak"}, 4, false));
-    EXPECT_EQ(rec.events, Reference(t.root(), {".bak"}, false));
+    ASSERT_FALSE(walk(t.root(), rec, {"*.bak"}, 4, false));
+    EXPECT_EQ(rec.events, reference(t.root(), {".bak"}, false));
 }
 
 TEST(TreeWalker, ADirectoryVanishingMidWalkIsNotAnError) {
@@ -254,13 +254,13 @@ TEST(TreeWalker, ADirectoryVanishingMidWalkIsNotAnError) {
     t.file("c/x.bak");
     Recorder rec;
     // Each subdirectory is removed as it is entered, before it is read.
-    rec.onEnter = [&](const std::string& Dir) {
-        if (Dir.empty())
+    rec.onEnter = [&](const std::string& dir) {
+        if (dir.empty())
             return;
-        unlink(t.path(Dir + "/x.bak").c_str());
-        rmdir(t.path(Dir).c_str());
+        unlink(t.path(dir + "/x.bak").c_str());
+        rmdir(t.path(dir).c_str());
     };
-    ASSERT_FALSE(Walk(t.root(), rec));
+    ASSERT_FALSE(walk(t.root(), rec));
     EXPECT_EQ(rec.sorted(), (std::vector<std::string>{"D ", "D a", "D b", "D c"}));
     EXPECT_TRUE(rec.failed.empty());
 }
@@ -275,13 +275,13 @@ TEST(TreeWalker, NeverEntersADirectorySwappedForALink) {
     TempTree t;
     t.file("A/B/C/mine.bak");
     Recorder rec;
-    rec.onEnter = [&](const std::string& Dir) {
-        if (Dir == "A/B") {
+    rec.onEnter = [&](const std::string& dir) {
+        if (dir == "A/B") {
             ASSERT_EQ(rename(t.path("A").c_str(), t.path("A.moved").c_str()), 0);
             t.link("A", outside.root());
         }
     };
-    ASSERT_FALSE(Walk(t.root(), rec));
+    ASSERT_FALSE(walk(t.root(), rec));
     EXPECT_EQ(rec.events, (std::vector<std::string>{"D ", "D A", "D A/B"}));
     ASSERT_EQ(rec.failed.count("A/B"), 1u);
     EXPECT_TRUE(rec.failed["A/B"] == std::errc::too_many_symbolic_link_levels ||
@@ -298,8 +298,8 @@ TEST(TreeWalker, NoCapacityLimits) {
         deep += "/d";
     t.file(deep + "/bottom.bak");
     Recorder rec;
-    ASSERT_FALSE(Walk(t.root(), rec));
-    EXPECT_EQ(rec.events, Reference(t.root()));
+    ASSERT_FALSE(walk(t.root(), rec));
+    EXPECT_EQ(rec.events, reference(t.root()));
 
     // Deeper than any path the system takes in one piece (beyond what the
     // reference walk can read).
@@ -307,7 +307,7 @@ TEST(TreeWalker, NoCapacityLimits) {
     const std::vector<int> levels = {1, 2500, 5000};
     const std::string bottom = d.deep("deeper", 5000, "dir", levels, "f.bak");
     Recorder deepRec;
-    ASSERT_FALSE(Walk(d.root(), deepRec, {"*.bak"}, 2));
+    ASSERT_FALSE(walk(d.root(), deepRec, {"*.bak"}, 2));
     EXPECT_EQ(deepRec.facts.size(), levels.size());
     EXPECT_EQ(deepRec.facts.count(bottom.substr(d.root().size()) + "/f.bak"), 1u);
     EXPECT_EQ(deepRec.events.size(), 1u + 1u + 5000u + levels.size());
@@ -326,9 +326,9 @@ TEST(TreeWalker, UnreadableFoldersAreNamed) {
     t.setMode("writeonly", 0300);
     // Others must reach the tree when the check runs as "nobody".
     chmod(t.root().c_str(), 0755);
-    const int result = testsupport::runUnprivileged([&] {
+    const int result = TestSupport::runUnprivileged([&] {
         Recorder rec;
-        if (Walk(t.root(), rec))
+        if (walk(t.root(), rec))
             return 2;
         const std::vector<std::string> expected = {"D ",          "D closed",     "D open",
                                                    "D writeonly", "F open/a.bak", "F z.bak"};
@@ -417,9 +417,9 @@ TEST(TreeWalker, OneThreadAndSeveralFindTheSame) {
         TempTree t;
         tree.make(t);
         Recorder one, many;
-        ASSERT_FALSE(Walk(t.root(), one, {"*.bak"}, 1));
-        ASSERT_FALSE(Walk(t.root(), many, {"*.bak"}, 8));
-        EXPECT_EQ(one.events, Reference(t.root()));
+        ASSERT_FALSE(walk(t.root(), one, {"*.bak"}, 1));
+        ASSERT_FALSE(walk(t.root(), many, {"*.bak"}, 8));
+        EXPECT_EQ(one.events, reference(t.root()));
         EXPECT_EQ(many.sorted(), one.sorted());
         ASSERT_EQ(many.facts.size(), one.facts.size());
         for (const auto& [path, facts] : one.facts)
@@ -442,7 +442,7 @@ TEST(TreeWalker, ALaneThatFailsEndsTheWalk) {
             if (++found == 50)
                 throw std::runtime_error("a lane failed");
         };
-        EXPECT_THROW(Walk(t.root(), rec, {"*.bak"}, threads), std::runtime_error);
+        EXPECT_THROW(walk(t.root(), rec, {"*.bak"}, threads), std::runtime_error);
         EXPECT_LT(found.load(), 200) << "the other lanes stopped";
     }
 }
@@ -459,16 +459,16 @@ TEST(TreeWalker, WholeFoldersWithFewDescriptorsAndASmallStack) {
         std::int64_t files;
     } trees[] = {
         {"5,000 packages",
-         [](TempTree& T) {
-             T.file("p/package.json");
+         [](TempTree& t) {
+             t.file("p/package.json");
              for (int i = 0; i < 5000; ++i)
-                 T.file("p/node_modules/pkg" + std::to_string(i) + "/index.js", "x");
+                 t.file("p/node_modules/pkg" + std::to_string(i) + "/index.js", "x");
          },
          5000},
         {"20,000 levels",
-         [](TempTree& T) {
-             T.file("p/package.json");
-             T.deep("p/node_modules", 20000, "d", {1, 10000, 20000}, "f.js");
+         [](TempTree& t) {
+             t.file("p/package.json");
+             t.deep("p/node_modules", 20000, "d", {1, 10000, 20000}, "f.js");
          },
          3},
     };
@@ -498,8 +498,8 @@ TEST(TreeWalker, WholeFoldersWithFewDescriptorsAndASmallStack) {
             ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &few), 0);
             ASSERT_EQ(pthread_create(
                           &thread, &attr,
-                          [](void* Arg) -> void* {
-                              auto& j = *static_cast<Job*>(Arg);
+                          [](void* arg) -> void* {
+                              auto& j = *static_cast<Job*>(arg);
                               std::error_code error;
                               const RootDir root =
                                   RootDir::open(j.tree->path("p"), RootDir::ForChanging, error);
@@ -540,8 +540,8 @@ TEST(TreeWalker, WholeFoldersWithFewDescriptorsAndASmallStack) {
             setrlimit(RLIMIT_NOFILE, &saved);
             pthread_attr_destroy(&attr);
             EXPECT_EQ(problem, "");
-            EXPECT_FALSE(testsupport::exists(t.path("p/node_modules")));
-            EXPECT_TRUE(testsupport::exists(t.path("p/package.json")));
+            EXPECT_FALSE(TestSupport::exists(t.path("p/node_modules")));
+            EXPECT_TRUE(TestSupport::exists(t.path("p/package.json")));
             // What went to the trash goes for good, the same way, before the
             // temporary tree (which goes level by level) is removed.
             if (toTrash) {
@@ -575,7 +575,7 @@ TEST(TreeWalker, StartDirectoryThatCannotBeEntered) {
     };
     for (const std::string& c : cases) {
         Recorder rec;
-        const std::error_code error = Walk(c, rec);
+        const std::error_code error = walk(c, rec);
         EXPECT_TRUE(error) << "no error for " << c;
         EXPECT_EQ(walkErrorText(error), "Invalid filename") << c;
         EXPECT_TRUE(rec.events.empty()) << c;
@@ -587,14 +587,14 @@ TEST(TreeWalker, LinkedAndRelativeStartDirectories) {
     t.file("real/x.bak");
     t.link("alias", t.path("real"));
     Recorder rec;
-    ASSERT_FALSE(Walk(t.path("alias"), rec));
+    ASSERT_FALSE(walk(t.path("alias"), rec));
     EXPECT_EQ(rec.events, (std::vector<std::string>{"D ", "F x.bak"}));
 
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     ASSERT_EQ(chdir(t.root().c_str()), 0);
     Recorder relative;
-    const std::error_code error = Walk("real", relative);
+    const std::error_code error = walk("real", relative);
     ASSERT_EQ(chdir(cwd), 0);
     ASSERT_FALSE(error);
     EXPECT_EQ(relative.events, (std::vector<std::string>{"D ", "F x.bak"}));
@@ -645,7 +645,7 @@ TEST(TreeWalker, DirectoryMasksListWholeDirectoriesOnce) {
         for (int threads : {1, 4}) {
             SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads));
             Recorder rec;
-            ASSERT_FALSE(Walk(t.root(), rec, c.masks, threads));
+            ASSERT_FALSE(walk(t.root(), rec, c.masks, threads));
             std::vector<std::string> found;
             for (const std::string& e : rec.sorted())
                 if (e[0] == 'F')
@@ -662,7 +662,7 @@ TEST(TreeWalker, DirectoryMasksListWholeDirectoriesOnce) {
         }
 
     Recorder rec;
-    ASSERT_FALSE(Walk(t.root(), rec, {"__pycache__/", "node_modules/"}));
+    ASSERT_FALSE(walk(t.root(), rec, {"__pycache__/", "node_modules/"}));
     const FileFacts& pkg = rec.facts["pkg/__pycache__"];
     EXPECT_EQ(pkg.files, 4);
     EXPECT_EQ(pkg.size, 5 + 3 + 7 + 2) << "every file below, hidden ones too";
@@ -689,7 +689,7 @@ TEST(TreeWalker, ADirectoryListedWholeCountsLinksAsThemselves) {
     t.link("__pycache__/to-big", outside.path("big"));
     t.link("__pycache__/to-dir", outside.path("dir"));
     Recorder rec;
-    ASSERT_FALSE(Walk(t.root(), rec, {"__pycache__/"}));
+    ASSERT_FALSE(walk(t.root(), rec, {"__pycache__/"}));
     const FileFacts& facts = rec.facts["__pycache__"];
     EXPECT_EQ(facts.files, 3);
     EXPECT_EQ(facts.size, 5 + std::int64_t(outside.path("big").size()) +
@@ -723,7 +723,7 @@ TEST(TreeWalker, SkippedFoldersAreNeverEntered) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.exclude));
         Recorder rec;
-        ASSERT_FALSE(Walk(t.root(), rec, {"*.bak", "__pycache__/"}, 2, true, nullptr, c.exclude));
+        ASSERT_FALSE(walk(t.root(), rec, {"*.bak", "__pycache__/"}, 2, true, nullptr, c.exclude));
         std::vector<std::string> found;
         for (const std::string& e : rec.sorted())
             if (e[0] == 'F')
@@ -740,11 +740,11 @@ TEST(TreeWalker, ADirectoryHoldingAMountPointIsNotListed) {
     t.dir("a/__pycache__/mnt");
     t.dir("b/__pycache__");
     t.file("c/__pycache__/y.pyc");
-    const int result = testsupport::runOnOwnFileSystem(t.path("a/__pycache__/mnt"), [&] {
+    const int result = TestSupport::runOnOwnFileSystem(t.path("a/__pycache__/mnt"), [&] {
         if (mount("varnolt-test2", t.path("b/__pycache__").c_str(), "tmpfs", 0, nullptr) != 0)
             return 2;
         Recorder rec;
-        if (Walk(t.root(), rec, {"__pycache__/"}, 2))
+        if (walk(t.root(), rec, {"__pycache__/"}, 2))
             return 3;
         const std::vector<std::string> expected{"F c/__pycache__"};
         std::vector<std::string> found;
@@ -763,7 +763,7 @@ TEST(TreeWalker, ADirectoryHoldingAMountPointIsNotListed) {
         }
         return 0;
     });
-    if (result == testsupport::kNoOwnFileSystem)
+    if (result == TestSupport::kNoOwnFileSystem)
         GTEST_SKIP() << "no mount namespace for a file system of the test's own";
     EXPECT_EQ(result, 0);
 }

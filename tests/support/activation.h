@@ -2,20 +2,20 @@
 #pragma once
 
 // What a later copy of the program does to reach the first one, done by a
-// test: whether a copy answers an activation request on Socket.
+// test: whether a copy answers an activation request on socket.
 
 #include <QByteArray>
 #include <QLocalSocket>
 #include <QString>
 #include <QThread>
 
-namespace testsupport {
+namespace TestSupport {
 
-// Tries for TimeoutMs, as the copy may still be starting.
-inline bool answersActivation(const QString& Socket, int TimeoutMs = 10000) {
-    for (int waited = 0; waited < TimeoutMs; waited += 100) {
+// Tries for timeoutMs, as the copy may still be starting.
+inline bool answersActivation(const QString& socket, int timeoutMs = 10000) {
+    for (int waited = 0; waited < timeoutMs; waited += 100) {
         QLocalSocket s;
-        s.connectToServer(Socket);
+        s.connectToServer(socket);
         if (s.waitForConnected(500)) {
             s.write("activate\n");
             s.waitForBytesWritten(1000);
@@ -29,4 +29,4 @@ inline bool answersActivation(const QString& Socket, int TimeoutMs = 10000) {
     return false;
 }
 
-} // namespace testsupport
+} // namespace TestSupport

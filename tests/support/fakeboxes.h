@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-namespace testsupport {
+namespace TestSupport {
 
 struct ShownBox {
     QString text;
@@ -38,13 +38,14 @@ public:
     std::function<void(const ShownBox&)> whileShown;
 
     QMessageBox::StandardButton ask(const QString& text, QMessageBox::Icon type,
-                             QMessageBox::StandardButtons buttons, QMessageBox::StandardButton,
-                             QMessageBox::StandardButton EscapeResult) override {
+                                    QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton,
+                                    QMessageBox::StandardButton escapeResult) override {
         shown.push_back({text, type, buttons, false});
         if (whileShown)
             whileShown(shown.back());
         if (script.empty())
-            return EscapeResult;
+            return escapeResult;
         const auto r = script.front();
         script.pop_front();
         return r;
@@ -67,4 +68,4 @@ private:
     Varnolt::MessageBoxes* m_previous;
 };
 
-} // namespace testsupport
+} // namespace TestSupport

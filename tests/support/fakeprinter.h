@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-namespace testsupport {
+namespace TestSupport {
 
 struct DrawnText {
     int page;
@@ -94,4 +94,4 @@ private:
     int m_page = 0;
 };
 
-} // namespace testsupport
+} // namespace TestSupport

@@ -13,7 +13,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace testsupport {
+namespace TestSupport {
 
 namespace {
 // The hash of the empty file, as every entry made here holds it.
@@ -21,25 +21,25 @@ const char* const kEmptyBlob = "e69de29bb2d1d6434b8b29ae5d6963f7d2c9c0b3";
 const char* const kEmptyBlob256 =
     "473a0f4c3be8a93681a267e3b1e9a7dcda1185436fe141f7749120a303721813";
 
-std::vector<std::string> split(const std::string& Text, char Separator) {
+std::vector<std::string> split(const std::string& text, char separator) {
     std::vector<std::string> out;
     size_t from = 0;
-    while (from < Text.size()) {
-        size_t end = Text.find(Separator, from);
+    while (from < text.size()) {
+        size_t end = text.find(separator, from);
         if (end == std::string::npos)
-            end = Text.size();
-        out.push_back(Text.substr(from, end - from));
+            end = text.size();
+        out.push_back(text.substr(from, end - from));
         from = end + 1;
     }
     return out;
 }
 } // namespace
 
-std::string git(const std::string& Dir, const std::vector<std::string>& Args,
-                const std::string& Input, bool Check, int* Status) {
+std::string git(const std::string& dir, const std::vector<std::string>& arguments,
+                const std::string& input, bool check, int* exitStatus) {
     std::vector<std::string> args = {"git",
                                      "-C",
-                                     Dir,
+                                     dir,
                                      "-c",
                                      "user.name=Test",
                                      "-c",
@@ -48,7 +48,7 @@ std::string git(const std::string& Dir, const std::vector<std::string>& Args,
                                      "init.defaultBranch=main",
                                      "-c",
                                      "advice.detachedHead=false"};
-    args.insert(args.end(), Args.begin(), Args.end());
+    args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
@@ -80,9 +80,9 @@ std::string git(const std::string& Dir, const std::vector<std::string>& Args,
     close(out[1]);
     // The input is written beside the reading, so that neither side waits
     // on a full pipe.
-    std::thread writer([fd = in[1], &Input] {
-        for (size_t done = 0; done < Input.size();) {
-            const ssize_t n = write(fd, Input.data() + done, Input.size() - done);
+    std::thread writer([fd = in[1], &input] {
+        for (size_t done = 0; done < input.size();) {
+            const ssize_t n = write(fd, input.data() + done, input.size() - done);
             if (n <= 0)
                 break;
             done += static_cast<size_t>(n);
@@ -103,51 +103,51 @@ std::string git(const std::string& Dir, const std::vector<std::string>& Args,
     int status = 0;
     waitpid(child, &status, 0);
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-    if (Status)
-        *Status = code;
-    if (Check && code != 0) {
+    if (exitStatus)
+        *exitStatus = code;
+    if (check && code != 0) {
         std::string command;
-        for (const std::string& a : Args)
+        for (const std::string& a : arguments)
             command += " " + a;
-        ADD_FAILURE() << "git" << command << " in " << Dir << " failed with " << code;
+        ADD_FAILURE() << "git" << command << " in " << dir << " failed with " << code;
     }
     return output;
 }
 
-GitRepo::GitRepo(const std::string& WorkTree, const std::string& GitDir,
-                 const std::vector<std::string>& Options)
-    : m_workTree(WorkTree) {
+GitRepo::GitRepo(const std::string& workTree, const std::string& gitDir,
+                 const std::vector<std::string>& options)
+    : m_workTree(workTree) {
     std::vector<std::string> args = {"init", "-q"};
-    args.insert(args.end(), Options.begin(), Options.end());
-    if (!GitDir.empty()) {
+    args.insert(args.end(), options.begin(), options.end());
+    if (!gitDir.empty()) {
         // The folders above it must be there (a submodule's in .git/modules).
-        std::filesystem::create_directories(std::filesystem::path(GitDir).parent_path());
+        std::filesystem::create_directories(std::filesystem::path(gitDir).parent_path());
         args.push_back("--separate-git-dir");
-        args.push_back(GitDir);
+        args.push_back(gitDir);
     }
     args.push_back("--");
-    args.push_back(WorkTree);
+    args.push_back(workTree);
     git("/", args);
 }
 
-void GitRepo::track(const std::vector<std::string>& Paths) const {
+void GitRepo::track(const std::vector<std::string>& paths) const {
     // In batches: a long list would not fit in one command line.
-    for (size_t from = 0; from < Paths.size(); from += 1000) {
+    for (size_t from = 0; from < paths.size(); from += 1000) {
         std::vector<std::string> args = {"add", "-f", "--"};
-        for (size_t i = from; i < Paths.size() && i < from + 1000; ++i)
-            args.push_back(Paths[i]);
+        for (size_t i = from; i < paths.size() && i < from + 1000; ++i)
+            args.push_back(paths[i]);
         run(args);
     }
 }
 
-void GitRepo::trackSubmodule(const std::string& Path) const {
-    addEntries({{Path, 0160000, 0}});
+void GitRepo::trackSubmodule(const std::string& path) const {
+    addEntries({{path, 0160000, 0}});
 }
 
-void GitRepo::addEntries(const std::vector<Entry>& Entries) const {
+void GitRepo::addEntries(const std::vector<Entry>& entries) const {
     const bool sha256 = run({"rev-parse", "--show-object-format"}) == "sha256\n";
     std::string input;
-    for (const Entry& e : Entries) {
+    for (const Entry& e : entries) {
         char mode[16];
         std::snprintf(mode, sizeof mode, "%o", e.mode);
         // A submodule's commit need not exist; any hash does.
@@ -164,12 +164,12 @@ void GitRepo::commit() const {
     run({"commit", "-q", "--allow-empty", "--no-verify", "-m", "test"});
 }
 
-void GitRepo::addWorktree(const std::string& Path) const {
-    run({"worktree", "add", "-q", Path});
+void GitRepo::addWorktree(const std::string& path) const {
+    run({"worktree", "add", "-q", path});
 }
 
-void GitRepo::setConfig(const std::string& Name, const std::string& Value) const {
-    run({"config", Name, Value});
+void GitRepo::setConfig(const std::string& name, const std::string& value) const {
+    run({"config", name, value});
 }
 
 std::string GitRepo::gitDir() const {
@@ -206,4 +206,4 @@ std::set<std::string> GitRepo::trackedPaths() const {
     return out;
 }
 
-} // namespace testsupport
+} // namespace TestSupport

@@ -11,35 +11,35 @@
 #include <string>
 #include <vector>
 
-namespace testsupport {
+namespace TestSupport {
 
-// Runs git with Args (raw bytes each) in the directory Dir, with Input on
+// Runs git with args (raw bytes each) in the directory dir, with input on
 // its standard input; its standard output. A git that fails fails the test
-// unless Check is false; Status receives its exit status.
-std::string git(const std::string& Dir, const std::vector<std::string>& Args,
-                const std::string& Input = std::string(), bool Check = true, int* Status = nullptr);
+// unless check is false; status receives its exit status.
+std::string git(const std::string& dir, const std::vector<std::string>& args,
+                const std::string& input = std::string(), bool check = true, int* status = nullptr);
 
 class GitRepo {
 public:
-    // A repository whose work tree is WorkTree (made if missing). With
-    // GitDir, the repository lives there and WorkTree gets a ".git" file
+    // A repository whose work tree is workTree (made if missing). With
+    // gitDir, the repository lives there and workTree gets a ".git" file
     // pointing to it, as for a separate git directory. Options go to
     // "git init" ("--object-format=sha256").
-    explicit GitRepo(const std::string& WorkTree, const std::string& GitDir = std::string(),
-                     const std::vector<std::string>& Options = {});
+    explicit GitRepo(const std::string& workTree, const std::string& gitDir = std::string(),
+                     const std::vector<std::string>& options = {});
 
     const std::string& workTree() const { return m_workTree; }
-    // git with Args in the work tree.
-    std::string run(const std::vector<std::string>& Args, const std::string& Input = std::string(),
-                    bool Check = true) const {
-        return git(m_workTree, Args, Input, Check);
+    // git with args in the work tree.
+    std::string run(const std::vector<std::string>& args, const std::string& input = std::string(),
+                    bool check = true) const {
+        return git(m_workTree, args, input, check);
     }
 
     // Puts the files (relative to the work tree, already there) in the
     // index, ignored or not.
-    void track(const std::vector<std::string>& Paths) const;
+    void track(const std::vector<std::string>& paths) const;
     // A submodule's entry in this index: Path, a directory, as a commit.
-    void trackSubmodule(const std::string& Path) const;
+    void trackSubmodule(const std::string& path) const;
     // Entries put straight in the index ("git update-index --index-info"):
     // each path, with a mode and a stage, of the empty file; they need not
     // be in the work tree.
@@ -48,13 +48,13 @@ public:
         unsigned mode = 0100644;
         int stage = 0;
     };
-    void addEntries(const std::vector<Entry>& Entries) const;
+    void addEntries(const std::vector<Entry>& entries) const;
     // Commits the index as it is, on the current branch.
     void commit() const;
-    // A linked work tree at Path, checked out from HEAD: it has a ".git" file
+    // A linked work tree at path, checked out from HEAD: it has a ".git" file
     // pointing into this repository and an index of its own.
-    void addWorktree(const std::string& Path) const;
-    void setConfig(const std::string& Name, const std::string& Value) const;
+    void addWorktree(const std::string& path) const;
+    void setConfig(const std::string& name, const std::string& value) const;
     // The repository's own folder, absolute, without a trailing "/".
     std::string gitDir() const;
 
@@ -70,4 +70,4 @@ private:
     std::string m_workTree;
 };
 
-} // namespace testsupport
+} // namespace TestSupport

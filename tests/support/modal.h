@@ -3,7 +3,7 @@
 
 // Looking at a modal window from inside its event loop. Look only records
 // what it sees (asserting there could leave the window open and the test
-// hanging); the window is closed afterwards whatever Look did, and the test
+// hanging); the window is closed afterwards whatever look did, and the test
 // asserts on the record once the window's exec() has returned.
 
 #include <QApplication>
@@ -13,15 +13,15 @@
 
 #include <functional>
 
-namespace testsupport {
+namespace TestSupport {
 
-template <typename T> void whenModalShown(std::function<void(T*)> Look) {
-    QTimer::singleShot(0, [Look] {
+template <typename T> void whenModalShown(std::function<void(T*)> look) {
+    QTimer::singleShot(0, [look] {
         const QPointer<QWidget> modal = QApplication::activeModalWidget();
-        Look(qobject_cast<T*>(modal.data()));
+        look(qobject_cast<T*>(modal.data()));
         if (modal && modal == QApplication::activeModalWidget())
             modal->close();
     });
 }
 
-} // namespace testsupport
+} // namespace TestSupport

@@ -18,22 +18,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace testsupport {
+namespace TestSupport {
 
 constexpr int kNoOwnFileSystem = 77;
 
-namespace detail {
-inline bool writeText(const char* Path, const std::string& Text) {
-    const int fd = ::open(Path, O_WRONLY | O_CLOEXEC);
+namespace Detail {
+inline bool writeText(const char* path, const std::string& text) {
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool written = ::write(fd, Text.data(), Text.size()) == ssize_t(Text.size());
+    const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
     ::close(fd);
     return written;
 }
-} // namespace detail
+} // namespace Detail
 
-inline int runOnOwnFileSystem(const std::string& MountPoint, const std::function<int()>& Check) {
+inline int runOnOwnFileSystem(const std::string& mountPoint, const std::function<int()>& check) {
     const uid_t uid = geteuid();
     const gid_t gid = getegid();
     const pid_t pid = fork();
@@ -46,17 +46,17 @@ inline int runOnOwnFileSystem(const std::string& MountPoint, const std::function
         } else {
             // The same user inside, so that files keep their owner.
             if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 ||
-                !detail::writeText("/proc/self/setgroups", "deny") ||
-                !detail::writeText("/proc/self/uid_map",
+                !Detail::writeText("/proc/self/setgroups", "deny") ||
+                !Detail::writeText("/proc/self/uid_map",
                                    std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
-                !detail::writeText("/proc/self/gid_map",
+                !Detail::writeText("/proc/self/gid_map",
                                    std::to_string(gid) + " " + std::to_string(gid) + " 1"))
                 _exit(kNoOwnFileSystem);
         }
         if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("varnolt-test", MountPoint.c_str(), "tmpfs", 0, "mode=0755") != 0)
+            mount("varnolt-test", mountPoint.c_str(), "tmpfs", 0, "mode=0755") != 0)
             _exit(kNoOwnFileSystem);
-        _exit(Check());
+        _exit(check());
     }
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
@@ -64,4 +64,4 @@ inline int runOnOwnFileSystem(const std::string& MountPoint, const std::function
     return WEXITSTATUS(status);
 }
 
-} // namespace testsupport
+} // namespace TestSupport

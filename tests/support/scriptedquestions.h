@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-namespace testsupport {
+namespace TestSupport {
 
 class ScriptedQuestions : public Varnolt::DeletionQuestions {
 public:
@@ -25,42 +25,42 @@ public:
     // "changed <text>"
     QStringList asked;
 
-    bool confirmAll(const QString& Text) override {
-        asked << "all " + Text;
+    bool confirmAll(const QString& text) override {
+        asked << "all " + text;
         return all;
     }
-    void inform(const QString& Text) override { asked << "inform " + Text; }
-    Answer confirmFile(const QByteArray& Path, const QString&) override {
-        asked << "file " + QString::fromUtf8(Path);
+    void inform(const QString& text) override { asked << "inform " + text; }
+    Answer confirmFile(const QByteArray& path, const QString&) override {
+        asked << "file " + QString::fromUtf8(path);
         if (beforeAnswer)
-            beforeAnswer(Path);
+            beforeAnswer(path);
         return each;
     }
-    AfterFailure failed(const QByteArray& Path, std::error_code Error, const QString&) override {
-        asked << "failed " + QString::fromUtf8(Path) + ": " +
-                     QString::fromStdString(Varnolt::deleteFailureReason(Error));
+    AfterFailure failed(const QByteArray& path, std::error_code error, const QString&) override {
+        asked << "failed " + QString::fromUtf8(path) + ": " +
+                     QString::fromStdString(Varnolt::deleteFailureReason(error));
         return afterFailure;
     }
-    void folderChanged(const QString& Text) override { asked << "changed " + Text; }
+    void folderChanged(const QString& text) override { asked << "changed " + text; }
 };
 
-inline Varnolt::SearchRequest search(const std::string& Dir, const QStringList& Masks,
-                                     bool Subdirs = true) {
+inline Varnolt::SearchRequest search(const std::string& dir, const QStringList& masks,
+                                     bool subdirs = true) {
     Varnolt::SearchRequest r;
-    r.startDir = QByteArray::fromStdString(Dir);
-    r.masks = Masks;
-    r.includeSubdirs = Subdirs;
+    r.startDir = QByteArray::fromStdString(dir);
+    r.masks = masks;
+    r.includeSubdirs = subdirs;
     return r;
 }
 
-inline Varnolt::DeleteOptions deleteOptions(bool ConfirmEach, bool MatchUnits = true,
-                                            bool ToTrash = false, bool Unattended = false) {
+inline Varnolt::DeleteOptions deleteOptions(bool confirmEach, bool matchUnits = true,
+                                            bool toTrash = false, bool unattended = false) {
     Varnolt::DeleteOptions o;
-    o.confirmEach = ConfirmEach;
-    o.matchUnits = MatchUnits;
-    o.toTrash = ToTrash;
-    o.unattended = Unattended;
+    o.confirmEach = confirmEach;
+    o.matchUnits = matchUnits;
+    o.toTrash = toTrash;
+    o.unattended = unattended;
     return o;
 }
 
-} // namespace testsupport
+} // namespace TestSupport

@@ -12,38 +12,38 @@
 #include <unistd.h>
 #include <vector>
 
-namespace testsupport {
+namespace TestSupport {
 namespace {
 
-void Fail(const std::string& what, const std::string& path) {
+void fail(const std::string& what, const std::string& path) {
     throw std::runtime_error(what + " " + path + ": " + std::strerror(errno));
 }
 
-void MakeParents(const std::string& path) {
+void makeParents(const std::string& path) {
     for (size_t i = 1; i < path.size(); ++i) {
         if (path[i] == '/') {
             const std::string p = path.substr(0, i);
             if (mkdir(p.c_str(), 0755) != 0 && errno != EEXIST)
-                Fail("mkdir", p);
+                fail("mkdir", p);
         }
     }
 }
 
-// Removes Name below the directory At, whatever the depth of the tree: each
+// Removes Name below the directory at, whatever the depth of the tree: each
 // directory is entered through its parent's descriptor, never by its path.
-void RemoveAt(int At, const char* Name) {
+void removeAt(int at, const char* name) {
     struct stat st;
-    if (fstatat(At, Name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (fstatat(at, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return;
     if (!S_ISDIR(st.st_mode)) {
-        unlinkat(At, Name, 0);
+        unlinkat(at, name, 0);
         return;
     }
     // A directory that cannot be opened even so is left; its removal below
     // fails and says nothing, as a temporary tree's end must.
-    if (fchmodat(At, Name, 0755, 0) != 0) {
+    if (fchmodat(at, name, 0755, 0) != 0) {
     }
-    const int fd = openat(At, Name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) {
         if (DIR* d = fdopendir(fd)) {
             std::vector<std::string> names;
@@ -53,17 +53,17 @@ void RemoveAt(int At, const char* Name) {
                     names.push_back(n);
             }
             for (const auto& n : names)
-                RemoveAt(dirfd(d), n.c_str());
+                removeAt(dirfd(d), n.c_str());
             closedir(d);
         } else {
             close(fd);
         }
     }
-    unlinkat(At, Name, AT_REMOVEDIR);
+    unlinkat(at, name, AT_REMOVEDIR);
 }
 
-void RemoveAll(const std::string& path) {
-    RemoveAt(AT_FDCWD, path.c_str());
+void removeAll(const std::string& path) {
+    removeAt(AT_FDCWD, path.c_str());
 }
 
 } // namespace
@@ -72,67 +72,67 @@ TempTree::TempTree() {
     const char* base = std::getenv("TMPDIR");
     std::string templ = std::string(base && *base ? base : "/tmp") + "/varnolt-test-XXXXXX";
     if (!mkdtemp(templ.data()))
-        Fail("mkdtemp", templ);
+        fail("mkdtemp", templ);
     m_root = templ + "/";
 }
 
 TempTree::~TempTree() {
-    RemoveAll(m_root.substr(0, m_root.size() - 1));
+    removeAll(m_root.substr(0, m_root.size() - 1));
 }
 
-void TempTree::dir(const std::string& Rel) {
-    const std::string p = path(Rel);
-    MakeParents(p);
+void TempTree::dir(const std::string& rel) {
+    const std::string p = path(rel);
+    makeParents(p);
     if (mkdir(p.c_str(), 0755) != 0 && errno != EEXIST)
-        Fail("mkdir", p);
+        fail("mkdir", p);
 }
 
-void TempTree::file(const std::string& Rel, const std::string& Content) {
-    const std::string p = path(Rel);
-    MakeParents(p);
+void TempTree::file(const std::string& rel, const std::string& content) {
+    const std::string p = path(rel);
+    makeParents(p);
     FILE* f = std::fopen(p.c_str(), "wb");
     if (!f)
-        Fail("create", p);
-    std::fwrite(Content.data(), 1, Content.size(), f);
+        fail("create", p);
+    std::fwrite(content.data(), 1, content.size(), f);
     std::fclose(f);
 }
 
-void TempTree::link(const std::string& Rel, const std::string& Target) {
-    const std::string p = path(Rel);
-    MakeParents(p);
-    if (symlink(Target.c_str(), p.c_str()) != 0)
-        Fail("symlink", p);
+void TempTree::link(const std::string& rel, const std::string& target) {
+    const std::string p = path(rel);
+    makeParents(p);
+    if (symlink(target.c_str(), p.c_str()) != 0)
+        fail("symlink", p);
 }
 
-void TempTree::fifo(const std::string& Rel) {
-    const std::string p = path(Rel);
-    MakeParents(p);
+void TempTree::fifo(const std::string& rel) {
+    const std::string p = path(rel);
+    makeParents(p);
     if (mkfifo(p.c_str(), 0644) != 0)
-        Fail("mkfifo", p);
+        fail("mkfifo", p);
 }
 
-std::string TempTree::deep(const std::string& Rel, int Levels, const std::string& Name,
-                           const std::vector<int>& FileLevels, const std::string& FileName) {
-    dir(Rel);
-    int fd = open(path(Rel).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+std::string TempTree::deep(const std::string& rel, int levels, const std::string& name,
+                           const std::vector<int>& fileLevels, const std::string& fileName) {
+    dir(rel);
+    int fd = open(path(rel).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        Fail("open", path(Rel));
-    std::string where = path(Rel);
-    for (int level = 1; level <= Levels; ++level) {
-        if (mkdirat(fd, Name.c_str(), 0755) != 0)
-            Fail("mkdirat", where + "/" + Name);
-        const int next = openat(fd, Name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        fail("open", path(rel));
+    std::string where = path(rel);
+    for (int level = 1; level <= levels; ++level) {
+        if (mkdirat(fd, name.c_str(), 0755) != 0)
+            fail("mkdirat", where + "/" + name);
+        const int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         close(fd);
         if (next < 0)
-            Fail("openat", where + "/" + Name);
+            fail("openat", where + "/" + name);
         fd = next;
-        where += "/" + Name;
-        for (int at : FileLevels) {
+        where += "/" + name;
+        for (int at : fileLevels) {
             if (at != level)
                 continue;
-            const int f = openat(fd, FileName.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+            const int f = openat(fd, fileName.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
             if (f < 0)
-                Fail("create", where + "/" + FileName);
+                fail("create", where + "/" + fileName);
             close(f);
         }
     }
@@ -140,54 +140,54 @@ std::string TempTree::deep(const std::string& Rel, int Levels, const std::string
     return where;
 }
 
-void TempTree::setMode(const std::string& Rel, unsigned Mode) {
-    const std::string p = path(Rel);
-    if (chmod(p.c_str(), Mode) != 0)
-        Fail("chmod", p);
+void TempTree::setMode(const std::string& rel, unsigned mode) {
+    const std::string p = path(rel);
+    if (chmod(p.c_str(), mode) != 0)
+        fail("chmod", p);
 }
 
-bool exists(const std::string& Path) {
+bool exists(const std::string& path) {
     struct stat st;
-    return lstat(Path.c_str(), &st) == 0;
+    return lstat(path.c_str(), &st) == 0;
 }
 
 namespace {
-void SnapshotAt(const std::string& Path, const std::string& Rel,
-                std::map<std::string, std::string>& Out) {
+void snapshotAt(const std::string& path, const std::string& rel,
+                std::map<std::string, std::string>& out) {
     struct stat st;
-    if (lstat(Path.c_str(), &st) != 0)
+    if (lstat(path.c_str(), &st) != 0)
         return;
     std::string facts = std::to_string(st.st_mode) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
                         std::to_string(st.st_mtim.tv_nsec) + " ";
     if (S_ISLNK(st.st_mode)) {
         std::vector<char> target(static_cast<size_t>(st.st_size) + 1);
-        const ssize_t n = readlink(Path.c_str(), target.data(), target.size());
+        const ssize_t n = readlink(path.c_str(), target.data(), target.size());
         facts.append(target.data(), n > 0 ? static_cast<size_t>(n) : 0);
     } else if (S_ISREG(st.st_mode)) {
-        if (FILE* f = std::fopen(Path.c_str(), "rb")) {
+        if (FILE* f = std::fopen(path.c_str(), "rb")) {
             char buf[65536];
             for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
                 facts.append(buf, n);
             std::fclose(f);
         }
     }
-    Out[Rel] = facts;
+    out[rel] = facts;
     if (!S_ISDIR(st.st_mode))
         return;
-    if (DIR* d = opendir(Path.c_str())) {
+    if (DIR* d = opendir(path.c_str())) {
         while (dirent* e = readdir(d)) {
             const std::string n = e->d_name;
             if (n != "." && n != "..")
-                SnapshotAt(Path + "/" + n, Rel.empty() ? n : Rel + "/" + n, Out);
+                snapshotAt(path + "/" + n, rel.empty() ? n : rel + "/" + n, out);
         }
         closedir(d);
     }
 }
 } // namespace
 
-std::map<std::string, std::string> snapshot(const std::string& Dir) {
+std::map<std::string, std::string> snapshot(const std::string& dir) {
     std::map<std::string, std::string> out;
-    SnapshotAt(Dir, std::string(), out);
+    snapshotAt(dir, std::string(), out);
     return out;
 }
 
@@ -201,4 +201,4 @@ int openDescriptors() {
     return n;
 }
 
-} // namespace testsupport
+} // namespace TestSupport

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace testsupport {
+namespace TestSupport {
 
 class TempTree {
 public:
@@ -18,32 +18,32 @@ public:
 
     // The tree's root, absolute, with a trailing "/".
     const std::string& root() const { return m_root; }
-    std::string path(const std::string& Rel) const { return m_root + Rel; }
+    std::string path(const std::string& rel) const { return m_root + rel; }
 
     // Rel is relative to the root; parents are created as needed.
-    void dir(const std::string& Rel);
-    void file(const std::string& Rel, const std::string& Content = "x");
-    void link(const std::string& Rel, const std::string& Target);
-    void fifo(const std::string& Rel);
-    void setMode(const std::string& Rel, unsigned Mode);
-    // A chain of Levels directories named Name below Rel, longer than any
-    // path the system takes in one piece, with a file FileName in each level
-    // listed in FileLevels (1 is the first directory below Rel). Returns the
+    void dir(const std::string& rel);
+    void file(const std::string& rel, const std::string& content = "x");
+    void link(const std::string& rel, const std::string& target);
+    void fifo(const std::string& rel);
+    void setMode(const std::string& rel, unsigned mode);
+    // A chain of levels directories named name below rel, longer than any
+    // path the system takes in one piece, with a file fileName in each level
+    // listed in fileLevels (1 is the first directory below rel). Returns the
     // deepest directory's path.
-    std::string deep(const std::string& Rel, int Levels, const std::string& Name,
-                     const std::vector<int>& FileLevels, const std::string& FileName);
+    std::string deep(const std::string& rel, int levels, const std::string& name,
+                     const std::vector<int>& fileLevels, const std::string& fileName);
 
 private:
     std::string m_root;
 };
 
-// Whether anything (a link included, not followed) stands at Path.
-bool exists(const std::string& Path);
+// Whether anything (a link included, not followed) stands at path.
+bool exists(const std::string& path);
 // How many descriptors this process has open.
 int openDescriptors();
-// Everything below Dir (links not followed), by path relative to it: each
+// Everything below dir (links not followed), by path relative to it: each
 // entry's kind, mode and contents (a link's target), to compare a tree
 // byte for byte before and after.
-std::map<std::string, std::string> snapshot(const std::string& Dir);
+std::map<std::string, std::string> snapshot(const std::string& dir);
 
-} // namespace testsupport
+} // namespace TestSupport

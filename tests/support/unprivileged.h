@@ -12,11 +12,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace testsupport {
+namespace TestSupport {
 
-inline int runUnprivileged(const std::function<int()>& Check) {
+inline int runUnprivileged(const std::function<int()>& check) {
     if (geteuid() != 0)
-        return Check();
+        return check();
     const pid_t pid = fork();
     if (pid < 0)
         return -1;
@@ -24,7 +24,7 @@ inline int runUnprivileged(const std::function<int()>& Check) {
         const gid_t nobody = 65534;
         if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)
             _exit(125);
-        _exit(Check());
+        _exit(check());
     }
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
@@ -32,4 +32,4 @@ inline int runUnprivileged(const std::function<int()>& Check) {
     return WEXITSTATUS(status);
 }
 
-} // namespace testsupport
+} // namespace TestSupport

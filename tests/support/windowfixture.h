@@ -36,70 +36,70 @@
 #include <type_traits>
 #include <unistd.h>
 
-namespace testsupport {
+namespace TestSupport {
 
 // The main window's controls, found by their object names as a user of the
 // window would find them; the window keeps its own members private.
 struct MainWindowControls {
-    explicit MainWindowControls(const QWidget& Window);
+    explicit MainWindowControls(const QWidget& window);
 
     QLabel* lblAppName;
     QLabel* lblVersion;
     QLabel* lblCopyright;
     QGroupBox* grpSearchFrom;
     QLabel* lblDirInfo;
-    Varnolt::DriveComboBox* DriveComboBox1;
-    Varnolt::DirectoryListBox* DirectoryListBox1;
-    Varnolt::FileListBox* FileListBox1;
-    QComboBox* FileMask1;
+    Varnolt::DriveComboBox* driveComboBox1;
+    Varnolt::DirectoryListBox* directoryListBox1;
+    Varnolt::FileListBox* fileListBox1;
+    QComboBox* fileMask1;
     QCheckBox* chkIncludeSubdirs;
     QCheckBox* chkConfirm;
     QCheckBox* chkMatch;
     QPushButton* btnDeleteFile;
     QPushButton* btnBuildList;
     QGroupBox* grpResults;
-    QPushButton* BtnRemove;
-    QPushButton* BtnPrint;
-    Varnolt::ResultListView* ListBox1;
+    QPushButton* btnRemove;
+    QPushButton* btnPrint;
+    Varnolt::ResultListView* listBox1;
     QLabel* lblTotDirsHdg;
-    QLabel* LabelTotDirs;
+    QLabel* labelTotDirs;
     QLabel* lblFilesFoundHdg;
-    QLabel* LabelFilesFound;
+    QLabel* labelFilesFound;
     QLabel* lblProgress;
     QLabel* lblOutcome;
     QLabel* lblListTotal;
     QLabel* lblSelected;
     QLineEdit* edtPath;
-    QMenu* F1;
-    QMenu* H1;
+    QMenu* f1;
+    QMenu* h1;
     QAction* mnuBuildList;
-    QAction* FileDelete;
-    QAction* FilePrint1;
-    QAction* FileRemove;
+    QAction* fileDelete;
+    QAction* filePrint1;
+    QAction* fileRemove;
     QAction* mnuMoveToTrash;
     QAction* mnuHints;
-    QAction* HelpAbout;
+    QAction* helpAbout;
 };
 
-inline MainWindowControls ui(const QWidget& Window) {
-    return MainWindowControls(Window);
+inline MainWindowControls ui(const QWidget& window) {
+    return MainWindowControls(window);
 }
 
-// Handles events until the session's run has ended; false after Ms.
-inline bool waitIdle(const Varnolt::CleanupSession& Session, int Ms = 30000) {
-    return QTest::qWaitFor([&] { return !Session.isBusy(); }, Ms);
+// Handles events until the session's run has ended; false after ms.
+inline bool waitIdle(const Varnolt::CleanupSession& session, int ms = 30000) {
+    return QTest::qWaitFor([&] { return !session.isBusy(); }, ms);
 }
-inline bool waitIdle(Varnolt::MainWindow& Window, int Ms = 30000) {
-    return waitIdle(Window.session(), Ms);
+inline bool waitIdle(Varnolt::MainWindow& window, int ms = 30000) {
+    return waitIdle(window.session(), ms);
 }
 
-// Holds a run on its own thread at the first step where PauseWhen (asked
+// Holds a run on its own thread at the first step where pauseWhen (asked
 // on that thread) is true, so that a test can act on the window at an
 // exact point of the run; release() lets it go on, never to stop again.
 class RunGate {
 public:
-    RunGate(Varnolt::CleanupSession& Session, std::function<bool()> PauseWhen)
-        : m_session(Session), m_pauseWhen(std::move(PauseWhen)) {
+    RunGate(Varnolt::CleanupSession& session, std::function<bool()> pauseWhen)
+        : m_session(session), m_pauseWhen(std::move(pauseWhen)) {
         m_session.setStepHook([this] {
             std::unique_lock<std::mutex> lock(m_mutex);
             if (m_released || !m_pauseWhen())
@@ -117,8 +117,8 @@ public:
     RunGate& operator=(const RunGate&) = delete;
 
     // Handles events until the run is held; false when it never was.
-    bool waitPaused(int Ms = 30000) {
-        return QTest::qWaitFor([this] { return m_paused.load(); }, Ms);
+    bool waitPaused(int ms = 30000) {
+        return QTest::qWaitFor([this] { return m_paused.load(); }, ms);
     }
     void release() {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -141,9 +141,9 @@ public:
     ~WindowFixture() { destroy(); }
 
     std::string iniPath() const { return home.path("varnolt.INI"); }
-    void writeIni(const std::string& Text) {
+    void writeIni(const std::string& text) {
         std::ofstream f(iniPath(), std::ios::binary);
-        f << Text;
+        f << text;
     }
     std::string readIni() const {
         std::ifstream f(iniPath(), std::ios::binary);
@@ -152,13 +152,13 @@ public:
         return s.str();
     }
 
-    // Creates the window with the process in StartDir (the fixture's
+    // Creates the window with the process in startDir (the fixture's
     // "start" directory unless given).
-    Varnolt::MainWindow& create(const std::string& StartDir = std::string()) {
+    Varnolt::MainWindow& create(const std::string& startDir = std::string()) {
         char cwd[4096];
         if (!getcwd(cwd, sizeof cwd))
             cwd[0] = 0;
-        const std::string dir = StartDir.empty() ? home.path("start") : StartDir;
+        const std::string dir = startDir.empty() ? home.path("start") : startDir;
         if (chdir(dir.c_str()) != 0)
             throw std::runtime_error("chdir " + dir);
         window = std::make_unique<Varnolt::MainWindow>(QString::fromStdString(iniPath()));
@@ -185,51 +185,52 @@ public:
     std::unique_ptr<QAbstractItemModelTester> tester;
 };
 
-inline MainWindowControls::MainWindowControls(const QWidget& Window) {
-    const auto find = [&Window](auto*& Control, const char* Name) {
-        using T = std::remove_pointer_t<std::remove_reference_t<decltype(Control)>>;
-        Control = Window.findChild<T*>(QString::fromLatin1(Name));
-        if (!Control)
-            throw std::runtime_error(std::string("no control ") + Name);
+inline MainWindowControls::MainWindowControls(const QWidget& window) {
+    const auto find = [&window](auto*& control, const char* name) {
+        using T = std::remove_pointer_t<std::remove_reference_t<decltype(control)>>;
+        control = window.findChild<T*>(QString::fromLatin1(name));
+        if (!control)
+            throw std::runtime_error(std::string("no control ") + name);
     };
+    // Where the member is named as its object is.
 #define VARNOLT_FIND(Name) find(Name, #Name)
     VARNOLT_FIND(lblAppName);
     VARNOLT_FIND(lblVersion);
     VARNOLT_FIND(lblCopyright);
     VARNOLT_FIND(grpSearchFrom);
     VARNOLT_FIND(lblDirInfo);
-    VARNOLT_FIND(DriveComboBox1);
-    VARNOLT_FIND(DirectoryListBox1);
-    VARNOLT_FIND(FileListBox1);
-    VARNOLT_FIND(FileMask1);
+    find(driveComboBox1, "DriveComboBox1");
+    find(directoryListBox1, "DirectoryListBox1");
+    find(fileListBox1, "FileListBox1");
+    find(fileMask1, "FileMask1");
     VARNOLT_FIND(chkIncludeSubdirs);
     VARNOLT_FIND(chkConfirm);
     VARNOLT_FIND(chkMatch);
     VARNOLT_FIND(btnDeleteFile);
     VARNOLT_FIND(btnBuildList);
     VARNOLT_FIND(grpResults);
-    VARNOLT_FIND(BtnRemove);
-    VARNOLT_FIND(BtnPrint);
-    VARNOLT_FIND(ListBox1);
+    find(btnRemove, "BtnRemove");
+    find(btnPrint, "BtnPrint");
+    find(listBox1, "ListBox1");
     VARNOLT_FIND(lblTotDirsHdg);
-    VARNOLT_FIND(LabelTotDirs);
+    find(labelTotDirs, "LabelTotDirs");
     VARNOLT_FIND(lblFilesFoundHdg);
-    VARNOLT_FIND(LabelFilesFound);
+    find(labelFilesFound, "LabelFilesFound");
     VARNOLT_FIND(lblProgress);
     VARNOLT_FIND(lblOutcome);
     VARNOLT_FIND(lblListTotal);
     VARNOLT_FIND(lblSelected);
     VARNOLT_FIND(edtPath);
-    VARNOLT_FIND(F1);
-    VARNOLT_FIND(H1);
+    find(f1, "F1");
+    find(h1, "H1");
     VARNOLT_FIND(mnuBuildList);
-    VARNOLT_FIND(FileDelete);
-    VARNOLT_FIND(FilePrint1);
-    VARNOLT_FIND(FileRemove);
+    find(fileDelete, "FileDelete");
+    find(filePrint1, "FilePrint1");
+    find(fileRemove, "FileRemove");
     VARNOLT_FIND(mnuMoveToTrash);
     VARNOLT_FIND(mnuHints);
-    VARNOLT_FIND(HelpAbout);
+    find(helpAbout, "HelpAbout");
 #undef VARNOLT_FIND
 }
 
-} // namespace testsupport
+} // namespace TestSupport

@@ -32,28 +32,28 @@
 #include <unistd.h>
 #include <utility>
 
-using testsupport::exists;
-using testsupport::openDescriptors;
+using TestSupport::exists;
+using TestSupport::openDescriptors;
 using namespace Varnolt;
-using testsupport::ui;
-using testsupport::WindowFixture;
+using TestSupport::ui;
+using TestSupport::WindowFixture;
 
 namespace {
 
 enum Entry { UnitsAndBackups = 0, Backups = 1, Units = 2, Bak = 3, AllFiles = 4 };
 
-QStringList Listed(const MainWindow& w) {
+QStringList listed(const MainWindow& w) {
     QStringList out;
-    for (int i = 0; i < ui(w).ListBox1->count(); ++i)
-        out << ui(w).ListBox1->text(i);
+    for (int i = 0; i < ui(w).listBox1->count(); ++i)
+        out << ui(w).listBox1->text(i);
     return out;
 }
 
-using testsupport::RunGate;
-using testsupport::waitIdle;
+using TestSupport::RunGate;
+using TestSupport::waitIdle;
 
 // Delete All as the user starts it, to its end.
-void Delete(MainWindow& w) {
+void deleteAllToItsEnd(MainWindow& w) {
     w.deleteAll();
     ASSERT_TRUE(waitIdle(w));
 }
@@ -61,39 +61,39 @@ void Delete(MainWindow& w) {
 class Commands : public ::testing::Test {
 protected:
     // Builds the list over the fixture's "start" directory.
-    MainWindow& Build(Entry E, bool Subdirs = true) {
-        MainWindow& w = F.window ? *F.window : F.create();
-        ui(w).FileMask1->setCurrentIndex(E);
+    MainWindow& build(Entry e, bool subdirs = true) {
+        MainWindow& w = m_f.window ? *m_f.window : m_f.create();
+        ui(w).fileMask1->setCurrentIndex(e);
         w.applyFileType();
-        ui(w).chkIncludeSubdirs->setChecked(Subdirs);
+        ui(w).chkIncludeSubdirs->setChecked(subdirs);
         w.buildList();
         EXPECT_TRUE(waitIdle(w));
         return w;
     }
-    QString P(const std::string& Rel) {
-        return QString::fromStdString(F.home.path("start/" + Rel));
+    QString p(const std::string& rel) {
+        return QString::fromStdString(m_f.home.path("start/" + rel));
     }
     // ", found in START (TYPE)" as the overall question ends its size line.
-    QString FoundIn(const char* Type = "DOS backup files (*.bak)") {
-        return ", found in " + QString::fromStdString(F.home.path("start")) + " (" + Type + ")";
+    QString foundIn(const char* type = "DOS backup files (*.bak)") {
+        return ", found in " + QString::fromStdString(m_f.home.path("start")) + " (" + type + ")";
     }
 
-    WindowFixture F;
+    WindowFixture m_f;
 };
 
 // Total Dirs counts each directory searched once, Files Found each file
 // once, however many masks of the file type match it.
 TEST_F(Commands, CountsAreDirectoriesSearchedAndFilesFound) {
-    F.home.file("start/a.dcu");
-    F.home.file("start/one/b.~pas");
-    F.home.file("start/one/two/c.bak");
-    F.home.file("start/one/two/c.~bak.dcu");
-    F.home.dir("start/three");
+    m_f.home.file("start/a.dcu");
+    m_f.home.file("start/one/b.~pas");
+    m_f.home.file("start/one/two/c.bak");
+    m_f.home.file("start/one/two/c.~bak.dcu");
+    m_f.home.dir("start/three");
     const struct {
-        Entry E;
-        bool Subdirs;
-        const char* Dirs;
-        const char* Files;
+        Entry e;
+        bool subdirs;
+        const char* dirs;
+        const char* files;
     } cases[] = {
         {Bak, true, "4", "1"},
         {UnitsAndBackups, true, "4", "3"},
@@ -101,68 +101,69 @@ TEST_F(Commands, CountsAreDirectoriesSearchedAndFilesFound) {
         {Units, false, "1", "1"},
     };
     for (const auto& c : cases) {
-        MainWindow& w = Build(c.E, c.Subdirs);
-        EXPECT_EQ(ui(w).LabelTotDirs->text(), c.Dirs) << c.E;
-        EXPECT_EQ(ui(w).LabelFilesFound->text(), c.Files) << c.E;
-        EXPECT_EQ(QString::number(w.session().filesListed()), c.Files);
-        EXPECT_EQ(w.session().searchedSubdirs(), c.Subdirs);
+        MainWindow& w = build(c.e, c.subdirs);
+        EXPECT_EQ(ui(w).labelTotDirs->text(), c.dirs) << c.e;
+        EXPECT_EQ(ui(w).labelFilesFound->text(), c.files) << c.e;
+        EXPECT_EQ(QString::number(w.session().filesListed()), c.files);
+        EXPECT_EQ(w.session().searchedSubdirs(), c.subdirs);
     }
 }
 
 TEST_F(Commands, ResultsKeepTheirRealNamesInCollationOrder) {
     for (const char* n : {"Zeta.BAK", "alpha.bak", "Beta.bak", "sub/Gamma.Bak", "bad\xff.bak"})
-        F.home.file(std::string("start/") + n);
-    MainWindow& w = Build(Bak);
-    EXPECT_EQ(Listed(w), (QStringList{P("alpha.bak"), P("bad\\xFF.bak"), P("Beta.bak"),
-                                      P("sub/Gamma.Bak"), P("Zeta.BAK")}));
-    EXPECT_EQ(ui(w).ListBox1->path(1), QByteArray::fromStdString(F.home.path("start/bad\xff.bak")))
+        m_f.home.file(std::string("start/") + n);
+    MainWindow& w = build(Bak);
+    EXPECT_EQ(listed(w), (QStringList{p("alpha.bak"), p("bad\\xFF.bak"), p("Beta.bak"),
+                                      p("sub/Gamma.Bak"), p("Zeta.BAK")}));
+    EXPECT_EQ(ui(w).listBox1->path(1),
+              QByteArray::fromStdString(m_f.home.path("start/bad\xff.bak")))
         << "the entry keeps the name's own bytes";
-    EXPECT_TRUE(ui(w).ListBox1->isEnabled());
-    EXPECT_EQ(ui(w).ListBox1->currentRow(), 0);
-    EXPECT_TRUE(ui(w).BtnRemove->isVisibleTo(&w));
-    EXPECT_TRUE(ui(w).FileDelete->isVisible());
-    EXPECT_TRUE(ui(w).FilePrint1->isVisible());
+    EXPECT_TRUE(ui(w).listBox1->isEnabled());
+    EXPECT_EQ(ui(w).listBox1->currentRow(), 0);
+    EXPECT_TRUE(ui(w).btnRemove->isVisibleTo(&w));
+    EXPECT_TRUE(ui(w).fileDelete->isVisible());
+    EXPECT_TRUE(ui(w).filePrint1->isVisible());
     EXPECT_EQ(ui(w).btnBuildList->text(), "&Build List");
-    EXPECT_TRUE(ui(w).DirectoryListBox1->isEnabled());
-    EXPECT_TRUE(ui(w).H1->menuAction()->isEnabled());
+    EXPECT_TRUE(ui(w).directoryListBox1->isEnabled());
+    EXPECT_TRUE(ui(w).h1->menuAction()->isEnabled());
 }
 
 TEST_F(Commands, NothingFoundLeavesThePlaceholder) {
-    F.home.file("start/readme.txt");
-    F.home.dir("start/sub");
-    MainWindow& w = Build(Bak);
-    EXPECT_EQ(ui(w).LabelTotDirs->text(), "2");
-    EXPECT_EQ(ui(w).LabelFilesFound->text(), "0");
-    EXPECT_FALSE(ui(w).ListBox1->isEnabled());
-    EXPECT_EQ(ui(w).ListBox1->model()->index(0, 0).data().toString(), "<none>");
+    m_f.home.file("start/readme.txt");
+    m_f.home.dir("start/sub");
+    MainWindow& w = build(Bak);
+    EXPECT_EQ(ui(w).labelTotDirs->text(), "2");
+    EXPECT_EQ(ui(w).labelFilesFound->text(), "0");
+    EXPECT_FALSE(ui(w).listBox1->isEnabled());
+    EXPECT_EQ(ui(w).listBox1->model()->index(0, 0).data().toString(), "<none>");
     EXPECT_FALSE(ui(w).btnDeleteFile->isVisibleTo(&w));
 }
 
 TEST_F(Commands, StartDirectoryAndSubdirChoiceAreKept) {
-    F.home.file("start/a.bak");
-    MainWindow& w = Build(Bak, true);
+    m_f.home.file("start/a.bak");
+    MainWindow& w = build(Bak, true);
     ui(w).chkIncludeSubdirs->setChecked(false);
-    F.home.dir("elsewhere");
-    ui(w).DirectoryListBox1->setDirectory(QByteArray::fromStdString(F.home.path("elsewhere")));
-    EXPECT_EQ(w.session().startDir(), QByteArray::fromStdString(F.home.path("start")));
+    m_f.home.dir("elsewhere");
+    ui(w).directoryListBox1->setDirectory(QByteArray::fromStdString(m_f.home.path("elsewhere")));
+    EXPECT_EQ(w.session().startDir(), QByteArray::fromStdString(m_f.home.path("start")));
     EXPECT_TRUE(w.session().searchedSubdirs());
 }
 
 TEST_F(Commands, CancelDuringTheFirstMaskSkipsTheSecond) {
     for (int i = 0; i < 20; ++i)
-        F.home.file("start/u" + std::to_string(i) + ".dcu");
-    F.home.file("start/sub/x.dcu");
-    F.home.file("start/y.~pas");
-    MainWindow& w = F.create();
+        m_f.home.file("start/u" + std::to_string(i) + ".dcu");
+    m_f.home.file("start/sub/x.dcu");
+    m_f.home.file("start/y.~pas");
+    MainWindow& w = m_f.create();
     RunGate gate(w.session(), [&] { return w.session().filesFound() >= 1; });
-    ui(w).FileMask1->setCurrentIndex(UnitsAndBackups);
+    ui(w).fileMask1->setCurrentIndex(UnitsAndBackups);
     w.applyFileType();
     w.buildList();
     ASSERT_TRUE(gate.waitPaused());
     EXPECT_EQ(ui(w).btnBuildList->text(), "&Cancel");
     EXPECT_EQ(w.cursor().shape(), Qt::BusyCursor);
-    EXPECT_FALSE(ui(w).FileMask1->isEnabled());
-    EXPECT_FALSE(ui(w).H1->menuAction()->isEnabled());
+    EXPECT_FALSE(ui(w).fileMask1->isEnabled());
+    EXPECT_FALSE(ui(w).h1->menuAction()->isEnabled());
     EXPECT_FALSE(ui(w).mnuBuildList->isEnabled());
     EXPECT_FALSE(ui(w).btnDeleteFile->isVisibleTo(&w));
     ui(w).btnBuildList->click();
@@ -170,10 +171,10 @@ TEST_F(Commands, CancelDuringTheFirstMaskSkipsTheSecond) {
     gate.release();
     ASSERT_TRUE(waitIdle(w));
     EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor) << "the window's own cursor is back";
-    EXPECT_EQ(ui(w).LabelFilesFound->text(), "1");
-    EXPECT_EQ(ui(w).LabelTotDirs->text(), "1") << "the second mask was not walked";
-    EXPECT_EQ(ui(w).ListBox1->count(), 1);
-    EXPECT_TRUE(Listed(w)[0].endsWith(".dcu"));
+    EXPECT_EQ(ui(w).labelFilesFound->text(), "1");
+    EXPECT_EQ(ui(w).labelTotDirs->text(), "1") << "the second mask was not walked";
+    EXPECT_EQ(ui(w).listBox1->count(), 1);
+    EXPECT_TRUE(listed(w)[0].endsWith(".dcu"));
     EXPECT_EQ(ui(w).btnBuildList->text(), "&Build List");
     EXPECT_TRUE(ui(w).btnBuildList->isEnabled());
     EXPECT_TRUE(ui(w).mnuBuildList->isEnabled());
@@ -186,26 +187,26 @@ TEST_F(Commands, CancelDuringTheFirstMaskSkipsTheSecond) {
 // brings the window to the front at once: it is applied once the search
 // has ended, or the open dialog has closed.
 TEST_F(Commands, ABusyWindowAppliesAHandedOverDirectoryWhenFree) {
-    F.home.file("start/a.bak");
-    F.home.file("start/b.bak");
-    F.home.dir("other");
-    F.home.dir("third");
-    const QByteArray other = QByteArray::fromStdString(F.home.path("other"));
-    const QByteArray third = QByteArray::fromStdString(F.home.path("third"));
-    MainWindow& w = F.create();
-    const QByteArray start = ui(w).DirectoryListBox1->directory();
+    m_f.home.file("start/a.bak");
+    m_f.home.file("start/b.bak");
+    m_f.home.dir("other");
+    m_f.home.dir("third");
+    const QByteArray other = QByteArray::fromStdString(m_f.home.path("other"));
+    const QByteArray third = QByteArray::fromStdString(m_f.home.path("third"));
+    MainWindow& w = m_f.create();
+    const QByteArray start = ui(w).directoryListBox1->directory();
     {
         RunGate gate(w.session(), [&] { return w.session().filesFound() >= 1; });
-        ui(w).FileMask1->setCurrentIndex(Bak);
+        ui(w).fileMask1->setCurrentIndex(Bak);
         w.applyFileType();
         w.buildList();
         ASSERT_TRUE(gate.waitPaused());
         EXPECT_FALSE(w.openDirectory(other));
-        EXPECT_EQ(ui(w).DirectoryListBox1->directory(), start) << "not while searching";
+        EXPECT_EQ(ui(w).directoryListBox1->directory(), start) << "not while searching";
         gate.release();
         ASSERT_TRUE(waitIdle(w));
     }
-    EXPECT_EQ(ui(w).DirectoryListBox1->directory(), other) << "applied when the search ended";
+    EXPECT_EQ(ui(w).directoryListBox1->directory(), other) << "applied when the search ended";
     EXPECT_EQ(w.session().startDir(), start) << "the list is the one that was searched";
 
     QDialog dialog(&w);
@@ -213,20 +214,20 @@ TEST_F(Commands, ABusyWindowAppliesAHandedOverDirectoryWhenFree) {
     dialog.show();
     EXPECT_FALSE(w.openDirectory(third));
     QTest::qWait(250);
-    EXPECT_EQ(ui(w).DirectoryListBox1->directory(), other) << "not under an open dialog";
+    EXPECT_EQ(ui(w).directoryListBox1->directory(), other) << "not under an open dialog";
     dialog.close();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ui(w).DirectoryListBox1->directory() == third; }));
-    EXPECT_TRUE(F.boxes.shown.empty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ui(w).directoryListBox1->directory() == third; }));
+    EXPECT_TRUE(m_f.boxes.shown.empty());
 }
 
 TEST_F(Commands, ClosingDuringASearchStopsItAndWritesSettings) {
     for (int i = 0; i < 5; ++i)
-        F.home.file("start/d" + std::to_string(i) + "/f.bak");
-    MainWindow& w = F.create();
+        m_f.home.file("start/d" + std::to_string(i) + "/f.bak");
+    MainWindow& w = m_f.create();
     w.show();
     {
         RunGate gate(w.session(), [&] { return w.session().filesFound() >= 1; });
-        ui(w).FileMask1->setCurrentIndex(Bak);
+        ui(w).fileMask1->setCurrentIndex(Bak);
         w.applyFileType();
         w.buildList();
         ASSERT_TRUE(gate.waitPaused());
@@ -235,54 +236,54 @@ TEST_F(Commands, ClosingDuringASearchStopsItAndWritesSettings) {
         gate.release();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }));
     }
-    EXPECT_EQ(ui(w).LabelFilesFound->text(), "1");
+    EXPECT_EQ(ui(w).labelFilesFound->text(), "1");
     EXPECT_FALSE(w.session().isSearching());
-    F.destroy();
-    EXPECT_NE(F.readIni().find("Index=3"), std::string::npos);
+    m_f.destroy();
+    EXPECT_NE(m_f.readIni().find("Index=3"), std::string::npos);
 }
 
 TEST_F(Commands, AWalkThatFailsIsReportedAndTheWindowReturnsToIdle) {
-    F.home.file("start/sub/a.bak");
-    MainWindow& w = F.create(F.home.path("start/sub"));
-    ASSERT_EQ(rmdir(F.home.path("start/sub").c_str()), -1); // not empty
-    unlink(F.home.path("start/sub/a.bak").c_str());
-    rmdir(F.home.path("start/sub").c_str());
-    Build(Bak);
-    EXPECT_EQ(F.boxes.texts(), QStringList{"Invalid filename"});
-    EXPECT_TRUE(F.boxes.shown[0].isError);
+    m_f.home.file("start/sub/a.bak");
+    MainWindow& w = m_f.create(m_f.home.path("start/sub"));
+    ASSERT_EQ(rmdir(m_f.home.path("start/sub").c_str()), -1); // not empty
+    unlink(m_f.home.path("start/sub/a.bak").c_str());
+    rmdir(m_f.home.path("start/sub").c_str());
+    build(Bak);
+    EXPECT_EQ(m_f.boxes.texts(), QStringList{"Invalid filename"});
+    EXPECT_TRUE(m_f.boxes.shown[0].isError);
     EXPECT_FALSE(w.session().isSearching());
     EXPECT_EQ(ui(w).btnBuildList->text(), "&Build List");
-    EXPECT_TRUE(ui(w).FileMask1->isEnabled());
+    EXPECT_TRUE(ui(w).fileMask1->isEnabled());
 }
 
 // ---- Delete All -----------------------------------------------------------
 
 TEST_F(Commands, OverallQuestionWhenConfirmIsOff) {
     for (const char* n : {"a.bak", "b.bak", "c.bak"})
-        F.home.file(std::string("start/") + n);
+        m_f.home.file(std::string("start/") + n);
     for (QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
-        MainWindow& w = Build(Bak);
+        MainWindow& w = build(Bak);
         ui(w).chkConfirm->setChecked(false);
-        F.boxes.shown.clear();
-        F.boxes.script = {answer};
-        Delete(w);
-        ASSERT_EQ(F.boxes.shown.size(), 1u);
-        EXPECT_EQ(F.boxes.shown[0].text,
+        m_f.boxes.shown.clear();
+        m_f.boxes.script = {answer};
+        deleteAllToItsEnd(w);
+        ASSERT_EQ(m_f.boxes.shown.size(), 1u);
+        EXPECT_EQ(m_f.boxes.shown[0].text,
                   "Are you sure you want to delete files in the list permanently?\n"
                   "3 files, 3 bytes" +
-                      FoundIn());
-        EXPECT_EQ(F.boxes.shown[0].buttons, QMessageBox::Yes | QMessageBox::No);
+                      foundIn());
+        EXPECT_EQ(m_f.boxes.shown[0].buttons, QMessageBox::Yes | QMessageBox::No);
         if (answer == QMessageBox::No) {
-            EXPECT_EQ(ui(w).ListBox1->count(), 3);
-            EXPECT_EQ(ui(w).ListBox1->currentRow(), 0);
-            EXPECT_TRUE(exists(F.home.path("start/a.bak")));
+            EXPECT_EQ(ui(w).listBox1->count(), 3);
+            EXPECT_EQ(ui(w).listBox1->currentRow(), 0);
+            EXPECT_TRUE(exists(m_f.home.path("start/a.bak")));
         } else {
-            EXPECT_EQ(ui(w).ListBox1->count(), 0);
-            EXPECT_FALSE(ui(w).ListBox1->isEnabled());
+            EXPECT_EQ(ui(w).listBox1->count(), 0);
+            EXPECT_FALSE(ui(w).listBox1->isEnabled());
             EXPECT_FALSE(ui(w).btnDeleteFile->isVisibleTo(&w));
-            EXPECT_EQ(ui(w).LabelFilesFound->text(), "3") << "the counter keeps the last count";
-            EXPECT_FALSE(exists(F.home.path("start/c.bak")));
-            EXPECT_EQ(ui(w).FileListBox1->count(), 0) << "the file list was read again";
+            EXPECT_EQ(ui(w).labelFilesFound->text(), "3") << "the counter keeps the last count";
+            EXPECT_FALSE(exists(m_f.home.path("start/c.bak")));
+            EXPECT_EQ(ui(w).fileListBox1->count(), 0) << "the file list was read again";
             EXPECT_EQ(ui(w).lblOutcome->text(),
                       "3 deleted, 0 kept (no .pas), 0 failed, 3 bytes freed");
         }
@@ -291,9 +292,9 @@ TEST_F(Commands, OverallQuestionWhenConfirmIsOff) {
 
 TEST_F(Commands, PerFileAnswers) {
     const struct {
-        std::vector<QMessageBox::StandardButton> Answers;
+        std::vector<QMessageBox::StandardButton> answers;
         size_t boxes;
-        std::vector<bool> Left; // a..e still there afterwards
+        std::vector<bool> left; // a..e still there afterwards
     } cases[] = {
         {{QMessageBox::Yes, QMessageBox::No, QMessageBox::YesToAll},
          3,
@@ -306,122 +307,123 @@ TEST_F(Commands, PerFileAnswers) {
     const char* names[] = {"a.bak", "b.bak", "c.bak", "d.bak", "e.bak"};
     for (const auto& c : cases) {
         for (const char* n : names)
-            F.home.file(std::string("start/") + n);
-        MainWindow& w = Build(Bak);
+            m_f.home.file(std::string("start/") + n);
+        MainWindow& w = build(Bak);
         ui(w).chkConfirm->setChecked(true);
-        F.boxes.shown.clear();
-        F.boxes.script.assign(c.Answers.begin(), c.Answers.end());
-        Delete(w);
-        ASSERT_EQ(F.boxes.shown.size(), c.boxes);
-        EXPECT_EQ(F.boxes.shown[0].text,
-                  "Are you sure you want to delete this file permanently?\n\nFile: " + P("a.bak") +
+        m_f.boxes.shown.clear();
+        m_f.boxes.script.assign(c.answers.begin(), c.answers.end());
+        deleteAllToItsEnd(w);
+        ASSERT_EQ(m_f.boxes.shown.size(), c.boxes);
+        EXPECT_EQ(m_f.boxes.shown[0].text,
+                  "Are you sure you want to delete this file permanently?\n\nFile: " + p("a.bak") +
                       " (1 byte)\n");
-        EXPECT_EQ(F.boxes.shown[0].buttons,
+        EXPECT_EQ(m_f.boxes.shown[0].buttons,
                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel | QMessageBox::YesToAll);
         QStringList left;
         for (size_t i = 0; i < 5; ++i) {
-            EXPECT_EQ(exists(F.home.path(std::string("start/") + names[i])), c.Left[i]) << names[i];
-            if (c.Left[i])
-                left << P(names[i]);
+            EXPECT_EQ(exists(m_f.home.path(std::string("start/") + names[i])), c.left[i])
+                << names[i];
+            if (c.left[i])
+                left << p(names[i]);
         }
-        EXPECT_EQ(Listed(w), left);
+        EXPECT_EQ(listed(w), left);
     }
 }
 
 TEST_F(Commands, MatchRuleSparesUnitsWithoutSource) {
-    F.home.file("start/unit1.dcu");
-    F.home.file("start/UNIT1.PAS"); // companion in another case
-    F.home.file("start/unit2.dcu"); // no companion
-    F.home.file("start/unit3.dcu");
-    F.home.dir("start/unit3.pas"); // a directory is no companion
-    F.home.file("start/unit4.dcu");
-    F.home.file("start/.unit4.pas");
-    F.home.file("start/x.dcu/unit5.dcu"); // directory name ends in .dcu too
-    F.home.file("start/x.dcu/Unit5.Pas");
-    F.home.file("start/y.dcu/unit6.dcu");
+    m_f.home.file("start/unit1.dcu");
+    m_f.home.file("start/UNIT1.PAS"); // companion in another case
+    m_f.home.file("start/unit2.dcu"); // no companion
+    m_f.home.file("start/unit3.dcu");
+    m_f.home.dir("start/unit3.pas"); // a directory is no companion
+    m_f.home.file("start/unit4.dcu");
+    m_f.home.file("start/.unit4.pas");
+    m_f.home.file("start/x.dcu/unit5.dcu"); // directory name ends in .dcu too
+    m_f.home.file("start/x.dcu/Unit5.Pas");
+    m_f.home.file("start/y.dcu/unit6.dcu");
 
     const struct {
-        bool Match;
-        QStringList Left;
+        bool match;
+        QStringList left;
     } cases[] = {
-        {true, {P("unit2.dcu"), P("unit3.dcu"), P("unit4.dcu"), P("y.dcu/unit6.dcu")}},
+        {true, {p("unit2.dcu"), p("unit3.dcu"), p("unit4.dcu"), p("y.dcu/unit6.dcu")}},
         {false, {}},
     };
     for (const auto& c : cases) {
         for (const char* n : {"unit1.dcu", "unit2.dcu", "unit3.dcu", "unit4.dcu", "x.dcu/unit5.dcu",
                               "y.dcu/unit6.dcu"})
-            F.home.file(std::string("start/") + n);
-        MainWindow& w = Build(Units);
+            m_f.home.file(std::string("start/") + n);
+        MainWindow& w = build(Units);
         ui(w).chkConfirm->setChecked(false);
-        ui(w).chkMatch->setChecked(c.Match);
+        ui(w).chkMatch->setChecked(c.match);
         // The rule holds whether or not the box is shown.
-        ui(w).FileMask1->setCurrentIndex(Bak);
+        ui(w).fileMask1->setCurrentIndex(Bak);
         w.applyFileType();
         ASSERT_FALSE(ui(w).chkMatch->isVisibleTo(&w));
-        F.boxes.shown.clear();
-        F.boxes.script = {QMessageBox::Yes};
-        Delete(w);
-        EXPECT_EQ(F.boxes.shown.size(), 1u) << "only the overall question";
-        EXPECT_EQ(Listed(w), c.Left);
-        EXPECT_TRUE(exists(F.home.path("start/UNIT1.PAS")));
+        m_f.boxes.shown.clear();
+        m_f.boxes.script = {QMessageBox::Yes};
+        deleteAllToItsEnd(w);
+        EXPECT_EQ(m_f.boxes.shown.size(), 1u) << "only the overall question";
+        EXPECT_EQ(listed(w), c.left);
+        EXPECT_TRUE(exists(m_f.home.path("start/UNIT1.PAS")));
     }
 }
 
 TEST_F(Commands, FailuresAreReportedAndTheRunGoesOn) {
-    F.home.file("start/a.bak");
-    F.home.file("start/b-readonly.bak");
-    F.home.setMode("start/b-readonly.bak", 0444);
-    F.home.file("start/c-vanishes.bak");
-    F.home.file("start/d.bak");
-    MainWindow& w = Build(Bak);
-    unlink(F.home.path("start/c-vanishes.bak").c_str());
+    m_f.home.file("start/a.bak");
+    m_f.home.file("start/b-readonly.bak");
+    m_f.home.setMode("start/b-readonly.bak", 0444);
+    m_f.home.file("start/c-vanishes.bak");
+    m_f.home.file("start/d.bak");
+    MainWindow& w = build(Bak);
+    unlink(m_f.home.path("start/c-vanishes.bak").c_str());
     ui(w).chkConfirm->setChecked(false);
-    F.boxes.shown.clear();
-    F.boxes.script = {QMessageBox::Yes, QMessageBox::Ok, QMessageBox::Ok};
-    Delete(w);
+    m_f.boxes.shown.clear();
+    m_f.boxes.script = {QMessageBox::Yes, QMessageBox::Ok, QMessageBox::Ok};
+    deleteAllToItsEnd(w);
     EXPECT_EQ(
-        F.boxes.texts(),
+        m_f.boxes.texts(),
         (QStringList{"Are you sure you want to delete files in the list permanently?\n"
                      "4 files, 4 bytes" +
-                         FoundIn(), // the sizes the search found
-                     "Could not delete file: " + P("b-readonly.bak") +
+                         foundIn(), // the sizes the search found
+                     "Could not delete file: " + p("b-readonly.bak") +
                          "!\nMake sure it is not marked read-only.",
-                     "Could not delete file: " + P("c-vanishes.bak") + "!\nIt no longer exists."}));
-    EXPECT_EQ(F.boxes.shown[1].type, QMessageBox::Critical);
-    EXPECT_EQ(Listed(w), (QStringList{P("b-readonly.bak"), P("c-vanishes.bak")}));
-    EXPECT_TRUE(exists(F.home.path("start/b-readonly.bak")));
-    EXPECT_FALSE(exists(F.home.path("start/d.bak")));
+                     "Could not delete file: " + p("c-vanishes.bak") + "!\nIt no longer exists."}));
+    EXPECT_EQ(m_f.boxes.shown[1].type, QMessageBox::Critical);
+    EXPECT_EQ(listed(w), (QStringList{p("b-readonly.bak"), p("c-vanishes.bak")}));
+    EXPECT_TRUE(exists(m_f.home.path("start/b-readonly.bak")));
+    EXPECT_FALSE(exists(m_f.home.path("start/d.bak")));
 }
 
 TEST_F(Commands, DeletesExactlyTheListedEntry) {
-    testsupport::TempTree outside;
+    TestSupport::TempTree outside;
     outside.file("target.bak");
     outside.file("victim/inner.bak");
-    F.home.file("start/bad\xfe.bak");
-    F.home.file("start/bad\xff.bak");
-    F.home.link("start/link.bak", outside.path("target.bak"));
-    F.home.file("start/sub/inner.bak");
-    MainWindow& w = Build(Bak);
-    ASSERT_EQ(ui(w).ListBox1->count(), 4);
+    m_f.home.file("start/bad\xfe.bak");
+    m_f.home.file("start/bad\xff.bak");
+    m_f.home.link("start/link.bak", outside.path("target.bak"));
+    m_f.home.file("start/sub/inner.bak");
+    MainWindow& w = build(Bak);
+    ASSERT_EQ(ui(w).listBox1->count(), 4);
 
     // After the list was built, a directory on a listed path is swapped
     // for a link to a directory outside the tree holding the same name.
-    const std::string sub = F.home.path("start/sub");
+    const std::string sub = m_f.home.path("start/sub");
     unlink((sub + "/inner.bak").c_str());
     rmdir(sub.c_str());
-    F.home.link("start/sub", outside.path("victim"));
+    m_f.home.link("start/sub", outside.path("victim"));
 
     ui(w).chkConfirm->setChecked(false);
-    F.boxes.shown.clear();
-    F.boxes.script = {QMessageBox::Yes};
-    Delete(w);
-    EXPECT_FALSE(exists(F.home.path("start/bad\xfe.bak")));
-    EXPECT_FALSE(exists(F.home.path("start/bad\xff.bak")));
-    EXPECT_FALSE(exists(F.home.path("start/link.bak")));
+    m_f.boxes.shown.clear();
+    m_f.boxes.script = {QMessageBox::Yes};
+    deleteAllToItsEnd(w);
+    EXPECT_FALSE(exists(m_f.home.path("start/bad\xfe.bak")));
+    EXPECT_FALSE(exists(m_f.home.path("start/bad\xff.bak")));
+    EXPECT_FALSE(exists(m_f.home.path("start/link.bak")));
     EXPECT_TRUE(exists(outside.path("target.bak"))) << "a link goes, its target stays";
     EXPECT_TRUE(exists(outside.path("victim/inner.bak"))) << "nothing outside is touched";
-    EXPECT_EQ(Listed(w), QStringList{P("sub/inner.bak")});
-    ASSERT_EQ(F.boxes.shown.size(), 2u);
+    EXPECT_EQ(listed(w), QStringList{p("sub/inner.bak")});
+    ASSERT_EQ(m_f.boxes.shown.size(), 2u);
 }
 
 // ---- Remove From List ------------------------------------------------------
@@ -432,10 +434,10 @@ TEST_F(Commands, DeletesExactlyTheListedEntry) {
 TEST_F(Commands, RemoveFromListGoesOnAfterTheBlock) {
     const struct {
         int entries;
-        int Current;
-        std::vector<int> Selected;
-        int LeftCount;
-        int ItemIndex;
+        int current;
+        std::vector<int> selected;
+        int leftCount;
+        int itemIndex;
         const char* then; // the entry Delete takes out next
     } cases[] = {
         {8, 4, {2, 3, 4}, 5, 2, "f5"}, // the entry after the block
@@ -449,32 +451,32 @@ TEST_F(Commands, RemoveFromListGoesOnAfterTheBlock) {
         for (int i = 0; i < c.entries; ++i)
             f.home.file("start/f" + std::to_string(i) + ".bak");
         MainWindow& w = f.create();
-        ui(w).FileMask1->setCurrentIndex(Bak);
+        ui(w).fileMask1->setCurrentIndex(Bak);
         w.applyFileType();
         w.buildList();
         ASSERT_TRUE(waitIdle(w));
-        ASSERT_EQ(ui(w).ListBox1->count(), c.entries);
-        ui(w).ListBox1->setCurrentRow(c.Current);
-        for (int r : c.Selected)
-            ui(w).ListBox1->selectionModel()->select(ui(w).ListBox1->model()->index(r, 0),
+        ASSERT_EQ(ui(w).listBox1->count(), c.entries);
+        ui(w).listBox1->setCurrentRow(c.current);
+        for (int r : c.selected)
+            ui(w).listBox1->selectionModel()->select(ui(w).listBox1->model()->index(r, 0),
                                                      QItemSelectionModel::Select);
         w.removeSelected();
         EXPECT_TRUE(f.boxes.shown.empty());
-        EXPECT_EQ(ui(w).ListBox1->count(), c.LeftCount);
-        EXPECT_EQ(ui(w).ListBox1->currentRow(), c.ItemIndex);
-        EXPECT_EQ(ui(w).ListBox1->isEnabled(), c.LeftCount > 0);
+        EXPECT_EQ(ui(w).listBox1->count(), c.leftCount);
+        EXPECT_EQ(ui(w).listBox1->currentRow(), c.itemIndex);
+        EXPECT_EQ(ui(w).listBox1->isEnabled(), c.leftCount > 0);
         EXPECT_EQ(QString::number(w.session().filesFound()), QString::number(c.entries));
-        EXPECT_EQ(QString::number(w.session().filesListed()), QString::number(c.LeftCount));
-        if (c.LeftCount == 0)
+        EXPECT_EQ(QString::number(w.session().filesListed()), QString::number(c.leftCount));
+        if (c.leftCount == 0)
             continue;
-        const QStringList before = Listed(w);
+        const QStringList before = listed(w);
         w.show();
         w.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-        ui(w).ListBox1->setFocus();
-        QTest::keyClick(ui(w).ListBox1, Qt::Key_Delete);
+        ui(w).listBox1->setFocus();
+        QTest::keyClick(ui(w).listBox1, Qt::Key_Delete);
         QStringList gone = before;
-        for (const QString& path : Listed(w))
+        for (const QString& path : listed(w))
             gone.removeOne(path);
         EXPECT_EQ(gone, QStringList{QString::fromStdString(
                             f.home.path("start/" + std::string(c.then) + ".bak"))})
@@ -483,20 +485,20 @@ TEST_F(Commands, RemoveFromListGoesOnAfterTheBlock) {
 }
 
 TEST_F(Commands, RemoveFromListWithNothingSelected) {
-    F.home.file("start/a.bak");
-    MainWindow& w = Build(Bak);
-    ui(w).ListBox1->clearSelection();
+    m_f.home.file("start/a.bak");
+    MainWindow& w = build(Bak);
+    ui(w).listBox1->clearSelection();
     w.removeSelected();
-    EXPECT_EQ(F.boxes.texts(), QStringList{"Please highlight file(s) to remove first."});
-    EXPECT_EQ(F.boxes.shown[0].type, QMessageBox::Information);
-    EXPECT_EQ(ui(w).ListBox1->count(), 1);
+    EXPECT_EQ(m_f.boxes.texts(), QStringList{"Please highlight file(s) to remove first."});
+    EXPECT_EQ(m_f.boxes.shown[0].type, QMessageBox::Information);
+    EXPECT_EQ(ui(w).listBox1->count(), 1);
 }
 
 } // namespace
 
 // ---- Delete All stays inside the directory the list was built in -----------
 
-namespace scope {
+namespace Scope {
 
 // Files of the tree the list is built in, and their twins in a tree an
 // attacker controls.
@@ -505,23 +507,23 @@ const char* const kFiles[] = {"top.bak", "sub/inner.bak"};
 struct SwapRow {
     const char* name;
     // Changes the tree after the list was built, or while it is built.
-    void (*Swap)(testsupport::TempTree& Home);
-    bool DuringWalk;
+    void (*swap)(TestSupport::TempTree& home);
+    bool duringWalk;
     // Where the original start directory is afterwards (below the home).
-    const char* OriginalNow;
-    bool FolderChanged; // the one box, and nothing deleted
+    const char* originalNow;
+    bool folderChanged; // the one box, and nothing deleted
     // Files of the original tree still there afterwards, when not refused.
-    std::vector<const char*> Kept;
+    std::vector<const char*> kept;
 };
 
-void Rename(testsupport::TempTree& Home, const char* From, const char* To) {
-    ASSERT_EQ(rename(Home.path(From).c_str(), Home.path(To).c_str()), 0) << From;
+void renameFile(TestSupport::TempTree& home, const char* from, const char* to) {
+    ASSERT_EQ(rename(home.path(from).c_str(), home.path(to).c_str()), 0) << from;
 }
 
 const SwapRow kRows[] = {
     {"the file's parent swapped for a link",
-     [](testsupport::TempTree& h) {
-         Rename(h, "proj/start/sub", "proj/start-sub.old");
+     [](TestSupport::TempTree& h) {
+         renameFile(h, "proj/start/sub", "proj/start-sub.old");
          h.link("proj/start/sub", "../../evil/start/sub");
      },
      false,
@@ -529,8 +531,8 @@ const SwapRow kRows[] = {
      false,
      {}},
     {"the start directory swapped for a link",
-     [](testsupport::TempTree& h) {
-         Rename(h, "proj/start", "proj/start.old");
+     [](TestSupport::TempTree& h) {
+         renameFile(h, "proj/start", "proj/start.old");
          h.link("proj/start", "../evil/start");
      },
      false,
@@ -538,8 +540,8 @@ const SwapRow kRows[] = {
      true,
      {"top.bak", "sub/inner.bak"}},
     {"a parent of the start directory swapped for a link",
-     [](testsupport::TempTree& h) {
-         Rename(h, "proj", "proj.old");
+     [](TestSupport::TempTree& h) {
+         renameFile(h, "proj", "proj.old");
          h.link("proj", "evil");
      },
      false,
@@ -547,8 +549,8 @@ const SwapRow kRows[] = {
      true,
      {"top.bak", "sub/inner.bak"}},
     {"a parent swapped while the list is built",
-     [](testsupport::TempTree& h) {
-         Rename(h, "proj", "proj.old");
+     [](TestSupport::TempTree& h) {
+         renameFile(h, "proj", "proj.old");
          h.link("proj", "evil");
      },
      true,
@@ -556,8 +558,8 @@ const SwapRow kRows[] = {
      true,
      {"top.bak", "sub/inner.bak"}},
     {"the start directory renamed and linked back to itself",
-     [](testsupport::TempTree& h) {
-         Rename(h, "proj/start", "proj/start2");
+     [](TestSupport::TempTree& h) {
+         renameFile(h, "proj/start", "proj/start2");
          h.link("proj/start", "start2");
      },
      false,
@@ -566,134 +568,135 @@ const SwapRow kRows[] = {
      {}},
 };
 
-} // namespace scope
+} // namespace Scope
 
 TEST(DeleteAllScope, ActsOnlyInsideTheDirectoryTheListWasBuiltIn) {
-    for (const scope::SwapRow& row : scope::kRows) {
+    for (const Scope::SwapRow& row : Scope::kRows) {
         SCOPED_TRACE(row.name);
         WindowFixture f;
-        for (const char* n : scope::kFiles) {
+        for (const char* n : Scope::kFiles) {
             f.home.file(std::string("proj/start/") + n);
             f.home.file(std::string("evil/start/") + n);
         }
         MainWindow& w = f.create(f.home.path("proj/start"));
         // During the walk: at its first step, on the walk's own thread.
         bool swapped = false;
-        if (row.DuringWalk)
+        if (row.duringWalk)
             w.session().setStepHook([&] {
                 if (!std::exchange(swapped, true))
-                    row.Swap(f.home);
+                    row.swap(f.home);
             });
-        ui(w).FileMask1->setCurrentIndex(Bak);
+        ui(w).fileMask1->setCurrentIndex(Bak);
         w.applyFileType();
         w.buildList();
         ASSERT_TRUE(waitIdle(w));
         w.session().setStepHook(nullptr);
-        ASSERT_EQ(ui(w).ListBox1->count(), 2);
-        if (!row.DuringWalk)
-            row.Swap(f.home);
+        ASSERT_EQ(ui(w).listBox1->count(), 2);
+        if (!row.duringWalk)
+            row.swap(f.home);
 
         ui(w).chkConfirm->setChecked(false);
         f.boxes.shown.clear();
         f.boxes.script = {QMessageBox::Yes, QMessageBox::Ok};
-        Delete(w);
+        deleteAllToItsEnd(w);
 
-        for (const char* n : scope::kFiles)
+        for (const char* n : Scope::kFiles)
             EXPECT_TRUE(exists(f.home.path(std::string("evil/start/") + n)))
                 << "the twin outside survives: " << n;
-        const std::string original = f.home.path(std::string(row.OriginalNow) + "/");
-        if (row.FolderChanged) {
+        const std::string original = f.home.path(std::string(row.originalNow) + "/");
+        if (row.folderChanged) {
             ASSERT_EQ(f.boxes.shown.size(), 1u);
             EXPECT_EQ(f.boxes.shown[0].text,
                       QString::fromStdString("The folder " + f.home.path("proj/start") +
                                              " has changed since the list was built. Build the "
                                              "list again."));
             EXPECT_EQ(f.boxes.shown[0].type, QMessageBox::Critical);
-            EXPECT_EQ(ui(w).ListBox1->count(), 2) << "the list stays as it is";
+            EXPECT_EQ(ui(w).listBox1->count(), 2) << "the list stays as it is";
         }
-        for (const char* n : scope::kFiles) {
-            const bool kept = std::find_if(row.Kept.begin(), row.Kept.end(), [&](const char* k) {
+        for (const char* n : Scope::kFiles) {
+            const bool kept = std::find_if(row.kept.begin(), row.kept.end(), [&](const char* k) {
                                   return std::string(k) == n;
-                              }) != row.Kept.end();
-            if (std::string(row.OriginalNow) == "proj/start" && std::string(n) == "sub/inner.bak")
-                continue; // moved aside by the Swap itself
+                              }) != row.kept.end();
+            if (std::string(row.originalNow) == "proj/start" && std::string(n) == "sub/inner.bak")
+                continue; // moved aside by the swap itself
             EXPECT_EQ(exists(original + n), kept) << n;
         }
     }
 }
 
 TEST_F(Commands, AFileWhoseParentBecameALinkIsRefusedAndStaysListed) {
-    testsupport::TempTree outside;
+    TestSupport::TempTree outside;
     outside.file("victim/inner.bak");
-    F.home.file("start/sub/inner.bak");
-    F.home.file("start/top.bak");
-    MainWindow& w = Build(Bak);
-    ASSERT_EQ(rename(F.home.path("start/sub").c_str(), F.home.path("sub.old").c_str()), 0);
-    F.home.link("start/sub", outside.path("victim"));
+    m_f.home.file("start/sub/inner.bak");
+    m_f.home.file("start/top.bak");
+    MainWindow& w = build(Bak);
+    ASSERT_EQ(rename(m_f.home.path("start/sub").c_str(), m_f.home.path("sub.old").c_str()), 0);
+    m_f.home.link("start/sub", outside.path("victim"));
     ui(w).chkConfirm->setChecked(false);
-    F.boxes.shown.clear();
-    F.boxes.script = {QMessageBox::Yes, QMessageBox::Ok};
-    Delete(w);
+    m_f.boxes.shown.clear();
+    m_f.boxes.script = {QMessageBox::Yes, QMessageBox::Ok};
+    deleteAllToItsEnd(w);
     EXPECT_TRUE(exists(outside.path("victim/inner.bak")));
-    EXPECT_TRUE(exists(F.home.path("sub.old/inner.bak")));
-    EXPECT_FALSE(exists(F.home.path("start/top.bak")));
-    EXPECT_EQ(Listed(w), QStringList{P("sub/inner.bak")});
-    ASSERT_EQ(F.boxes.shown.size(), 2u);
-    EXPECT_TRUE(F.boxes.shown[1].text.startsWith("Could not delete file: " + P("sub/inner.bak")));
+    EXPECT_TRUE(exists(m_f.home.path("sub.old/inner.bak")));
+    EXPECT_FALSE(exists(m_f.home.path("start/top.bak")));
+    EXPECT_EQ(listed(w), QStringList{p("sub/inner.bak")});
+    ASSERT_EQ(m_f.boxes.shown.size(), 2u);
+    EXPECT_TRUE(m_f.boxes.shown[1].text.startsWith("Could not delete file: " + p("sub/inner.bak")));
 }
 
 TEST_F(Commands, CancelInTheErrorBoxStopsTheRun) {
     for (const char* n : {"a.bak", "b.bak"}) {
-        F.home.file(std::string("start/") + n);
-        F.home.setMode(std::string("start/") + n, 0444);
+        m_f.home.file(std::string("start/") + n);
+        m_f.home.setMode(std::string("start/") + n, 0444);
     }
-    F.home.file("start/c.bak");
-    MainWindow& w = Build(Bak);
+    m_f.home.file("start/c.bak");
+    MainWindow& w = build(Bak);
     ui(w).chkConfirm->setChecked(false);
-    F.boxes.shown.clear();
-    F.boxes.script = {QMessageBox::Yes, QMessageBox::Cancel};
-    Delete(w);
-    ASSERT_EQ(F.boxes.shown.size(), 2u) << "one error box, then the run stopped";
-    EXPECT_EQ(F.boxes.shown[1].buttons, QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::NoToAll);
-    EXPECT_TRUE(F.boxes.shown[1].text.startsWith("Could not delete file: " + P("a.bak") + "!\n"));
-    EXPECT_EQ(Listed(w), (QStringList{P("a.bak"), P("b.bak"), P("c.bak")}));
-    EXPECT_TRUE(exists(F.home.path("start/c.bak"))) << "entries after the Cancel are not visited";
+    m_f.boxes.shown.clear();
+    m_f.boxes.script = {QMessageBox::Yes, QMessageBox::Cancel};
+    deleteAllToItsEnd(w);
+    ASSERT_EQ(m_f.boxes.shown.size(), 2u) << "one error box, then the run stopped";
+    EXPECT_EQ(m_f.boxes.shown[1].buttons,
+              QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::NoToAll);
+    EXPECT_TRUE(m_f.boxes.shown[1].text.startsWith("Could not delete file: " + p("a.bak") + "!\n"));
+    EXPECT_EQ(listed(w), (QStringList{p("a.bak"), p("b.bak"), p("c.bak")}));
+    EXPECT_TRUE(exists(m_f.home.path("start/c.bak"))) << "entries after the Cancel are not visited";
 }
 
 TEST_F(Commands, DeepTreesAreListedAndDeletedToTheBottom) {
     const std::vector<int> levels = {1, 700, 2100, 3500, 5000};
-    const std::string bottom = F.home.deep("start", 5000, "dir", levels, "f.bak");
+    const std::string bottom = m_f.home.deep("start", 5000, "dir", levels, "f.bak");
     ASSERT_GT(bottom.size(), 4u * 4096);
-    MainWindow& w = F.create();
+    MainWindow& w = m_f.create();
     const int descriptors = openDescriptors();
-    Build(Bak);
-    ASSERT_EQ(ui(w).ListBox1->count(), static_cast<int>(levels.size()));
-    EXPECT_EQ(ui(w).LabelTotDirs->text(), "5001");
+    build(Bak);
+    ASSERT_EQ(ui(w).listBox1->count(), static_cast<int>(levels.size()));
+    EXPECT_EQ(ui(w).labelTotDirs->text(), "5001");
     bool bottomListed = false;
-    for (int i = 0; i < ui(w).ListBox1->count(); ++i)
-        bottomListed |= ui(w).ListBox1->path(i).toStdString() == bottom + "/f.bak";
+    for (int i = 0; i < ui(w).listBox1->count(); ++i)
+        bottomListed |= ui(w).listBox1->path(i).toStdString() == bottom + "/f.bak";
     EXPECT_TRUE(bottomListed) << "the whole path is kept, whatever its length";
     EXPECT_EQ(openDescriptors(), descriptors) << "the walk leaves nothing open";
 
     ui(w).chkConfirm->setChecked(false);
-    F.boxes.shown.clear();
-    F.boxes.script = {QMessageBox::Yes};
-    Delete(w);
-    EXPECT_EQ(F.boxes.texts(),
+    m_f.boxes.shown.clear();
+    m_f.boxes.script = {QMessageBox::Yes};
+    deleteAllToItsEnd(w);
+    EXPECT_EQ(m_f.boxes.texts(),
               QStringList{"Are you sure you want to delete files in the list permanently?\n"
                           "5 files, 0 bytes" +
-                          FoundIn()});
-    EXPECT_EQ(ui(w).ListBox1->count(), 0);
+                          foundIn()});
+    EXPECT_EQ(ui(w).listBox1->count(), 0);
     EXPECT_EQ(openDescriptors(), descriptors) << "the deletion leaves nothing open";
-    Build(Bak);
-    EXPECT_EQ(ui(w).LabelFilesFound->text(), "0") << "every file was deleted";
-    EXPECT_EQ(ui(w).LabelTotDirs->text(), "5001") << "and nothing else";
+    build(Bak);
+    EXPECT_EQ(ui(w).labelFilesFound->text(), "0") << "every file was deleted";
+    EXPECT_EQ(ui(w).labelTotDirs->text(), "5001") << "and nothing else";
 }
 
 TEST_F(Commands, EscapeAndTheMnemonicStopASearch) {
     const struct {
         const char* name;
-        std::function<void(MainWindow&)> Press;
+        std::function<void(MainWindow&)> press;
     } rows[] = {
         {"Escape",
          [](MainWindow& w) {
@@ -703,22 +706,22 @@ TEST_F(Commands, EscapeAndTheMnemonicStopASearch) {
         {"Alt+C", [](MainWindow& w) { QTest::keyClick(&w, Qt::Key_C, Qt::AltModifier); }},
     };
     for (int i = 0; i < 20; ++i)
-        F.home.file("start/u" + std::to_string(i) + ".bak");
-    MainWindow& w = F.create();
+        m_f.home.file("start/u" + std::to_string(i) + ".bak");
+    MainWindow& w = m_f.create();
     w.show();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         RunGate gate(w.session(), [&] { return w.session().filesFound() >= 1; });
-        ui(w).FileMask1->setCurrentIndex(Bak);
+        ui(w).fileMask1->setCurrentIndex(Bak);
         w.applyFileType();
         w.buildList();
         ASSERT_TRUE(gate.waitPaused());
-        row.Press(w);
+        row.press(w);
         gate.release();
         ASSERT_TRUE(waitIdle(w));
-        EXPECT_EQ(ui(w).LabelFilesFound->text(), "1");
+        EXPECT_EQ(ui(w).labelFilesFound->text(), "1");
         EXPECT_EQ(ui(w).btnBuildList->text(), "&Build List");
     }
 }
@@ -726,7 +729,7 @@ TEST_F(Commands, EscapeAndTheMnemonicStopASearch) {
 // ---- The list as the user sees it -----------------------------------------
 
 TEST_F(Commands, CountersShowEveryDigit) {
-    MainWindow& w = F.create();
+    MainWindow& w = m_f.create();
     w.show();
     for (const std::int32_t value : {0, 9999, 20201, 30000, 2000000, 2147483647}) {
         SCOPED_TRACE(value);
@@ -739,18 +742,18 @@ TEST_F(Commands, CountersShowEveryDigit) {
         for (int i = 0; i < 5; ++i)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QRect inside = ui(w).grpResults->contentsRect();
-        for (QLabel* counter : {ui(w).LabelTotDirs, ui(w).LabelFilesFound, ui(w).lblTotDirsHdg,
+        for (QLabel* counter : {ui(w).labelTotDirs, ui(w).labelFilesFound, ui(w).lblTotDirsHdg,
                                 ui(w).lblFilesFoundHdg}) {
             EXPECT_GE(counter->width(), counter->sizeHint().width())
                 << counter->objectName().toStdString() << " shows all of its text";
             EXPECT_TRUE(inside.contains(counter->geometry()))
                 << counter->objectName().toStdString() << " stays inside the group";
         }
-        EXPECT_EQ(ui(w).LabelTotDirs->text(), QString::number(value));
-        EXPECT_EQ(ui(w).LabelFilesFound->text(), QString::number(value));
-        EXPECT_GE(ui(w).LabelTotDirs->x(), ui(w).lblTotDirsHdg->geometry().right());
-        EXPECT_LT(ui(w).LabelTotDirs->geometry().right(), ui(w).lblFilesFoundHdg->x());
-        EXPECT_GE(ui(w).LabelFilesFound->x(), ui(w).lblFilesFoundHdg->geometry().right());
+        EXPECT_EQ(ui(w).labelTotDirs->text(), QString::number(value));
+        EXPECT_EQ(ui(w).labelFilesFound->text(), QString::number(value));
+        EXPECT_GE(ui(w).labelTotDirs->x(), ui(w).lblTotDirsHdg->geometry().right());
+        EXPECT_LT(ui(w).labelTotDirs->geometry().right(), ui(w).lblFilesFoundHdg->x());
+        EXPECT_GE(ui(w).labelFilesFound->x(), ui(w).lblFilesFoundHdg->geometry().right());
     }
 }
 
@@ -763,18 +766,18 @@ TEST(ListOrder, OneOrderInEveryLocale) {
         for (const char* n : {"b.bak", "B2.bak", "a.bak", "C.bak", "sub/A.bak", "Sub2/z.bak"})
             f.home.file(std::string("start/") + n);
         MainWindow& w = f.create();
-        ui(w).FileMask1->setCurrentIndex(Bak);
+        ui(w).fileMask1->setCurrentIndex(Bak);
         w.applyFileType();
         w.buildList();
         ASSERT_TRUE(waitIdle(w));
         QStringList got;
-        for (int i = 0; i < ui(w).ListBox1->count(); ++i)
-            got << ui(w).ListBox1->text(i).mid(static_cast<int>(f.home.path("start/").size()));
+        for (int i = 0; i < ui(w).listBox1->count(); ++i)
+            got << ui(w).listBox1->text(i).mid(static_cast<int>(f.home.path("start/").size()));
         EXPECT_EQ(got,
                   (QStringList{"a.bak", "b.bak", "B2.bak", "C.bak", "sub/A.bak", "Sub2/z.bak"}));
         QStringList files;
-        for (int i = 0; i < ui(w).FileListBox1->count(); ++i)
-            files << ui(w).FileListBox1->item(i)->text();
+        for (int i = 0; i < ui(w).fileListBox1->count(); ++i)
+            files << ui(w).fileListBox1->item(i)->text();
         EXPECT_EQ(files, (QStringList{"a.bak", "b.bak", "B2.bak", "C.bak"}))
             << "the file list beside it agrees";
     }
@@ -897,17 +900,17 @@ TEST(ResultList, ALongListSortsAsOneSortWould) {
         inPathOrder.push_back(model.path(i).toStdString());
 
     const ListOrder order;
-    const auto expected = [&](bool Up) {
-        const auto name = [&](size_t I) {
-            const std::string& p = inPathOrder[I];
+    const auto expected = [&](bool up) {
+        const auto name = [&](size_t i) {
+            const std::string& p = inPathOrder[i];
             return QByteArrayView(p).sliced(qsizetype(p.rfind('/') + 1));
         };
         std::vector<std::pair<ListOrder::Key, size_t>> keyed;
         for (size_t i = 0; i < inPathOrder.size(); ++i)
             keyed.emplace_back(order.sortKey(name(i)), i);
-        std::sort(keyed.begin(), keyed.end(), [&](const auto& A, const auto& B) {
-            const int r = ListOrder::compare(A.first, name(A.second), B.first, name(B.second));
-            return r != 0 ? (Up ? r < 0 : r > 0) : A.second < B.second;
+        std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+            const int r = ListOrder::compare(a.first, name(a.second), b.first, name(b.second));
+            return r != 0 ? (up ? r < 0 : r > 0) : a.second < b.second;
         });
         std::vector<std::string> out;
         for (const auto& k : keyed)
@@ -931,12 +934,12 @@ TEST(ResultList, ALongListSortsAsOneSortWould) {
 TEST_F(Commands, DeleteAllShowsItsProgressAndClosingStopsIt) {
     for (int d = 0; d < 40; ++d)
         for (int i = 0; i < 50; ++i)
-            F.home.file("start/d" + std::to_string(d) + "/f" + std::to_string(i) + ".bak");
-    MainWindow& w = Build(Bak);
+            m_f.home.file("start/d" + std::to_string(d) + "/f" + std::to_string(i) + ".bak");
+    MainWindow& w = build(Bak);
     w.show();
-    ASSERT_EQ(ui(w).ListBox1->count(), 2000);
+    ASSERT_EQ(ui(w).listBox1->count(), 2000);
     ui(w).chkConfirm->setChecked(false);
-    F.boxes.script = {QMessageBox::Yes};
+    m_f.boxes.script = {QMessageBox::Yes};
     {
         RunGate gate(w.session(), [&] { return w.session().deletedSoFar() >= 100; });
         w.deleteAll();
@@ -947,26 +950,26 @@ TEST_F(Commands, DeleteAllShowsItsProgressAndClosingStopsIt) {
         // press.
         EXPECT_TRUE(QTest::qWaitFor([&] {
             const int n = w.session().deletedSoFar();
-            return ui(w).ListBox1->count() == 2000 - n &&
+            return ui(w).listBox1->count() == 2000 - n &&
                    ui(w).lblProgress->text() == QString("Deleted %1 of 2,000").arg(n);
         })) << ui(w).lblProgress->text().toStdString();
         EXPECT_TRUE(ui(w).lblProgress->isVisible());
-        EXPECT_FALSE(ui(w).LabelFilesFound->isVisible());
+        EXPECT_FALSE(ui(w).labelFilesFound->isVisible());
         EXPECT_EQ(w.cursor().shape(), Qt::BusyCursor);
         EXPECT_EQ(ui(w).btnBuildList->text(), "&Cancel");
         EXPECT_TRUE(ui(w).btnBuildList->isEnabled());
         for (QWidget* c : std::initializer_list<QWidget*>{
-                 ui(w).btnDeleteFile, ui(w).BtnRemove, ui(w).BtnPrint, ui(w).FileMask1,
-                 ui(w).DirectoryListBox1, ui(w).chkConfirm})
+                 ui(w).btnDeleteFile, ui(w).btnRemove, ui(w).btnPrint, ui(w).fileMask1,
+                 ui(w).directoryListBox1, ui(w).chkConfirm})
             EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
-        for (QAction* a : {ui(w).FileDelete, ui(w).mnuBuildList, ui(w).H1->menuAction()})
+        for (QAction* a : {ui(w).fileDelete, ui(w).mnuBuildList, ui(w).h1->menuAction()})
             EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
         w.close();
         EXPECT_TRUE(w.isVisible()) << "the window waits for the run to stop";
         gate.release();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }));
     }
-    const int deleted = 2000 - ui(w).ListBox1->count();
+    const int deleted = 2000 - ui(w).listBox1->count();
     EXPECT_GE(deleted, 100);
     EXPECT_LT(deleted, 104) << "each lane stopped after the file it was at";
     // Exactly the files still listed are still there.
@@ -974,11 +977,11 @@ TEST_F(Commands, DeleteAllShowsItsProgressAndClosingStopsIt) {
     for (int d = 0; d < 40; ++d)
         for (int i = 0; i < 50; ++i)
             existing += exists(
-                F.home.path("start/d" + std::to_string(d) + "/f" + std::to_string(i) + ".bak"));
+                m_f.home.path("start/d" + std::to_string(d) + "/f" + std::to_string(i) + ".bak"));
     EXPECT_EQ(existing, 2000 - deleted);
     EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor);
     EXPECT_TRUE(ui(w).btnBuildList->isEnabled());
-    EXPECT_TRUE(ui(w).FileMask1->isEnabled());
+    EXPECT_TRUE(ui(w).fileMask1->isEnabled());
     EXPECT_EQ(ui(w).lblOutcome->text(),
               QString("%1 deleted, 0 kept (no .pas), 0 failed, %1 bytes freed").arg(deleted));
 }

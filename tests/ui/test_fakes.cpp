@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-using testsupport::RecordingBoxes;
-using testsupport::RecordingPrinter;
+using TestSupport::RecordingBoxes;
+using TestSupport::RecordingPrinter;
 
 namespace {
 

@@ -21,15 +21,15 @@
 #include "support/qtprint.h"
 
 using namespace Varnolt;
-using testsupport::ui;
-using testsupport::waitIdle;
-using testsupport::WindowFixture;
+using TestSupport::ui;
+using TestSupport::waitIdle;
+using TestSupport::WindowFixture;
 
 namespace {
 
 enum class Ran { Nothing, BuildList, DeleteAll, Remove, PrintDialog };
 
-const char* Name(Ran r) {
+const char* name(Ran r) {
     switch (r) {
     case Ran::Nothing:
         return "nothing";
@@ -46,10 +46,10 @@ const char* Name(Ran r) {
 }
 
 struct KeyRow {
-    const char* Focus; // object name of the focused control
-    Qt::Key Key;
-    int Entry; // catalogue entry selected
-    Ran Expected;
+    const char* focus; // object name of the focused control
+    Qt::Key key;
+    int entry; // catalogue entry selected
+    Ran expected;
 };
 
 TEST(Keys, EachKeyRunsTheCommandOfTheFocusedControl) {
@@ -73,8 +73,8 @@ TEST(Keys, EachKeyRunsTheCommandOfTheFocusedControl) {
         {"edtPath", Qt::Key_Return, 3, Ran::Nothing},    // goes to the folder typed
     };
     for (const KeyRow& row : rows) {
-        SCOPED_TRACE(std::string(row.Focus) + " " + QKeySequence(row.Key).toString().toStdString() +
-                     " with entry " + std::to_string(row.Entry));
+        SCOPED_TRACE(std::string(row.focus) + " " + QKeySequence(row.key).toString().toStdString() +
+                     " with entry " + std::to_string(row.entry));
         WindowFixture f;
         for (const char* n : {"a.bak", "b.bak", "c.bak"})
             f.home.file(std::string("start/") + n);
@@ -82,20 +82,20 @@ TEST(Keys, EachKeyRunsTheCommandOfTheFocusedControl) {
         w.show();
         w.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-        ui(w).FileMask1->setCurrentIndex(3);
+        ui(w).fileMask1->setCurrentIndex(3);
         w.applyFileType();
         ui(w).chkConfirm->setChecked(false);
         w.buildList();
         ASSERT_TRUE(waitIdle(w));
-        ASSERT_EQ(ui(w).ListBox1->count(), 3);
+        ASSERT_EQ(ui(w).listBox1->count(), 3);
         // The user took one entry out and keeps reviewing the rest.
-        ui(w).ListBox1->selectionModel()->select(ui(w).ListBox1->model()->index(1, 0),
+        ui(w).listBox1->selectionModel()->select(ui(w).listBox1->model()->index(1, 0),
                                                  QItemSelectionModel::ClearAndSelect);
         w.removeSelected();
-        ASSERT_EQ(ui(w).ListBox1->count(), 2);
-        ui(w).ListBox1->selectionModel()->select(ui(w).ListBox1->model()->index(0, 0),
+        ASSERT_EQ(ui(w).listBox1->count(), 2);
+        ui(w).listBox1->selectionModel()->select(ui(w).listBox1->model()->index(0, 0),
                                                  QItemSelectionModel::ClearAndSelect);
-        ui(w).FileMask1->setCurrentIndex(row.Entry);
+        ui(w).fileMask1->setCurrentIndex(row.entry);
         w.applyFileType();
         f.boxes.shown.clear();
         f.boxes.script = {QMessageBox::No};
@@ -107,11 +107,11 @@ TEST(Keys, EachKeyRunsTheCommandOfTheFocusedControl) {
                 dialog->close();
             }
         });
-        QWidget* focus = w.findChild<QWidget*>(row.Focus);
+        QWidget* focus = w.findChild<QWidget*>(row.focus);
         ASSERT_NE(focus, nullptr);
         focus->setFocus();
         ASSERT_EQ(QApplication::focusWidget(), focus);
-        QTest::keyClick(focus, row.Key);
+        QTest::keyClick(focus, row.key);
         QCoreApplication::processEvents();
         ASSERT_TRUE(waitIdle(w));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -122,14 +122,14 @@ TEST(Keys, EachKeyRunsTheCommandOfTheFocusedControl) {
         else if (!f.boxes.shown.empty() &&
                  f.boxes.shown[0].text.startsWith("Are you sure you want to delete"))
             ran = Ran::DeleteAll;
-        else if (ui(w).ListBox1->count() == 1 ||
+        else if (ui(w).listBox1->count() == 1 ||
                  (!f.boxes.shown.empty() && f.boxes.shown[0].text.startsWith("Please highlight")))
             ran = Ran::Remove;
-        else if (ui(w).ListBox1->count() == 3)
+        else if (ui(w).listBox1->count() == 3)
             ran = Ran::BuildList;
-        EXPECT_STREQ(Name(ran), Name(row.Expected));
-        if (row.Expected == Ran::DeleteAll) {
-            EXPECT_EQ(ui(w).ListBox1->count(), 2) << "the entry taken out stays out";
+        EXPECT_STREQ(name(ran), name(row.expected));
+        if (row.expected == Ran::DeleteAll) {
+            EXPECT_EQ(ui(w).listBox1->count(), 2) << "the entry taken out stays out";
         }
     }
 }
@@ -146,20 +146,20 @@ TEST(Keys, TheFocusComesBackAfterACommandAndEnterWithoutFocusRebuildsNothing) {
     w.show();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    ui(w).FileMask1->setCurrentIndex(3);
+    ui(w).fileMask1->setCurrentIndex(3);
     w.applyFileType();
 
     ui(w).btnBuildList->setFocus();
     QTest::keyClick(ui(w).btnBuildList, Qt::Key_Return);
     ASSERT_TRUE(waitIdle(w));
-    ASSERT_EQ(ui(w).ListBox1->count(), 3);
+    ASSERT_EQ(ui(w).listBox1->count(), 3);
     EXPECT_EQ(QApplication::focusWidget(), ui(w).btnBuildList) << "after Build List";
 
-    ui(w).ListBox1->setFocus();
-    ui(w).ListBox1->selectionModel()->select(ui(w).ListBox1->model()->index(1, 0),
+    ui(w).listBox1->setFocus();
+    ui(w).listBox1->selectionModel()->select(ui(w).listBox1->model()->index(1, 0),
                                              QItemSelectionModel::ClearAndSelect);
-    QTest::keyClick(ui(w).ListBox1, Qt::Key_Delete);
-    ASSERT_EQ(ui(w).ListBox1->count(), 2);
+    QTest::keyClick(ui(w).listBox1, Qt::Key_Delete);
+    ASSERT_EQ(ui(w).listBox1->count(), 2);
 
     ui(w).chkConfirm->setChecked(true);
     f.boxes.script = {QMessageBox::No, QMessageBox::No};
@@ -175,7 +175,7 @@ TEST(Keys, TheFocusComesBackAfterACommandAndEnterWithoutFocusRebuildsNothing) {
     QTest::keyClick(&w, Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_FALSE(w.session().isBusy());
-    EXPECT_EQ(ui(w).ListBox1->count(), 2);
+    EXPECT_EQ(ui(w).listBox1->count(), 2);
 }
 
 // A mnemonic presses its control at once: a check box ticked by Alt+S
@@ -189,10 +189,10 @@ TEST(Keys, AMnemonicActsAtOnceNotUnderTheNextRun) {
     w.show();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    ui(w).FileMask1->setCurrentIndex(3);
+    ui(w).fileMask1->setCurrentIndex(3);
     w.applyFileType();
     const bool before = ui(w).chkIncludeSubdirs->isChecked();
-    testsupport::RunGate gate(w.session(), [] { return true; });
+    TestSupport::RunGate gate(w.session(), [] { return true; });
     QTest::keyClick(&w, Qt::Key_S, Qt::AltModifier);
     EXPECT_NE(ui(w).chkIncludeSubdirs->isChecked(), before) << "ticked at once";
     QTest::keyClick(&w, Qt::Key_B, Qt::AltModifier);

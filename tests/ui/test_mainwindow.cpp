@@ -47,24 +47,24 @@
 #include "support/qtprint.h"
 
 using namespace Varnolt;
-using testsupport::ui;
+using TestSupport::ui;
 using namespace std::string_literals;
-using testsupport::WindowFixture;
+using TestSupport::WindowFixture;
 
 namespace {
 
-QStringList VisibleActionTexts(QMenu* Menu) {
+QStringList visibleActionTexts(QMenu* menu) {
     QStringList out;
-    for (QAction* a : Menu->actions())
+    for (QAction* a : menu->actions())
         if (a->isVisible())
             out << (a->isSeparator() ? QStringLiteral("-") : a->text());
     return out;
 }
 
-QStringList Items(QListWidget* List) {
+QStringList items(QListWidget* list) {
     QStringList out;
-    for (int i = 0; i < List->count(); ++i)
-        out << List->item(i)->text();
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
     return out;
 }
 
@@ -73,19 +73,19 @@ TEST(MainWindow, FirstStartWithoutSettings) {
     MainWindow& w = f.create();
     EXPECT_EQ(w.windowTitle(), "Varnolt");
     EXPECT_EQ(QApplication::applicationName(), "Quimbrel");
-    EXPECT_EQ(ui(w).ListBox1->count(), 0);
-    EXPECT_EQ(ui(w).ListBox1->model()->rowCount(), 1);
-    EXPECT_EQ(ui(w).ListBox1->model()->index(0, 0).data().toString(), "<none>");
-    EXPECT_FALSE(ui(w).ListBox1->isEnabled());
-    EXPECT_EQ(ui(w).LabelTotDirs->text(), "0");
-    EXPECT_EQ(ui(w).LabelFilesFound->text(), "0");
-    EXPECT_TRUE(ui(w).BtnRemove->isHidden());
-    EXPECT_TRUE(ui(w).BtnPrint->isHidden());
+    EXPECT_EQ(ui(w).listBox1->count(), 0);
+    EXPECT_EQ(ui(w).listBox1->model()->rowCount(), 1);
+    EXPECT_EQ(ui(w).listBox1->model()->index(0, 0).data().toString(), "<none>");
+    EXPECT_FALSE(ui(w).listBox1->isEnabled());
+    EXPECT_EQ(ui(w).labelTotDirs->text(), "0");
+    EXPECT_EQ(ui(w).labelFilesFound->text(), "0");
+    EXPECT_TRUE(ui(w).btnRemove->isHidden());
+    EXPECT_TRUE(ui(w).btnPrint->isHidden());
     EXPECT_TRUE(ui(w).btnDeleteFile->isHidden());
-    EXPECT_EQ(VisibleActionTexts(ui(w).F1),
+    EXPECT_EQ(visibleActionTexts(ui(w).f1),
               (QStringList{"&Build List", "Move to &Trash", "Spare Files Under &Version Control",
                            "-", "E&xit"}));
-    EXPECT_EQ(ui(w).FileMask1->currentIndex(), 5)
+    EXPECT_EQ(ui(w).fileMask1->currentIndex(), 5)
         << "Editor backup files: what a new user meets first";
     EXPECT_TRUE(ui(w).chkIncludeSubdirs->isChecked());
     EXPECT_TRUE(ui(w).chkConfirm->isChecked());
@@ -95,7 +95,7 @@ TEST(MainWindow, FirstStartWithoutSettings) {
     // The folder searched shows from the start, as in the tree.
     EXPECT_TRUE(ui(w).grpSearchFrom->title().startsWith("Search from: "));
     EXPECT_TRUE(ui(w).grpSearchFrom->title().endsWith("start"));
-    EXPECT_EQ(ui(w).DirectoryListBox1->directory(),
+    EXPECT_EQ(ui(w).directoryListBox1->directory(),
               QByteArray::fromStdString(f.home.path("start")));
     EXPECT_EQ(ui(w).lblAppName->text(), "Varnolt");
     EXPECT_EQ(ui(w).lblVersion->text(), "Version 2.0");
@@ -109,18 +109,18 @@ TEST(MainWindow, FirstStartWithoutSettings) {
 
     // Tab order: the three groups in turn, each control in its group's order.
     const QList<QWidget*> order = {w.findChild<QWidget*>("edtPath"),
-                                   ui(w).DriveComboBox1,
-                                   ui(w).DirectoryListBox1,
-                                   ui(w).FileListBox1,
-                                   ui(w).FileMask1,
+                                   ui(w).driveComboBox1,
+                                   ui(w).directoryListBox1,
+                                   ui(w).fileListBox1,
+                                   ui(w).fileMask1,
                                    ui(w).chkIncludeSubdirs,
                                    ui(w).chkConfirm,
                                    ui(w).chkMatch,
                                    ui(w).btnDeleteFile,
                                    ui(w).btnBuildList,
-                                   ui(w).BtnRemove,
-                                   ui(w).BtnPrint,
-                                   ui(w).ListBox1};
+                                   ui(w).btnRemove,
+                                   ui(w).btnPrint,
+                                   ui(w).listBox1};
     QList<QWidget*> chain;
     for (QWidget* x = order.front(); chain.size() < order.size(); x = x->nextInFocusChain())
         if (order.contains(x))
@@ -146,10 +146,10 @@ TEST(MainWindow, CatalogueDrivesFileListBuildListAndMatch) {
     MainWindow& w = f.create();
 
     const struct {
-        int Index;
-        bool MatchVisible;
-        bool BuildList;
-        QStringList Files;
+        int index;
+        bool matchVisible;
+        bool buildList;
+        QStringList files;
     } cases[] = {
         {0, true, true, {"a.dcu", "B.DCU", "c.~pas"}},
         {1, false, true, {"c.~pas"}},
@@ -172,28 +172,28 @@ TEST(MainWindow, CatalogueDrivesFileListBuildListAndMatch) {
     };
     ui(w).chkMatch->setChecked(true);
     for (const auto& c : cases) {
-        ui(w).FileMask1->setCurrentIndex(c.Index);
+        ui(w).fileMask1->setCurrentIndex(c.index);
         w.applyFileType();
-        EXPECT_EQ(ui(w).chkMatch->isVisibleTo(&w), c.MatchVisible) << c.Index;
-        EXPECT_EQ(ui(w).btnBuildList->isEnabled(), c.BuildList) << c.Index;
-        EXPECT_EQ(ui(w).mnuBuildList->isEnabled(), c.BuildList) << c.Index;
-        EXPECT_EQ(ui(w).btnBuildList->isDefault(), c.BuildList) << c.Index;
-        QStringList shown = Items(ui(w).FileListBox1), expected = c.Files;
+        EXPECT_EQ(ui(w).chkMatch->isVisibleTo(&w), c.matchVisible) << c.index;
+        EXPECT_EQ(ui(w).btnBuildList->isEnabled(), c.buildList) << c.index;
+        EXPECT_EQ(ui(w).mnuBuildList->isEnabled(), c.buildList) << c.index;
+        EXPECT_EQ(ui(w).btnBuildList->isDefault(), c.buildList) << c.index;
+        QStringList shown = items(ui(w).fileListBox1), expected = c.files;
         shown.sort();
         expected.sort();
-        EXPECT_EQ(shown, expected) << c.Index;
+        EXPECT_EQ(shown, expected) << c.index;
         EXPECT_TRUE(ui(w).chkMatch->isChecked()) << "hiding keeps the tick";
     }
-    EXPECT_EQ(ui(w).FileMask1->count(), 15);
-    EXPECT_EQ(ui(w).FileMask1->itemText(4), "All files (*.*) - for searching only!!");
+    EXPECT_EQ(ui(w).fileMask1->count(), 15);
+    EXPECT_EQ(ui(w).fileMask1->itemText(4), "All files (*.*) - for searching only!!");
 }
 
 // A settings file's text without its [Window] section, which holds the
 // window's geometry as the platform measured it; checks that it is there.
-std::string WithoutWindow(const std::string& Ini) {
-    const size_t at = Ini.find("\n[Window]\nGeometry=");
+std::string withoutWindow(const std::string& ini) {
+    const size_t at = ini.find("\n[Window]\nGeometry=");
     EXPECT_NE(at, std::string::npos) << "the window's geometry is kept";
-    return at == std::string::npos ? Ini : Ini.substr(0, at);
+    return at == std::string::npos ? ini : ini.substr(0, at);
 }
 
 // The window grows with its user: every extra pixel goes to the result list
@@ -227,14 +227,14 @@ TEST(MainWindow, TheListGrowsWithTheWindowAndNothingOverlaps) {
     // From a size at which every control has the room it asks for.
     w.resize(w.sizeHint().expandedTo(QSize(900, 600)));
     QCoreApplication::processEvents();
-    const QSize list = ui(w).ListBox1->size();
-    const QSize tree = ui(w).DirectoryListBox1->size();
+    const QSize list = ui(w).listBox1->size();
+    const QSize tree = ui(w).directoryListBox1->size();
     w.resize(w.size() + QSize(400, 300));
     QCoreApplication::processEvents();
-    EXPECT_EQ(ui(w).ListBox1->width(), list.width() + 400);
-    EXPECT_EQ(ui(w).ListBox1->height(), list.height() + 300);
-    EXPECT_EQ(ui(w).DirectoryListBox1->height(), tree.height() + 300);
-    EXPECT_EQ(ui(w).DirectoryListBox1->width(), tree.width());
+    EXPECT_EQ(ui(w).listBox1->width(), list.width() + 400);
+    EXPECT_EQ(ui(w).listBox1->height(), list.height() + 300);
+    EXPECT_EQ(ui(w).directoryListBox1->height(), tree.height() + 300);
+    EXPECT_EQ(ui(w).directoryListBox1->width(), tree.width());
 }
 
 // The highlighted folder is the one searched: a click or an arrow key
@@ -245,7 +245,7 @@ TEST(MainWindow, TheHighlightedFolderIsTheSearchFolder) {
     f.home.dir("start/beta");
     MainWindow& w = f.create();
     w.show();
-    auto* dirs = ui(w).DirectoryListBox1;
+    auto* dirs = ui(w).directoryListBox1;
     dirs->setFocus();
     QTest::keyClick(dirs, Qt::Key_Down);
     EXPECT_TRUE(QTest::qWaitFor([&] {
@@ -274,8 +274,8 @@ TEST(MainWindow, AFolderThatWentAwayGetsOneBox) {
     w.show();
     rmdir(f.home.path("start/gone").c_str());
     // A real box lets events in while it is open.
-    f.boxes.whileShown = [](const testsupport::ShownBox&) { QCoreApplication::processEvents(); };
-    auto* dirs = ui(w).DirectoryListBox1;
+    f.boxes.whileShown = [](const TestSupport::ShownBox&) { QCoreApplication::processEvents(); };
+    auto* dirs = ui(w).directoryListBox1;
     dirs->setFocus();
     QTest::keyClick(dirs, Qt::Key_Down);
     QTest::keyClick(dirs, Qt::Key_Return);
@@ -294,24 +294,24 @@ TEST(MainWindow, AFolderTypedOrDroppedIsChosen) {
     MainWindow& w = f.create();
     w.show();
     EXPECT_EQ(ui(w).edtPath->text(), QString::fromStdString(f.home.path("start")));
-    const auto type = [&](const std::string& Text) {
+    const auto type = [&](const std::string& text) {
         ui(w).edtPath->setFocus();
         ui(w).edtPath->selectAll();
-        QTest::keyClicks(ui(w).edtPath, QString::fromStdString(Text));
+        QTest::keyClicks(ui(w).edtPath, QString::fromStdString(text));
         // The list of completions closes, as Escape closes it.
         if (QCompleter* c = ui(w).edtPath->completer(); c && c->popup()->isVisible())
             c->popup()->hide();
         QTest::keyClick(ui(w).edtPath, Qt::Key_Return);
     };
     type(f.home.path("typed"));
-    EXPECT_EQ(ui(w).DirectoryListBox1->directory(),
+    EXPECT_EQ(ui(w).directoryListBox1->directory(),
               QByteArray::fromStdString(f.home.path("typed")));
     EXPECT_TRUE(ui(w).grpSearchFrom->title().endsWith("typed"));
     EXPECT_FALSE(w.session().isBusy()) << "Enter in the field searches nothing";
     type(f.home.path("missing"));
     EXPECT_EQ(f.boxes.texts(), QStringList{"Couldn't change to directory: " +
                                            QString::fromStdString(f.home.path("missing"))});
-    EXPECT_EQ(ui(w).DirectoryListBox1->directory(),
+    EXPECT_EQ(ui(w).directoryListBox1->directory(),
               QByteArray::fromStdString(f.home.path("typed")));
 
     QMimeData data;
@@ -322,7 +322,7 @@ TEST(MainWindow, AFolderTypedOrDroppedIsChosen) {
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&w, &drop);
     EXPECT_TRUE(QTest::qWaitFor([&] {
-        return ui(w).DirectoryListBox1->directory() ==
+        return ui(w).directoryListBox1->directory() ==
                QByteArray::fromStdString(f.home.path("dropped"));
     }));
     QMimeData file;
@@ -346,19 +346,19 @@ TEST(MainWindow, BuildListSearchesTheFolderTheFieldShows) {
     w.show();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    const auto typeAndBuild = [&](const std::string& Text) {
+    const auto typeAndBuild = [&](const std::string& text) {
         ui(w).edtPath->setFocus();
         ui(w).edtPath->selectAll();
-        QTest::keyClicks(ui(w).edtPath, QString::fromStdString(Text));
+        QTest::keyClicks(ui(w).edtPath, QString::fromStdString(text));
         if (QCompleter* c = ui(w).edtPath->completer(); c && c->popup()->isVisible())
             c->popup()->hide();
         QTest::keyClick(&w, Qt::Key_B, Qt::AltModifier); // Build List, no Enter in the field
-        return testsupport::waitIdle(w);
+        return TestSupport::waitIdle(w);
     };
     ASSERT_TRUE(typeAndBuild(f.home.path("typed")));
-    ASSERT_EQ(ui(w).ListBox1->count(), 1);
-    EXPECT_EQ(ui(w).ListBox1->path(0).toStdString(), f.home.path("typed/b.bak"));
-    EXPECT_EQ(ui(w).DirectoryListBox1->directory(),
+    ASSERT_EQ(ui(w).listBox1->count(), 1);
+    EXPECT_EQ(ui(w).listBox1->path(0).toStdString(), f.home.path("typed/b.bak"));
+    EXPECT_EQ(ui(w).directoryListBox1->directory(),
               QByteArray::fromStdString(f.home.path("typed")));
     EXPECT_TRUE(ui(w).grpResults->title().contains("typed"))
         << ui(w).grpResults->title().toStdString();
@@ -367,7 +367,7 @@ TEST(MainWindow, BuildListSearchesTheFolderTheFieldShows) {
     ASSERT_TRUE(typeAndBuild(f.home.path("missing")));
     EXPECT_EQ(f.boxes.texts(), QStringList{"Couldn't change to directory: " +
                                            QString::fromStdString(f.home.path("missing"))});
-    EXPECT_EQ(ui(w).ListBox1->path(0).toStdString(), f.home.path("typed/b.bak"))
+    EXPECT_EQ(ui(w).listBox1->path(0).toStdString(), f.home.path("typed/b.bak"))
         << "nothing was searched";
 }
 
@@ -411,24 +411,24 @@ TEST(MainWindow, SettingsRoundTripAsText) {
     f.home.dir("start/deeper dir");
     {
         MainWindow& w = f.create();
-        ui(w).FileMask1->setCurrentIndex(2);
+        ui(w).fileMask1->setCurrentIndex(2);
         w.applyFileType();
         ui(w).chkMatch->setChecked(false);
-        ui(w).DirectoryListBox1->setDirectory(
+        ui(w).directoryListBox1->setDirectory(
             QByteArray::fromStdString(f.home.path("start/deeper dir")));
         f.destroy();
     }
-    EXPECT_EQ(WithoutWindow(f.readIni()),
+    EXPECT_EQ(withoutWindow(f.readIni()),
               "[FileMask]\nIndex=2\nBuiltIn=15\n\n[Options]\nSearchSubdirs=1\nConfirmOnDelete=1\n"
               "MatchDCU=0\nShowHints=1\nUseTrash=0\nSpareTracked=1\nExclude=\n\n"
               "[StartLocation]\nDirectory=" +
                   f.home.path("start/deeper dir") + "\n");
 
     MainWindow& w = f.create(f.home.root());
-    EXPECT_EQ(ui(w).FileMask1->currentIndex(), 2);
+    EXPECT_EQ(ui(w).fileMask1->currentIndex(), 2);
     EXPECT_TRUE(ui(w).chkMatch->isVisibleTo(&w));
     EXPECT_FALSE(ui(w).chkMatch->isChecked());
-    EXPECT_EQ(ui(w).DirectoryListBox1->directory(),
+    EXPECT_EQ(ui(w).directoryListBox1->directory(),
               QByteArray::fromStdString(f.home.path("start/deeper dir")));
     EXPECT_EQ(ui(w).grpSearchFrom->title(), "Search from: " + ui(w).lblDirInfo->text());
     EXPECT_TRUE(f.boxes.shown.empty());
@@ -456,9 +456,9 @@ TEST(MainWindow, ShowHintsOffSurvivesARestartAndSilencesTooltips) {
 TEST(MainWindow, ValuesFromTheSettingsFile) {
     const struct {
         std::string text;
-        int Index;
-        bool Subdirs;
-        const char* OutOfRange; // the key named in the one error box, if any
+        int index;
+        bool subdirs;
+        const char* outOfRange; // the key named in the one error box, if any
     } cases[] = {
         {"[FileMask]\nIndex=4\n", 4, true, nullptr},
         {"[FileMask]\nIndex=7\n", 7, true, nullptr},
@@ -489,12 +489,12 @@ TEST(MainWindow, ValuesFromTheSettingsFile) {
         WindowFixture f;
         f.writeIni(c.text);
         MainWindow& w = f.create();
-        EXPECT_EQ(ui(w).FileMask1->currentIndex(), c.Index) << c.text;
-        EXPECT_EQ(ui(w).chkIncludeSubdirs->isChecked(), c.Subdirs) << c.text;
+        EXPECT_EQ(ui(w).fileMask1->currentIndex(), c.index) << c.text;
+        EXPECT_EQ(ui(w).chkIncludeSubdirs->isChecked(), c.subdirs) << c.text;
         QStringList errors;
-        if (c.OutOfRange)
+        if (c.outOfRange)
             errors << QStringLiteral("The setting %1 in %2 is out of range; the default is used")
-                          .arg(c.OutOfRange, QString::fromStdString(f.iniPath()));
+                          .arg(c.outOfRange, QString::fromStdString(f.iniPath()));
         EXPECT_EQ(f.boxes.texts(), errors) << c.text;
         for (const auto& b : f.boxes.shown)
             EXPECT_TRUE(b.isError) << "the default error box";
@@ -509,8 +509,8 @@ TEST(MainWindow, StartDirectoryWithAControlCharacter) {
     // "~" stands for the fixture's directory, with its trailing "/".
     const struct {
         const char* name;
-        std::string Value;   // as stored, up to the line feed
-        std::string Visible; // as the box shows it; empty: restored without a box
+        std::string value;   // as stored, up to the line feed
+        std::string visible; // as the box shows it; empty: restored without a box
     } cases[] = {
         {"NUL at the start", "\0~data"s, "\\x00~data"},
         {"NUL in the middle", "~data\0/project/start"s, "~data\\x00/project/start"},
@@ -530,33 +530,33 @@ TEST(MainWindow, StartDirectoryWithAControlCharacter) {
         };
         // Every directory that the value could be taken for exists.
         f.home.dir("data/project/start");
-        std::string dir = c.Value.substr(c.Value.find('~') + 1);
+        std::string dir = c.value.substr(c.value.find('~') + 1);
         if (dir.size() > 1 && dir.back() == '\r')
             dir.pop_back(); // the line end
         if (dir.find('\0') == std::string::npos)
             f.home.dir(dir);
-        f.writeIni("[StartLocation]\nDirectory=" + inFixture(c.Value) + "\n");
+        f.writeIni("[StartLocation]\nDirectory=" + inFixture(c.value) + "\n");
         MainWindow& w = f.create();
-        if (c.Visible.empty()) {
+        if (c.visible.empty()) {
             EXPECT_TRUE(f.boxes.shown.empty()) << c.name;
-            EXPECT_EQ(ui(w).DirectoryListBox1->directory(),
+            EXPECT_EQ(ui(w).directoryListBox1->directory(),
                       QByteArray::fromStdString(f.home.path(dir)))
                 << c.name;
             continue;
         }
         EXPECT_EQ(f.boxes.texts(), QStringList{QString::fromStdString(
-                                       "Couldn't change to directory: " + inFixture(c.Visible))})
+                                       "Couldn't change to directory: " + inFixture(c.visible))})
             << c.name;
         const std::string start = f.home.path("start");
-        EXPECT_EQ(ui(w).DirectoryListBox1->directory(), QByteArray::fromStdString(start)) << c.name;
+        EXPECT_EQ(ui(w).directoryListBox1->directory(), QByteArray::fromStdString(start)) << c.name;
         f.destroy();
         const std::string ini = f.readIni();
         EXPECT_NE(ini.find("[StartLocation]\nDirectory=" + start + "\n"), std::string::npos)
             << c.name << ": the directory in effect is written back";
         EXPECT_EQ(std::count_if(ini.begin(), ini.end(),
-                                [](char Ch) {
-                                    return Ch != '\n' &&
-                                           !std::isprint(static_cast<unsigned char>(Ch));
+                                [](char ch) {
+                                    return ch != '\n' &&
+                                           !std::isprint(static_cast<unsigned char>(ch));
                                 }),
                   0)
             << c.name << ": nothing of the value is written back";
@@ -573,7 +573,7 @@ TEST(MainWindow, UnreachableStartDirectoryIsReportedOnce) {
               QString::fromStdString("Couldn't change to directory: " + gone));
     EXPECT_EQ(f.boxes.shown[0].type, QMessageBox::Critical);
     EXPECT_EQ(f.boxes.shown[0].buttons, QMessageBox::Ok);
-    EXPECT_EQ(ui(w).DirectoryListBox1->directory(),
+    EXPECT_EQ(ui(w).directoryListBox1->directory(),
               QByteArray::fromStdString(f.home.path("start")));
     f.destroy();
     EXPECT_NE(f.readIni().find("Directory=" + f.home.path("start") + "\n"), std::string::npos)
@@ -597,10 +597,10 @@ TEST(MainWindow, ReadOnlySettingsFileIsReadAndKept) {
     f.writeIni(text);
     f.home.setMode("varnolt.INI", 0444);
     MainWindow& w = f.create();
-    EXPECT_EQ(ui(w).FileMask1->currentIndex(), 2);
+    EXPECT_EQ(ui(w).fileMask1->currentIndex(), 2);
     EXPECT_FALSE(ui(w).chkMatch->isChecked());
     EXPECT_FALSE(w.showsHints());
-    ui(w).FileMask1->setCurrentIndex(3);
+    ui(w).fileMask1->setCurrentIndex(3);
     f.destroy();
     ASSERT_EQ(f.boxes.shown.size(), 1u);
     EXPECT_TRUE(f.boxes.shown[0].isError);
@@ -614,12 +614,12 @@ TEST(MainWindow, ByteOrderMarkSettingsFileKeepsOneOfEachSection) {
     f.writeIni("\xEF\xBB\xBF[FileMask]\nIndex=2\n\n[Options]\nMatchDCU=0\n");
     {
         MainWindow& w = f.create();
-        EXPECT_EQ(ui(w).FileMask1->currentIndex(), 2);
+        EXPECT_EQ(ui(w).fileMask1->currentIndex(), 2);
         EXPECT_FALSE(ui(w).chkMatch->isChecked());
         f.destroy();
     }
     EXPECT_EQ(
-        WithoutWindow(f.readIni()),
+        withoutWindow(f.readIni()),
         "\xEF\xBB\xBF[FileMask]\nIndex=2\nBuiltIn=15\n\n[Options]\nMatchDCU=0\n"
         "SearchSubdirs=1\nConfirmOnDelete=1\nShowHints=1\nUseTrash=0\nSpareTracked=1\nExclude=\n\n"
         "[StartLocation]\n"
@@ -650,12 +650,12 @@ TEST(AboutBox, ShowsTheMainWindowsTextsAndLeavesNothingBehind) {
             QString title, appName, version, copyright, credit;
             QSize size, minimum;
         } seen;
-        testsupport::whenModalShown<AboutDialog>([&](AboutDialog* about) {
+        TestSupport::whenModalShown<AboutDialog>([&](AboutDialog* about) {
             shown = about;
             if (!about)
                 return;
-            const auto label = [about](const char* Name) {
-                return about->findChild<QLabel*>(QString::fromLatin1(Name))->text();
+            const auto label = [about](const char* name) {
+                return about->findChild<QLabel*>(QString::fromLatin1(name))->text();
             };
             seen.modal = about->isModal();
             seen.title = about->windowTitle();
@@ -710,15 +710,15 @@ TEST(MainWindow, TheUsersOwnFileTypes) {
     f.writeIni(types + "[FileMask]\nIndex=8\nBuiltIn=8\n");
     MainWindow& w = f.create();
     QCoreApplication::processEvents(); // the warning comes once the window is up
-    ASSERT_EQ(ui(w).FileMask1->count(), 17);
-    EXPECT_EQ(ui(w).FileMask1->itemText(15), "Scratch files (*.tmp, *.swp)");
-    EXPECT_EQ(ui(w).FileMask1->itemText(16), "Everything (*.*)");
-    EXPECT_EQ(ui(w).FileMask1->currentIndex(), 15) << "a stored index selects the user's entry";
+    ASSERT_EQ(ui(w).fileMask1->count(), 17);
+    EXPECT_EQ(ui(w).fileMask1->itemText(15), "Scratch files (*.tmp, *.swp)");
+    EXPECT_EQ(ui(w).fileMask1->itemText(16), "Everything (*.*)");
+    EXPECT_EQ(ui(w).fileMask1->currentIndex(), 15) << "a stored index selects the user's entry";
     QStringList files;
-    for (int i = 0; i < ui(w).FileListBox1->count(); ++i)
-        files << ui(w).FileListBox1->item(i)->text();
+    for (int i = 0; i < ui(w).fileListBox1->count(); ++i)
+        files << ui(w).fileListBox1->item(i)->text();
     EXPECT_EQ(files, (QStringList{"a.tmp", "b.swp"}));
-    ui(w).FileMask1->setCurrentIndex(16);
+    ui(w).fileMask1->setCurrentIndex(16);
     w.applyFileType();
     EXPECT_FALSE(ui(w).btnBuildList->isEnabled()) << "a mask with *.* only browses";
 
@@ -757,7 +757,7 @@ TEST(MainWindow, TheMatchBoxShowsWhereTheDescriptionNamesUnits) {
         f.writeIni(std::string("[FileTypes]\nType1=") + c.type +
                    "\n[FileMask]\nIndex=15\nBuiltIn=15\n");
         MainWindow& w = f.create();
-        ASSERT_EQ(ui(w).FileMask1->currentIndex(), 15) << c.type;
+        ASSERT_EQ(ui(w).fileMask1->currentIndex(), 15) << c.type;
         EXPECT_EQ(ui(w).chkMatch->isVisibleTo(&w), c.visible) << c.type;
     }
 }
@@ -774,7 +774,7 @@ TEST(MainWindow, MoveToTrashIsAnOptionThatIsKept) {
         EXPECT_FALSE(trash->isChecked());
         EXPECT_EQ(trash->statusTip(),
                   "Move deleted files to the desktop's trash, where they can be restored");
-        const QList<QAction*> items = ui(w).F1->actions();
+        const QList<QAction*> items = ui(w).f1->actions();
         const qsizetype at = items.indexOf(trash);
         ASSERT_GE(at, 0);
         ASSERT_LT(at + 2, items.size());
@@ -786,22 +786,22 @@ TEST(MainWindow, MoveToTrashIsAnOptionThatIsKept) {
 
     MainWindow& w = f.create();
     EXPECT_TRUE(w.findChild<QAction*>("mnuMoveToTrash")->isChecked());
-    ui(w).FileMask1->setCurrentIndex(3);
+    ui(w).fileMask1->setCurrentIndex(3);
     w.applyFileType();
     w.buildList();
-    ASSERT_TRUE(testsupport::waitIdle(w));
+    ASSERT_TRUE(TestSupport::waitIdle(w));
     ui(w).chkConfirm->setChecked(false);
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString(f.home.path("data")));
     f.boxes.script = {QMessageBox::Yes};
     w.deleteAll();
-    ASSERT_TRUE(testsupport::waitIdle(w));
+    ASSERT_TRUE(TestSupport::waitIdle(w));
     qunsetenv("XDG_DATA_HOME");
     ASSERT_EQ(f.boxes.shown.size(), 1u);
     EXPECT_EQ(f.boxes.shown[0].text,
               "Are you sure you want to move files in the list to the trash?\n1 file, 3 bytes, "
               "found in " +
                   QString::fromStdString(f.home.path("start")) + " (DOS backup files (*.bak))");
-    EXPECT_EQ(ui(w).ListBox1->count(), 0);
+    EXPECT_EQ(ui(w).listBox1->count(), 0);
     struct stat st;
     EXPECT_EQ(stat(f.home.path("data/Trash/files/a.bak").c_str(), &st), 0);
 }
@@ -818,12 +818,12 @@ TEST(MainWindow, FilesUnderVersionControlAreSpared) {
     f.home.file("start/build.o", "x");
     f.home.file("start/.gitignore", "*.o\n");
     f.home.file("plain/a.o");
-    testsupport::GitRepo repo(f.home.path("start"));
+    TestSupport::GitRepo repo(f.home.path("start"));
     repo.track({"fixture.bak", ".gitignore"});
-    const auto listed = [](MainWindow& W) {
+    const auto listed = [](MainWindow& w) {
         QStringList out;
-        for (int i = 0; i < ui(W).ListBox1->count(); ++i)
-            out << QString::fromUtf8(ui(W).ListBox1->path(i));
+        for (int i = 0; i < ui(w).listBox1->count(); ++i)
+            out << QString::fromUtf8(ui(w).listBox1->path(i));
         return out;
     };
     const QString start = QString::fromStdString(f.home.path("start"));
@@ -837,35 +837,35 @@ TEST(MainWindow, FilesUnderVersionControlAreSpared) {
         ASSERT_TRUE(spare && spared);
         EXPECT_TRUE(spare->isCheckable());
         EXPECT_TRUE(spare->isChecked()) << "on for a new user";
-        ui(w).FileMask1->setCurrentIndex(3); // DOS backup files
+        ui(w).fileMask1->setCurrentIndex(3); // DOS backup files
         w.applyFileType();
         w.buildList();
-        ASSERT_TRUE(testsupport::waitIdle(w));
+        ASSERT_TRUE(TestSupport::waitIdle(w));
         EXPECT_EQ(listed(w), QStringList{start + "/new.bak"});
         EXPECT_TRUE(spared->isVisible());
         EXPECT_EQ(spared->text(), "Spared: 1 tracked");
 
         QTest::keyClick(&w, Qt::Key_F, Qt::AltModifier);
-        QMenu* menu = ui(w).F1;
+        QMenu* menu = ui(w).f1;
         ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
         QTest::keyClick(menu, Qt::Key_V); // the mnemonic toggles it
         EXPECT_FALSE(spare->isChecked());
         w.buildList();
-        ASSERT_TRUE(testsupport::waitIdle(w));
+        ASSERT_TRUE(TestSupport::waitIdle(w));
         EXPECT_EQ(listed(w), (QStringList{start + "/fixture.bak", start + "/new.bak"}));
         EXPECT_FALSE(spared->isVisible());
 
-        ui(w).FileMask1->setCurrentIndex(14);
-        EXPECT_EQ(ui(w).FileMask1->currentText(), "Files Git ignores (build output)");
+        ui(w).fileMask1->setCurrentIndex(14);
+        EXPECT_EQ(ui(w).fileMask1->currentText(), "Files Git ignores (build output)");
         w.applyFileType();
         w.buildList();
-        ASSERT_TRUE(testsupport::waitIdle(w));
+        ASSERT_TRUE(TestSupport::waitIdle(w));
         EXPECT_EQ(listed(w), QStringList{start + "/build.o"});
         EXPECT_EQ(ui(w).lblOutcome->text(), "");
-        ui(w).DirectoryListBox1->setDirectory(QByteArray::fromStdString(f.home.path("plain")));
+        ui(w).directoryListBox1->setDirectory(QByteArray::fromStdString(f.home.path("plain")));
         w.buildList();
-        ASSERT_TRUE(testsupport::waitIdle(w));
-        EXPECT_EQ(ui(w).ListBox1->count(), 0);
+        ASSERT_TRUE(TestSupport::waitIdle(w));
+        EXPECT_EQ(ui(w).listBox1->count(), 0);
         EXPECT_EQ(ui(w).lblOutcome->text(),
                   "This folder is not in a Git work tree: Git ignores nothing here.");
         EXPECT_TRUE(f.boxes.shown.empty());
@@ -881,7 +881,7 @@ TEST(MainWindow, FilesUnderVersionControlAreSpared) {
     MainWindow& w = f.create();
     for (int i = 0; i < 2; ++i) {
         w.buildList();
-        ASSERT_TRUE(testsupport::waitIdle(w));
+        ASSERT_TRUE(TestSupport::waitIdle(w));
     }
     EXPECT_EQ(listed(w), QStringList());
     EXPECT_EQ(w.findChild<QLabel*>("lblSpared")->text(), "Spared: 2 that Git could not tell about");
@@ -902,19 +902,19 @@ TEST(MainWindow, DeleteAllKeepsWhatGitTracksWhenTheOptionIsOn) {
     WindowFixture f;
     f.home.file("start/fixture.bak", "abc");
     f.home.file("start/new.bak", "x");
-    testsupport::GitRepo repo(f.home.path("start"));
+    TestSupport::GitRepo repo(f.home.path("start"));
     repo.track({"fixture.bak"});
     f.writeIni("[FileMask]\nIndex=3\n[Options]\nConfirmOnDelete=0\nSpareTracked=0\n");
     MainWindow& w = f.create();
     w.buildList();
-    ASSERT_TRUE(testsupport::waitIdle(w));
-    ASSERT_EQ(ui(w).ListBox1->count(), 2);
+    ASSERT_TRUE(TestSupport::waitIdle(w));
+    ASSERT_EQ(ui(w).listBox1->count(), 2);
     w.findChild<QAction*>("mnuSpareTracked")->trigger();
     f.boxes.script = {QMessageBox::Yes};
     w.deleteAll();
-    ASSERT_TRUE(testsupport::waitIdle(w));
-    EXPECT_TRUE(testsupport::exists(f.home.path("start/fixture.bak")));
-    EXPECT_FALSE(testsupport::exists(f.home.path("start/new.bak")));
+    ASSERT_TRUE(TestSupport::waitIdle(w));
+    EXPECT_TRUE(TestSupport::exists(f.home.path("start/fixture.bak")));
+    EXPECT_FALSE(TestSupport::exists(f.home.path("start/new.bak")));
     EXPECT_EQ(ui(w).lblOutcome->text(),
               "1 deleted, 0 kept (no .pas), 0 failed, 1 byte freed; 1 kept (tracked by Git since "
               "the list was built)");
@@ -962,10 +962,10 @@ TEST(Look, EveryWindowFitsTheDesktopsFontAndPalette) {
         f.home.file("start/sub/some rather long folder name/b.bak");
         MainWindow& w = f.create();
         w.show();
-        ui(w).FileMask1->setCurrentIndex(3);
+        ui(w).fileMask1->setCurrentIndex(3);
         w.applyFileType();
         w.buildList();
-        ASSERT_TRUE(testsupport::waitIdle(w));
+        ASSERT_TRUE(TestSupport::waitIdle(w));
         for (int i = 0; i < 5; ++i)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         for (QWidget* control : w.findChildren<QWidget*>()) {
@@ -1003,15 +1003,15 @@ TEST(Look, TheListFollowsAFontChangedWhileItIsOpen) {
     f.home.file("start/b.bak");
     MainWindow& w = f.create();
     w.show();
-    ui(w).FileMask1->setCurrentIndex(3);
+    ui(w).fileMask1->setCurrentIndex(3);
     w.applyFileType();
     w.buildList();
-    ASSERT_TRUE(testsupport::waitIdle(w));
+    ASSERT_TRUE(TestSupport::waitIdle(w));
     QFont large = before;
     large.setPointSizeF(before.pointSizeF() * 3);
     QApplication::setFont(large);
     QCoreApplication::processEvents();
-    const ResultListView& list = *ui(w).ListBox1;
+    const ResultListView& list = *ui(w).listBox1;
     EXPECT_GE(list.rowHeight(0), list.fontMetrics().height());
     EXPECT_GE(list.horizontalHeader()->minimumSectionSize(),
               list.fontMetrics().horizontalAdvance(QStringLiteral("Name")));

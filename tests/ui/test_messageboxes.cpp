@@ -27,9 +27,9 @@ struct SeenBox {
 };
 
 // Shows Text in a real box and records what it looked like.
-SeenBox Show(const QString& Text) {
+SeenBox show(const QString& text) {
     SeenBox seen;
-    testsupport::whenModalShown<QMessageBox>([&seen](QMessageBox* box) {
+    TestSupport::whenModalShown<QMessageBox>([&seen](QMessageBox* box) {
         if (!box)
             return;
         seen.size = box->size();
@@ -38,7 +38,8 @@ SeenBox Show(const QString& Text) {
         seen.format = box->textFormat();
         box->done(0);
     });
-    messageBoxes().ask(Text, QMessageBox::Critical, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, QMessageBox::Cancel);
+    messageBoxes().ask(text, QMessageBox::Critical, QMessageBox::Ok | QMessageBox::Cancel,
+                       QMessageBox::Ok, QMessageBox::Cancel);
     EXPECT_TRUE(seen.size.isValid()) << "the box was shown";
     return seen;
 }
@@ -46,7 +47,7 @@ SeenBox Show(const QString& Text) {
 TEST(RealMessageBoxes, ALongPathKeepsTheBoxOnTheScreen) {
     const QString path = "/" + QString(10800, 'a') + "/x.bak";
     const QString text = "Could not delete file: " + path + "!\nIt no longer exists.";
-    const SeenBox seen = Show(text);
+    const SeenBox seen = show(text);
     const QSize screen = QApplication::primaryScreen()->availableSize();
     EXPECT_LE(seen.size.height(), screen.height());
     EXPECT_LE(seen.size.width(), screen.width());
@@ -57,7 +58,7 @@ TEST(RealMessageBoxes, ALongPathKeepsTheBoxOnTheScreen) {
 
 TEST(RealMessageBoxes, NamesThatLookLikeMarkupShowAsTheyAre) {
     const QString text = "Could not delete file: /w/<b>bold</b>.bak!\nIt no longer exists.";
-    const SeenBox seen = Show(text);
+    const SeenBox seen = show(text);
     EXPECT_EQ(seen.format, Qt::PlainText);
     EXPECT_EQ(seen.text, text);
     EXPECT_TRUE(seen.details.isEmpty());

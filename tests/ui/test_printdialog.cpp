@@ -42,10 +42,10 @@
 #include <sys/stat.h>
 
 using namespace Varnolt;
-using testsupport::DrawnText;
-using testsupport::RecordingBoxes;
-using testsupport::RecordingPrinter;
-using testsupport::ui;
+using TestSupport::DrawnText;
+using TestSupport::RecordingBoxes;
+using TestSupport::RecordingPrinter;
+using TestSupport::ui;
 
 namespace {
 
@@ -53,21 +53,21 @@ const QString kFooter = "Varnolt Version 2.0  Copyright \u00a9 2026 Varnolt auth
 
 // The settings file and what the printout reports besides the list.
 struct FakeFacts {
-    QString Ini;
-    QString StartDir = "/w";
-    bool Subdirs = false;
-    int Found = 0;
-    int Listed = 0;
+    QString ini;
+    QString startDir = "/w";
+    bool subdirs = false;
+    int found = 0;
+    int listed = 0;
     PrintFacts facts() const {
-        return {StartDir, Subdirs, "3", QString::number(Found), QString::number(Listed)};
+        return {startDir, subdirs, "3", QString::number(found), QString::number(listed)};
     }
 };
 
 // A dialog's control by its object name.
-template <typename T = QPushButton> T* control(QWidget* Dialog, const char* Name) {
-    T* c = Dialog ? Dialog->findChild<T*>(QString::fromLatin1(Name)) : nullptr;
+template <typename T = QPushButton> T* control(QWidget* dialog, const char* name) {
+    T* c = dialog ? dialog->findChild<T*>(QString::fromLatin1(name)) : nullptr;
     if (!c)
-        throw std::runtime_error(std::string("no control ") + Name);
+        throw std::runtime_error(std::string("no control ") + name);
     return c;
 }
 
@@ -75,69 +75,69 @@ class FakeLines : public LineSource {
 public:
     QStringList lines;
     int count() const override { return static_cast<int>(lines.size()); }
-    QString text(int Index) const override { return lines.at(Index); }
+    QString text(int index) const override { return lines.at(index); }
 };
 
-QStringList Summary(int Listed) {
-    return {"", "Total Dirs Searched...: 3", "Number of Files Found.: " + QString::number(Listed),
-            "Number of Files Listed: " + QString::number(Listed)};
+QStringList summaryLines(int listed) {
+    return {"", "Total Dirs Searched...: 3", "Number of Files Found.: " + QString::number(listed),
+            "Number of Files Listed: " + QString::number(listed)};
 }
 
 class Printing : public ::testing::Test {
 protected:
     void SetUp() override {
-        Facts.Ini = QString::fromStdString(Tree.path("varnolt.INI"));
-        Printer.width = 600; // 400 units to print in: 40 characters
-        Printer.height = 1000;
+        m_facts.ini = QString::fromStdString(m_tree.path("varnolt.INI"));
+        m_printer.width = 600; // 400 units to print in: 40 characters
+        m_printer.height = 1000;
     }
 
     void writeIni(const std::string& text) {
-        std::ofstream f(Tree.path("varnolt.INI"), std::ios::binary);
+        std::ofstream f(m_tree.path("varnolt.INI"), std::ios::binary);
         f << text;
     }
     std::string readIni() {
-        std::ifstream f(Tree.path("varnolt.INI"), std::ios::binary);
+        std::ifstream f(m_tree.path("varnolt.INI"), std::ios::binary);
         std::stringstream s;
         s << f.rdbuf();
         return s.str();
     }
 
     PrintDialog* open(const QStringList& entries) {
-        List.lines = entries;
-        Facts.Found = Facts.Listed = static_cast<int>(entries.size());
-        Dialog = new PrintDialog(Facts.Ini, Facts.facts(), List);
-        return Dialog;
+        m_list.lines = entries;
+        m_facts.found = m_facts.listed = static_cast<int>(entries.size());
+        m_dialog = new PrintDialog(m_facts.ini, m_facts.facts(), m_list);
+        return m_dialog;
     }
     // Presses Print and lets a closed dialog go.
-    void Print() {
-        control(Dialog, "btnOK")->click();
+    void print() {
+        control(m_dialog, "btnOK")->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     // The error for margins that leave no room, as the box shows it.
-    QString NoRoom(int Left, int top, int Right, int Bottom) const {
+    QString noRoom(int left, int top, int right, int bottom) const {
         return QString("The margins leave no room to print: LeftMargin=%1, RightMargin=%2, "
                        "TopMargin=%3 and BottomMargin=%4 do not fit the page. Change them in "
                        "the [Print] section of %5")
-            .arg(Left)
-            .arg(Right)
+            .arg(left)
+            .arg(right)
             .arg(top)
-            .arg(Bottom)
-            .arg(Facts.Ini);
+            .arg(bottom)
+            .arg(m_facts.ini);
     }
-    std::vector<DrawnText> OnPage(int Page, bool Bold) const {
+    std::vector<DrawnText> onPage(int page, bool bold) const {
         std::vector<DrawnText> out;
-        for (const auto& d : Printer.drawn)
-            if (d.page == Page && d.bold == Bold)
+        for (const auto& d : m_printer.drawn)
+            if (d.page == page && d.bold == bold)
                 out.push_back(d);
         return out;
     }
 
-    testsupport::TempTree Tree;
-    FakeFacts Facts;
-    FakeLines List;
-    RecordingBoxes Boxes;
-    RecordingPrinter Printer;
-    QPointer<PrintDialog> Dialog;
+    TestSupport::TempTree m_tree;
+    FakeFacts m_facts;
+    FakeLines m_list;
+    RecordingBoxes m_boxes;
+    RecordingPrinter m_printer;
+    QPointer<PrintDialog> m_dialog;
 };
 
 TEST_F(Printing, BodyLayout) {
@@ -145,31 +145,32 @@ TEST_F(Printing, BodyLayout) {
     const QString longLine(95, 'y'); // wrapped twice
     const struct {
         QStringList entries;
-        bool Subdirs;
-        QStringList Body;
+        bool subdirs;
+        QStringList body;
     } cases[] = {
-        {{}, false, QStringList{"Files in /w...", "", ""} + Summary(0).mid(1)},
+        {{}, false, QStringList{"Files in /w...", "", ""} + summaryLines(0).mid(1)},
         {{"b-entry", "a-entry"},
          true,
-         QStringList{"Files in /w and subdirectories...", "", "b-entry", "a-entry"} + Summary(2)},
-        {{exact}, false, QStringList{"Files in /w...", "", exact, ""} + Summary(1)},
+         QStringList{"Files in /w and subdirectories...", "", "b-entry", "a-entry"} +
+             summaryLines(2)},
+        {{exact}, false, QStringList{"Files in /w...", "", exact, ""} + summaryLines(1)},
         {{longLine},
          false,
          QStringList{"Files in /w...", "", QString(40, 'y'), QString(40, 'y'), QString(15, 'y')} +
-             Summary(1)},
+             summaryLines(1)},
     };
     for (const auto& c : cases) {
-        Printer.drawn.clear();
-        Printer.events.clear();
-        Facts.Subdirs = c.Subdirs;
+        m_printer.drawn.clear();
+        m_printer.events.clear();
+        m_facts.subdirs = c.subdirs;
         open(c.entries);
-        Print();
-        EXPECT_EQ(Printer.body(), c.Body);
-        EXPECT_EQ(Printer.events, (QStringList{"begin", "end"}));
-        EXPECT_TRUE(Dialog.isNull()) << "a finished run closes the dialog";
+        print();
+        EXPECT_EQ(m_printer.body(), c.body);
+        EXPECT_EQ(m_printer.events, (QStringList{"begin", "end"}));
+        EXPECT_TRUE(m_dialog.isNull()) << "a finished run closes the dialog";
         // Body lines start at the top margin plus the heading gap and advance
         // by the line height, all at the left margin.
-        const auto body = OnPage(1, false);
+        const auto body = onPage(1, false);
         for (size_t i = 0; i < body.size(); ++i) {
             EXPECT_EQ(body[i].x, 100);
             EXPECT_EQ(body[i].y, 150 + 20 * static_cast<int>(i));
@@ -183,7 +184,7 @@ TEST_F(Printing, CharsToFitFindsTheShortestPrefixThatReachesTheWidth) {
     const struct {
         QString text;
         int width;
-        int Count;
+        int count;
     } cases[] = {
         {"abcdef", 25, 3},
         {"abcdef", 30, 3},
@@ -197,41 +198,41 @@ TEST_F(Printing, CharsToFitFindsTheShortestPrefixThatReachesTheWidth) {
     };
     open({});
     for (const auto& c : cases)
-        EXPECT_EQ(PrintLayout(Printer, PageLayout())
+        EXPECT_EQ(PrintLayout(m_printer, PageLayout())
                       .charsToFit(c.text, static_cast<std::int16_t>(c.width)),
-                  c.Count)
+                  c.count)
             << c.text.left(12).toStdString() << " / " << c.width;
-    delete Dialog;
+    delete m_dialog;
 }
 
 TEST_F(Printing, ACharacterWiderThanTheWidthStandsAlone) {
-    Printer.width = 205; // 5 units to print in, characters are 10 wide
+    m_printer.width = 205; // 5 units to print in, characters are 10 wide
     open({"ab"});
-    Print();
-    const QStringList body = Printer.body();
-    EXPECT_EQ(body.join(""), "Files in /w...ab" + Summary(1).join(""));
+    print();
+    const QStringList body = m_printer.body();
+    EXPECT_EQ(body.join(""), "Files in /w...ab" + summaryLines(1).join(""));
     for (const QString& line : body)
         EXPECT_LE(line.size(), 1);
 }
 
 TEST_F(Printing, HeadingAndFooterOnEveryPage) {
     // Limit 430 - 150 = 280: lines at 150..270 fit, the one at 270 crosses.
-    Printer.height = 430;
+    m_printer.height = 430;
     open({"a"}); // seven lines in all: the last one crosses the limit
     const QDateTime when(QDate(2026, 3, 4), QTime(13, 5, 9), Qt::UTC);
     int clockReads = 0;
-    Dialog->setClock([&] {
+    m_dialog->setClock([&] {
         ++clockReads;
         return when;
     });
-    Print();
+    print();
     EXPECT_EQ(clockReads, 1) << "the run reads the time once, for every page";
-    EXPECT_EQ(Printer.events, (QStringList{"begin", "newpage", "end"}));
-    EXPECT_EQ(OnPage(1, false).size(), 7u);
-    EXPECT_TRUE(OnPage(2, false).empty()) << "the extra page holds no body line";
+    EXPECT_EQ(m_printer.events, (QStringList{"begin", "newpage", "end"}));
+    EXPECT_EQ(onPage(1, false).size(), 7u);
+    EXPECT_TRUE(onPage(2, false).empty()) << "the extra page holds no body line";
     const int footerX = (400 - 10 * static_cast<int>(kFooter.size())) / 2 + 100;
     for (int page : {1, 2}) {
-        const auto bold = OnPage(page, true);
+        const auto bold = onPage(page, true);
         ASSERT_EQ(bold.size(), 3u) << page;
         EXPECT_EQ(bold[0].x, 100);
         EXPECT_EQ(bold[0].y, 0);
@@ -247,67 +248,67 @@ TEST_F(Printing, HeadingAndFooterOnEveryPage) {
 
 TEST_F(Printing, OptionsOffDrawNothingButTheBody) {
     writeIni("[Print]\nHeadings=0\nFooters=0\n");
-    Printer.height = 430;
+    m_printer.height = 430;
     open({"a"});
-    EXPECT_FALSE(control<QCheckBox>(Dialog, "chkHeadings")->isChecked());
-    Print();
-    for (const auto& d : Printer.drawn)
+    EXPECT_FALSE(control<QCheckBox>(m_dialog, "chkHeadings")->isChecked());
+    print();
+    for (const auto& d : m_printer.drawn)
         EXPECT_FALSE(d.bold) << d.text.toStdString();
-    EXPECT_EQ(Printer.drawn.front().y, 150);
-    EXPECT_EQ(Printer.events, (QStringList{"begin", "newpage", "end"}))
+    EXPECT_EQ(m_printer.drawn.front().y, 150);
+    EXPECT_EQ(m_printer.events, (QStringList{"begin", "newpage", "end"}))
         << "the last page stays blank";
 }
 
 TEST_F(Printing, CancelStopsTheBodyAndStillEndsTheJob) {
-    Printer.height = 430;
+    m_printer.height = 430;
     QStringList entries;
     for (int i = 0; i < 30; ++i)
         entries << QString("entry %1").arg(i);
     open(entries);
     bool cancelWasDefault = false;
     Qt::CursorShape cursor = Qt::ArrowCursor;
-    Printer.onPageOutput = [&] {
-        if (!Dialog || !Dialog->isPrinting() || !control(Dialog, "btnCancel")->isEnabled())
+    m_printer.onPageOutput = [&] {
+        if (!m_dialog || !m_dialog->isPrinting() || !control(m_dialog, "btnCancel")->isEnabled())
             return;
         cancelWasDefault =
-            control(Dialog, "btnCancel")->isDefault() && !control(Dialog, "btnOK")->isEnabled();
-        cursor = Dialog->cursor().shape();
-        Dialog->close(); // refused while printing
-        control(Dialog, "btnCancel")->click();
-        EXPECT_FALSE(control(Dialog, "btnCancel")->isEnabled());
-        EXPECT_EQ(control(Dialog, "btnCancel")->text(), "&Cancel");
+            control(m_dialog, "btnCancel")->isDefault() && !control(m_dialog, "btnOK")->isEnabled();
+        cursor = m_dialog->cursor().shape();
+        m_dialog->close(); // refused while printing
+        control(m_dialog, "btnCancel")->click();
+        EXPECT_FALSE(control(m_dialog, "btnCancel")->isEnabled());
+        EXPECT_EQ(control(m_dialog, "btnCancel")->text(), "&Cancel");
     };
-    Print();
+    print();
     EXPECT_TRUE(cancelWasDefault);
     EXPECT_EQ(cursor, Qt::WaitCursor);
-    EXPECT_EQ(Boxes.texts(), QStringList{"Use Cancel to stop printing."});
-    EXPECT_EQ(Printer.events, (QStringList{"begin", "newpage", "end"}));
-    EXPECT_EQ(OnPage(1, false).size(), 7u);
-    EXPECT_TRUE(OnPage(2, false).empty());
-    EXPECT_EQ(OnPage(2, true).back().text, kFooter) << "the current page still gets its footer";
-    EXPECT_TRUE(Dialog.isNull());
+    EXPECT_EQ(m_boxes.texts(), QStringList{"Use Cancel to stop printing."});
+    EXPECT_EQ(m_printer.events, (QStringList{"begin", "newpage", "end"}));
+    EXPECT_EQ(onPage(1, false).size(), 7u);
+    EXPECT_TRUE(onPage(2, false).empty());
+    EXPECT_EQ(onPage(2, true).back().text, kFooter) << "the current page still gets its footer";
+    EXPECT_TRUE(m_dialog.isNull());
 }
 
 TEST_F(Printing, RunsThatFailLeaveTheDialogUsable) {
-    Printer.height = 430; // the seven body lines need a second page
+    m_printer.height = 430; // the seven body lines need a second page
     const struct {
         const char* name;
-        std::string Ini;
+        std::string ini;
         bool failBegin, failNewPage;
-        QString Message;
+        QString message;
         QStringList events;
     } cases[] = {
         {"margins past 16 bits",
          "[Print]\nLeftMargin=32000\nRightMargin=32000\n",
          false,
          false,
-         NoRoom(32000, 100, 32000, 50),
+         noRoom(32000, 100, 32000, 50),
          {}},
         {"no width",
          "[Print]\nLeftMargin=300\nRightMargin=300\n",
          false,
          false,
-         NoRoom(300, 100, 300, 50),
+         noRoom(300, 100, 300, 50),
          {}},
         {"job refused", "", true, false, "Unable to print to /nowhere/list.pdf", {}},
         {"page refused",
@@ -319,25 +320,25 @@ TEST_F(Printing, RunsThatFailLeaveTheDialogUsable) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        writeIni(c.Ini);
-        Printer.failBegin = c.failBegin;
-        Printer.failNewPage = c.failNewPage;
-        Printer.events.clear();
-        Printer.drawn.clear();
-        Boxes.shown.clear();
+        writeIni(c.ini);
+        m_printer.failBegin = c.failBegin;
+        m_printer.failNewPage = c.failNewPage;
+        m_printer.events.clear();
+        m_printer.drawn.clear();
+        m_boxes.shown.clear();
         open({"a"});
-        Print();
-        ASSERT_FALSE(Dialog.isNull());
-        EXPECT_EQ(Boxes.texts(), QStringList{c.Message});
-        EXPECT_TRUE(Boxes.shown[0].isError);
-        EXPECT_EQ(Printer.events, c.events);
-        EXPECT_EQ(Printer.drawn.empty(), c.events.isEmpty()) << "nothing is drawn without a job";
-        EXPECT_FALSE(Dialog->isPrinting());
-        EXPECT_EQ(control(Dialog, "btnCancel")->text(), "&Close");
-        EXPECT_TRUE(control(Dialog, "btnCancel")->isEnabled());
-        Dialog->reject(); // Escape closes it now
+        print();
+        ASSERT_FALSE(m_dialog.isNull());
+        EXPECT_EQ(m_boxes.texts(), QStringList{c.message});
+        EXPECT_TRUE(m_boxes.shown[0].isError);
+        EXPECT_EQ(m_printer.events, c.events);
+        EXPECT_EQ(m_printer.drawn.empty(), c.events.isEmpty()) << "nothing is drawn without a job";
+        EXPECT_FALSE(m_dialog->isPrinting());
+        EXPECT_EQ(control(m_dialog, "btnCancel")->text(), "&Close");
+        EXPECT_TRUE(control(m_dialog, "btnCancel")->isEnabled());
+        m_dialog->reject(); // Escape closes it now
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(Dialog.isNull());
+        EXPECT_TRUE(m_dialog.isNull());
     }
 }
 
@@ -346,7 +347,7 @@ TEST_F(Printing, RunsThatFailLeaveTheDialogUsable) {
 // are there); a job that failed says only why, and one on a printer says
 // nothing.
 TEST_F(Printing, AJobWithoutAPrinterSaysWhereTheListWent) {
-    Printer.height = 430; // the seven body lines need a second page
+    m_printer.height = 430; // the seven body lines need a second page
     const QString pdf = "/home/ann/Documents/varnolt-list.pdf";
     const QString wentThere = "There is no printer, so the list was printed to the PDF file " + pdf;
     const struct {
@@ -362,33 +363,35 @@ TEST_F(Printing, AJobWithoutAPrinterSaysWhereTheListWent) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Printer.insteadOfPrinter = c.instead;
-        Printer.failBegin = c.failBegin;
-        Printer.events.clear();
-        Boxes.shown.clear();
+        m_printer.insteadOfPrinter = c.instead;
+        m_printer.failBegin = c.failBegin;
+        m_printer.events.clear();
+        m_boxes.shown.clear();
         QStringList entries;
         for (int i = 0; i < 30; ++i)
             entries << QString("entry %1").arg(i);
         open(entries);
-        Printer.onPageOutput = [&] {
-            if (c.cancel && Dialog && Dialog->isPrinting())
-                control(Dialog, "btnCancel")->click();
+        m_printer.onPageOutput = [&] {
+            if (c.cancel && m_dialog && m_dialog->isPrinting())
+                control(m_dialog, "btnCancel")->click();
         };
         QStringList eventsWhileShown;
-        Boxes.whileShown = [&](const testsupport::ShownBox&) { eventsWhileShown = Printer.events; };
-        Print();
-        EXPECT_EQ(Boxes.texts(), c.texts);
+        m_boxes.whileShown = [&](const TestSupport::ShownBox&) {
+            eventsWhileShown = m_printer.events;
+        };
+        print();
+        EXPECT_EQ(m_boxes.texts(), c.texts);
         if (c.failBegin) {
-            ASSERT_FALSE(Dialog.isNull());
-            Dialog->reject();
+            ASSERT_FALSE(m_dialog.isNull());
+            m_dialog->reject();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             continue;
         }
-        EXPECT_TRUE(Dialog.isNull());
+        EXPECT_TRUE(m_dialog.isNull());
         if (!c.texts.isEmpty()) {
-            EXPECT_EQ(Boxes.shown[0].type, QMessageBox::Information);
-            EXPECT_EQ(Boxes.shown[0].buttons, QMessageBox::Ok);
-            EXPECT_FALSE(Boxes.shown[0].isError);
+            EXPECT_EQ(m_boxes.shown[0].type, QMessageBox::Information);
+            EXPECT_EQ(m_boxes.shown[0].buttons, QMessageBox::Ok);
+            EXPECT_FALSE(m_boxes.shown[0].isError);
             EXPECT_EQ(eventsWhileShown.last(), "end") << "the job had ended";
             if (c.cancel)
                 EXPECT_EQ(eventsWhileShown.count("newpage"), 1) << "cancelled on page 2";
@@ -404,8 +407,8 @@ TEST_F(Printing, AJobWithoutAPrinterSaysWhereTheListWent) {
 TEST_F(Printing, MarginsMustLeaveRoomForABodyLine) {
     const struct {
         const char* name;
-        int Left, top, Right, Bottom;
-        bool Prints;
+        int left, top, right, bottom;
+        bool prints;
     } cases[] = {
         {"all zero", 0, 0, 0, 0, true},
         {"top below the page", 100, 5000, 100, 50, false},
@@ -425,48 +428,48 @@ TEST_F(Printing, MarginsMustLeaveRoomForABodyLine) {
     };
     const QStringList entries{"a-entry", "b-entry"};
     const QString everything =
-        (QStringList{"Files in /w...", ""} + entries + Summary(2)).join(QString());
+        (QStringList{"Files in /w...", ""} + entries + summaryLines(2)).join(QString());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         writeIni(QString("[Print]\nLeftMargin=%1\nTopMargin=%2\nRightMargin=%3\nBottomMargin=%4\n")
-                     .arg(c.Left)
+                     .arg(c.left)
                      .arg(c.top)
-                     .arg(c.Right)
-                     .arg(c.Bottom)
+                     .arg(c.right)
+                     .arg(c.bottom)
                      .toStdString());
-        Printer.events.clear();
-        Printer.drawn.clear();
-        Boxes.shown.clear();
+        m_printer.events.clear();
+        m_printer.drawn.clear();
+        m_boxes.shown.clear();
         open(entries);
-        Print();
-        if (!c.Prints) {
-            EXPECT_EQ(Boxes.texts(), QStringList{NoRoom(c.Left, c.top, c.Right, c.Bottom)});
-            EXPECT_TRUE(Printer.events.isEmpty()) << "no job is opened";
-            EXPECT_TRUE(Printer.drawn.empty());
-            ASSERT_FALSE(Dialog.isNull());
-            Dialog->reject();
+        print();
+        if (!c.prints) {
+            EXPECT_EQ(m_boxes.texts(), QStringList{noRoom(c.left, c.top, c.right, c.bottom)});
+            EXPECT_TRUE(m_printer.events.isEmpty()) << "no job is opened";
+            EXPECT_TRUE(m_printer.drawn.empty());
+            ASSERT_FALSE(m_dialog.isNull());
+            m_dialog->reject();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             continue;
         }
-        EXPECT_TRUE(Boxes.shown.empty()) << Boxes.texts().join("|").toStdString();
-        EXPECT_EQ(Printer.body().join(QString()), everything);
-        ASSERT_FALSE(Printer.events.isEmpty());
-        EXPECT_EQ(Printer.events.back(), "end");
-        for (const auto& d : Printer.drawn) {
+        EXPECT_TRUE(m_boxes.shown.empty()) << m_boxes.texts().join("|").toStdString();
+        EXPECT_EQ(m_printer.body().join(QString()), everything);
+        ASSERT_FALSE(m_printer.events.isEmpty());
+        EXPECT_EQ(m_printer.events.back(), "end");
+        for (const auto& d : m_printer.drawn) {
             if (d.bold)
                 continue;
             EXPECT_GE(d.x, 0) << d.text.toStdString();
-            EXPECT_LT(d.x, Printer.width) << d.text.toStdString();
+            EXPECT_LT(d.x, m_printer.width) << d.text.toStdString();
             EXPECT_GE(d.y, 0) << d.text.toStdString();
-            EXPECT_LE(d.y + Printer.charHeight, Printer.height) << d.text.toStdString();
+            EXPECT_LE(d.y + m_printer.charHeight, m_printer.height) << d.text.toStdString();
         }
     }
 }
 
 TEST_F(Printing, SettingsAreReadAndWrittenBack) {
     const struct {
-        std::string Before, After;
-        QStringList OutOfRange; // the keys named in error boxes
+        std::string before, after;
+        QStringList outOfRange; // the keys named in error boxes
     } cases[] = {
         {"",
          "[Print]\nLeftMargin=100\nTopMargin=100\nRightMargin=100\nBottomMargin=50\nHeadings="
@@ -486,31 +489,31 @@ TEST_F(Printing, SettingsAreReadAndWrittenBack) {
          {"LeftMargin", "TopMargin"}},
     };
     for (const auto& c : cases) {
-        writeIni(c.Before);
-        Boxes.shown.clear();
+        writeIni(c.before);
+        m_boxes.shown.clear();
         open({});
-        EXPECT_EQ(control<QCheckBox>(Dialog, "chkHeadings")->isChecked(), true);
-        Dialog->reject();
+        EXPECT_EQ(control<QCheckBox>(m_dialog, "chkHeadings")->isChecked(), true);
+        m_dialog->reject();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(Dialog.isNull());
-        EXPECT_EQ(readIni(), c.After);
+        EXPECT_TRUE(m_dialog.isNull());
+        EXPECT_EQ(readIni(), c.after);
         QStringList errors;
-        for (const QString& key : c.OutOfRange)
+        for (const QString& key : c.outOfRange)
             errors << QStringLiteral("The setting %1 in %2 is out of range; the default is used")
-                          .arg(key, Facts.Ini);
-        EXPECT_EQ(Boxes.texts(), errors);
-        EXPECT_TRUE(Printer.events.isEmpty()) << "closing prints nothing";
+                          .arg(key, m_facts.ini);
+        EXPECT_EQ(m_boxes.texts(), errors);
+        EXPECT_TRUE(m_printer.events.isEmpty()) << "closing prints nothing";
     }
 }
 
 // The dialog as the user meets it: on screen, active, with the focus on the
 // control named.
-void ShowWithFocus(PrintDialog& Dialog, const QString& Focus) {
-    Dialog.show();
-    Dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&Dialog));
-    QWidget* control = Dialog.findChild<QWidget*>(Focus);
-    ASSERT_NE(control, nullptr) << Focus.toStdString();
+void showWithFocus(PrintDialog& dialog, const QString& focus) {
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QWidget* control = dialog.findChild<QWidget*>(focus);
+    ASSERT_NE(control, nullptr) << focus.toStdString();
     control->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), control);
 }
@@ -520,11 +523,11 @@ TEST_F(Printing, KeysPressTheFocusedControl) {
     const QString print = "print + close";
     const struct {
         const char* name;
-        QString Before; // a control the focus passed through first, if any
-        QString Focus;
-        Qt::Key Key;
-        Qt::KeyboardModifiers Modifiers;
-        QString Ran;
+        QString before; // a control the focus passed through first, if any
+        QString focus;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString ran;
     } rows[] = {
         {"Return on Print", "", "btnOK", Qt::Key_Return, {}, print},
         {"Return on Close", "", "btnCancel", Qt::Key_Return, {}, "close"},
@@ -559,46 +562,46 @@ TEST_F(Printing, KeysPressTheFocusedControl) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         writeIni(""); // both options checked
-        Printer.events.clear();
-        Boxes.shown.clear();
+        m_printer.events.clear();
+        m_boxes.shown.clear();
         open({"a"});
-        if (!row.Before.isEmpty()) {
-            ASSERT_NO_FATAL_FAILURE(ShowWithFocus(*Dialog, row.Before));
+        if (!row.before.isEmpty()) {
+            ASSERT_NO_FATAL_FAILURE(showWithFocus(*m_dialog, row.before));
         }
-        ASSERT_NO_FATAL_FAILURE(ShowWithFocus(*Dialog, row.Focus));
-        QTest::keyClick(QApplication::focusWidget(), row.Key, row.Modifiers);
+        ASSERT_NO_FATAL_FAILURE(showWithFocus(*m_dialog, row.focus));
+        QTest::keyClick(QApplication::focusWidget(), row.key, row.modifiers);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
         QStringList ran;
-        if (Printer.events.contains("begin"))
+        if (m_printer.events.contains("begin"))
             ran << "print";
-        if (Printer.events.contains("setup"))
+        if (m_printer.events.contains("setup"))
             ran << "setup";
-        if (Dialog.isNull()) {
+        if (m_dialog.isNull()) {
             ran << "close";
         } else {
-            if (!control<QCheckBox>(Dialog, "chkHeadings")->isChecked())
+            if (!control<QCheckBox>(m_dialog, "chkHeadings")->isChecked())
                 ran << "toggle headings";
-            if (!control<QCheckBox>(Dialog, "chkFooters")->isChecked())
+            if (!control<QCheckBox>(m_dialog, "chkFooters")->isChecked())
                 ran << "toggle footers";
         }
-        EXPECT_EQ(ran.join(" + "), row.Ran);
-        EXPECT_TRUE(Boxes.shown.empty()) << Boxes.texts().join("|").toStdString();
-        delete Dialog.data();
+        EXPECT_EQ(ran.join(" + "), row.ran);
+        EXPECT_TRUE(m_boxes.shown.empty()) << m_boxes.texts().join("|").toStdString();
+        delete m_dialog.data();
     }
 }
 
 TEST_F(Printing, ReturnAndEscapePressCancelDuringARun) {
-    Printer.height = 430; // seven body lines to a page
+    m_printer.height = 430; // seven body lines to a page
     QStringList entries;
     for (int i = 0; i < 30; ++i)
         entries << QString("entry %1").arg(i);
     // Cancel holds the default role itself, not only while it has the focus.
     const struct {
         const char* name;
-        Qt::Key Key;
-        Qt::KeyboardModifiers Modifiers;
-        bool FocusNowhere;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool focusNowhere;
     } rows[] = {
         {"Return", Qt::Key_Return, {}, false},
         {"Enter", Qt::Key_Enter, Qt::KeypadModifier, false},
@@ -608,32 +611,32 @@ TEST_F(Printing, ReturnAndEscapePressCancelDuringARun) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        Printer.events.clear();
-        Printer.drawn.clear();
-        Boxes.shown.clear();
+        m_printer.events.clear();
+        m_printer.drawn.clear();
+        m_boxes.shown.clear();
         open(entries);
-        ASSERT_NO_FATAL_FAILURE(ShowWithFocus(*Dialog, "btnOK"));
+        ASSERT_NO_FATAL_FAILURE(showWithFocus(*m_dialog, "btnOK"));
         bool pressed = false;
-        Printer.onPageOutput = [&] {
-            if (pressed || !Dialog || !Dialog->isPrinting())
+        m_printer.onPageOutput = [&] {
+            if (pressed || !m_dialog || !m_dialog->isPrinting())
                 return;
             pressed = true;
-            if (row.FocusNowhere && QApplication::focusWidget())
+            if (row.focusNowhere && QApplication::focusWidget())
                 QApplication::focusWidget()->clearFocus();
             QWidget* focus = QApplication::focusWidget();
-            QTest::keyClick(focus ? focus : Dialog.data(), row.Key, row.Modifiers);
-            EXPECT_FALSE(control(Dialog, "btnCancel")->isEnabled()) << "the key pressed Cancel";
-            EXPECT_EQ(control(Dialog, "btnCancel")->text(), "&Cancel");
+            QTest::keyClick(focus ? focus : m_dialog.data(), row.key, row.modifiers);
+            EXPECT_FALSE(control(m_dialog, "btnCancel")->isEnabled()) << "the key pressed Cancel";
+            EXPECT_EQ(control(m_dialog, "btnCancel")->text(), "&Cancel");
         };
-        QTest::keyClick(control(Dialog, "btnOK"), Qt::Key_Return);
+        QTest::keyClick(control(m_dialog, "btnOK"), Qt::Key_Return);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Printer.onPageOutput = nullptr;
+        m_printer.onPageOutput = nullptr;
         EXPECT_TRUE(pressed);
-        EXPECT_EQ(Printer.events, (QStringList{"begin", "newpage", "end"}));
-        EXPECT_TRUE(OnPage(2, false).empty()) << "the run stopped at the first page";
-        EXPECT_TRUE(Boxes.shown.empty()) << Boxes.texts().join("|").toStdString();
-        EXPECT_TRUE(Dialog.isNull());
-        delete Dialog.data();
+        EXPECT_EQ(m_printer.events, (QStringList{"begin", "newpage", "end"}));
+        EXPECT_TRUE(onPage(2, false).empty()) << "the run stopped at the first page";
+        EXPECT_TRUE(m_boxes.shown.empty()) << m_boxes.texts().join("|").toStdString();
+        EXPECT_TRUE(m_dialog.isNull());
+        delete m_dialog.data();
     }
 }
 
@@ -656,18 +659,18 @@ TEST(RealPrinter, PrintsAListToPdf) {
     const QString pdf = printer.description();
     QFile::remove(pdf);
 
-    testsupport::TempTree tree;
+    TestSupport::TempTree tree;
     FakeFacts facts;
-    facts.Ini = QString::fromStdString(tree.path("varnolt.INI"));
-    facts.StartDir = "/home/ann/work";
-    facts.Subdirs = true;
+    facts.ini = QString::fromStdString(tree.path("varnolt.INI"));
+    facts.startDir = "/home/ann/work";
+    facts.subdirs = true;
     FakeLines lines;
     for (int i = 0; i < 200; ++i)
         lines.lines << QString("/home/ann/work/src/unit%1.dcu").arg(i, 3, 10, QChar('0'));
     lines.lines << "/home/ann/work/" + QString(300, 'z') + ".bak";
-    facts.Found = facts.Listed = static_cast<int>(lines.lines.size());
+    facts.found = facts.listed = static_cast<int>(lines.lines.size());
     RecordingBoxes boxes;
-    QPointer<PrintDialog> dialog = new PrintDialog(facts.Ini, facts.facts(), lines);
+    QPointer<PrintDialog> dialog = new PrintDialog(facts.ini, facts.facts(), lines);
     control(dialog, "btnOK")->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(boxes.texts(),
@@ -704,34 +707,34 @@ TEST(RealPrinter, PrintsAListToPdf) {
 // the job has begun and pages went out.
 class TFailingLines : public FakeLines {
 public:
-    int FailAt = -1;
-    QString text(int Index) const override {
-        if (Index == FailAt)
+    int failAt = -1;
+    QString text(int index) const override {
+        if (index == failAt)
             throw std::runtime_error("The list is gone");
-        return FakeLines::text(Index);
+        return FakeLines::text(index);
     }
 };
 
-QByteArray ReadAll(const QString& Path) {
-    QFile f(Path);
+QByteArray readAll(const QString& path) {
+    QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-unsigned ModeOf(const QString& Path) {
+unsigned modeOf(const QString& path) {
     struct stat st {};
-    return ::stat(QFile::encodeName(Path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
 // Runs a print dialog on the program's printer and lets it go, whether the
 // run closed it or left it open after an error; gives the error boxes.
-QStringList PrintOnTheRealPrinter(const std::string& Ini, const FakeLines& lines) {
-    testsupport::TempTree tree;
-    tree.file("varnolt.INI", Ini);
+QStringList printOnTheRealPrinter(const std::string& ini, const FakeLines& lines) {
+    TestSupport::TempTree tree;
+    tree.file("varnolt.INI", ini);
     FakeFacts facts;
-    facts.Ini = QString::fromStdString(tree.path("varnolt.INI"));
-    facts.Found = facts.Listed = static_cast<int>(lines.lines.size());
+    facts.ini = QString::fromStdString(tree.path("varnolt.INI"));
+    facts.found = facts.listed = static_cast<int>(lines.lines.size());
     RecordingBoxes boxes;
-    QPointer<PrintDialog> dialog = new PrintDialog(facts.Ini, facts.facts(), lines);
+    QPointer<PrintDialog> dialog = new PrintDialog(facts.ini, facts.facts(), lines);
     control(dialog, "btnOK")->click();
     delete dialog.data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -756,9 +759,9 @@ TEST(RealPrinter, OnlyACompleteJobReplacesThePdf) {
 
     const struct {
         const char* name;
-        bool Earlier;
-        std::string Ini;
-        int FailAt;
+        bool earlier;
+        std::string ini;
+        int failAt;
         QStringList errors;
     } cases[] = {
         {"margins refused",
@@ -775,7 +778,7 @@ TEST(RealPrinter, OnlyACompleteJobReplacesThePdf) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(pdf);
-        if (c.Earlier) {
+        if (c.earlier) {
             QFile f(pdf);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(earlier);
@@ -785,19 +788,19 @@ TEST(RealPrinter, OnlyACompleteJobReplacesThePdf) {
         TFailingLines lines;
         for (int i = 0; i < 200; ++i)
             lines.lines << QString("/home/ann/work/src/unit%1.dcu").arg(i);
-        lines.FailAt = c.FailAt;
-        const QStringList errors = PrintOnTheRealPrinter(c.Ini, lines);
+        lines.failAt = c.failAt;
+        const QStringList errors = printOnTheRealPrinter(c.ini, lines);
         ASSERT_EQ(errors.size(), c.errors.size()) << errors.join("|").toStdString();
         for (qsizetype i = 0; i < errors.size(); ++i)
             EXPECT_TRUE(errors[i].startsWith(c.errors[i])) << errors[i].toStdString();
-        const QByteArray now = ReadAll(pdf);
+        const QByteArray now = readAll(pdf);
         if (!c.errors.isEmpty()) {
             EXPECT_TRUE(now == earlier)
                 << "the earlier PDF stays as it was, not " << now.size() << " other bytes";
         } else {
             EXPECT_TRUE(now.startsWith("%PDF-")) << now.left(40).toStdString();
             EXPECT_NE(now, earlier);
-            EXPECT_EQ(ModeOf(pdf), c.Earlier ? 0640u : (0666u & ~mask));
+            EXPECT_EQ(modeOf(pdf), c.earlier ? 0640u : (0666u & ~mask));
         }
         EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                       QDir::NoDotAndDotDot),
@@ -817,9 +820,9 @@ TEST(RealPrinter, ALinkAtThePdfIsReplacedNotWrittenThrough) {
     const QByteArray earlier = "%PDF-1.4\n% the list printed before\n";
     const struct {
         const char* name;
-        bool LinkPdf;    // the PDF's name is a link to a file elsewhere
-        bool Dangling;   // to one that does not exist
-        bool LinkFolder; // the documents folder is the user's link to a folder
+        bool linkPdf;    // the PDF's name is a link to a file elsewhere
+        bool dangling;   // to one that does not exist
+        bool linkFolder; // the documents folder is the user's link to a folder
     } cases[] = {
         {"a link to a file", true, false, false},
         {"a link to nothing", true, true, false},
@@ -827,29 +830,29 @@ TEST(RealPrinter, ALinkAtThePdfIsReplacedNotWrittenThrough) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        testsupport::TempTree tree;
+        TestSupport::TempTree tree;
         tree.file("kept/list.pdf", earlier.toStdString());
         const QString elsewhere = QString::fromStdString(tree.path("kept/list.pdf"));
         const QString missing = QString::fromStdString(tree.path("kept/none.pdf"));
         ASSERT_TRUE(QDir(docs).removeRecursively());
-        if (c.LinkFolder) {
+        if (c.linkFolder) {
             tree.dir("documents");
             ASSERT_TRUE(QFile::link(QString::fromStdString(tree.path("documents")), docs));
         } else {
             ASSERT_TRUE(QDir().mkpath(docs));
         }
-        if (c.LinkPdf) {
-            ASSERT_TRUE(QFile::link(c.Dangling ? missing : elsewhere, pdf));
+        if (c.linkPdf) {
+            ASSERT_TRUE(QFile::link(c.dangling ? missing : elsewhere, pdf));
         }
         FakeLines lines;
         lines.lines << "/home/ann/work/a.bak";
-        EXPECT_TRUE(PrintOnTheRealPrinter("", lines).isEmpty());
+        EXPECT_TRUE(printOnTheRealPrinter("", lines).isEmpty());
         EXPECT_FALSE(QFileInfo(pdf).isSymLink()) << "the link was replaced";
-        EXPECT_TRUE(ReadAll(pdf).startsWith("%PDF-")) << ReadAll(pdf).left(40).toStdString();
-        EXPECT_GT(ReadAll(pdf).size(), earlier.size());
-        EXPECT_TRUE(ReadAll(elsewhere) == earlier) << "the linked file stays as it was";
+        EXPECT_TRUE(readAll(pdf).startsWith("%PDF-")) << readAll(pdf).left(40).toStdString();
+        EXPECT_GT(readAll(pdf).size(), earlier.size());
+        EXPECT_TRUE(readAll(elsewhere) == earlier) << "the linked file stays as it was";
         EXPECT_FALSE(QFileInfo::exists(missing));
-        if (c.LinkFolder) {
+        if (c.linkFolder) {
             EXPECT_TRUE(QFileInfo(docs).isSymLink());
             EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(tree.path("documents/")) +
                                           QFileInfo(pdf).fileName()));
@@ -874,14 +877,14 @@ TEST(RealPrinter, AFolderReachedThroughAnotherUsersLinkIsRefused) {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to give a link to another user";
     const QString docs = QFileInfo(pdf).absolutePath();
-    testsupport::TempTree tree;
+    TestSupport::TempTree tree;
     tree.dir("theirs");
     ASSERT_TRUE(QDir(docs).removeRecursively());
     ASSERT_TRUE(QFile::link(QString::fromStdString(tree.path("theirs")), docs));
     ASSERT_EQ(lchown(QFile::encodeName(docs).constData(), 65534, 65534), 0);
     FakeLines lines;
     lines.lines << "/home/ann/work/a.bak";
-    EXPECT_EQ(PrintOnTheRealPrinter("", lines),
+    EXPECT_EQ(printOnTheRealPrinter("", lines),
               QStringList{"Unable to print to " + pdf +
                           ": a folder on its way is reached through a symbolic link that "
                           "belongs to another user"});
@@ -898,23 +901,23 @@ TEST(RealPrinter, AFolderReachedThroughAnotherUsersLinkIsRefused) {
 namespace {
 
 TEST(PrintList, PrintsTheMainWindowsListWhateverIsSelected) {
-    testsupport::WindowFixture f;
+    TestSupport::WindowFixture f;
     RecordingPrinter printer;
     printer.width = 2000;
     printer.height = 3000;
     f.home.file("start/b.bak");
     f.home.file("start/sub/a.bak");
     Varnolt::MainWindow& w = f.create();
-    ui(w).FileMask1->setCurrentIndex(3);
+    ui(w).fileMask1->setCurrentIndex(3);
     w.applyFileType();
     w.buildList();
-    ASSERT_TRUE(testsupport::waitIdle(w));
-    ui(w).ListBox1->selectionModel()->select(ui(w).ListBox1->model()->index(1, 0),
+    ASSERT_TRUE(TestSupport::waitIdle(w));
+    ui(w).listBox1->selectionModel()->select(ui(w).listBox1->model()->index(1, 0),
                                              QItemSelectionModel::Select);
     QPointer<PrintDialog> shown;
     QString title;
     bool okIsDefault = false;
-    testsupport::whenModalShown<PrintDialog>([&](PrintDialog* frmPrintDialog) {
+    TestSupport::whenModalShown<PrintDialog>([&](PrintDialog* frmPrintDialog) {
         shown = frmPrintDialog;
         if (!frmPrintDialog)
             return;
@@ -932,7 +935,7 @@ TEST(PrintList, PrintsTheMainWindowsListWhateverIsSelected) {
               (QStringList{"Files in " + start + " and subdirectories...", "", start + "/b.bak",
                            start + "/sub/a.bak", "", "Total Dirs Searched...: 2",
                            "Number of Files Found.: 2", "Number of Files Listed: 2"}));
-    EXPECT_EQ(ui(w).ListBox1->count(), 2) << "printing leaves the list alone";
+    EXPECT_EQ(ui(w).listBox1->count(), 2) << "printing leaves the list alone";
     f.destroy();
     EXPECT_NE(f.readIni().find("[Print]\nLeftMargin=100\n"), std::string::npos);
 }
@@ -944,9 +947,9 @@ namespace {
 // A printer that counts the characters it is asked to measure.
 class CountingPrinter : public RecordingPrinter {
 public:
-    int textWidth(const QString& Text) override {
-        measured += Text.size();
-        return RecordingPrinter::textWidth(Text);
+    int textWidth(const QString& text) override {
+        measured += text.size();
+        return RecordingPrinter::textWidth(text);
     }
     long long measured = 0;
 };
@@ -969,7 +972,7 @@ TEST(PrintLayoutCost, ALongLineCostsInProportionToItsLength) {
         PrintLayout layout(printer, PageLayout{false, false, 100, 100, 100, 50});
         ASSERT_FALSE(layout.print({"/w", false, "1", "1", "1"}, lines, QDateTime(), nullptr));
         QStringList body = printer.body();
-        const QStringList summary = Summary(1);
+        const QStringList summary = summaryLines(1);
         ASSERT_GT(body.size(), 2 + summary.size());
         body = body.mid(2, body.size() - 2 - summary.size());
         EXPECT_EQ(body.join(QString()), path);

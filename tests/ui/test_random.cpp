@@ -71,7 +71,7 @@
 #include <vector>
 
 using namespace Varnolt;
-using testsupport::ui;
+using TestSupport::ui;
 
 namespace {
 
@@ -122,31 +122,31 @@ struct Action {
 
 // Which way a command is given: 0 its button, 1 its mnemonic, 2 its menu
 // item, 3 a key on a focused control.
-int Via(std::uint32_t A) {
-    return static_cast<int>(A % 4);
+int via(std::uint32_t a) {
+    return static_cast<int>(a % 4);
 }
 
-std::string Describe(const Action& A) {
-    return std::string(kKindNames[static_cast<int>(A.kind)]) + "(" + std::to_string(A.a) + ", " +
-           std::to_string(A.b) + ", " + std::to_string(A.answers) + ")";
+std::string describe(const Action& a) {
+    return std::string(kKindNames[static_cast<int>(a.kind)]) + "(" + std::to_string(a.a) + ", " +
+           std::to_string(a.b) + ", " + std::to_string(a.answers) + ")";
 }
 
-// The actions as Describe writes them, one after another (a failure's
+// The actions as describe writes them, one after another (a failure's
 // shortest sequence, pasted into VARNOLT_RANDOM_REPLAY).
-std::vector<Action> Parse(const std::string& Text) {
+std::vector<Action> parse(const std::string& text) {
     std::vector<Action> out;
     size_t at = 0;
     while (true) {
-        const size_t open = Text.find('(', at);
+        const size_t open = text.find('(', at);
         if (open == std::string::npos)
             break;
         size_t start = open;
-        while (start > 0 && std::isalpha(static_cast<unsigned char>(Text[start - 1])))
+        while (start > 0 && std::isalpha(static_cast<unsigned char>(text[start - 1])))
             --start;
-        const std::string name = Text.substr(start, open - start);
+        const std::string name = text.substr(start, open - start);
         Action a{};
         unsigned long long x = 0, y = 0, z = 0;
-        if (std::sscanf(Text.c_str() + open, "(%llu, %llu, %llu)", &x, &y, &z) != 3)
+        if (std::sscanf(text.c_str() + open, "(%llu, %llu, %llu)", &x, &y, &z) != 3)
             break;
         for (size_t k = 0; k < std::size(kKindNames); ++k)
             if (name == kKindNames[k])
@@ -155,13 +155,13 @@ std::vector<Action> Parse(const std::string& Text) {
         a.b = static_cast<std::uint32_t>(y);
         a.answers = z;
         out.push_back(a);
-        at = Text.find(')', open) + 1;
+        at = text.find(')', open) + 1;
     }
     return out;
 }
 
-std::vector<Action> Generate(std::uint64_t Seed) {
-    std::mt19937_64 rng(Seed);
+std::vector<Action> generate(std::uint64_t seed) {
+    std::mt19937_64 rng(seed);
     const auto pick = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
     // Weights: runs and their steps are what most faults hang on.
     const std::vector<std::pair<Kind, int>> weights = {
@@ -221,16 +221,16 @@ const char* const kNames[] = {"u1.dcu", "U1.PAS", "u2.dcu",  "b.~pas", "c.bak", 
 // A directory as the program tells directories apart: device and inode
 // (as DirIdentity reads them).
 using DirKey = std::pair<std::uint64_t, std::uint64_t>;
-DirKey KeyOf(const std::string& Path) {
+DirKey keyOf(const std::string& path) {
     struct statx sx;
-    if (statx(AT_FDCWD, Path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO, &sx) != 0)
+    if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO, &sx) != 0)
         return {0, 0};
     return {(std::uint64_t(sx.stx_dev_major) << 32) | sx.stx_dev_minor, sx.stx_ino};
 }
 
-// Every entry below Dir, links not followed: path and kind.
-void Scan(const std::string& Dir, std::map<std::string, char>& Out) {
-    DIR* d = opendir(Dir.c_str());
+// Every entry below dir, links not followed: path and kind.
+void scan(const std::string& dir, std::map<std::string, char>& out) {
+    DIR* d = opendir(dir.c_str());
     if (!d)
         return;
     std::vector<std::string> subs;
@@ -239,11 +239,11 @@ void Scan(const std::string& Dir, std::map<std::string, char>& Out) {
         if (n == "." || n == "..")
             continue;
         struct stat st;
-        const std::string p = Dir + "/" + n;
+        const std::string p = dir + "/" + n;
         if (lstat(p.c_str(), &st) != 0)
             continue;
         const char kind = S_ISDIR(st.st_mode) ? 'd' : S_ISLNK(st.st_mode) ? 'l' : 'f';
-        Out[p] = kind;
+        out[p] = kind;
         if (kind == 'd')
             subs.push_back(p);
     }
@@ -254,10 +254,10 @@ void Scan(const std::string& Dir, std::map<std::string, char>& Out) {
         struct stat st;
         if (stat(s.c_str(), &st) == 0 && !(st.st_mode & S_IRUSR)) {
             chmod(s.c_str(), st.st_mode | 0700);
-            Scan(s, Out);
+            scan(s, out);
             chmod(s.c_str(), st.st_mode);
         } else {
-            Scan(s, Out);
+            scan(s, out);
         }
     }
 }
@@ -284,9 +284,9 @@ public:
         if (m_budget > 0)
             --m_budget;
     }
-    void grant(long Steps) {
+    void grant(long steps) {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_budget += Steps;
+        m_budget += steps;
         m_changed.notify_all();
     }
     void clear() {
@@ -302,9 +302,9 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_waiting && m_budget == 0;
     }
-    void atNextStep(std::function<void()> Change) {
+    void atNextStep(std::function<void()> change) {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_change = std::move(Change);
+        m_change = std::move(change);
     }
 
 private:
@@ -321,12 +321,14 @@ class Sequence;
 // the user confirmed goes into the model.
 class RandomBoxes : public MessageBoxes {
 public:
-    explicit RandomBoxes(Sequence& S) : m_sequence(S), m_previous(setMessageBoxes(this)) {}
+    explicit RandomBoxes(Sequence& s) : m_sequence(s), m_previous(setMessageBoxes(this)) {}
     ~RandomBoxes() override { setMessageBoxes(m_previous); }
-    QMessageBox::StandardButton ask(const QString& Text, QMessageBox::Icon Type, QMessageBox::StandardButtons Buttons, QMessageBox::StandardButton,
-                    QMessageBox::StandardButton EscapeResult) override;
-    void showError(const QString& Text) override {
-        ask(Text, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok);
+    QMessageBox::StandardButton ask(const QString& text, QMessageBox::Icon type,
+                                    QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton,
+                                    QMessageBox::StandardButton escapeResult) override;
+    void showError(const QString& text) override {
+        ask(text, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok);
     }
 
     std::mt19937_64 rng;
@@ -341,36 +343,36 @@ private:
 
 class Sequence {
 public:
-    explicit Sequence(const std::vector<Action>& Actions) : m_actions(Actions), m_boxes(*this) {}
+    explicit Sequence(const std::vector<Action>& actions) : m_actions(actions), m_boxes(*this) {}
 
     // Runs the actions; the first broken promise, or nothing.
     std::string run();
 
     // Called by the boxes.
-    void confirmed(const QByteArray& Path);
+    void confirmed(const QByteArray& path);
     void confirmedList();
     std::string& problem() { return m_problem; }
 
 private:
     void build();
-    void perform(const Action& A);
-    void changeTree(std::uint32_t What, std::uint32_t Where, bool OnRunThread);
-    bool settle(int TimeoutMs = 20000);
-    void check(const Action& A, bool WasBusy, const testsupport::MainWindowControls& Before);
-    void fail(const std::string& Why) {
+    void perform(const Action& a);
+    void changeTree(std::uint32_t what, std::uint32_t where, bool onRunThread);
+    bool settle(int timeoutMs = 20000);
+    void check(const Action& a, bool wasBusy, const TestSupport::MainWindowControls& before);
+    void fail(const std::string& why) {
         if (m_problem.empty())
-            m_problem = Why;
+            m_problem = why;
     }
     std::string startDir() const { return m_home.path("proj/start"); }
-    std::string dirPath(std::uint32_t I) const {
-        const std::string rel = kDirs[I % std::size(kDirs)];
+    std::string dirPath(std::uint32_t i) const {
+        const std::string rel = kDirs[i % std::size(kDirs)];
         return rel.empty() ? startDir() : startDir() + "/" + rel;
     }
 
     const std::vector<Action>& m_actions;
-    testsupport::TempTree m_home;
+    TestSupport::TempTree m_home;
     RandomBoxes m_boxes;
-    testsupport::RecordingPrinter m_printer;
+    TestSupport::RecordingPrinter m_printer;
     Stepper m_stepper;
     std::unique_ptr<MainWindow> m_window;
     std::string m_problem;
@@ -387,12 +389,12 @@ private:
     std::set<std::pair<DirKey, std::string>> m_confirmed;
     // The work tree's repository; the paths its index tracks (as the test
     // put them there), and those it tracked when the action began.
-    std::unique_ptr<testsupport::GitRepo> m_repo, m_nested;
+    std::unique_ptr<TestSupport::GitRepo> m_repo, m_nested;
     std::set<std::string> m_tracked, m_trackedBefore;
     // Runs a git command on the tree: what it removes from a repository's
     // records (a lock, a shared index it replaced) is the test's doing.
     // Whether git succeeded.
-    bool git(const testsupport::GitRepo& Repo, const std::vector<std::string>& Args);
+    bool git(const TestSupport::GitRepo& repo, const std::vector<std::string>& args);
     // The directories of the last scan, by path.
     std::map<std::string, DirKey> m_dirs;
     void scanDirs();
@@ -400,7 +402,7 @@ private:
 
     // Selects rows as a user does: a block, Shift+Down from a row, or rows
     // here and there; the list may be filling.
-    void chooseRows(std::uint32_t How, std::uint32_t Seed);
+    void chooseRows(std::uint32_t how, std::uint32_t seed);
     // Puts back the files of the first tree that are gone, so that lists
     // have rows to select again; never through a link, never during a run.
     void restock();
@@ -419,63 +421,68 @@ private:
     std::optional<Removal> m_removal;
 };
 
-QMessageBox::StandardButton RandomBoxes::ask(const QString& Text, QMessageBox::Icon, QMessageBox::StandardButtons Buttons, QMessageBox::StandardButton,
-                             QMessageBox::StandardButton EscapeResult) {
+QMessageBox::StandardButton RandomBoxes::ask(const QString& text, QMessageBox::Icon,
+                                             QMessageBox::StandardButtons buttons,
+                                             QMessageBox::StandardButton,
+                                             QMessageBox::StandardButton escapeResult) {
     if (open > 0)
-        m_sequence.problem() = "a box was shown while another was open: " + Text.toStdString();
+        m_sequence.problem() = "a box was shown while another was open: " + text.toStdString();
     ++open;
     // A failure's question comes from the run: its lanes go on to the step
     // after the failing file while it is asked, so it may well come up
     // while the window handles the next command.
-    if (!Text.startsWith("Could not delete file: ") &&
-        !Text.startsWith("Could not move file to the trash: "))
+    if (!text.startsWith("Could not delete file: ") &&
+        !text.startsWith("Could not move file to the trash: "))
         ++shown;
     if (std::getenv("VARNOLT_RANDOM_TRACE"))
-        std::fprintf(stderr, "  box: %s\n", Text.left(120).toUtf8().replace('\n', ' ').constData());
+        std::fprintf(stderr, "  box: %s\n", text.left(120).toUtf8().replace('\n', ' ').constData());
     // A real box runs an event loop of its own while it is open.
     QCoreApplication::processEvents();
     std::vector<QMessageBox::StandardButton> choices;
     const std::pair<QMessageBox::StandardButton, QMessageBox::StandardButton> all[] = {
-        {QMessageBox::Yes, QMessageBox::Yes}, {QMessageBox::No, QMessageBox::No},
-        {QMessageBox::Ok, QMessageBox::Ok},   {QMessageBox::Cancel, QMessageBox::Cancel},
-        {QMessageBox::YesToAll, QMessageBox::YesToAll}, {QMessageBox::NoToAll, QMessageBox::NoToAll}};
+        {QMessageBox::Yes, QMessageBox::Yes},
+        {QMessageBox::No, QMessageBox::No},
+        {QMessageBox::Ok, QMessageBox::Ok},
+        {QMessageBox::Cancel, QMessageBox::Cancel},
+        {QMessageBox::YesToAll, QMessageBox::YesToAll},
+        {QMessageBox::NoToAll, QMessageBox::NoToAll}};
     for (const auto& [bit, result] : all)
-        if (Buttons & bit)
+        if (buttons & bit)
             choices.push_back(result);
-    choices.push_back(EscapeResult); // closing the box
+    choices.push_back(escapeResult); // closing the box
     const QMessageBox::StandardButton answer = choices[rng() % choices.size()];
     // The lists of files the user says yes to.
-    const bool overall = Text.contains("Are you sure you want to delete files in the list") ||
-                         Text.contains("Are you sure you want to move files in the list");
-    const bool single = Text.contains("Are you sure you want to delete this file") ||
-                        Text.contains("Are you sure you want to move this file");
-    const bool folder = Text.contains("Are you sure you want to delete this folder") ||
-                        Text.contains("Are you sure you want to move this folder");
+    const bool overall = text.contains("Are you sure you want to delete files in the list") ||
+                         text.contains("Are you sure you want to move files in the list");
+    const bool single = text.contains("Are you sure you want to delete this file") ||
+                        text.contains("Are you sure you want to move this file");
+    const bool folder = text.contains("Are you sure you want to delete this folder") ||
+                        text.contains("Are you sure you want to move this folder");
     if (overall && answer == QMessageBox::Yes)
         m_sequence.confirmedList();
     if ((single || folder) && answer == QMessageBox::YesToAll)
         m_sequence.confirmedList();
     if ((single || folder) && answer == QMessageBox::Yes) {
         const QString label = folder ? QStringLiteral("Folder: ") : QStringLiteral("File: ");
-        const qsizetype from = Text.indexOf(label) + label.size();
-        const qsizetype to = Text.lastIndexOf(" (");
-        m_sequence.confirmed(Text.mid(from, to - from).toUtf8());
+        const qsizetype from = text.indexOf(label) + label.size();
+        const qsizetype to = text.lastIndexOf(" (");
+        m_sequence.confirmed(text.mid(from, to - from).toUtf8());
     }
     --open;
     return answer;
 }
 
-void Sequence::confirmed(const QByteArray& Path) {
+void Sequence::confirmed(const QByteArray& path) {
     const std::string start = m_window->session().startDir().toStdString() + "/";
-    if (Path.toStdString().compare(0, start.size(), start) != 0)
-        fail("a question asked about a file outside the list's folder: " + Path.toStdString());
+    if (path.toStdString().compare(0, start.size(), start) != 0)
+        fail("a question asked about a file outside the list's folder: " + path.toStdString());
     // The list is the entries of the directory it was built in, wherever
     // that directory is by now (its path may even lead elsewhere).
     const std::optional<DirIdentity>& root = m_window->session().facts().root;
     if (root)
-        m_confirmed.insert({{root->device, root->inode}, Path.toStdString().substr(start.size())});
+        m_confirmed.insert({{root->device, root->inode}, path.toStdString().substr(start.size())});
     if (std::getenv("VARNOLT_RANDOM_TRACE"))
-        std::fprintf(stderr, "  confirmed %s\n", Path.constData());
+        std::fprintf(stderr, "  confirmed %s\n", path.constData());
 }
 
 void Sequence::confirmedList() {
@@ -503,7 +510,7 @@ void Sequence::build() {
     // Object files, bytecode and caches are what Git ignores here; some
     // of every kind of file are committed all the same.
     m_home.file("proj/start/.gitignore", "*.o\n*.pyc\n__pycache__/\nnode_modules/\n");
-    m_repo = std::make_unique<testsupport::GitRepo>(startDir());
+    m_repo = std::make_unique<TestSupport::GitRepo>(startDir());
     std::vector<std::string> tracked = {".gitignore"};
     for (size_t d = 0; d < std::size(kDirs); ++d)
         for (size_t n = 0; n < std::size(kNames); ++n)
@@ -516,7 +523,7 @@ void Sequence::build() {
         m_tracked.insert(startDir() + "/" + rel);
     // A repository nested in d, with files of its own in its index; the
     // files the outer index tracks there stay tracked by it.
-    m_nested = std::make_unique<testsupport::GitRepo>(startDir() + "/d");
+    m_nested = std::make_unique<TestSupport::GitRepo>(startDir() + "/d");
     std::vector<std::string> own;
     for (size_t n = 0; n < std::size(kNames); n += 3)
         own.push_back(kNames[n]);
@@ -526,13 +533,13 @@ void Sequence::build() {
     // Another system's records, which nothing may touch either.
     m_home.file("proj/start/f/.hg/store/data/c.bak.i", "hg");
     m_home.file("proj/start/f/.hg/requires", "store\n");
-    Scan(m_home.path("proj"), m_tree);
-    Scan(m_home.path("twin"), m_twin);
+    scan(m_home.path("proj"), m_tree);
+    scan(m_home.path("twin"), m_twin);
     scanDirs();
 }
 
-bool Sequence::settle(int TimeoutMs) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
+bool Sequence::settle(int timeoutMs) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (true) {
         QCoreApplication::processEvents();
         const bool busy = m_window->session().isBusy();
@@ -547,39 +554,39 @@ bool Sequence::settle(int TimeoutMs) {
     }
 }
 
-void Sequence::changeTree(std::uint32_t What, std::uint32_t Where, bool OnRunThread) {
-    const std::string dir = dirPath(Where);
-    const std::string name = kNames[(Where / 8) % std::size(kNames)];
-    const auto removed = [this](const std::string& Path) {
+void Sequence::changeTree(std::uint32_t what, std::uint32_t where, bool onRunThread) {
+    const std::string dir = dirPath(where);
+    const std::string name = kNames[(where / 8) % std::size(kNames)];
+    const auto removed = [this](const std::string& path) {
         std::lock_guard<std::mutex> lock(m_removedMutex);
         std::map<std::string, char> below;
-        Scan(Path, below);
-        m_removedByTest.insert(Path);
+        scan(path, below);
+        m_removedByTest.insert(path);
         for (const auto& entry : below)
             m_removedByTest.insert(entry.first);
     };
     // The test changes its own tree only, never through a link it made:
-    // the folder that holds Path must really be in the project.
-    const auto own = [this](const std::string& Path) {
+    // the folder that holds path must really be in the project.
+    const auto own = [this](const std::string& path) {
         char real[PATH_MAX], proj[PATH_MAX];
-        const std::string parent = Path.substr(0, Path.rfind('/'));
+        const std::string parent = path.substr(0, path.rfind('/'));
         return realpath(parent.c_str(), real) && realpath(m_home.path("proj").c_str(), proj) &&
                std::string(real).compare(0, std::strlen(proj), proj) == 0;
     };
     const auto change = [=] {
         if (!own(dir + "/" + name))
             return;
-        switch (What % 9) {
+        switch (what % 9) {
         case 0: // a new file, maybe where one was deleted
             m_home.file(
-                dir.substr(m_home.root().size()) + "/new" + std::to_string(Where % 7) + name, "n");
+                dir.substr(m_home.root().size()) + "/new" + std::to_string(where % 7) + name, "n");
             break;
         case 1: // a file deleted
             removed(dir + "/" + name);
             unlink((dir + "/" + name).c_str());
             break;
         case 2: { // a directory swapped for a link to its twin outside
-            const std::string sub = dirPath(1 + Where % (std::size(kDirs) - 1));
+            const std::string sub = dirPath(1 + where % (std::size(kDirs) - 1));
             struct stat st;
             if (!own(sub) || lstat(sub.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
                 break;
@@ -593,13 +600,13 @@ void Sequence::changeTree(std::uint32_t What, std::uint32_t Where, bool OnRunThr
             break;
         }
         case 3: // a file made read-only, or writable again
-            chmod((dir + "/" + name).c_str(), (Where % 2) ? 0444 : 0644);
+            chmod((dir + "/" + name).c_str(), (where % 2) ? 0444 : 0644);
             break;
         case 4: // a directory that cannot be written, or read
-            chmod(dir.c_str(), (Where % 3) == 0 ? 0555 : (Where % 3) == 1 ? 0311 : 0755);
+            chmod(dir.c_str(), (where % 3) == 0 ? 0555 : (where % 3) == 1 ? 0311 : 0755);
             break;
         case 5: // the start directory itself renamed and put back
-            if (Where % 2) {
+            if (where % 2) {
                 removed(startDir());
                 rename(startDir().c_str(),
                        m_home.path("proj/start-moved" + std::to_string(m_swaps++)).c_str());
@@ -632,26 +639,26 @@ void Sequence::changeTree(std::uint32_t What, std::uint32_t Where, bool OnRunThr
         case 7: // the index split, or joined again
         case 8: {
             struct stat st;
-            const testsupport::GitRepo& repo = Where % 3 == 0 ? *m_nested : *m_repo;
+            const TestSupport::GitRepo& repo = where % 3 == 0 ? *m_nested : *m_repo;
             if (lstat((repo.workTree() + "/.git").c_str(), &st) != 0)
                 break;
-            git(repo, {"update-index", What % 9 == 7 ? "--split-index" : "--no-split-index"});
+            git(repo, {"update-index", what % 9 == 7 ? "--split-index" : "--no-split-index"});
             break;
         }
         }
     };
-    if (OnRunThread)
+    if (onRunThread)
         m_stepper.atNextStep(change);
     else
         change();
 }
 
-bool Sequence::git(const testsupport::GitRepo& Repo, const std::vector<std::string>& Args) {
+bool Sequence::git(const TestSupport::GitRepo& repo, const std::vector<std::string>& args) {
     std::map<std::string, char> before, after;
-    Scan(Repo.workTree() + "/.git", before);
+    scan(repo.workTree() + "/.git", before);
     int status = 0;
-    testsupport::git(Repo.workTree(), Args, std::string(), false, &status);
-    Scan(Repo.workTree() + "/.git", after);
+    TestSupport::git(repo.workTree(), args, std::string(), false, &status);
+    scan(repo.workTree() + "/.git", after);
     std::lock_guard<std::mutex> lock(m_removedMutex);
     for (const auto& entry : before)
         if (!after.count(entry.first))
@@ -659,18 +666,18 @@ bool Sequence::git(const testsupport::GitRepo& Repo, const std::vector<std::stri
     return status == 0;
 }
 
-void Sequence::perform(const Action& A) {
+void Sequence::perform(const Action& a) {
     MainWindow& w = *m_window;
     const auto c = ui(w);
-    m_boxes.rng.seed(A.answers);
-    const auto key = [&](QWidget* Target, Qt::Key K, Qt::KeyboardModifiers M = Qt::NoModifier) {
+    m_boxes.rng.seed(a.answers);
+    const auto key = [&](QWidget* target, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
         if (!w.isActiveWindow())
             w.activateWindow();
-        QTest::keyClick(Target, K, M);
+        QTest::keyClick(target, k, m);
     };
-    switch (A.kind) {
+    switch (a.kind) {
     case Kind::BuildList:
-        switch (Via(A.a)) {
+        switch (via(a.a)) {
         case 0:
             c.btnBuildList->click();
             break;
@@ -681,13 +688,13 @@ void Sequence::perform(const Action& A) {
             c.mnuBuildList->trigger();
             break;
         case 3:
-            c.FileMask1->setFocus();
-            key(c.FileMask1, Qt::Key_Return);
+            c.fileMask1->setFocus();
+            key(c.fileMask1, Qt::Key_Return);
             break;
         }
         break;
     case Kind::Cancel:
-        switch (A.a % 3) {
+        switch (a.a % 3) {
         case 0:
             if (c.btnBuildList->text() == "&Cancel")
                 c.btnBuildList->click();
@@ -701,7 +708,7 @@ void Sequence::perform(const Action& A) {
         }
         break;
     case Kind::DeleteAll:
-        switch (Via(A.a)) {
+        switch (via(a.a)) {
         case 0:
             if (c.btnDeleteFile->isVisibleTo(&w))
                 c.btnDeleteFile->click();
@@ -710,7 +717,7 @@ void Sequence::perform(const Action& A) {
             key(&w, Qt::Key_D, Qt::AltModifier);
             break;
         case 2:
-            c.FileDelete->trigger();
+            c.fileDelete->trigger();
             break;
         case 3:
             c.btnDeleteFile->setFocus();
@@ -719,7 +726,7 @@ void Sequence::perform(const Action& A) {
         }
         break;
     case Kind::Select:
-        chooseRows(A.a, A.b);
+        chooseRows(a.a, a.b);
         break;
     case Kind::Restock:
         if (!w.session().isBusy())
@@ -728,28 +735,28 @@ void Sequence::perform(const Action& A) {
     case Kind::Remove: {
         // A third of the time the rows chosen before (perhaps while the
         // list filled) are the ones removed.
-        if (A.b % 3 != 0)
-            chooseRows(A.a / 4, A.b);
+        if (a.b % 3 != 0)
+            chooseRows(a.a / 4, a.b);
         m_removal.reset();
         if (!w.session().isBusy()) {
-            const QModelIndex current = c.ListBox1->selectionModel()->currentIndex();
+            const QModelIndex current = c.listBox1->selectionModel()->currentIndex();
             m_removal =
                 Removal{listedPaths(), selectedPaths(), current.isValid() ? current.row() : -1};
         }
-        switch (Via(A.a)) {
+        switch (via(a.a)) {
         case 0:
-            if (c.BtnRemove->isVisibleTo(&w))
-                c.BtnRemove->click();
+            if (c.btnRemove->isVisibleTo(&w))
+                c.btnRemove->click();
             break;
         case 1:
             key(&w, Qt::Key_R, Qt::AltModifier);
             break;
         case 2:
-            c.FileRemove->trigger();
+            c.fileRemove->trigger();
             break;
         case 3:
-            c.ListBox1->setFocus();
-            key(c.ListBox1, Qt::Key_Delete);
+            c.listBox1->setFocus();
+            key(c.listBox1, Qt::Key_Delete);
             break;
         }
         break;
@@ -757,27 +764,27 @@ void Sequence::perform(const Action& A) {
     case Kind::Print:
     case Kind::About:
         // Whatever opens is answered by the modal closer: printed or closed.
-        m_printWhenOpen = A.b % 2;
-        if (A.kind == Kind::About)
-            c.HelpAbout->trigger();
-        else if (Via(A.a) == 0 && c.BtnPrint->isVisibleTo(&w))
-            c.BtnPrint->click();
-        else if (Via(A.a) == 1)
+        m_printWhenOpen = a.b % 2;
+        if (a.kind == Kind::About)
+            c.helpAbout->trigger();
+        else if (via(a.a) == 0 && c.btnPrint->isVisibleTo(&w))
+            c.btnPrint->click();
+        else if (via(a.a) == 1)
             key(&w, Qt::Key_P, Qt::AltModifier);
         else
-            c.FilePrint1->trigger();
+            c.filePrint1->trigger();
         break;
     case Kind::ToggleTrash:
         c.mnuMoveToTrash->trigger();
         break;
     case Kind::ToggleConfirm:
-        if (A.a % 2)
+        if (a.a % 2)
             c.chkConfirm->click();
         else
             key(c.chkConfirm, Qt::Key_Space);
         break;
     case Kind::ToggleSubdirs:
-        if (A.a % 2)
+        if (a.a % 2)
             c.chkIncludeSubdirs->click();
         else
             key(&w, Qt::Key_S, Qt::AltModifier);
@@ -789,53 +796,53 @@ void Sequence::perform(const Action& A) {
         w.findChild<QAction*>(QStringLiteral("mnuSpareTracked"))->trigger();
         break;
     case Kind::ChangeDirectory:
-        if (A.a % 2) {
-            if (c.DirectoryListBox1->isEnabled())
-                c.DirectoryListBox1->setDirectory(QByteArray::fromStdString(dirPath(A.b)));
+        if (a.a % 2) {
+            if (c.directoryListBox1->isEnabled())
+                c.directoryListBox1->setDirectory(QByteArray::fromStdString(dirPath(a.b)));
         } else {
-            c.DirectoryListBox1->setFocus();
-            key(c.DirectoryListBox1, A.b % 2 ? Qt::Key_Down : Qt::Key_Up);
-            key(c.DirectoryListBox1, Qt::Key_Return);
+            c.directoryListBox1->setFocus();
+            key(c.directoryListBox1, a.b % 2 ? Qt::Key_Down : Qt::Key_Up);
+            key(c.directoryListBox1, Qt::Key_Return);
         }
         break;
     case Kind::ChangeFileType:
         // Every built-in type but the one that only browses.
-        if (c.FileMask1->isEnabled()) {
+        if (c.fileMask1->isEnabled()) {
             // And the user's own: masks that start with a dot, one of them
             // naming only version control's records.
             static const int kTypes[] = {0,  1,  2,  3,  5,  6,  7,  8, 10,
                                          10, 11, 11, 14, 14, 15, 15, 16};
-            c.FileMask1->setCurrentIndex(kTypes[A.b % std::size(kTypes)]);
-            emit c.FileMask1->activated(c.FileMask1->currentIndex());
+            c.fileMask1->setCurrentIndex(kTypes[a.b % std::size(kTypes)]);
+            emit c.fileMask1->activated(c.fileMask1->currentIndex());
         } else {
-            key(c.FileMask1, Qt::Key_Down);
+            key(c.fileMask1, Qt::Key_Down);
         }
         break;
     case Kind::Key: {
-        QWidget* controls[] = {c.FileMask1,     c.DirectoryListBox1, c.FileListBox1, c.chkConfirm,
-                               c.btnDeleteFile, c.btnBuildList,      c.BtnRemove,    c.BtnPrint,
-                               c.ListBox1,      c.DriveComboBox1,    c.edtPath};
-        QWidget* target = controls[A.b % std::size(controls)];
+        QWidget* controls[] = {c.fileMask1,     c.directoryListBox1, c.fileListBox1, c.chkConfirm,
+                               c.btnDeleteFile, c.btnBuildList,      c.btnRemove,    c.btnPrint,
+                               c.listBox1,      c.driveComboBox1,    c.edtPath};
+        QWidget* target = controls[a.b % std::size(controls)];
         const Qt::Key keys[] = {Qt::Key_Delete, Qt::Key_Return, Qt::Key_Escape};
         target->setFocus();
-        key(target->hasFocus() ? target : &w, keys[A.a % 3]);
+        key(target->hasFocus() ? target : &w, keys[a.a % 3]);
         break;
     }
     case Kind::HandOver:
         w.openDirectory(
-            QByteArray::fromStdString(A.a % 5 == 0 ? m_home.path("proj/none") : dirPath(A.b)));
+            QByteArray::fromStdString(a.a % 5 == 0 ? m_home.path("proj/none") : dirPath(a.b)));
         break;
     case Kind::Step:
-        m_stepper.grant(1 + A.a % 40);
+        m_stepper.grant(1 + a.a % 40);
         break;
     case Kind::Finish:
         m_stepper.grant(1000000);
         break;
     case Kind::ChangeTree:
-        changeTree(A.a, A.b, false);
+        changeTree(a.a, a.b, false);
         break;
     case Kind::ChangeTreeDuringRun:
-        changeTree(A.a, A.b, true);
+        changeTree(a.a, a.b, true);
         break;
     }
 }
@@ -848,10 +855,10 @@ void Sequence::restock() {
         const std::string dir = dirPath(static_cast<std::uint32_t>(d));
         // Only in folders reached without a link, inside the project: the
         // folder made and the one it is made in.
-        const auto real = [&](const std::string& Path) {
+        const auto real = [&](const std::string& path) {
             char resolved[PATH_MAX];
-            return realpath(Path.c_str(), resolved) &&
-                   std::string(resolved) == proj + Path.substr(m_home.path("proj").size());
+            return realpath(path.c_str(), resolved) &&
+                   std::string(resolved) == proj + path.substr(m_home.path("proj").size());
         };
         if (!real(dir.substr(0, dir.rfind('/'))))
             continue;
@@ -884,23 +891,23 @@ std::set<QByteArray> Sequence::selectedPaths() const {
     const ResultListModel& results = m_window->session().results();
     if (results.hasPlaceholder())
         return out;
-    for (const QModelIndex& index : ui(*m_window).ListBox1->selectionModel()->selectedRows())
+    for (const QModelIndex& index : ui(*m_window).listBox1->selectionModel()->selectedRows())
         out.insert(results.path(index.row()));
     return out;
 }
 
-void Sequence::chooseRows(std::uint32_t How, std::uint32_t Seed) {
+void Sequence::chooseRows(std::uint32_t how, std::uint32_t seed) {
     MainWindow& w = *m_window;
-    ResultListView* list = ui(w).ListBox1;
+    ResultListView* list = ui(w).listBox1;
     const int rows = w.session().results().count();
     if (rows == 0 || !list->isEnabled() || w.session().results().hasPlaceholder())
         return;
-    std::mt19937_64 pick(Seed);
+    std::mt19937_64 pick(seed);
     const auto any = [&] { return static_cast<int>(pick() % static_cast<std::uint64_t>(rows)); };
-    const auto at = [&](int Row) { return list->model()->index(Row, 0); };
+    const auto at = [&](int row) { return list->model()->index(row, 0); };
     QItemSelectionModel* selection = list->selectionModel();
     const auto rowsFlag = QItemSelectionModel::Rows;
-    switch (How % 3) {
+    switch (how % 3) {
     case 0: {
         // A click on one row and a Shift+click a few rows further.
         const int first = any();
@@ -930,21 +937,21 @@ void Sequence::chooseRows(std::uint32_t How, std::uint32_t Seed) {
     }
 }
 
-void Sequence::check(const Action& A, bool WasBusy, const testsupport::MainWindowControls& C) {
+void Sequence::check(const Action& a, bool wasBusy, const TestSupport::MainWindowControls& c) {
     // Rows that join a filling list or a run's end never become selected:
     // what is selected now is what was, less the rows that went.
     const std::set<QByteArray> chosen = selectedPaths();
-    const bool command = A.kind != Kind::Step && A.kind != Kind::Finish &&
-                         A.kind != Kind::ChangeTree && A.kind != Kind::ChangeTreeDuringRun;
+    const bool command = a.kind != Kind::Step && a.kind != Kind::Finish &&
+                         a.kind != Kind::ChangeTree && a.kind != Kind::ChangeTreeDuringRun;
     if (!command)
         for (const QByteArray& path : chosen)
             if (!m_chosen.count(path))
-                fail("after " + Describe(A) + ": " + path.toStdString() +
+                fail("after " + describe(a) + ": " + path.toStdString() +
                      " became selected, and the user never chose it");
     m_chosen = chosen;
     // Remove From List takes out the rows the user selected, those and no
     // others, and the row after the current one becomes current.
-    if (A.kind == Kind::Remove && m_removal) {
+    if (a.kind == Kind::Remove && m_removal) {
         const Removal& r = *m_removal;
         const std::vector<QByteArray> after = listedPaths();
         if (after != r.before) {
@@ -958,15 +965,15 @@ void Sequence::check(const Action& A, bool WasBusy, const testsupport::MainWindo
                 expected.push_back(r.before[row]);
             }
             if (after != expected)
-                fail("after " + Describe(A) + ": the list lost " +
+                fail("after " + describe(a) + ": the list lost " +
                      std::to_string(r.before.size() - after.size()) + " rows, where " +
                      std::to_string(r.chosen.size()) + " were selected");
             else if (!after.empty() && r.current >= 0) {
                 if (next < 0)
                     next = static_cast<int>(after.size()) - 1;
-                const QModelIndex current = C.ListBox1->selectionModel()->currentIndex();
+                const QModelIndex current = c.listBox1->selectionModel()->currentIndex();
                 if (!current.isValid() || current.row() != next)
-                    fail("after " + Describe(A) + ": row " +
+                    fail("after " + describe(a) + ": row " +
                          std::to_string(current.isValid() ? current.row() : -1) +
                          " is current, not the row after the removed ones (" +
                          std::to_string(next) + ")");
@@ -975,7 +982,7 @@ void Sequence::check(const Action& A, bool WasBusy, const testsupport::MainWindo
         m_removal.reset();
     }
     std::map<std::string, char> now;
-    Scan(m_home.path("proj"), now);
+    scan(m_home.path("proj"), now);
     std::set<std::string> byTest;
     {
         std::lock_guard<std::mutex> lock(m_removedMutex);
@@ -984,13 +991,13 @@ void Sequence::check(const Action& A, bool WasBusy, const testsupport::MainWindo
     // A file gone from where it was must have been confirmed as an entry of
     // a directory it was in, or be inside a directory that was confirmed
     // as a whole ("x/", an entry of a directory above it).
-    const auto confirmed = [this](const std::string& Path) {
-        for (size_t slash = Path.rfind('/'); slash != std::string::npos && slash > 0;
-             slash = Path.rfind('/', slash - 1)) {
-            const auto dir = m_dirs.find(Path.substr(0, slash));
+    const auto confirmed = [this](const std::string& path) {
+        for (size_t slash = path.rfind('/'); slash != std::string::npos && slash > 0;
+             slash = path.rfind('/', slash - 1)) {
+            const auto dir = m_dirs.find(path.substr(0, slash));
             if (dir == m_dirs.end())
                 continue;
-            const std::string rest = Path.substr(slash + 1);
+            const std::string rest = path.substr(slash + 1);
             if (m_confirmed.count({dir->second, rest}))
                 return true;
             for (size_t end = rest.find('/'); end != std::string::npos;
@@ -1006,17 +1013,17 @@ void Sequence::check(const Action& A, bool WasBusy, const testsupport::MainWindo
         if (now.count(path) || byTest.count(path) || kind == 'd')
             continue;
         if (!confirmed(path))
-            fail("after " + Describe(A) + ": " + path + " is gone, and nobody confirmed it");
+            fail("after " + describe(a) + ": " + path + " is gone, and nobody confirmed it");
         if (spare && m_trackedBefore.count(path))
-            fail("after " + Describe(A) + ": " + path +
+            fail("after " + describe(a) + ": " + path +
                  " is gone, though Git tracked it and tracked files were spared");
         if (inVersionControlRecord(path.substr(m_home.root().size())))
-            fail("after " + Describe(A) + ": " + path +
+            fail("after " + describe(a) + ": " + path +
                  " is gone, and it is in version control's records");
     }
     m_tree.swap(now);
     std::map<std::string, char> twin;
-    Scan(m_home.path("twin"), twin);
+    scan(m_home.path("twin"), twin);
     // A folder gone whole was confirmed as "name/".
     for (auto it = m_twin.begin(); it != m_twin.end();)
         it = !twin.count(it->first) && confirmed(it->second == 'd' ? it->first + "/" : it->first)
@@ -1030,21 +1037,21 @@ void Sequence::check(const Action& A, bool WasBusy, const testsupport::MainWindo
         for (const auto& entry : twin)
             if (!m_twin.count(entry.first))
                 what += " " + entry.first + " is new;";
-        fail("after " + Describe(A) + ": the twin tree outside changed:" + what);
+        fail("after " + describe(a) + ": the twin tree outside changed:" + what);
     }
     scanDirs();
-    (void)WasBusy;
+    (void)wasBusy;
 }
 
 void Sequence::scanDirs() {
     m_dirs.clear();
     for (const std::string& top : {m_home.path("proj"), m_home.path("twin")}) {
-        m_dirs[top] = KeyOf(top);
+        m_dirs[top] = keyOf(top);
         std::map<std::string, char> all;
-        Scan(top, all);
+        scan(top, all);
         for (const auto& [path, kind] : all)
             if (kind == 'd')
-                m_dirs[path] = KeyOf(path);
+                m_dirs[path] = keyOf(path);
     }
 }
 
@@ -1099,13 +1106,13 @@ std::string Sequence::run() {
             int type;
             QByteArray dir;
             bool subdirs, confirm, trash, hints;
-            bool operator!=(const Inputs& O) const {
-                return type != O.type || dir != O.dir || subdirs != O.subdirs ||
-                       confirm != O.confirm || trash != O.trash || hints != O.hints;
+            bool operator!=(const Inputs& o) const {
+                return type != o.type || dir != o.dir || subdirs != o.subdirs ||
+                       confirm != o.confirm || trash != o.trash || hints != o.hints;
             }
         };
         const auto inputs = [&] {
-            return Inputs{c.FileMask1->currentIndex(),      c.DirectoryListBox1->directory(),
+            return Inputs{c.fileMask1->currentIndex(),      c.directoryListBox1->directory(),
                           c.chkIncludeSubdirs->isChecked(), c.chkConfirm->isChecked(),
                           c.mnuMoveToTrash->isChecked(),    w.showsHints()};
         };
@@ -1116,23 +1123,23 @@ std::string Sequence::run() {
             m_trackedBefore = m_tracked;
         }
         if (trace)
-            std::fprintf(stderr, "%s%s\n", Describe(action).c_str(), busy ? " (busy)" : "");
+            std::fprintf(stderr, "%s%s\n", describe(action).c_str(), busy ? " (busy)" : "");
         perform(action);
         if (!settle())
-            fail("after " + Describe(action) + ": the window never came to rest");
+            fail("after " + describe(action) + ": the window never came to rest");
         // The user of this test never searches outside the project: back
         // to the start when the keys led above it.
         const std::string proj = m_home.path("proj");
-        if (c.DirectoryListBox1->directory().toStdString().compare(0, proj.size(), proj) != 0 &&
+        if (c.directoryListBox1->directory().toStdString().compare(0, proj.size(), proj) != 0 &&
             !w.session().isBusy())
-            c.DirectoryListBox1->setDirectory(QByteArray::fromStdString(startDir()));
+            c.directoryListBox1->setDirectory(QByteArray::fromStdString(startDir()));
         const bool command = action.kind != Kind::Step && action.kind != Kind::Finish &&
                              action.kind != Kind::ChangeTree &&
                              action.kind != Kind::ChangeTreeDuringRun;
         if (busy && command) {
             const Inputs is = inputs();
             if (is != was)
-                fail("during a run, " + Describe(action) + " changed what the window shows: type " +
+                fail("during a run, " + describe(action) + " changed what the window shows: type " +
                      std::to_string(was.type) + " to " + std::to_string(is.type) + ", folder " +
                      was.dir.toStdString() + " to " + is.dir.toStdString() + ", subdirs " +
                      std::to_string(was.subdirs) + std::to_string(is.subdirs) + ", confirm " +
@@ -1140,9 +1147,9 @@ std::string Sequence::run() {
                      std::to_string(was.trash) + std::to_string(is.trash) + ", hints " +
                      std::to_string(was.hints) + std::to_string(is.hints));
             if (m_boxes.shown != boxesBefore)
-                fail("during a run, " + Describe(action) + " asked something");
+                fail("during a run, " + describe(action) + " asked something");
             if (!w.session().isBusy())
-                fail("during a run, " + Describe(action) + " ended the run");
+                fail("during a run, " + describe(action) + " ended the run");
         }
         check(action, busy, c);
         if (!m_problem.empty())
@@ -1160,37 +1167,37 @@ std::string Sequence::run() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // Leave nothing the temporary tree cannot remove.
     std::map<std::string, char> all;
-    Scan(m_home.path("proj"), all);
+    scan(m_home.path("proj"), all);
     for (const auto& [path, kind] : all)
         if (kind == 'd')
             chmod(path.c_str(), 0755);
     return m_problem;
 }
 
-std::string RunActions(const std::vector<Action>& Actions) {
-    Sequence s(Actions);
+std::string runActions(const std::vector<Action>& actions) {
+    Sequence s(actions);
     return s.run();
 }
 
 // Drops actions while the sequence still fails: chunks first, then one by
 // one.
-std::vector<Action> Shrink(std::vector<Action> Actions, int MaxTries) {
+std::vector<Action> shrink(std::vector<Action> actions, int maxTries) {
     int tries = 0;
-    for (size_t chunk = Actions.size() / 2; chunk >= 1 && tries < MaxTries; chunk /= 2) {
-        for (size_t at = 0; at + chunk <= Actions.size() && tries < MaxTries;) {
-            std::vector<Action> shorter = Actions;
+    for (size_t chunk = actions.size() / 2; chunk >= 1 && tries < maxTries; chunk /= 2) {
+        for (size_t at = 0; at + chunk <= actions.size() && tries < maxTries;) {
+            std::vector<Action> shorter = actions;
             shorter.erase(shorter.begin() + static_cast<std::ptrdiff_t>(at),
                           shorter.begin() + static_cast<std::ptrdiff_t>(at + chunk));
             ++tries;
-            if (!RunActions(shorter).empty())
-                Actions.swap(shorter);
+            if (!runActions(shorter).empty())
+                actions.swap(shorter);
             else
                 at += chunk;
         }
         if (chunk == 1)
             break;
     }
-    return Actions;
+    return actions;
 }
 
 TEST(RandomUse, NothingIsDeletedThatTheUserDidNotConfirm) {
@@ -1200,7 +1207,7 @@ TEST(RandomUse, NothingIsDeletedThatTheUserDidNotConfirm) {
     const int defaultRuns = 18;
 #endif
     if (const char* replay = std::getenv("VARNOLT_RANDOM_REPLAY")) {
-        const std::string problem = RunActions(Parse(replay));
+        const std::string problem = runActions(parse(replay));
         EXPECT_EQ(problem, "");
         return;
     }
@@ -1212,19 +1219,19 @@ TEST(RandomUse, NothingIsDeletedThatTheUserDidNotConfirm) {
     const auto started = std::chrono::steady_clock::now();
     for (int r = 0; r < runs; ++r) {
         const std::uint64_t seed = first + static_cast<std::uint64_t>(r);
-        const std::vector<Action> sequence = Generate(seed);
+        const std::vector<Action> sequence = generate(seed);
         actions += static_cast<long>(sequence.size());
-        const std::string problem = RunActions(sequence);
+        const std::string problem = runActions(sequence);
         if (problem.empty())
             continue;
-        const std::vector<Action> shortest = Shrink(sequence, 300);
+        const std::vector<Action> shortest = shrink(sequence, 300);
         std::string text = "seed " + std::to_string(seed) + ": " + problem + "\nshortest (" +
                            std::to_string(shortest.size()) + " actions, replay with " +
                            "VARNOLT_RANDOM_SEED=" + std::to_string(seed) +
                            " VARNOLT_RANDOM_RUNS=1):";
         for (const Action& a : shortest)
-            text += "\n  " + Describe(a);
-        text += "\nits failure: " + RunActions(shortest);
+            text += "\n  " + describe(a);
+        text += "\nits failure: " + runActions(shortest);
         ADD_FAILURE() << text;
         return;
     }

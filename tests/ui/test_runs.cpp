@@ -34,20 +34,20 @@
 #include <thread>
 
 using namespace Varnolt;
-using testsupport::RunGate;
-using testsupport::ui;
-using testsupport::waitIdle;
-using testsupport::WindowFixture;
+using TestSupport::RunGate;
+using TestSupport::ui;
+using TestSupport::waitIdle;
+using TestSupport::WindowFixture;
 
 namespace {
 
 constexpr int kBak = 3;   // "DOS backup files (*.bak)"
 constexpr int kUnits = 2; // "Delphi compiled unit files (*.dcu)"
 
-// Every entry below Dir with its mode and size, links not followed.
-std::set<std::string> DiskState(const std::string& Dir) {
+// Every entry below dir with its mode and size, links not followed.
+std::set<std::string> diskState(const std::string& dir) {
     std::set<std::string> out;
-    DIR* d = opendir(Dir.c_str());
+    DIR* d = opendir(dir.c_str());
     if (!d)
         return out;
     while (dirent* e = readdir(d)) {
@@ -55,12 +55,12 @@ std::set<std::string> DiskState(const std::string& Dir) {
         if (n == "." || n == "..")
             continue;
         struct stat st;
-        if (lstat((Dir + "/" + n).c_str(), &st) != 0)
+        if (lstat((dir + "/" + n).c_str(), &st) != 0)
             continue;
-        out.insert(Dir + "/" + n + " " + std::to_string(st.st_mode) + " " +
+        out.insert(dir + "/" + n + " " + std::to_string(st.st_mode) + " " +
                    std::to_string(st.st_size));
         if (S_ISDIR(st.st_mode))
-            for (const std::string& s : DiskState(Dir + "/" + n))
+            for (const std::string& s : diskState(dir + "/" + n))
                 out.insert(s);
     }
     closedir(d);
@@ -73,20 +73,20 @@ struct Inputs {
     int fileType;
     QByteArray directory;
     bool subdirs, confirm, trash, hints;
-    bool operator==(const Inputs& O) const {
-        return fileType == O.fileType && directory == O.directory && subdirs == O.subdirs &&
-               confirm == O.confirm && trash == O.trash && hints == O.hints;
+    bool operator==(const Inputs& o) const {
+        return fileType == o.fileType && directory == o.directory && subdirs == o.subdirs &&
+               confirm == o.confirm && trash == o.trash && hints == o.hints;
     }
 };
 
-Inputs InputsOf(MainWindow& w) {
-    return {ui(w).FileMask1->currentIndex(),      ui(w).DirectoryListBox1->directory(),
+Inputs inputsOf(MainWindow& w) {
+    return {ui(w).fileMask1->currentIndex(),      ui(w).directoryListBox1->directory(),
             ui(w).chkIncludeSubdirs->isChecked(), ui(w).chkConfirm->isChecked(),
             ui(w).mnuMoveToTrash->isChecked(),    w.showsHints()};
 }
 
-void Key(QWidget* Target, Qt::Key K, Qt::KeyboardModifiers Mods = Qt::NoModifier) {
-    QTest::keyClick(Target, K, Mods);
+void key(QWidget* target, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::keyClick(target, k, mods);
 }
 
 struct Command {
@@ -94,36 +94,36 @@ struct Command {
     std::function<void(MainWindow&)> run;
 };
 
-const std::vector<Command>& Commands() {
+const std::vector<Command>& commands() {
     static const std::vector<Command> commands = {
         {"Delete All button", [](MainWindow& w) { ui(w).btnDeleteFile->click(); }},
-        {"Remove From List button", [](MainWindow& w) { ui(w).BtnRemove->click(); }},
-        {"Print List button", [](MainWindow& w) { ui(w).BtnPrint->click(); }},
-        {"Alt+D", [](MainWindow& w) { Key(&w, Qt::Key_D, Qt::AltModifier); }},
-        {"Alt+R", [](MainWindow& w) { Key(&w, Qt::Key_R, Qt::AltModifier); }},
-        {"Alt+P", [](MainWindow& w) { Key(&w, Qt::Key_P, Qt::AltModifier); }},
-        {"Alt+S", [](MainWindow& w) { Key(&w, Qt::Key_S, Qt::AltModifier); }},
-        {"Alt+B", [](MainWindow& w) { Key(&w, Qt::Key_B, Qt::AltModifier); }},
+        {"Remove From List button", [](MainWindow& w) { ui(w).btnRemove->click(); }},
+        {"Print List button", [](MainWindow& w) { ui(w).btnPrint->click(); }},
+        {"Alt+D", [](MainWindow& w) { key(&w, Qt::Key_D, Qt::AltModifier); }},
+        {"Alt+R", [](MainWindow& w) { key(&w, Qt::Key_R, Qt::AltModifier); }},
+        {"Alt+P", [](MainWindow& w) { key(&w, Qt::Key_P, Qt::AltModifier); }},
+        {"Alt+S", [](MainWindow& w) { key(&w, Qt::Key_S, Qt::AltModifier); }},
+        {"Alt+B", [](MainWindow& w) { key(&w, Qt::Key_B, Qt::AltModifier); }},
         {"File > Build List", [](MainWindow& w) { ui(w).mnuBuildList->trigger(); }},
-        {"File > Delete All", [](MainWindow& w) { ui(w).FileDelete->trigger(); }},
-        {"File > Remove From List", [](MainWindow& w) { ui(w).FileRemove->trigger(); }},
-        {"File > Print List", [](MainWindow& w) { ui(w).FilePrint1->trigger(); }},
+        {"File > Delete All", [](MainWindow& w) { ui(w).fileDelete->trigger(); }},
+        {"File > Remove From List", [](MainWindow& w) { ui(w).fileRemove->trigger(); }},
+        {"File > Print List", [](MainWindow& w) { ui(w).filePrint1->trigger(); }},
         {"File > Move to Trash", [](MainWindow& w) { ui(w).mnuMoveToTrash->trigger(); }},
         {"Help > Show Hints", [](MainWindow& w) { ui(w).mnuHints->trigger(); }},
-        {"Help > About", [](MainWindow& w) { ui(w).HelpAbout->trigger(); }},
+        {"Help > About", [](MainWindow& w) { ui(w).helpAbout->trigger(); }},
         {"Delete in the list",
          [](MainWindow& w) {
-             auto* list = ui(w).ListBox1;
+             auto* list = ui(w).listBox1;
              list->selectAll();
              list->setFocus();
-             Key(list, Qt::Key_Delete);
+             key(list, Qt::Key_Delete);
          }},
         {"Down in the directory list",
-         [](MainWindow& w) { Key(ui(w).DirectoryListBox1, Qt::Key_Down); }},
-        {"Down in the file type box", [](MainWindow& w) { Key(ui(w).FileMask1, Qt::Key_Down); }},
+         [](MainWindow& w) { key(ui(w).directoryListBox1, Qt::Key_Down); }},
+        {"Down in the file type box", [](MainWindow& w) { key(ui(w).fileMask1, Qt::Key_Down); }},
         {"Space on Include Subdirs",
-         [](MainWindow& w) { Key(ui(w).chkIncludeSubdirs, Qt::Key_Space); }},
-        {"Space on Confirm on Delete", [](MainWindow& w) { Key(ui(w).chkConfirm, Qt::Key_Space); }},
+         [](MainWindow& w) { key(ui(w).chkIncludeSubdirs, Qt::Key_Space); }},
+        {"Space on Confirm on Delete", [](MainWindow& w) { key(ui(w).chkConfirm, Qt::Key_Space); }},
         {"the removal of entries itself", [](MainWindow& w) { w.removeSelected(); }},
         {"a second Delete All", [](MainWindow& w) { w.deleteAll(); }},
         {"printing", [](MainWindow& w) { w.printList(); }},
@@ -133,8 +133,8 @@ const std::vector<Command>& Commands() {
 
 enum class State { FirstSearch, SecondSearch, Deletion, QuestionOpen };
 
-const char* NameOf(State S) {
-    switch (S) {
+const char* nameOf(State s) {
+    switch (s) {
     case State::FirstSearch:
         return "during a first search";
     case State::SecondSearch:
@@ -153,8 +153,8 @@ const char* NameOf(State S) {
 TEST(DuringARun, NothingButCancelTakesEffect) {
     for (const State state :
          {State::FirstSearch, State::SecondSearch, State::Deletion, State::QuestionOpen}) {
-        for (const Command& command : Commands()) {
-            SCOPED_TRACE(std::string(command.name) + " " + NameOf(state));
+        for (const Command& command : commands()) {
+            SCOPED_TRACE(std::string(command.name) + " " + nameOf(state));
             WindowFixture f;
             for (int d = 0; d < 3; ++d)
                 for (int i = 0; i < 10; ++i)
@@ -162,37 +162,37 @@ TEST(DuringARun, NothingButCancelTakesEffect) {
             f.home.dir("start/other");
             MainWindow& w = f.create();
             w.show();
-            ui(w).FileMask1->setCurrentIndex(kBak);
+            ui(w).fileMask1->setCurrentIndex(kBak);
             w.applyFileType();
             ui(w).chkConfirm->setChecked(state == State::QuestionOpen);
             const std::string root = f.home.path("start");
             if (state != State::FirstSearch) {
                 w.buildList();
                 ASSERT_TRUE(waitIdle(w));
-                ASSERT_EQ(ui(w).ListBox1->count(), 30);
+                ASSERT_EQ(ui(w).listBox1->count(), 30);
             }
-            const Inputs before = InputsOf(w);
+            const Inputs before = inputsOf(w);
             bool acted = false;
             std::set<std::string> disk;
             int listed = 0;
             const auto act = [&] {
-                disk = DiskState(root);
-                listed = ui(w).ListBox1->count();
+                disk = diskState(root);
+                listed = ui(w).listBox1->count();
                 f.boxes.shown.clear();
                 command.run(w);
                 QCoreApplication::processEvents();
                 acted = true;
                 EXPECT_TRUE(f.boxes.shown.empty()) << f.boxes.texts().join("|").toStdString();
                 EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-                EXPECT_TRUE(InputsOf(w) == before);
-                EXPECT_EQ(DiskState(root), disk);
-                EXPECT_EQ(ui(w).ListBox1->count(), listed);
+                EXPECT_TRUE(inputsOf(w) == before);
+                EXPECT_EQ(diskState(root), disk);
+                EXPECT_EQ(ui(w).listBox1->count(), listed);
                 EXPECT_TRUE(w.session().isBusy());
             };
             if (state == State::QuestionOpen) {
                 // The first per-file question is open: the commands come
                 // from inside it; then Escape answers it (Cancel).
-                f.boxes.whileShown = [&](const testsupport::ShownBox&) {
+                f.boxes.whileShown = [&](const TestSupport::ShownBox&) {
                     if (acted)
                         return;
                     act();
@@ -201,7 +201,7 @@ TEST(DuringARun, NothingButCancelTakesEffect) {
                 w.deleteAll();
                 ASSERT_TRUE(waitIdle(w));
                 EXPECT_TRUE(acted);
-                EXPECT_EQ(ui(w).ListBox1->count(), 30) << "the question was cancelled";
+                EXPECT_EQ(ui(w).listBox1->count(), 30) << "the question was cancelled";
                 continue;
             }
             const bool deleting = state == State::Deletion;
@@ -219,7 +219,7 @@ TEST(DuringARun, NothingButCancelTakesEffect) {
             act();
             gate.release();
             ASSERT_TRUE(waitIdle(w));
-            EXPECT_EQ(ui(w).ListBox1->count(), deleting ? 0 : 30);
+            EXPECT_EQ(ui(w).listBox1->count(), deleting ? 0 : 30);
             EXPECT_TRUE(ui(w).btnBuildList->isEnabled());
             EXPECT_EQ(ui(w).btnBuildList->text(), "&Build List");
         }
@@ -236,29 +236,29 @@ TEST(DuringARun, TheListFillsAsEntriesAreFound) {
     MainWindow& w = f.create();
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    ui(w).FileMask1->setCurrentIndex(kBak);
+    ui(w).fileMask1->setCurrentIndex(kBak);
     w.applyFileType();
     // The search is held once it has found most of the files, so the
     // screen is looked at while it still runs, however slow the machine.
     RunGate gate(w.session(), [&] { return w.session().filesFound() >= 20000; });
     w.buildList();
     ASSERT_TRUE(gate.waitPaused());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ui(w).ListBox1->count() >= 20000; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ui(w).listBox1->count() >= 20000; }, 20000));
     // One refresh later, the view shows what was found.
     QTest::qWait(2 * CleanupSession::kRefreshMs);
     ASSERT_TRUE(w.session().isSearching()) << "the search still runs";
-    const QImage shot = ui(w).ListBox1->viewport()->grab().toImage();
+    const QImage shot = ui(w).listBox1->viewport()->grab().toImage();
     std::set<QRgb> colours;
     for (int y = 0; y < shot.height(); y += 2)
         for (int x = 0; x < shot.width(); x += 2)
             colours.insert(shot.pixel(x, y));
     EXPECT_GT(colours.size(), 1u) << "the list's viewport is not blank";
-    EXPECT_GT(ui(w).ListBox1->verticalScrollBar()->maximum(), 0) << "the scroll bar grew";
-    EXPECT_TRUE(ui(w).ListBox1->isEnabled()) << "the partial list can be scrolled";
+    EXPECT_GT(ui(w).listBox1->verticalScrollBar()->maximum(), 0) << "the scroll bar grew";
+    EXPECT_TRUE(ui(w).listBox1->isEnabled()) << "the partial list can be scrolled";
     EXPECT_TRUE(ui(w).grpResults->title().contains(", searching"));
     gate.release();
     ASSERT_TRUE(waitIdle(w));
-    EXPECT_EQ(ui(w).ListBox1->count(), 25000);
+    EXPECT_EQ(ui(w).listBox1->count(), 25000);
 }
 
 // From the start of a search to its first match the list is empty and
@@ -269,9 +269,9 @@ TEST(DuringARun, TheListIsEmptyUntilTheFirstMatch) {
     f.home.file("start/a.txt");
     MainWindow& w = f.create();
     w.show();
-    ui(w).FileMask1->setCurrentIndex(kBak);
+    ui(w).fileMask1->setCurrentIndex(kBak);
     w.applyFileType();
-    ASSERT_EQ(ui(w).ListBox1->model()->rowCount(), 1) << "<none> before the search";
+    ASSERT_EQ(ui(w).listBox1->model()->rowCount(), 1) << "<none> before the search";
     std::atomic<bool> hold{true};
     w.session().setStepHook([&] {
         while (hold)
@@ -280,13 +280,13 @@ TEST(DuringARun, TheListIsEmptyUntilTheFirstMatch) {
     w.buildList();
     QTest::qWait(3 * CleanupSession::kRefreshMs);
     ASSERT_TRUE(w.session().isSearching());
-    EXPECT_EQ(ui(w).ListBox1->model()->rowCount(), 0);
-    EXPECT_FALSE(ui(w).ListBox1->isEnabled());
+    EXPECT_EQ(ui(w).listBox1->model()->rowCount(), 0);
+    EXPECT_FALSE(ui(w).listBox1->isEnabled());
     hold = false;
     ASSERT_TRUE(waitIdle(w));
     w.session().setStepHook(nullptr);
-    ASSERT_EQ(ui(w).ListBox1->model()->rowCount(), 1);
-    EXPECT_EQ(ui(w).ListBox1->model()->index(0, 0).data().toString(), "<none>");
+    ASSERT_EQ(ui(w).listBox1->model()->rowCount(), 1);
+    EXPECT_EQ(ui(w).listBox1->model()->index(0, 0).data().toString(), "<none>");
 }
 
 // After the directory or the file type changed, the list stays as it was
@@ -312,7 +312,7 @@ TEST(AStaleList, DeleteAllSaysWhereAndWithWhatItWasBuilt) {
         {"nothing changed", [](MainWindow&, WindowFixture&) {}, question},
         {"another folder chosen",
          [](MainWindow& w, WindowFixture& f) {
-             ui(w).DirectoryListBox1->setDirectory(QByteArray::fromStdString(f.home.path("other")));
+             ui(w).directoryListBox1->setDirectory(QByteArray::fromStdString(f.home.path("other")));
          },
          otherFolder + question},
         {"a folder handed over",
@@ -322,14 +322,14 @@ TEST(AStaleList, DeleteAllSaysWhereAndWithWhatItWasBuilt) {
          otherFolder + question},
         {"another file type",
          [](MainWindow& w, WindowFixture&) {
-             ui(w).FileMask1->setCurrentIndex(kUnits);
+             ui(w).fileMask1->setCurrentIndex(kUnits);
              w.applyFileType();
          },
          otherType + question},
         {"both",
          [](MainWindow& w, WindowFixture& f) {
-             ui(w).DirectoryListBox1->setDirectory(QByteArray::fromStdString(f.home.path("other")));
-             ui(w).FileMask1->setCurrentIndex(kUnits);
+             ui(w).directoryListBox1->setDirectory(QByteArray::fromStdString(f.home.path("other")));
+             ui(w).fileMask1->setCurrentIndex(kUnits);
              w.applyFileType();
          },
          otherFolder + otherType + question},
@@ -340,17 +340,17 @@ TEST(AStaleList, DeleteAllSaysWhereAndWithWhatItWasBuilt) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         MainWindow& w = f.window ? *f.window : f.create();
-        ui(w).FileMask1->setCurrentIndex(kBak);
+        ui(w).fileMask1->setCurrentIndex(kBak);
         w.applyFileType();
         ui(w).chkIncludeSubdirs->setChecked(true);
-        ui(w).DirectoryListBox1->setDirectory(QByteArray::fromStdString(f.home.path("start")));
+        ui(w).directoryListBox1->setDirectory(QByteArray::fromStdString(f.home.path("start")));
         w.buildList();
         ASSERT_TRUE(waitIdle(w));
         const QString caption = ui(w).grpResults->toolTip();
         EXPECT_EQ(caption, "Results: 2 files in " + start + " (DOS backup files (*.bak))");
         row.change(w, f);
         EXPECT_EQ(ui(w).grpResults->toolTip(), caption) << "the list stays what it was";
-        EXPECT_EQ(ui(w).ListBox1->count(), 2);
+        EXPECT_EQ(ui(w).listBox1->count(), 2);
         ui(w).chkConfirm->setChecked(false);
         f.boxes.shown.clear();
         f.boxes.script = {QMessageBox::No};
@@ -383,7 +383,7 @@ TEST(AStaleList, ACancelledSearchSaysItsListIsIncomplete) {
     for (int i = 0; i < 20; ++i)
         f.home.file("start/f" + std::to_string(i) + ".bak");
     MainWindow& w = f.create();
-    ui(w).FileMask1->setCurrentIndex(kBak);
+    ui(w).fileMask1->setCurrentIndex(kBak);
     w.applyFileType();
     {
         RunGate gate(w.session(), [&] { return w.session().filesFound() >= 5; });
@@ -393,7 +393,7 @@ TEST(AStaleList, ACancelledSearchSaysItsListIsIncomplete) {
         gate.release();
         ASSERT_TRUE(waitIdle(w));
     }
-    ASSERT_EQ(ui(w).ListBox1->count(), 5);
+    ASSERT_EQ(ui(w).listBox1->count(), 5);
     EXPECT_EQ(ui(w).grpResults->toolTip(), "Results: 5 files in " +
                                                QString::fromStdString(f.home.path("start")) +
                                                " (DOS backup files (*.bak)), incomplete");
@@ -415,7 +415,7 @@ TEST(AStaleList, TheCaptionFitsItsGroup) {
     f.home.file(deep + "/x.bak");
     MainWindow& w = f.create(f.home.path(deep));
     w.show();
-    ui(w).FileMask1->setCurrentIndex(kBak);
+    ui(w).fileMask1->setCurrentIndex(kBak);
     w.applyFileType();
     w.buildList();
     ASSERT_TRUE(waitIdle(w));
@@ -438,7 +438,7 @@ TEST(DuringARun, FoldersThatCouldNotBeReadAreNamedUnderTheList) {
     f.home.file("start/sub/b.bak");
     f.home.file("outside/b.bak");
     MainWindow& w = f.create();
-    ui(w).FileMask1->setCurrentIndex(kBak);
+    ui(w).fileMask1->setCurrentIndex(kBak);
     w.applyFileType();
     // Once the start folder is read, sub becomes a link: it is never
     // entered, and it is named.
@@ -452,7 +452,7 @@ TEST(DuringARun, FoldersThatCouldNotBeReadAreNamedUnderTheList) {
     w.buildList();
     ASSERT_TRUE(waitIdle(w));
     w.session().setStepHook(nullptr);
-    EXPECT_EQ(ui(w).ListBox1->count(), 1);
+    EXPECT_EQ(ui(w).listBox1->count(), 1);
     EXPECT_TRUE(ui(w).lblOutcome->text().contains("1 folder could not be read"))
         << ui(w).lblOutcome->text().toStdString();
     const QString details = "These folders could not be read, so nothing in them is listed:\n" +
@@ -478,7 +478,7 @@ TEST(DeleteAllEnds, WithOneLineAndTheSkippedFailures) {
     f.home.file("start/a.bak");
     f.home.file("start/z.bak");
     MainWindow& w = f.create();
-    ui(w).FileMask1->setCurrentIndex(kBak);
+    ui(w).fileMask1->setCurrentIndex(kBak);
     w.applyFileType();
     w.buildList();
     ASSERT_TRUE(waitIdle(w));
@@ -487,13 +487,14 @@ TEST(DeleteAllEnds, WithOneLineAndTheSkippedFailures) {
     w.deleteAll();
     ASSERT_TRUE(waitIdle(w));
     ASSERT_EQ(f.boxes.shown.size(), 3u);
-    EXPECT_EQ(f.boxes.shown[1].buttons, QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::NoToAll);
+    EXPECT_EQ(f.boxes.shown[1].buttons,
+              QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::NoToAll);
     EXPECT_EQ(f.boxes.shown[2].type, QMessageBox::Information);
     EXPECT_TRUE(f.boxes.shown[2].text.startsWith("These files could not be deleted:\n"));
     EXPECT_EQ(f.boxes.shown[2].text.count('\n'), 39);
     EXPECT_EQ(ui(w).lblOutcome->text(), "2 deleted, 0 kept (no .pas), 40 failed, 2 bytes freed");
-    EXPECT_EQ(ui(w).ListBox1->count(), 40);
-    EXPECT_FALSE(ui(w).LabelFilesFound->isHidden());
+    EXPECT_EQ(ui(w).listBox1->count(), 40);
+    EXPECT_FALSE(ui(w).labelFilesFound->isHidden());
     EXPECT_TRUE(ui(w).lblProgress->isHidden());
 
     w.buildList();
@@ -507,10 +508,10 @@ namespace {
 
 // ---- the result list as a table ----------------------------------------------
 
-QStringList Row(const ResultListModel& M, int Row) {
+QStringList row(const ResultListModel& m, int row) {
     QStringList cells;
     for (int c = 0; c < ResultListModel::ColumnCount; ++c)
-        cells << M.index(Row, c).data().toString();
+        cells << m.index(row, c).data().toString();
     return cells;
 }
 
@@ -521,7 +522,7 @@ TEST(ResultTable, ColumnsSortingAndTotals) {
     f.home.file("start/sub/deeper/zed.bak", "1");
     MainWindow& w = f.create();
     w.show();
-    ui(w).FileMask1->setCurrentIndex(kBak);
+    ui(w).fileMask1->setCurrentIndex(kBak);
     w.applyFileType();
     w.buildList();
     ASSERT_TRUE(waitIdle(w));
@@ -529,10 +530,10 @@ TEST(ResultTable, ColumnsSortingAndTotals) {
     ASSERT_EQ(m.count(), 3);
     // In path order: name, folder relative to the list's folder ("." for it
     // itself), size, time; the whole path in the tooltip.
-    EXPECT_EQ(Row(m, 0).mid(0, 3), (QStringList{"big.bak", ".", "2.9 kB"}));
-    EXPECT_EQ(Row(m, 1).mid(0, 3), (QStringList{"Alpha.bak", "sub", "12 bytes"}));
-    EXPECT_EQ(Row(m, 2).mid(0, 3), (QStringList{"zed.bak", "sub/deeper", "1 byte"}));
-    EXPECT_FALSE(Row(m, 0)[3].isEmpty()) << "a modification time";
+    EXPECT_EQ(row(m, 0).mid(0, 3), (QStringList{"big.bak", ".", "2.9 kB"}));
+    EXPECT_EQ(row(m, 1).mid(0, 3), (QStringList{"Alpha.bak", "sub", "12 bytes"}));
+    EXPECT_EQ(row(m, 2).mid(0, 3), (QStringList{"zed.bak", "sub/deeper", "1 byte"}));
+    EXPECT_FALSE(row(m, 0)[3].isEmpty()) << "a modification time";
     EXPECT_EQ(m.index(1, 0).data(Qt::ToolTipRole).toString(),
               QString::fromStdString(f.home.path("start/sub/Alpha.bak")));
     EXPECT_EQ(m.index(0, ResultListModel::SizeColumn).data(Qt::TextAlignmentRole).toInt() &
@@ -541,12 +542,12 @@ TEST(ResultTable, ColumnsSortingAndTotals) {
     EXPECT_EQ(ui(w).lblListTotal->text(), "3 files, 2.9 kB");
 
     // The selection keeps its entries through a sort; its total shows.
-    ui(w).ListBox1->setCurrentRow(1, true);
+    ui(w).listBox1->setCurrentRow(1, true);
     EXPECT_EQ(ui(w).lblSelected->text(), "Selected: 1 file, 12 bytes");
-    auto* header = ui(w).ListBox1->horizontalHeader();
-    const auto click = [&](int Column) {
+    auto* header = ui(w).listBox1->horizontalHeader();
+    const auto click = [&](int column) {
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                          QPoint(header->sectionViewportPosition(Column) + 5, 5));
+                          QPoint(header->sectionViewportPosition(column) + 5, 5));
     };
     const auto names = [&] {
         QStringList out;
@@ -560,16 +561,16 @@ TEST(ResultTable, ColumnsSortingAndTotals) {
     EXPECT_EQ(names(), (QStringList{"big.bak", "Alpha.bak", "zed.bak"})) << "again: reversed";
     click(ResultListModel::NameColumn);
     EXPECT_EQ(names(), (QStringList{"Alpha.bak", "big.bak", "zed.bak"}));
-    EXPECT_EQ(ui(w).ListBox1->selectedRows(), std::vector<int>{0}) << "Alpha.bak stays selected";
+    EXPECT_EQ(ui(w).listBox1->selectedRows(), std::vector<int>{0}) << "Alpha.bak stays selected";
     EXPECT_EQ(ui(w).lblSelected->text(), "Selected: 1 file, 12 bytes");
 
     // Delete takes the selection out, and selects the row that is current
     // now, so Delete again takes that one out too.
-    ui(w).ListBox1->setFocus();
-    QTest::keyClick(ui(w).ListBox1, Qt::Key_Delete);
+    ui(w).listBox1->setFocus();
+    QTest::keyClick(ui(w).listBox1, Qt::Key_Delete);
     EXPECT_EQ(names(), (QStringList{"big.bak", "zed.bak"}));
-    EXPECT_EQ(ui(w).ListBox1->selectedRows(), std::vector<int>{0});
-    QTest::keyClick(ui(w).ListBox1, Qt::Key_Delete);
+    EXPECT_EQ(ui(w).listBox1->selectedRows(), std::vector<int>{0});
+    QTest::keyClick(ui(w).listBox1, Qt::Key_Delete);
     EXPECT_EQ(names(), (QStringList{"zed.bak"}));
     EXPECT_EQ(ui(w).lblListTotal->text(), "1 file, 1 byte");
 
@@ -593,7 +594,7 @@ TEST(ResultTable, DirectoriesListedWholeAreRowsOfTheirOwn) {
     f.home.file("start/vendor/__pycache__/v.pyc");
     MainWindow& w = f.create();
     w.show();
-    ui(w).FileMask1->setCurrentIndex(kPythonCaches);
+    ui(w).fileMask1->setCurrentIndex(kPythonCaches);
     w.applyFileType();
     EXPECT_FALSE(ui(w).chkMatch->isVisible());
     QLineEdit* exclude = w.findChild<QLineEdit*>("edtExclude");
@@ -603,11 +604,11 @@ TEST(ResultTable, DirectoriesListedWholeAreRowsOfTheirOwn) {
     ASSERT_TRUE(waitIdle(w));
     const ResultListModel& m = w.session().results();
     ASSERT_EQ(m.count(), 2);
-    EXPECT_EQ(Row(m, 0), (QStringList{".mypy_cache/", ".", "2 bytes", "1 file"}));
-    EXPECT_EQ(Row(m, 1), (QStringList{"__pycache__/", "pkg", "2.0 kB", "2 files"}));
+    EXPECT_EQ(row(m, 0), (QStringList{".mypy_cache/", ".", "2 bytes", "1 file"}));
+    EXPECT_EQ(row(m, 1), (QStringList{"__pycache__/", "pkg", "2.0 kB", "2 files"}));
     EXPECT_EQ(ui(w).lblListTotal->text(), "2 folders with 3 files, 2.0 kB");
     EXPECT_EQ(ui(w).grpResults->title().left(19), "Results: 2 folders ");
-    ui(w).ListBox1->setCurrentRow(1, true);
+    ui(w).listBox1->setCurrentRow(1, true);
     EXPECT_EQ(ui(w).lblSelected->text(), "Selected: 1 folder with 2 files, 2.0 kB");
 
     ui(w).chkConfirm->setChecked(false);
@@ -617,10 +618,10 @@ TEST(ResultTable, DirectoriesListedWholeAreRowsOfTheirOwn) {
     ASSERT_FALSE(f.boxes.shown.empty());
     EXPECT_TRUE(f.boxes.texts()[0].contains("\n2 folders with 3 files, 2.0 kB, found in "))
         << f.boxes.texts()[0].toStdString();
-    EXPECT_FALSE(testsupport::exists(f.home.path("start/pkg/__pycache__")));
-    EXPECT_FALSE(testsupport::exists(f.home.path("start/.mypy_cache")));
-    EXPECT_TRUE(testsupport::exists(f.home.path("start/pkg/mod.py")));
-    EXPECT_TRUE(testsupport::exists(f.home.path("start/vendor/__pycache__/v.pyc")))
+    EXPECT_FALSE(TestSupport::exists(f.home.path("start/pkg/__pycache__")));
+    EXPECT_FALSE(TestSupport::exists(f.home.path("start/.mypy_cache")));
+    EXPECT_TRUE(TestSupport::exists(f.home.path("start/pkg/mod.py")));
+    EXPECT_TRUE(TestSupport::exists(f.home.path("start/vendor/__pycache__/v.pyc")))
         << "a skipped folder";
 
     // A pattern that can match no folder's name is refused before the search.

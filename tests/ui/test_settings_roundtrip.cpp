@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-using testsupport::WindowFixture;
+using TestSupport::WindowFixture;
 
 namespace {
 
@@ -13,7 +13,7 @@ namespace {
 TEST(SettingsRoundTrip, StartDirectoryComesBackWhateverItsName) {
     const struct {
         const char* name;
-        const char* Dir;
+        const char* dir;
     } cases[] = {
         {"trailing blank", "work "},        {"trailing tab", "work\t"},
         {"blanks on both sides", " work "}, {"only blanks", "  "},
@@ -22,12 +22,12 @@ TEST(SettingsRoundTrip, StartDirectoryComesBackWhateverItsName) {
     };
     for (const auto& c : cases) {
         WindowFixture f;
-        f.home.dir(c.Dir);
-        const std::string dir = f.home.path(c.Dir);
-        testsupport::ui(f.create()).DirectoryListBox1->setDirectory(QByteArray::fromStdString(dir));
+        f.home.dir(c.dir);
+        const std::string dir = f.home.path(c.dir);
+        TestSupport::ui(f.create()).directoryListBox1->setDirectory(QByteArray::fromStdString(dir));
         f.destroy();
         Varnolt::MainWindow& w = f.create();
-        EXPECT_EQ(testsupport::ui(w).DirectoryListBox1->directory().toStdString(), dir) << c.name;
+        EXPECT_EQ(TestSupport::ui(w).directoryListBox1->directory().toStdString(), dir) << c.name;
         EXPECT_TRUE(f.boxes.shown.empty())
             << c.name << ": " << f.boxes.texts().join(" | ").toStdString();
     }

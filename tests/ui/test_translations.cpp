@@ -30,31 +30,31 @@
 #include <map>
 
 using namespace Varnolt;
-using testsupport::ui;
-using testsupport::WindowFixture;
+using TestSupport::ui;
+using TestSupport::WindowFixture;
 
 namespace {
 
 // The letter after a single "&", lower case; none when there is none.
-QChar Mnemonic(const QString& Text) {
-    for (qsizetype i = 0; i + 1 < Text.size(); ++i) {
-        if (Text[i] != QLatin1Char('&'))
+QChar mnemonic(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&'))
             continue;
-        if (Text[i + 1] == QLatin1Char('&')) {
+        if (text[i + 1] == QLatin1Char('&')) {
             ++i;
             continue;
         }
-        return Text[i + 1].toLower();
+        return text[i + 1].toLower();
     }
     return {};
 }
 
-// Mnemonics used twice among Texts, as "x: first / second".
-QStringList Clashes(const QStringList& Texts) {
+// Mnemonics used twice among texts, as "x: first / second".
+QStringList clashes(const QStringList& texts) {
     std::map<QChar, QString> seen;
     QStringList out;
-    for (const QString& t : Texts) {
-        const QChar m = Mnemonic(t);
+    for (const QString& t : texts) {
+        const QChar m = mnemonic(t);
         if (m.isNull())
             continue;
         const auto [it, fresh] = seen.emplace(m, t);
@@ -65,25 +65,25 @@ QStringList Clashes(const QStringList& Texts) {
 }
 
 // What Alt+letter reaches in the main window, and each menu's items.
-void ExpectNoClashes(MainWindow& W) {
+void expectNoClashes(MainWindow& w) {
     QStringList window;
-    for (QAbstractButton* b : W.findChildren<QAbstractButton*>())
+    for (QAbstractButton* b : w.findChildren<QAbstractButton*>())
         window << b->text();
-    for (QLabel* l : W.findChildren<QLabel*>())
+    for (QLabel* l : w.findChildren<QLabel*>())
         if (l->buddy())
             window << l->text();
-    for (QGroupBox* g : W.findChildren<QGroupBox*>())
+    for (QGroupBox* g : w.findChildren<QGroupBox*>())
         window << g->title();
-    for (QAction* a : W.menuBar()->actions())
+    for (QAction* a : w.menuBar()->actions())
         window << a->text();
-    EXPECT_TRUE(Clashes(window).isEmpty())
-        << "in the window: " << Clashes(window).join(", ").toStdString();
-    for (QMenu* menu : W.menuBar()->findChildren<QMenu*>()) {
+    EXPECT_TRUE(clashes(window).isEmpty())
+        << "in the window: " << clashes(window).join(", ").toStdString();
+    for (QMenu* menu : w.menuBar()->findChildren<QMenu*>()) {
         QStringList items;
         for (QAction* a : menu->actions())
             items << a->text();
-        EXPECT_TRUE(Clashes(items).isEmpty()) << "in the menu " << menu->title().toStdString()
-                                              << ": " << Clashes(items).join(", ").toStdString();
+        EXPECT_TRUE(clashes(items).isEmpty()) << "in the menu " << menu->title().toStdString()
+                                              << ": " << clashes(items).join(", ").toStdString();
     }
 }
 
@@ -92,7 +92,7 @@ void ExpectNoClashes(MainWindow& W) {
 TEST(Translations, EveryTextIsTranslated) {
     for (const QString& ts : QString::fromUtf8(VARNOLT_TS_FILES).split(';')) {
         SCOPED_TRACE(ts.toStdString());
-        testsupport::TempTree t;
+        TestSupport::TempTree t;
         const QString copy = QString::fromStdString(t.path("copy.ts"));
         ASSERT_TRUE(QFile::copy(ts, copy));
         QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
@@ -123,18 +123,18 @@ TEST(Translations, EveryTextIsTranslated) {
 TEST(Translations, TheWindowSpeaksTheUsersLanguage) {
     {
         WindowFixture f;
-        ExpectNoClashes(f.create());
+        expectNoClashes(f.create());
     }
     const Translations german(*qApp, QLocale(QLocale::German, QLocale::Germany));
     ASSERT_TRUE(german.loaded());
     WindowFixture f;
     MainWindow& w = f.create();
     EXPECT_EQ(ui(w).btnBuildList->text(), "Liste &erstellen");
-    EXPECT_EQ(ui(w).F1->title(), "&Datei");
-    EXPECT_EQ(ui(w).FileMask1->itemText(kGitIgnoredFileType),
+    EXPECT_EQ(ui(w).f1->title(), "&Datei");
+    EXPECT_EQ(ui(w).fileMask1->itemText(kGitIgnoredFileType),
               "Von Git ignorierte Dateien (Build-Ausgabe)");
     EXPECT_EQ(w.findChild<QAction*>("mnuSpareTracked")->text(), "&Versionierte Dateien verschonen");
-    ExpectNoClashes(w);
+    expectNoClashes(w);
 
     // Qt's own buttons, where Debian's translations of Qt are installed.
     QDialogButtonBox box(QDialogButtonBox::Yes | QDialogButtonBox::Cancel);
