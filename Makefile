@@ -5,8 +5,10 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 # The benchmarks are built only for "make bench".
 BENCH ?= OFF
+# make lint LINT_ALL=1 checks every source, not only the changed ones.
+LINT_ALL ?= 0
 
-.PHONY: deps configure build run test sanitize bench install deb clean
+.PHONY: deps configure build run test sanitize lint bench install deb clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -27,6 +29,11 @@ test: build
 
 sanitize:
 	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DVARNOLT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
+
+# Formatting, line length and names (scripts/lint.sh): clang-tidy reads the
+# files changed against the upstream branch; LINT_ALL=1 reads them all.
+lint: configure
+	LINT_ALL=$(LINT_ALL) ./scripts/lint.sh $(BUILD)
 
 bench:
 	$(MAKE) build BENCH=ON

@@ -28,6 +28,8 @@ git
 qt6-tools-dev
 qt6-l10n-tools
 qt6-translations-l10n
+clang-format
+clang-tidy
 "
 
 missing=""
