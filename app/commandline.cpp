@@ -5,6 +5,7 @@
 
 #include "deletion/filedeleter.h"
 #include "displayname.h"
+#include "errors.h"
 #include "filesystem.h"
 #include "list/cleanupsession.h"
 #include "programinfo.h"
@@ -427,7 +428,7 @@ int listOrDelete(const Options& o, bool outputClosed) {
     const std::error_code walk = session.buildList(request);
     if (walk && !session.facts().root)
         return badUse(
-            fill(Texts::tr("cannot search %1: %2"), {o.dir->toStdString(), walk.message()}));
+            fill(Texts::tr("cannot search %1: %2"), {o.dir->toStdString(), errorText(walk)}));
     // Folders that could not be read are named; the list is complete for
     // what could be read, and the run ends with status 1.
     for (const UnreadableFolder& f : session.unreadableFolders())
@@ -467,7 +468,7 @@ int listOrDelete(const Options& o, bool outputClosed) {
     if (!writeError && deleting)
         writeError = waitForReader();
     if (writeError) {
-        const QString why = QString::fromLocal8Bit(std::strerror(writeError));
+        const QString why = QString::fromStdString(errorText(systemError(writeError)));
         std::fprintf(
             stderr, "varnolt: %s\n",
             local(o.list ? Texts::tr("could not write the list: %1").arg(why)

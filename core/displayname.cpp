@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "displayname.h"
 #include "texts.h"
+#include "utf8.h"
 
 #include <QLocale>
 #include <QStringDecoder>
@@ -24,30 +25,19 @@ QString displayName(const QByteArray& raw) {
             ++i;
             continue;
         }
-        // The length of the sequence this byte starts, and its smallest value.
-        const int len = (c & 0xE0) == 0xC0   ? 2
-                        : (c & 0xF0) == 0xE0 ? 3
-                        : (c & 0xF8) == 0xF0 ? 4
-                                             : 0;
-        char32_t cp = len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
-        bool ok = len > 0 && i + len <= raw.size();
-        for (int k = 1; ok && k < len; ++k) {
-            const auto cc = static_cast<unsigned char>(raw[i + k]);
-            ok = (cc & 0xC0) == 0x80;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        static const char32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
-        ok = ok && cp >= minimum[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-        if (!ok) {
+        const Utf8Char decoded =
+            decodeUtf8(std::string_view(raw.constData() + i, static_cast<size_t>(raw.size() - i)));
+        if (decoded.length == 0) {
             escape(c);
             ++i;
             continue;
         }
+        const char32_t cp = decoded.codePoint;
         if (cp >= 0x80 && cp < 0xA0)
             out += QString::asprintf("\\u%04X", static_cast<unsigned>(cp)); // C1 controls
         else
             out += QString::fromUcs4(&cp, 1);
-        i += len;
+        i += decoded.length;
     }
     return out;
 }

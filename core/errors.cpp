@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 namespace Varnolt {
@@ -78,12 +79,88 @@ std::error_code make_error_code(Errc code) {
     return {static_cast<int>(code), programCategory()};
 }
 
-std::string errorSentence(std::error_code error) {
+namespace {
+
+// The system's texts for the numbers a user of this program meets, in its
+// words so that they can be translated.
+const ErrnoWords kSystemWords[] = {
+    {EACCES, QT_TRANSLATE_NOOP("Texts", "Permission denied")},
+    {EPERM, QT_TRANSLATE_NOOP("Texts", "Operation not permitted")},
+    {ENOENT, QT_TRANSLATE_NOOP("Texts", "No such file or directory")},
+    {ENOTDIR, QT_TRANSLATE_NOOP("Texts", "Not a directory")},
+    {EISDIR, QT_TRANSLATE_NOOP("Texts", "Is a directory")},
+    {ELOOP, QT_TRANSLATE_NOOP("Texts", "Too many levels of symbolic links")},
+    {ENAMETOOLONG, QT_TRANSLATE_NOOP("Texts", "File name too long")},
+    {ENOSPC, QT_TRANSLATE_NOOP("Texts", "No space left on device")},
+    {EDQUOT, QT_TRANSLATE_NOOP("Texts", "Disk quota exceeded")},
+    {EROFS, QT_TRANSLATE_NOOP("Texts", "Read-only file system")},
+    {EIO, QT_TRANSLATE_NOOP("Texts", "Input/output error")},
+    {ENOMEM, QT_TRANSLATE_NOOP("Texts", "Cannot allocate memory")},
+    {EMFILE, QT_TRANSLATE_NOOP("Texts", "Too many open files")},
+    {ENFILE, QT_TRANSLATE_NOOP("Texts", "Too many open files in system")},
+    {EBUSY, QT_TRANSLATE_NOOP("Texts", "Device or resource busy")},
+    {EEXIST, QT_TRANSLATE_NOOP("Texts", "File exists")},
+    {ENOTEMPTY, QT_TRANSLATE_NOOP("Texts", "Directory not empty")},
+    {EXDEV, QT_TRANSLATE_NOOP("Texts", "Invalid cross-device link")},
+    {EFBIG, QT_TRANSLATE_NOOP("Texts", "File too large")},
+    {EOVERFLOW, QT_TRANSLATE_NOOP("Texts", "Value too large for defined data type")},
+    {EINVAL, QT_TRANSLATE_NOOP("Texts", "Invalid argument")},
+    {EBADF, QT_TRANSLATE_NOOP("Texts", "Bad file descriptor")},
+    {EPIPE, QT_TRANSLATE_NOOP("Texts", "Broken pipe")},
+};
+
+// strerror_r is the GNU one (it returns its text) or the POSIX one (it
+// fills the buffer), as the C library has it.
+[[maybe_unused]] const char* strerrorResult(int result, const char* buffer) {
+    return result == 0 ? buffer : nullptr;
+}
+[[maybe_unused]] const char* strerrorResult(const char* result, const char*) {
+    return result;
+}
+
+std::string systemText(int code) {
+    for (const ErrnoWords& w : kSystemWords)
+        if (w.code == code)
+            return Texts::tr(w.text).toStdString();
+    char buffer[256] = {};
+    const char* text = strerrorResult(strerror_r(code, buffer, sizeof buffer), buffer);
+    if (text && *text)
+        return text;
+    return Texts::tr("Error %1").arg(code).toStdString();
+}
+
+} // namespace
+
+std::string errorText(std::error_code error) {
     // The program's own numbers mean nothing to the system's strerror.
-    std::string text = error.message();
+    if (error.category() == std::generic_category() || error.category() == std::system_category())
+        return systemText(error.value());
+    return error.message();
+}
+
+std::string errorSentence(std::error_code error) {
+    std::string text = errorText(error);
     if (!text.empty())
         text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
     return text + ".";
+}
+
+std::string errorReason(std::error_code error) {
+    std::string text = errorText(error);
+    // A capital stays where it starts a word such as "I/O".
+    if (text.size() > 1 && !std::isupper(static_cast<unsigned char>(text[1])))
+        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    return text;
+}
+
+std::optional<std::string> ownWords(std::error_code error,
+                                    std::initializer_list<ErrnoWords> words) {
+    if (error.category() != std::generic_category() && error.category() != std::system_category())
+        return std::nullopt;
+    for (const ErrnoWords& w : words)
+        if (w.code == error.value())
+            return Texts::tr(w.text).toStdString();
+    return std::nullopt;
 }
 
 std::error_code errorOfException(std::exception_ptr failure, std::string& detail) {

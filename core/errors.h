@@ -8,6 +8,8 @@
 // what no caller can handle: a count or a position outside its range.
 
 #include <exception>
+#include <initializer_list>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -47,9 +49,33 @@ std::error_code make_error_code(Errc code);
 // control's records, else "I/O error %d".
 std::string walkErrorText(std::error_code error);
 
-// Error as a sentence of its own: the program's reasons in their words, the
-// system's in its own ("Cannot allocate memory."), first letter capital.
+// An errno value as an error code, the one way the core makes them.
+inline std::error_code systemError(int code) {
+    return {code, std::generic_category()};
+}
+
+// What error says, as the user reads it: the program's reasons in their
+// words, a system error in the system's ("Permission denied"), translated
+// where the program knows the number. Safe on any thread: the system's
+// text comes from strerror_r, never strerror.
+std::string errorText(std::error_code error);
+
+// errorText as a sentence of its own: first letter capital, a full stop.
 std::string errorSentence(std::error_code error);
+
+// errorText as the end of a sentence: first letter small, no full stop.
+std::string errorReason(std::error_code error);
+
+// Words of a caller's own for some system error numbers: texts marked with
+// QT_TRANSLATE_NOOP("Texts", ...).
+struct ErrnoWords {
+    int code;
+    const char* text;
+};
+
+// The translated words words has for error, when it is a system error
+// with an entry there.
+std::optional<std::string> ownWords(std::error_code error, std::initializer_list<ErrnoWords> words);
 
 // The error that stands for the exception failure, as a run that it ended
 // reports it: out of memory (ENOMEM), a count out of its range

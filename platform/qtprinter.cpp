@@ -29,10 +29,6 @@
 namespace Varnolt {
 namespace {
 
-std::error_code systemError(int code) {
-    return {code, std::generic_category()};
-}
-
 // Opens the directory at the absolute path path, making what is missing of
 // it. A symbolic link on the way is followed only when it belongs to the
 // user or to root: the user's own link (a documents folder kept on another

@@ -131,7 +131,7 @@ void PrintDialog::print() {
         setReady(true);
         // A refusal the user can act on says why.
         const QString why = error == Errc::UntrustedLink
-                                ? QStringLiteral(": ") + QString::fromStdString(error.message())
+                                ? QStringLiteral(": ") + QString::fromStdString(errorText(error))
                                 : QString();
         messageBoxes().showError(error == std::errc::invalid_argument
                                      ? noRoomText(layout, m_settings.fileName())

@@ -17,11 +17,7 @@
 
 namespace Varnolt {
 
-namespace {
-std::error_code systemError(int code) {
-    return {code, std::generic_category()};
-}
-} // namespace
+namespace {} // namespace
 
 FileDeleter::FileDeleter(const RootDir& root, Trash* toTrash)
     : m_root(root), m_trash(toTrash), m_cursor(root.fd(), O_PATH, DirCursor::ResolveEachTime),
@@ -256,30 +252,23 @@ std::string deleteFailureReason(std::error_code error) {
         return Texts::tr("It belongs to the records version control keeps (such as .git), which "
                          "are never deleted.")
             .toStdString();
-    if (error.category() != std::generic_category() && error.category() != std::system_category())
-        return errorSentence(error);
-    switch (error.value()) {
-    case ENOENT:
-        return Texts::tr("It no longer exists.").toStdString();
-    case EACCES:
-        return Texts::tr("Its folder is write-protected.").toStdString();
-    case EPERM:
-        return Texts::tr("The system protects it from being deleted.").toStdString();
-    case EISDIR:
-        return Texts::tr("It is now a directory.").toStdString();
-    case ELOOP:
-    case ENOTDIR:
-        return Texts::tr("A folder on its path has been replaced (by a link or a file).")
-            .toStdString();
-    case EROFS:
-        return Texts::tr("It is on a disk that cannot be written.").toStdString();
-    case EXDEV:
-        return Texts::tr("It cannot be moved to the trash of its own disk.").toStdString();
-    case EBUSY:
-        return Texts::tr("It is in use.").toStdString();
-    default:
-        return errorSentence(error);
-    }
+    if (const auto words = ownWords(
+            error,
+            {{ENOENT, QT_TRANSLATE_NOOP("Texts", "It no longer exists.")},
+             {EACCES, QT_TRANSLATE_NOOP("Texts", "Its folder is write-protected.")},
+             {EPERM, QT_TRANSLATE_NOOP("Texts", "The system protects it from being deleted.")},
+             {EISDIR, QT_TRANSLATE_NOOP("Texts", "It is now a directory.")},
+             {ELOOP, QT_TRANSLATE_NOOP(
+                         "Texts", "A folder on its path has been replaced (by a link or a file).")},
+             {ENOTDIR,
+              QT_TRANSLATE_NOOP("Texts",
+                                "A folder on its path has been replaced (by a link or a file).")},
+             {EROFS, QT_TRANSLATE_NOOP("Texts", "It is on a disk that cannot be written.")},
+             {EXDEV,
+              QT_TRANSLATE_NOOP("Texts", "It cannot be moved to the trash of its own disk.")},
+             {EBUSY, QT_TRANSLATE_NOOP("Texts", "It is in use.")}}))
+        return *words;
+    return errorSentence(error);
 }
 
 } // namespace Varnolt

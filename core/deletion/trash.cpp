@@ -18,10 +18,6 @@ namespace Varnolt {
 
 namespace {
 
-std::error_code systemError(int code) {
-    return {code, std::generic_category()};
-}
-
 // Opens Name below at as a directory of ours that no one else may enter,
 // making it where it is missing. A link, or a directory of another user, is
 // never used.

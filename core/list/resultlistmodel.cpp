@@ -183,12 +183,17 @@ ListTally ListSnapshot::tally() const {
     return t;
 }
 
-const DirIdentity* ListSnapshot::directoryIdentity(const QByteArray& path) const {
+const DirIdentity* ListDetail::findDirIdentity(const DirIdentities& dirs, const QByteArray& prefix,
+                                               const QByteArray& path) {
     if (!path.endsWith('/'))
         return nullptr;
-    const QByteArray rest = path.startsWith(m_prefix) ? path.mid(m_prefix.size()) : path;
-    const auto found = m_dirs.find(rest.toStdString());
-    return found == m_dirs.end() ? nullptr : &found->second;
+    const QByteArray rest = path.startsWith(prefix) ? path.mid(prefix.size()) : path;
+    const auto found = dirs.find(rest.toStdString());
+    return found == dirs.end() ? nullptr : &found->second;
+}
+
+const DirIdentity* ListSnapshot::directoryIdentity(const QByteArray& path) const {
+    return ListDetail::findDirIdentity(m_dirs, m_prefix, path);
 }
 
 QByteArray ListSnapshot::path(int index) const {
@@ -285,11 +290,7 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
 }
 
 const DirIdentity* ResultListModel::directoryIdentity(const QByteArray& path) const {
-    if (!path.endsWith('/'))
-        return nullptr;
-    const QByteArray rest = path.startsWith(m_prefix) ? path.mid(m_prefix.size()) : path;
-    const auto found = m_dirs.find(rest.toStdString());
-    return found == m_dirs.end() ? nullptr : &found->second;
+    return ListDetail::findDirIdentity(m_dirs, m_prefix, path);
 }
 
 ListTally ResultListModel::tally(const std::vector<int>& rows) const {

@@ -72,6 +72,14 @@ inline void count(ListTally& tally, const Entry& e, const char* store) {
     }
 }
 
+// The folders listed whole, by their paths without the list's common
+// prefix, with what identified each when it was found.
+using DirIdentities = std::unordered_map<std::string, DirIdentity>;
+// The identity of the folder listed whole at path (ending in "/"), whose
+// list's paths share prefix; nullptr when it is no such folder.
+const DirIdentity* findDirIdentity(const DirIdentities& dirs, const QByteArray& prefix,
+                                   const QByteArray& path);
+
 // Found entries with their own bytes and sort keys; sorted or not.
 struct Run {
     std::vector<char> store;
@@ -110,7 +118,7 @@ private:
     QByteArray m_prefix;
     std::vector<std::unique_ptr<Lane>> m_lanes;
     std::mutex m_dirMutex;
-    std::unordered_map<std::string, DirIdentity> m_dirs;
+    ListDetail::DirIdentities m_dirs;
 };
 
 // A copy of the list's paths as they were at one moment: Delete All works
@@ -133,7 +141,7 @@ private:
     QByteArray m_prefix;
     std::vector<char> m_store;
     std::vector<ListDetail::Entry> m_entries;
-    std::unordered_map<std::string, DirIdentity> m_dirs;
+    ListDetail::DirIdentities m_dirs;
 };
 
 // The list is also what the print run prints, entry by entry as shown.
@@ -211,7 +219,7 @@ private:
     std::vector<ListOrder::Key> m_keys; // parallel to m_entries while adding
     FoundCollector m_collector;
     // The directories listed whole, by their path's rest.
-    std::unordered_map<std::string, DirIdentity> m_dirs;
+    ListDetail::DirIdentities m_dirs;
     // While the list is sorted by a column: each entry's place in path
     // order, which breaks ties and brings the path order back.
     std::vector<std::uint32_t> m_pathRank;

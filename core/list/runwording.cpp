@@ -45,25 +45,15 @@ QString pathsWithReasons(QString heading, const std::vector<Entry>& entries, Rea
 
 // Why a Git repository could not be read, in a few words.
 std::string gitProblemReason(std::error_code error) {
-    if (error.category() == programCategory())
-        return error.message();
-    switch (error.value()) {
-    case EACCES:
-    case EPERM:
-        return Texts::tr("you have no permission to read it").toStdString();
-    case ENOENT:
-        return Texts::tr("a file it needs is missing").toStdString();
-    case EFBIG:
-        return Texts::tr("a file of it is too large").toStdString();
-    case EIO:
-        return Texts::tr("the disk could not be read (input/output error)").toStdString();
-    default: {
-        std::string text = std::strerror(error.value());
-        if (!text.empty())
-            text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-        return text;
-    }
-    }
+    if (const auto words = ownWords(
+            error,
+            {{EACCES, QT_TRANSLATE_NOOP("Texts", "you have no permission to read it")},
+             {EPERM, QT_TRANSLATE_NOOP("Texts", "you have no permission to read it")},
+             {ENOENT, QT_TRANSLATE_NOOP("Texts", "a file it needs is missing")},
+             {EFBIG, QT_TRANSLATE_NOOP("Texts", "a file of it is too large")},
+             {EIO, QT_TRANSLATE_NOOP("Texts", "the disk could not be read (input/output error)")}}))
+        return *words;
+    return errorReason(error);
 }
 
 // "in /src (Editor backup files)": where a list was found and with what.
@@ -240,21 +230,18 @@ QString unreadableFoldersText(const std::vector<UnreadableFolder>& folders) {
 }
 
 std::string folderReadFailureReason(std::error_code error) {
-    if (error.category() != std::generic_category() && error.category() != std::system_category())
-        return errorSentence(error);
-    switch (error.value()) {
-    case EACCES:
-    case EPERM:
-        return Texts::tr("You have no permission to read it.").toStdString();
-    case ELOOP:
-    case ENOTDIR:
-    case EXDEV:
-        return Texts::tr("It was replaced (by a link or a file) during the search.").toStdString();
-    case EIO:
-        return Texts::tr("The disk could not be read (input/output error).").toStdString();
-    default:
-        return errorSentence(error);
-    }
+    const char* replaced =
+        QT_TRANSLATE_NOOP("Texts", "It was replaced (by a link or a file) during the search.");
+    if (const auto words = ownWords(
+            error, {{EACCES, QT_TRANSLATE_NOOP("Texts", "You have no permission to read it.")},
+                    {EPERM, QT_TRANSLATE_NOOP("Texts", "You have no permission to read it.")},
+                    {ELOOP, replaced},
+                    {ENOTDIR, replaced},
+                    {EXDEV, replaced},
+                    {EIO, QT_TRANSLATE_NOOP("Texts",
+                                            "The disk could not be read (input/output error).")}}))
+        return *words;
+    return errorSentence(error);
 }
 
 namespace {

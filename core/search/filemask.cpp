@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "search/filemask.h"
 #include "texts.h"
+#include "utf8.h"
 
 #include <QChar>
 
@@ -31,42 +32,15 @@ char foldAscii(char c) {
 template <typename F> std::u32string decodeFolded(std::string_view s, F fold) {
     std::u32string out;
     out.reserve(s.size());
-    size_t i = 0;
-    while (i < s.size()) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        char32_t cp = 0;
-        size_t len = 0;
-        if (c < 0x80) {
-            cp = c;
-            len = 1;
-        } else if ((c & 0xE0) == 0xC0) {
-            cp = c & 0x1F;
-            len = 2;
-        } else if ((c & 0xF0) == 0xE0) {
-            cp = c & 0x0F;
-            len = 3;
-        } else if ((c & 0xF8) == 0xF0) {
-            cp = c & 0x07;
-            len = 4;
-        }
-        bool ok = len > 0 && i + len <= s.size();
-        for (size_t k = 1; ok && k < len; ++k) {
-            const unsigned char cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80)
-                ok = false;
-            else
-                cp = (cp << 6) | (cc & 0x3F);
-        }
-        static const char32_t minForLen[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (ok && (cp < minForLen[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
-            ok = false;
-        if (!ok) {
-            out.push_back(0xDC00 + c);
+    for (size_t i = 0; i < s.size();) {
+        const Utf8Char c = decodeUtf8(s.substr(i));
+        if (c.length == 0) {
+            out.push_back(0xDC00 + static_cast<unsigned char>(s[i]));
             ++i;
             continue;
         }
-        out.push_back(fold(cp));
-        i += len;
+        out.push_back(fold(c.codePoint));
+        i += static_cast<size_t>(c.length);
     }
     return out;
 }

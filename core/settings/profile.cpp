@@ -94,26 +94,49 @@ const QByteArray kByteOrderMark = "\xEF\xBB\xBF";
 // is still read in well under a second.
 constexpr size_t kSettingsLimit = size_t(64) << 20;
 
-// Whether Text is a number that lies outside min to max: an integer as
-// parseProfileInteger reads it but of any length, or a decimal number with a
-// fraction or an exponent ("1e9"). Such a value is out of range, however
-// far out, rather than no number at all.
-bool isNumberOutside(const QByteArray& text, double min, double max) {
-    QByteArray t = text;
+// Where a number's digits start, as a settings file writes numbers: after
+// blanks, a sign, and "$" (or a leading "0x", read as "$") before
+// hexadecimal digits.
+struct NumberStart {
+    QByteArray text; // with "0x" written as "$"
+    qsizetype digits = 0;
+    bool negative = false;
+    bool hex = false;
+};
+
+NumberStart numberStart(const QByteArray& text) {
+    NumberStart start;
+    start.text = text;
+    QByteArray& t = start.text;
     if (t.size() >= 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X'))
         t = "$" + t.mid(2);
     qsizetype i = 0;
     while (i < t.size() && isBlank(t[i]))
         ++i;
-    bool negative = false;
     if (i < t.size() && (t[i] == '+' || t[i] == '-'))
-        negative = t[i++] == '-';
+        start.negative = t[i++] == '-';
+    start.hex = i < t.size() && t[i] == '$';
+    if (start.hex)
+        ++i;
+    start.digits = i;
+    return start;
+}
+
+// Whether text is a number that lies outside min to max: an integer as
+// parseProfileInteger reads it but of any length, or a decimal number with a
+// fraction or an exponent ("1e9"). Such a value is out of range, however
+// far out, rather than no number at all.
+bool isNumberOutside(const QByteArray& text, double min, double max) {
+    const NumberStart start = numberStart(text);
+    const QByteArray& t = start.text;
+    qsizetype i = start.digits;
+    const bool negative = start.negative;
     const auto isDigit = [&t](qsizetype at) {
         return at < t.size() && t[at] >= '0' && t[at] <= '9';
     };
     double magnitude = 0;
-    if (i < t.size() && t[i] == '$') {
-        const qsizetype from = ++i;
+    if (start.hex) {
+        const qsizetype from = i;
         for (; i < t.size() && std::isxdigit(static_cast<unsigned char>(t[i])); ++i) {
             const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(t[i])));
             magnitude = magnitude * 16 + (c <= '9' ? c - '0' : c - 'a' + 10);
@@ -150,10 +173,6 @@ bool isNumberOutside(const QByteArray& text, double min, double max) {
     }
     const double value = negative ? -magnitude : magnitude;
     return value < min || value > max;
-}
-
-std::error_code systemError(int code) {
-    return {code, std::generic_category()};
 }
 
 // A refusal that concerned the folder (making a file there) rather than
@@ -252,18 +271,11 @@ std::error_code replaceFile(const QByteArray& path, const QByteArray& text) {
 } // namespace
 
 std::optional<std::int32_t> parseProfileInteger(const QByteArray& text) {
-    QByteArray t = text;
-    if (t.size() >= 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X'))
-        t = "$" + t.mid(2);
-    qsizetype i = 0;
-    while (i < t.size() && isBlank(t[i]))
-        ++i;
-    bool negative = false;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
-        negative = t[i++] == '-';
-    const bool hex = i < t.size() && t[i] == '$';
-    if (hex)
-        ++i;
+    const NumberStart start = numberStart(text);
+    const QByteArray& t = start.text;
+    qsizetype i = start.digits;
+    const bool negative = start.negative;
+    const bool hex = start.hex;
     if (i == t.size())
         return std::nullopt;
     std::uint64_t v = 0;
@@ -480,22 +492,13 @@ std::error_code IniFile::writeBool(const QByteArray& section, const QByteArray& 
 }
 
 std::string writeFailureReason(std::error_code error) {
-    if (error.category() == programCategory())
-        return error.message();
-    switch (error.value()) {
-    case EISDIR:
-        return "it is a directory";
-    case ENOSPC:
-        return "the disk is full";
-    case EDQUOT:
-        return "the disk quota is used up";
-    case EROFS:
-        return "the disk is read-only";
-    }
-    std::string text = std::strerror(error.value());
-    if (!text.empty())
-        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-    return text;
+    if (const auto words =
+            ownWords(error, {{EISDIR, QT_TRANSLATE_NOOP("Texts", "it is a directory")},
+                             {ENOSPC, QT_TRANSLATE_NOOP("Texts", "the disk is full")},
+                             {EDQUOT, QT_TRANSLATE_NOOP("Texts", "the disk quota is used up")},
+                             {EROFS, QT_TRANSLATE_NOOP("Texts", "the disk is read-only")}}))
+        return *words;
+    return errorReason(error);
 }
 
 } // namespace Varnolt

@@ -4,8 +4,12 @@
 // texts, the built-in file types, Qt's buttons), and in every language no
 // two commands of the window or of one menu share a mnemonic.
 
+#include "deletion/filedeleter.h"
+#include "errors.h"
+#include "list/runwording.h"
 #include "mainwindow.h"
 #include "search/catalogue.h"
+#include "settings/profile.h"
 #include "support/temptree.h"
 #include "support/windowfixture.h"
 #include "translations.h"
@@ -24,6 +28,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+
+#include <cerrno>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +151,52 @@ TEST(Translations, TheWindowSpeaksTheUsersLanguage) {
     else
         std::printf("qtbase_de.qm is not installed (qt6-translations-l10n): Qt's own buttons "
                     "stay English\n");
+}
+
+// Every reason a failure is given with, the system's and Git's too, in the
+// user's language: none reaches a German window in English.
+TEST(Translations, FailureReasonsSpeakTheUsersLanguage) {
+    const Translations german(*qApp, QLocale(QLocale::German, QLocale::Germany));
+    ASSERT_TRUE(german.loaded());
+    using Varnolt::systemError;
+    const auto gitText = [](std::error_code error) {
+        return Varnolt::gitProblemText("/src/p", Varnolt::GitProblem{error, {}, false})
+            .toStdString();
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a system error", Varnolt::errorSentence(systemError(EACCES)), "Keine Berechtigung."},
+        {"a system error as a reason", Varnolt::errorReason(systemError(ENOTEMPTY)),
+         "ordner nicht leer"},
+        {"a deletion", Varnolt::deleteFailureReason(systemError(ENOENT)),
+         "Sie existiert nicht mehr."},
+        {"a deletion, in the system's words", Varnolt::deleteFailureReason(systemError(ENOSPC)),
+         "Kein Platz mehr auf dem Datenträger."},
+        {"a settings file", Varnolt::writeFailureReason(systemError(ENOSPC)),
+         "der Datenträger ist voll"},
+        {"a settings file, in the system's words", Varnolt::writeFailureReason(systemError(EMFILE)),
+         "zu viele offene Dateien"},
+        {"a folder that could not be read", Varnolt::folderReadFailureReason(systemError(EIO)),
+         nullptr},
+        {"a Git repository", gitText(systemError(EACCES)), nullptr},
+        {"a Git repository, in the system's words", gitText(systemError(ELOOP)), nullptr},
+        {"a damaged Git index", gitText(Varnolt::Errc::GitIndexDamaged), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.expected) {
+            EXPECT_EQ(c.text, c.expected);
+        }
+        // Nothing is left as the English text.
+        const std::string english[] = {"ermission", "o longer", "disk",    "open files",
+                                       "symbolic",  "index",    "ou have", "could not"};
+        for (const std::string& word : english)
+            EXPECT_EQ(c.text.find(word), std::string::npos) << c.text;
+    }
 }
 
 } // namespace
