@@ -15,7 +15,7 @@ namespace Varnolt {
 
 class Translations {
 public:
-    // App must exist: translations are installed into it.
+    // app must exist: translations are installed into it.
     explicit Translations(QCoreApplication& app, const QLocale& locale = QLocale());
     ~Translations();
     Translations(const Translations&) = delete;

@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     const QString ini = home.path() + QStringLiteral("/varnolt.INI");
     const QString target = Varnolt::printer().description();
 
-    // Prints List rounds times; the seconds each run took and the longest
+    // Prints list rounds times; the seconds each run took and the longest
     // wait for input in each.
     const auto printRuns = [&](const Lines& list, std::vector<double>& times,
                                std::vector<double>& gaps) {

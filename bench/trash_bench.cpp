@@ -34,7 +34,7 @@ std::string dirName(int i) {
     return name;
 }
 
-// Dir/d00000/NAME ... Dir/d09999/NAME, or with flat dir/f00000 ... (names
+// dir/d00000/NAME ... dir/d09999/NAME, or with flat dir/f00000 ... (names
 // that never clash).
 void makeFiles(const std::string& dir, bool flat) {
     Bench::removeTree(dir);

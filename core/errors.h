@@ -79,7 +79,7 @@ std::optional<std::string> ownWords(std::error_code error, std::initializer_list
 
 // The error that stands for the exception failure, as a run that it ended
 // reports it: out of memory (ENOMEM), a count out of its range
-// (EOVERFLOW), the system's own error, else Errc::RunFailed; Detail
+// (EOVERFLOW), the system's own error, else Errc::RunFailed; detail
 // receives what the exception says, for the last case.
 std::error_code errorOfException(std::exception_ptr failure, std::string& detail);
 

@@ -392,7 +392,7 @@ std::string currentDirectory() {
 }
 
 namespace {
-// Path made absolute against the current directory, as written; empty for
+// path made absolute against the current directory, as written; empty for
 // a relative path when there is no current directory (a relative path then
 // names nothing, and must not be read from "/" instead).
 std::string absolute(std::string_view path) {
@@ -407,7 +407,7 @@ std::string absolute(std::string_view path) {
     return full;
 }
 
-// Calls Visit with each component of path, leaving out empty ones and ".".
+// Calls visit with each component of path, leaving out empty ones and ".".
 template <typename F> void forEachComponent(std::string_view path, const F& visit) {
     while (!path.empty()) {
         const size_t slash = path.find('/');

@@ -81,7 +81,7 @@ template <typename F> std::error_code forEachEntry(int fd, F&& each) {
 // "." and ".." are left out.
 class DirListing {
 public:
-    // Opens Dir (a path ending in the separator, or not) and reads it. A link
+    // Opens dir (a path ending in the separator, or not) and reads it. A link
     // in the last component is followed only when followLink is true. A
     // directory that cannot be opened gives an empty listing with error() set.
     static std::shared_ptr<DirListing> read(const std::string& dir, bool followLink);
@@ -137,7 +137,7 @@ bool isMountPoint(int fd, std::uint64_t device);
 class RootDir {
 public:
     enum Access { ForReading, ForChanging };
-    // Sets Error when path is not a directory that can be entered; the
+    // Sets error when path is not a directory that can be entered; the
     // result is then not valid. ForChanging asks for no read permission (a
     // directory of mode 0300 can still have files deleted in it).
     static RootDir open(const std::string& path, Access mode, std::error_code& error);
@@ -170,7 +170,7 @@ public:
     // does: between two files, a directory may have moved out of the tree.
     enum Reuse { KeepOpen, ResolveEachTime };
 
-    // rootFd is borrowed and must outlive the cursor. Flags are added to
+    // rootFd is borrowed and must outlive the cursor. flags are added to
     // O_DIRECTORY for the directories handed out: O_RDONLY to read them,
     // O_PATH to act in them without read permission.
     DirCursor(int rootFd, int flags, Reuse mode);
@@ -230,7 +230,7 @@ std::error_code walkSubtree(int top, std::uint64_t device, SubtreeVisitor& visit
                             std::string* failedAt = nullptr,
                             const std::atomic<bool>* cancel = nullptr);
 
-// Why Path is not a directory (a link to one counts) that can be entered:
+// Why path is not a directory (a link to one counts) that can be entered:
 // ENOENT for one that does not exist or holds a NUL, ENOTDIR, or the
 // system's refusal; nothing when it can be entered.
 std::error_code checkEnterableDirectory(const std::string& path);
@@ -246,12 +246,12 @@ std::string expandFileName(std::string_view path);
 // of the link's target, as the system reads the path (the paths a user
 // types in a shell).
 std::string resolvedPath(std::string_view path);
-// Path with every link followed (realpath); empty when it cannot be reached.
+// path with every link followed (realpath); empty when it cannot be reached.
 std::string realPath(const std::string& path);
 // The path the directory open on fd has now, every link resolved (it may
 // have moved since it was opened); empty when that cannot be told, as for a
 // directory that was removed. Where the system cannot say, the path it was
-// Opened by, resolved.
+// opened by, resolved.
 std::string pathOfDirectory(int fd, const std::string& opened);
 
 // The whole of the regular file name (relative to dirFd, or absolute), a
@@ -260,7 +260,7 @@ std::string pathOfDirectory(int fd, const std::string& opened);
 // holds the program up: ENOENT when it is missing, ELOOP when it is a link
 // not to be followed, EISDIR for a directory, Errc::NotRegularFile for
 // anything else that is not a regular file but the null device (an empty
-// file here), EFBIG when it holds more than limit bytes. Text
+// file here), EFBIG when it holds more than limit bytes. text
 // is empty unless the whole file was read.
 std::error_code readWholeFile(int dirFd, const char* name, bool followLink, size_t limit,
                               std::string& text);

@@ -14,7 +14,7 @@ public:
     virtual ~MessageBoxes() = default;
     // Shows text with buttons, captioned by its icon: "Warning" (Warning),
     // "Error" (Critical), "Information" (Information) and "Confirm"
-    // (Question). Buttons keep a fixed order and captions: "&Yes", "&No",
+    // (Question). buttons keep a fixed order and captions: "&Yes", "&No",
     // "&OK", "&Cancel", "Abort", "&Retry", "&Ignore", "&All" (YesToAll),
     // "&Skip All" (NoToAll), "&Help". defaultButton is the one Enter
     // presses; Escape (and closing the box) answers escapeButton. NoButton

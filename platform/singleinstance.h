@@ -26,7 +26,7 @@ namespace Varnolt {
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    // Key names the lock and the socket and, when the runtime directory is
+    // key names the lock and the socket and, when the runtime directory is
     // missing or not private, the private directory in the temporary
     // directory; it should include the user.
     explicit SingleInstance(QString key, QObject* parent = nullptr);
@@ -43,7 +43,7 @@ public:
     bool activateFirst(const QByteArray& directory = QByteArray(), int timeoutMs = 3000);
 
     // Called in the first copy when a later copy asks for activation.
-    // Directory is empty when the later copy named none.
+    // directory is empty when the later copy named none.
     std::function<void(const QByteArray& directory)> onActivate;
 
     // The key for this program and user.

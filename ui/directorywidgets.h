@@ -41,7 +41,7 @@ public:
     QSize sizeHint() const override;
 
     const QByteArray& directory() const { return m_directory; }
-    // Makes Dir current, or returns why it is not a directory that can be
+    // Makes dir current, or returns why it is not a directory that can be
     // entered. Emits directoryChanged when the directory changed.
     std::error_code setDirectory(const QByteArray& dir);
 
@@ -82,7 +82,7 @@ public:
     // as that volume's current directory.
     void follow(const QByteArray& dir);
     QByteArray drive() const;
-    // Selects Volume and moves the directory list to its current directory.
+    // Selects volume and moves the directory list to its current directory.
     std::error_code setDrive(const QByteArray& volume);
     const QList<QByteArray>& volumes() const { return m_volumes; }
 

@@ -133,7 +133,7 @@ void MainWindow::connectControls() {
     connect(m_ui.directories, &DirectoryListBox::directoryChanged, this,
             [this] { showDirectory(); });
     showDirectory();
-    // Folders are completed as they are typed; the model that knows them
+    // folders are completed as they are typed; the model that knows them
     // watches the disk, so it is made when the user first types.
     connect(m_ui.path, &QLineEdit::textEdited, this, [this] {
         if (m_ui.path->completer())

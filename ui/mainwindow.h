@@ -52,7 +52,7 @@ public slots:
     void applyFileType();
     // Brings the window to the front (a second copy of the program asked).
     void activate();
-    // Makes Dir the directory to search from; a directory that cannot be
+    // Makes dir the directory to search from; a directory that cannot be
     // entered gets the "Couldn't change to directory" box. While a run goes
     // on or a dialog is open, dir is kept and applied once the window is
     // free again. True when dir is now shown.

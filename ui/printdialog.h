@@ -22,7 +22,7 @@ namespace Varnolt {
 class PrintDialog : public QDialog {
     Q_OBJECT
 public:
-    // List is read, never changed, and must outlive the dialog. The dialog
+    // list is read, never changed, and must outlive the dialog. The dialog
     // releases itself when it closes.
     PrintDialog(const QString& settingsFile, const PrintFacts& facts, const LineSource& list,
                 QWidget* parent = nullptr);

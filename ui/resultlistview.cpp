@@ -115,13 +115,11 @@ void ResultListView::sortBy(int column) {
         m_results->sortColumn() == column && m_results->sortOrder() == Qt::AscendingOrder
             ? Qt::DescendingOrder
             : Qt::AscendingOrder;
-    const QModelIndex current = currentIndex();
     m_results->sort(column, order);
     horizontalHeader()->setSortIndicatorShown(true);
     horizontalHeader()->setSortIndicator(column, order);
     if (currentIndex().isValid())
         scrollTo(currentIndex());
-    (void)current;
 }
 
 QString ResultListView::text(int index) const {

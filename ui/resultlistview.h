@@ -13,7 +13,8 @@
 
 namespace Varnolt {
 
-// ListBox1
+// The result table (object name "ListBox1"): the list's rows with their
+// folder, size and time, sorted by a click on a header.
 class ResultListView : public QTableView {
     Q_OBJECT
 public:
@@ -30,7 +31,7 @@ public:
     bool isSelected(int index) const;
     // The current entry, -1 for none.
     int currentRow() const;
-    // Makes Index the current entry; select selects it alone too.
+    // Makes index the current entry; select selects it alone too.
     void setCurrentRow(int index, bool select = false);
     // The selected entries, each once, in list order.
     std::vector<int> selectedRows() const;

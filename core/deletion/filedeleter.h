@@ -28,7 +28,7 @@ class Trash;
 
 class FileDeleter {
 public:
-    // Root, and toTrash where given, must outlive the deleter. With toTrash,
+    // root, and toTrash where given, must outlive the deleter. With toTrash,
     // files are moved to the trash instead of being deleted, with the same
     // guarantees.
     explicit FileDeleter(const RootDir& root, Trash* toTrash = nullptr);

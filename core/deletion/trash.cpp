@@ -18,7 +18,7 @@ namespace Varnolt {
 
 namespace {
 
-// Opens Name below at as a directory of ours that no one else may enter,
+// Opens name below at as a directory of ours that no one else may enter,
 // making it where it is missing. A link, or a directory of another user, is
 // never used.
 UniqueFd privateDirectory(int at, const std::string& name, std::error_code& error) {
@@ -39,7 +39,7 @@ UniqueFd privateDirectory(int at, const std::string& name, std::error_code& erro
     return fd;
 }
 
-// Creates Path and its missing parents, each as mkdir -p would.
+// Creates path and its missing parents, each as mkdir -p would.
 std::error_code makePath(const std::string& path) {
     for (size_t i = 1; i <= path.size(); ++i) {
         if (i < path.size() && path[i] != '/')

@@ -27,7 +27,7 @@
 
 namespace Varnolt {
 
-// Whether Text matches the wildmatch pattern with "/" as a separator;
+// Whether text matches the wildmatch pattern with "/" as a separator;
 // foldCase compares ASCII letters without case (core.ignoreCase). Any
 // pattern takes time polynomial in the lengths; a match that cancel stops
 // part way fails.
@@ -35,7 +35,7 @@ bool wildmatch(std::string_view pattern, std::string_view text, bool foldCase = 
                const std::atomic<bool>* cancel = nullptr);
 
 // The text of the ignore file name (relative to dirFd, or absolute) into
-// Text. A file that is not there, and a link where links are not followed,
+// text. A file that is not there, and a link where links are not followed,
 // hold no rules; anything else that cannot be read (no permission, a FIFO
 // or a device, more than 100 MiB, as Git refuses too) is the error
 // returned, and what it ignores is not known. Git follows a link to its
@@ -46,7 +46,7 @@ std::error_code readIgnoreFile(int dirFd, const char* name, bool followLink, std
 // One file of rules, parsed.
 class IgnoreRules {
 public:
-    // Base: the directory the rules apply below, relative to the work tree
+    // base: the directory the rules apply below, relative to the work tree
     // ("" for its top and for the repository-wide files).
     IgnoreRules(std::string_view text, std::string base);
 
@@ -88,7 +88,7 @@ public:
     static std::shared_ptr<const IgnoreStack> push(std::shared_ptr<const IgnoreStack> below,
                                                    IgnoreRules rules);
 
-    // Whether Path (relative to the work tree, its last component name) is
+    // Whether path (relative to the work tree, its last component name) is
     // ignored by the rules themselves; what is below an ignored directory
     // is the caller's to know. A match that cancel stops part way fails.
     bool ignores(std::string_view path, std::string_view name, bool isDir,

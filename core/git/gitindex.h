@@ -63,19 +63,19 @@ public:
         size_t prefix = 0;  // the length of "dir/" that they all begin with
         bool whole = false; // a sparse directory entry tracks all of it
     };
-    // Dir relative to the work tree, "" for its top.
+    // dir relative to the work tree, "" for its top.
     Range below(std::string_view dir) const;
     // The same, for a directory (its whole path) below the one whose paths
     // are within.
     Range below(std::string_view dir, const Range& within) const;
-    // Whether Name, in the directory whose tracked paths are in, is tracked
+    // Whether name, in the directory whose tracked paths are in, is tracked
     // as a file, a link or a submodule.
     bool tracksIn(const Range& in, std::string_view name) const;
     // Whether the directory whose tracked paths are in holds anything
     // tracked.
     static bool holds(const Range& in) { return in.whole || in.first < in.last; }
 
-    // Whether Path (relative to the work tree) is tracked as a file, a link
+    // Whether path (relative to the work tree) is tracked as a file, a link
     // or a submodule.
     bool tracks(std::string_view path) const;
     // Whether the directory path holds anything tracked (or is a submodule
@@ -89,7 +89,7 @@ private:
     std::string_view at(size_t i) const {
         return {m_buffer.data() + m_paths[i].offset, m_paths[i].length};
     }
-    // Keeps Sorted (sorted, maybe with repeats), folded first where letter
+    // Keeps sorted (sorted, maybe with repeats), folded first where letter
     // case is ignored.
     void setPaths(const std::vector<std::string_view>& sorted);
 

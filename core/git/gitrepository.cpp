@@ -33,7 +33,7 @@ std::string trimmedLine(std::string text) {
     return text;
 }
 
-// Path, made absolute against the folder base where it is relative.
+// path, made absolute against the folder base where it is relative.
 std::string against(const std::string& base, const std::string& path) {
     if (!path.empty() && path[0] == '/')
         return path;

@@ -47,7 +47,7 @@ public:
                                                                 GitProblem& problem);
     // The directories from "/" down to dir (absolute, resolved) that hold a
     // ".git" (of any kind: one that leads nowhere is still a repository
-    // that cannot be read), outermost first. Unknown is set when one of them
+    // that cannot be read), outermost first. unknown is set when one of them
     // cannot be looked at (a path too long, no permission).
     static std::vector<std::string> topsAbove(const std::string& dir, std::error_code& unknown);
 
@@ -55,7 +55,7 @@ public:
     // the root).
     const std::string& workTree() const { return m_workTree; }
     // Whether the directory dir (absolute, resolved) lies in the work tree;
-    // Rel receives its path relative to the top ("" for the top).
+    // rel receives its path relative to the top ("" for the top).
     bool holds(const std::string& dir, std::string& rel) const;
     // What its index tracks, as it was when the repository was opened.
     const TrackedPaths& tracked() const { return m_tracked; }
@@ -93,14 +93,14 @@ class TrackedNow {
 public:
     enum class Answer { Untracked, Tracked, Unknown };
 
-    // Root: the folder the list was built in, where the paths asked about
+    // root: the folder the list was built in, where the paths asked about
     // lie; it must outlive this.
     explicit TrackedNow(const RootDir& root);
     ~TrackedNow();
     TrackedNow(const TrackedNow&) = delete;
     TrackedNow& operator=(const TrackedNow&) = delete;
 
-    // Path: below the root; a path ending in "/" is a directory listed
+    // path: below the root; a path ending in "/" is a directory listed
     // whole, tracked when anything in it is (or it holds a repository of
     // its own). Unknown when a repository that holds it cannot be read, or
     // what holds it cannot be looked at. A path whose folder is gone (or

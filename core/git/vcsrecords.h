@@ -16,7 +16,7 @@
 namespace Varnolt {
 
 bool isVersionControlRecord(std::string_view name);
-// Whether Name is ".git" in any letter case.
+// Whether name is ".git" in any letter case.
 bool isGitName(std::string_view name);
 // Whether a component of path ("/"-separated, absolute or not) is one.
 bool inVersionControlRecord(std::string_view path);

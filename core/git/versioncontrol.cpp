@@ -29,7 +29,7 @@ std::string below(const std::string& top, std::string_view rel) {
     return (top == "/" ? std::string() : top) + "/" + std::string(rel);
 }
 
-// Below with the rules of text (a .gitignore of the directory base) on
+// below with the rules of text (a .gitignore of the directory base) on
 // top; false when they cannot be used (a line too long).
 bool withRules(std::shared_ptr<const IgnoreStack>& below, const std::string& text,
                const std::string& base) {

@@ -55,7 +55,7 @@ private:
     void recordProblem(const std::string& path, const GitProblem& problem);
     std::shared_ptr<const GitPlace> startPlace(int fd);
     // Puts the directory's own .gitignore (the directory open on fd, rel
-    // below the owner's top) on top of Place's rules; why it cannot be read.
+    // below the owner's top) on top of place's rules; why it cannot be read.
     std::error_code addRules(GitPlace& place, int fd, const std::string& rel);
     bool cancelled() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
 

@@ -51,10 +51,11 @@ public:
     ResultListModel& results() { return m_results; }
     const ResultListModel& results() const { return m_results; }
 
-    // Walks StartDir once, in the directory opened at the start, and fills
-    // the list and the counters, on this thread. Returns why StartDir could
-    // not be searched (walkErrorText words it): it cannot be entered, or it
-    // lies in version control's records (Errc::VersionControlRecords).
+    // Walks the request's folder once, every mask in the same pass, from
+    // the directory opened at the start, and fills the list and the
+    // counters, on this thread. Returns why the folder could not be searched (walkErrorText words
+    // it): it cannot be entered, or it lies in version control's records
+    // (Errc::VersionControlRecords).
     std::error_code buildList(const SearchRequest& request);
     // The same on a thread of its own: progress() while it runs, then
     // finished(); lastError() tells how it ended. Nothing happens when a

@@ -43,7 +43,7 @@ public:
     // For each file to be deleted while files are confirmed one by one
     // (confirmFileText). All stands for Yes to this file and every later one.
     virtual Answer confirmFile(const QByteArray& path, const QString& text) = 0;
-    // Path could not be deleted (failureText). SkipAll goes on without
+    // path could not be deleted (failureText). SkipAll goes on without
     // asking again; the skipped failures are listed at the end.
     virtual AfterFailure failed(const QByteArray& path, std::error_code error,
                                 const QString& text) = 0;
@@ -75,7 +75,7 @@ class DeleteRun : public QObject {
     Q_OBJECT
 public:
     // Deletes the entries of list, a list built as facts say, asking
-    // Questions on the run's thread (which must live until the run ends).
+    // questions on the run's thread (which must live until the run ends).
     // Confirmed as a whole, entries are removed on several lanes; they are
     // counted and failures asked about in the list's order, and a failure
     // holds every entry after it until it is answered. stepHook, if any, is

@@ -83,12 +83,6 @@ void FoundCollector::reset(const QByteArray& commonPrefix, int lanes) {
         m_lanes.push_back(std::make_unique<Lane>()); // the locale of this search
 }
 
-void FoundCollector::add(std::string_view path) {
-    const std::string_view prefix(m_prefix.constData(), static_cast<size_t>(m_prefix.size()));
-    const bool prefixed = !prefix.empty() && path.compare(0, prefix.size(), prefix) == 0;
-    push(*m_lanes[0], prefixed ? path.substr(prefix.size()) : path, prefixed, FileFacts());
-}
-
 void FoundCollector::add(int lane, std::string_view dir, std::string_view name,
                          const FileFacts& facts) {
     thread_local std::string rest;

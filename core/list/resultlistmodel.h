@@ -100,9 +100,7 @@ public:
     // that begin with commonPrefix keep only the rest. Nobody may be adding
     // meanwhile.
     void reset(const QByteArray& commonPrefix, int lanes = 1);
-    // A path, into the first lane.
-    void add(std::string_view path);
-    // A walk's find: Name in dir, relative to the common prefix.
+    // A walk's find: name in dir, relative to the common prefix.
     void add(int lane, std::string_view dir, std::string_view name, const FileFacts& facts);
     // Everything added since the last take; runs that filled up are sorted
     // already. Directories found come with their identities (by their
@@ -161,7 +159,7 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    // Sorts by Column (kPathOrder: by path), keeping the selection.
+    // Sorts by column (kPathOrder: by path), keeping the selection.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
@@ -192,8 +190,6 @@ public:
     void setPlaceholder(bool on);
     // Where a search puts what it finds, from any thread.
     FoundCollector& collector() { return m_collector; }
-    // Collects a path (as a search does); it joins the list at Flush.
-    void add(std::string_view path) { m_collector.add(path); }
     // Merges what was collected into the list, in order, as row insertions.
     void flush();
     // Ends a run of Adds: flushes, then drops the sort keys, which only

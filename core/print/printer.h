@@ -45,7 +45,7 @@ public:
     virtual PrinterFont& font() = 0;
     virtual int textWidth(const QString& text) = 0;
     virtual int textHeight(const QString& text) = 0;
-    // Draws Text with the top-left corner of its character cells at (x, y).
+    // Draws text with the top-left corner of its character cells at (x, y).
     virtual void drawText(int x, int y, const QString& text) = 0;
 
     // Runs while a page is output (each new page and the end of the job);

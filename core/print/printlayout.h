@@ -61,7 +61,7 @@ public:
 
     PrintLayout(Printer& target, const PageLayout& layout);
 
-    // Prints the whole list in one job, the heading dated when. Cancelled is
+    // Prints the whole list in one job, the heading dated when. cancelled is
     // asked before each line; when it says yes, no further body line is
     // printed, the current page still gets its footer and the job ends so
     // that the pages so far come out. Margins that are negative, or leave no
@@ -72,7 +72,7 @@ public:
                           const std::function<bool()>& cancelled);
 
     // The number of leading characters at which text's prefix first reaches
-    // Width in the body font (0 when width is 0 or less). Never cuts inside
+    // width in the body font (0 when width is 0 or less). Never cuts inside
     // a surrogate pair.
     std::int16_t charsToFit(const QString& text, std::int16_t width);
 

@@ -95,7 +95,7 @@ private:
 // empty when it can.
 std::string maskProblem(std::string_view mask);
 
-// Whether Name matches the mask pattern (a file mask).
+// Whether name matches the mask pattern (a file mask).
 bool matchesMask(std::string_view name, std::string_view pattern);
 
 // A file type's masks, made ready once for the millions of names a walk
@@ -169,7 +169,7 @@ std::optional<std::string> nameMatchingNone(const std::vector<const Glob*>& glob
 // them equal.
 std::u32string foldName(std::string_view name);
 
-// Name with its letter case folded as masks fold it, in bytes again: UTF-8,
+// name with its letter case folded as masks fold it, in bytes again: UTF-8,
 // each character folded on its own, a byte that is not UTF-8 kept as it is.
 // Folding a path folds each of its components ("/" stays "/").
 std::string foldedBytes(std::string_view name);

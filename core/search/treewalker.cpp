@@ -18,7 +18,7 @@ namespace Varnolt {
 
 namespace {
 
-// Whether Error is the system's code. Compared by value, without asking
+// Whether error is the system's code. Compared by value, without asking
 // the category: this runs when the process may be out of descriptors.
 bool isErrno(std::error_code error, int code) {
     return error.value() == code && &error.category() == &std::generic_category();

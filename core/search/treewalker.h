@@ -99,7 +99,7 @@ public:
     virtual ~WalkJudge() = default;
     // Whether the judge decides what is listed, without the masks.
     virtual bool listsByItself() const = 0;
-    // Dir (relative to the start directory, "" for it) is about to be read
+    // dir (relative to the start directory, "" for it) is about to be read
     // from fd; parent is the place of the directory above it (nullptr for
     // the start directory); hasGit tells whether it holds a ".git".
     virtual std::shared_ptr<const Place> enter(const Place* parent, std::string_view dir, int fd,
@@ -132,14 +132,14 @@ public:
     };
     static constexpr int kMaxThreads = 8;
 
-    // Root and masks must outlive the walker.
+    // root and masks must outlive the walker.
     TreeWalker(const RootDir& root, const MaskSet& masks, Options options);
 
-    // How many threads a walk with Options uses (the lanes of the sink).
+    // How many threads a walk with options uses (the lanes of the sink).
     static int threadsFor(const Options& options);
     int threads() const { return m_threads; }
 
-    // Walks the tree. Cancel stops it after the current directory or file.
+    // Walks the tree. cancel stops it after the current directory or file.
     // The walk fails, with what is found so far reported, when the system
     // runs out of descriptors or memory (EMFILE, ENFILE, ENOMEM).
     std::error_code run(WalkSink& sink, const std::atomic<bool>& cancel);

@@ -32,7 +32,7 @@ namespace Varnolt {
 // gives nothing.
 std::optional<std::int32_t> parseProfileInteger(const QByteArray& text);
 
-// Whether Value may stand in a profile: no NUL and no other control
+// Whether value may stand in a profile: no NUL and no other control
 // character except tab. The system reads a path only up to a NUL, and a
 // control character hides what a value means from the person reading it, so
 // a value with one is never used and never written.

@@ -35,10 +35,10 @@ namespace {
 
 const uid_t kOtherUser = 65534;
 
-// Runs Body in a child process whose effective user is another one, so the
+// Runs body in a child process whose effective user is another one, so the
 // other end of its sockets is that user's. Its file access stays ours, so it
 // can still reach our private directory.
-// Returns Body's result, or -1 when the user cannot be switched (only root
+// Returns body's result, or -1 when the user cannot be switched (only root
 // can do that).
 int asOtherUser(const std::function<int()>& body) {
     if (geteuid() != 0)

@@ -5,6 +5,7 @@
 #include "deletion/filedeleter.h"
 #include "errors.h"
 #include "list/cleanupsession.h"
+#include "support/foundentries.h"
 #include "support/scriptedquestions.h"
 #include "support/temptree.h"
 
@@ -345,11 +346,12 @@ TEST(CleanupSession, DeleteAllDeletesOnlyWhatItsQuestionCounted) {
         ASSERT_FALSE(session.buildList(search(t.path("start"), {"*.bak"})));
         t.file("start/queued.bak");
         t.file("start/late.bak");
-        session.results().add(t.path("start/queued.bak"));
+        TestSupport::addFound(session.results(), t.path("start/queued.bak"), t.path("start/"));
         bool added = false;
         session.setStepHook([&] {
             if (!std::exchange(added, true))
-                session.results().add(t.path("start/late.bak"));
+                TestSupport::addFound(session.results(), t.path("start/late.bak"),
+                                      t.path("start/"));
         });
         ScriptedQuestions questions;
         if (ownThread) {
@@ -685,20 +687,20 @@ TEST(ResultList, KeepsQtsContractWhileItFills) {
                                     QAbstractItemModelTester::FailureReportingMode::Warning);
     model.clear("/w/");
     for (const char* name : {"b.bak", "d.bak", "f.bak"})
-        model.add(std::string("/w/") + name);
+        TestSupport::addFound(model, std::string("/w/") + name);
     model.flush();
     ASSERT_EQ(model.count(), 3);
     QPersistentModelIndex selected(model.index(1, ResultListModel::NameColumn));
     ASSERT_EQ(model.path(selected.row()), "/w/d.bak");
     // Batches land before, between and after the rows there.
     for (const char* name : {"a.bak", "c.bak", "e.bak", "g.bak"})
-        model.add(std::string("/w/") + name);
+        TestSupport::addFound(model, std::string("/w/") + name);
     model.flush();
     EXPECT_EQ(model.path(selected.row()), "/w/d.bak");
     std::mt19937 rng(3);
     for (int round = 0; round < 30; ++round) {
         for (int i = 0; i < 50; ++i)
-            model.add("/w/r" + std::to_string(rng() % 100000) + ".bak");
+            TestSupport::addFound(model, "/w/r" + std::to_string(rng() % 100000) + ".bak");
         model.flush();
         ASSERT_TRUE(selected.isValid());
         EXPECT_EQ(model.path(selected.row()), "/w/d.bak") << "round " << round;
@@ -726,10 +728,10 @@ TEST(ResultList, RemovingWhileFoundEntriesAreQueuedKeepsEveryEntry) {
     for (int i = 0; i < 1050; ++i)
         paths.push_back("/w/d" + std::to_string(i % 37) + "/file" + std::to_string(i) + ".bak");
     for (int i = 0; i < 1000; ++i)
-        model.add(paths[static_cast<size_t>(i)]);
+        TestSupport::addFound(model, paths[static_cast<size_t>(i)]);
     model.flush();
     for (int i = 1000; i < 1050; ++i)
-        model.add(paths[static_cast<size_t>(i)]);
+        TestSupport::addFound(model, paths[static_cast<size_t>(i)]);
     // All but one go while fifty found entries are still on their way: the
     // store is rewritten under them.
     std::vector<bool> remove(1000, true);

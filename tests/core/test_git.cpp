@@ -109,7 +109,7 @@ void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// Body with the checksum an index ends in, as Git would have written it.
+// body with the checksum an index ends in, as Git would have written it.
 std::string withChecksum(const std::string& body, size_t hashSize = 20) {
     const QByteArray hash = QCryptographicHash::hash(QByteArray::fromStdString(body),
                                                      hashSize == 32 ? QCryptographicHash::Sha256

@@ -58,7 +58,7 @@ std::string infoPath(const std::string& info) {
     return std::regex_search(info, m, path) ? percentDecoded(m[1]) : std::string();
 }
 
-// Deletes Rel below tree's start to the trash in data; the error, if any.
+// Deletes rel below tree's start to the trash in data; the error, if any.
 std::error_code toTrash(TempTree& tree, const std::string& rel, const std::string& data,
                         const std::string& start = "start") {
     std::error_code error;
@@ -234,7 +234,7 @@ std::vector<std::string> namesIn(const std::string& dir) {
     return out;
 }
 
-// Trashes Count files named start/name, one after another, each holding its
+// Trashes count files named start/name, one after another, each holding its
 // number from first on; false at the first that fails.
 bool trashCopies(TempTree& tree, const std::string& name, int first, int count) {
     tree.dir("start");

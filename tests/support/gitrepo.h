@@ -23,7 +23,7 @@ class GitRepo {
 public:
     // A repository whose work tree is workTree (made if missing). With
     // gitDir, the repository lives there and workTree gets a ".git" file
-    // pointing to it, as for a separate git directory. Options go to
+    // pointing to it, as for a separate git directory. options go to
     // "git init" ("--object-format=sha256").
     explicit GitRepo(const std::string& workTree, const std::string& gitDir = std::string(),
                      const std::vector<std::string>& options = {});
@@ -38,7 +38,7 @@ public:
     // Puts the files (relative to the work tree, already there) in the
     // index, ignored or not.
     void track(const std::vector<std::string>& paths) const;
-    // A submodule's entry in this index: Path, a directory, as a commit.
+    // A submodule's entry in this index: path, a directory, as a commit.
     void trackSubmodule(const std::string& path) const;
     // Entries put straight in the index ("git update-index --index-info"):
     // each path, with a mode and a stage, of the empty file; they need not

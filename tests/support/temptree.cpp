@@ -29,7 +29,7 @@ void makeParents(const std::string& path) {
     }
 }
 
-// Removes Name below the directory at, whatever the depth of the tree: each
+// Removes name below the directory at, whatever the depth of the tree: each
 // directory is entered through its parent's descriptor, never by its path.
 void removeAt(int at, const char* name) {
     struct stat st;

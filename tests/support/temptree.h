@@ -20,7 +20,7 @@ public:
     const std::string& root() const { return m_root; }
     std::string path(const std::string& rel) const { return m_root + rel; }
 
-    // Rel is relative to the root; parents are created as needed.
+    // rel is relative to the root; parents are created as needed.
     void dir(const std::string& rel);
     void file(const std::string& rel, const std::string& content = "x");
     void link(const std::string& rel, const std::string& target);

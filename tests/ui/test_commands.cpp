@@ -3,6 +3,7 @@
 #include "list/listorder.h"
 #include "mainwindow.h"
 #include "resultlistview.h"
+#include "support/foundentries.h"
 #include "support/windowfixture.h"
 
 #include <QAction>
@@ -852,7 +853,7 @@ TEST(ResultList, BatchesJoinAsRowInsertionsInOrder) {
     size_t added = 0;
     for (const size_t batch : {1u, 4000u, 10u, 4097u, 892u}) {
         for (size_t i = 0; i < batch; ++i)
-            model.add(names[added++]);
+            TestSupport::addFound(model, names[added++]);
         model.flush();
         EXPECT_EQ(model.rowCount(), static_cast<int>(added));
         QCoreApplication::processEvents();
@@ -892,7 +893,7 @@ TEST(ResultList, ALongListSortsAsOneSortWould) {
     std::sort(paths.begin(), paths.end());
     paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
     for (const std::string& p : paths)
-        model.add(p);
+        TestSupport::addFound(model, p);
     model.flush();
     ASSERT_EQ(model.count(), static_cast<int>(paths.size()));
     std::vector<std::string> inPathOrder;

@@ -26,7 +26,7 @@ struct SeenBox {
     Qt::TextFormat format = Qt::AutoText;
 };
 
-// Shows Text in a real box and records what it looked like.
+// Shows text in a real box and records what it looked like.
 SeenBox show(const QString& text) {
     SeenBox seen;
     TestSupport::whenModalShown<QMessageBox>([&seen](QMessageBox* box) {
