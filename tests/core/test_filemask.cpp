@@ -236,7 +236,7 @@ TEST(Masks, ATypeMatchingEveryNameOnlyBrowses) {
 // The matcher agrees with the system's fnmatch (leading period, letter case
 // folded) on random masks and names; and where the guard finds a name no
 // mask matches, fnmatch agrees, while where it finds none, no random name
-// slips through. A few seconds of random cases.
+// slips through. 20,000 sets of masks from a fixed seed, the same each run.
 TEST(Masks, AgreeWithFnmatchOnRandomCases) {
     std::mt19937 rng(20261213);
     const auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };

@@ -1200,21 +1200,39 @@ std::vector<Action> shrink(std::vector<Action> actions, int maxTries) {
     return actions;
 }
 
-TEST(RandomUse, NothingIsDeletedThatTheUserDidNotConfirm) {
+// The fixed set of sequences in parts, each a test of its own that takes
+// well under its time limit; the seeds run are the same as in one piece.
+constexpr int kParts = 6;
 #if defined(__SANITIZE_ADDRESS__)
-    const int defaultRuns = 3;
+// Under the sanitizers a sequence takes several times as long: one in each
+// of the first parts.
+constexpr int kRunsPerPart = 1;
+constexpr int kPartsRun = 3;
 #else
-    const int defaultRuns = 18;
+constexpr int kRunsPerPart = 3;
+constexpr int kPartsRun = kParts;
 #endif
-    if (const char* replay = std::getenv("VARNOLT_RANDOM_REPLAY")) {
+
+class RandomUse : public ::testing::TestWithParam<int> {};
+
+TEST_P(RandomUse, NothingIsDeletedThatTheUserDidNotConfirm) {
+    const int part = GetParam();
+    const char* runsVar = std::getenv("VARNOLT_RANDOM_RUNS");
+    const char* seedVar = std::getenv("VARNOLT_RANDOM_SEED");
+    const char* replay = std::getenv("VARNOLT_RANDOM_REPLAY");
+    // A soak or a replay asked for by hand runs once, in the first part.
+    if ((runsVar || seedVar || replay) && part != 0)
+        GTEST_SKIP() << "VARNOLT_RANDOM_* runs in part 0";
+    if (replay) {
         const std::string problem = runActions(parse(replay));
         EXPECT_EQ(problem, "");
         return;
     }
-    const char* runsVar = std::getenv("VARNOLT_RANDOM_RUNS");
-    const char* seedVar = std::getenv("VARNOLT_RANDOM_SEED");
-    const int runs = runsVar ? std::atoi(runsVar) : defaultRuns;
-    const std::uint64_t first = seedVar ? std::strtoull(seedVar, nullptr, 10) : 1;
+    if (!runsVar && !seedVar && part >= kPartsRun)
+        GTEST_SKIP() << "a shorter set under the sanitizers";
+    const int runs = runsVar ? std::atoi(runsVar) : kRunsPerPart;
+    const std::uint64_t first = seedVar ? std::strtoull(seedVar, nullptr, 10)
+                                        : 1 + static_cast<std::uint64_t>(part * kRunsPerPart);
     long actions = 0;
     const auto started = std::chrono::steady_clock::now();
     for (int r = 0; r < runs; ++r) {
@@ -1239,5 +1257,7 @@ TEST(RandomUse, NothingIsDeletedThatTheUserDidNotConfirm) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("%d sequences, %ld actions in %.1f s\n", runs, actions, seconds);
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomUse, ::testing::Range(0, kParts));
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -214,8 +215,11 @@ TEST(DuringARun, NothingButCancelTakesEffect) {
             else
                 w.buildList();
             ASSERT_TRUE(gate.waitPaused());
-            // The run's progress comes in at its pace: let it show first.
-            QTest::qWait(2 * CleanupSession::kRefreshMs);
+            // The first refresh after the pause shows all the held run has
+            // handed over: from then on only a command could change the
+            // list, whatever the machine's load.
+            QSignalSpy refreshed(&w.session(), &CleanupSession::progress);
+            ASSERT_TRUE(refreshed.wait(30000));
             act();
             gate.release();
             ASSERT_TRUE(waitIdle(w));
