@@ -968,6 +968,18 @@ Masken, die auf jeden Namen passen (*.*, *), dienen nur zum Ansehen.
         <source>the disk is read-only</source>
         <translation>der Datenträger ist schreibgeschützt</translation>
     </message>
+    <message>
+        <source>includes nested too deeply in %1</source>
+        <translation>zu tief verschachtelte Einbindungen in %1</translation>
+    </message>
+    <message>
+        <source>index format %1</source>
+        <translation>Indexformat %1</translation>
+    </message>
+    <message>
+        <source>index extension &quot;%1&quot;</source>
+        <translation>Indexerweiterung &quot;%1&quot;</translation>
+    </message>
 </context>
 <context>
     <name>Varnolt::AboutDialog</name>

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "git/gitconfig.h"
+#include "texts.h"
 
 #include "errors.h"
 #include "filesystem.h"
@@ -257,7 +258,11 @@ void GitConfig::addText(std::string_view text, const std::string& path, const Co
 void GitConfig::include(const std::string& value, const std::string& from, const Context& where,
                         int depth, GitProblem& problem) {
     if (depth >= kMaxIncludeDepth) {
-        problem = {make_error_code(Errc::GitFormatUnknown), "include depth in " + from};
+        // The file's name as its bytes are, whatever their encoding.
+        std::string detail = Texts::tr("includes nested too deeply in %1").toStdString();
+        if (const size_t at = detail.find("%1"); at != std::string::npos)
+            detail.replace(at, 2, from);
+        problem = {make_error_code(Errc::GitFormatUnknown), detail};
         return;
     }
     std::string path = expandHome(value);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "git/gitindex.h"
+#include "texts.h"
 
 #include "errors.h"
 #include "filesystem.h"
@@ -139,7 +140,8 @@ GitProblem parseRaw(std::string_view bytes, size_t hashSize, RawIndex& out) {
         return damaged();
     const uint32_t version = be32(p + 4);
     if (version < 2 || version > 4)
-        return {make_error_code(Errc::GitFormatUnknown), "index format " + std::to_string(version)};
+        return {make_error_code(Errc::GitFormatUnknown),
+                Texts::tr("index format %1").arg(version).toStdString()};
     // The checksum covers everything before it; Git leaves it zero when it
     // is told not to compute it (index.skipHash). A large index is hashed
     // on another core while its entries are read: the search waits for
@@ -268,7 +270,10 @@ GitProblem parseEntries(std::string_view bytes, size_t hashSize, RawIndex& out) 
             out.bitmaps = std::string(data.substr(hashSize));
         } else if (signature != "sdir" && !(signature[0] >= 'A' && signature[0] <= 'Z')) {
             return {make_error_code(Errc::GitFormatUnknown),
-                    "index extension \"" + signature + "\""};
+                    Texts::tr("index extension \"%1\"")
+                        .arg(QString::fromLatin1(signature.data(),
+                                                 static_cast<qsizetype>(signature.size())))
+                        .toStdString()};
         }
         p += 8 + size;
     }

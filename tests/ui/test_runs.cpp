@@ -249,7 +249,8 @@ TEST(DuringARun, TheListFillsAsEntriesAreFound) {
     ASSERT_TRUE(gate.waitPaused());
     ASSERT_TRUE(QTest::qWaitFor([&] { return ui(w).listBox1->count() >= 20000; }, 20000));
     // One refresh later, the view shows what was found.
-    QTest::qWait(2 * CleanupSession::kRefreshMs);
+    QSignalSpy refreshed(&w.session(), &CleanupSession::progress);
+    ASSERT_TRUE(refreshed.wait(30000));
     ASSERT_TRUE(w.session().isSearching()) << "the search still runs";
     const QImage shot = ui(w).listBox1->viewport()->grab().toImage();
     std::set<QRgb> colours;
