@@ -1,15 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The real message boxes: whatever a message names, the box fits the screen
-// and shows the name as it is.
+// The real message boxes: their buttons in a fixed order with the program's
+// captions, Enter and Escape answering as asked, the icon's caption; and
+// whatever a message names, the box fits the screen and shows the name as
+// it is.
 
 #include "messageboxes.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 
 #include "support/modal.h"
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +48,114 @@ SeenBox show(const QString& text) {
                        QMessageBox::Ok, QMessageBox::Cancel);
     EXPECT_TRUE(seen.size.isValid()) << "the box was shown";
     return seen;
+}
+
+// Each question as the user meets it: the captions in their order, and the
+// answer a key or a click gives.
+TEST(RealMessageBoxes, ButtonsKeepTheirOrderAndAnswerAsAsked) {
+    using B = QMessageBox;
+    struct Case {
+        const char* what;
+        QMessageBox::Icon icon;
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::StandardButton defaultButton, escapeButton;
+        const char* caption;
+        QStringList captions;
+        std::function<void(QMessageBox*)> act;
+        QMessageBox::StandardButton expected;
+    };
+    const auto press = [](Qt::Key key) {
+        return [key](QMessageBox* box) { QTest::keyClick(box, key); };
+    };
+    const auto click = [](const char* caption) {
+        return [caption](QMessageBox* box) {
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == caption)
+                    b->click();
+        };
+    };
+    const Case cases[] = {
+        {"Enter on a per-file question",
+         B::Question,
+         B::Yes | B::No | B::Cancel | B::YesToAll,
+         B::Yes,
+         B::Cancel,
+         "Confirm",
+         {"&Yes", "&No", "&Cancel", "&All"},
+         press(Qt::Key_Return),
+         B::Yes},
+        {"Escape on a per-file question",
+         B::Question,
+         B::Yes | B::No | B::Cancel | B::YesToAll,
+         B::Yes,
+         B::Cancel,
+         "Confirm",
+         {"&Yes", "&No", "&Cancel", "&All"},
+         press(Qt::Key_Escape),
+         B::Cancel},
+        {"All on a per-file question",
+         B::Question,
+         B::Yes | B::No | B::Cancel | B::YesToAll,
+         B::Yes,
+         B::Cancel,
+         "Confirm",
+         {"&Yes", "&No", "&Cancel", "&All"},
+         click("&All"),
+         B::YesToAll},
+        {"Skip All on a failure",
+         B::Critical,
+         B::Ok | B::Cancel | B::NoToAll,
+         B::Ok,
+         B::Cancel,
+         "Error",
+         {"&OK", "&Cancel", "&Skip All"},
+         click("&Skip All"),
+         B::NoToAll},
+        {"No on the overall question",
+         B::Question,
+         B::Yes | B::No,
+         B::Yes,
+         B::No,
+         "Confirm",
+         {"&Yes", "&No"},
+         click("&No"),
+         B::No},
+        {"Enter on a notice",
+         B::Information,
+         B::Ok,
+         B::Ok,
+         B::Ok,
+         "Information",
+         {"&OK"},
+         press(Qt::Key_Return),
+         B::Ok},
+        {"Escape on a warning",
+         B::Warning,
+         B::Ok,
+         B::Ok,
+         B::Ok,
+         "Warning",
+         {"&OK"},
+         press(Qt::Key_Escape),
+         B::Ok},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList captions;
+        QString title;
+        TestSupport::whenModalShown<QMessageBox>([&](QMessageBox* box) {
+            ASSERT_NE(box, nullptr);
+            title = box->windowTitle();
+            for (QAbstractButton* b : box->buttons())
+                captions << b->text();
+            c.act(box);
+        });
+        const QMessageBox::StandardButton answer =
+            messageBoxes().ask("Delete x.bak?", c.icon, c.buttons, c.defaultButton, c.escapeButton);
+        EXPECT_EQ(answer, c.expected);
+        EXPECT_EQ(captions, c.captions);
+        EXPECT_EQ(title, c.caption);
+    }
 }
 
 TEST(RealMessageBoxes, ALongPathKeepsTheBoxOnTheScreen) {
