@@ -54,16 +54,20 @@ SeenBox show(const QString& text) {
 // answer a key or a click gives.
 TEST(RealMessageBoxes, ButtonsKeepTheirOrderAndAnswerAsAsked) {
     using B = QMessageBox;
-    struct Case {
-        const char* what;
+    struct Question {
         QMessageBox::Icon icon;
         QMessageBox::StandardButtons buttons;
         QMessageBox::StandardButton defaultButton, escapeButton;
         const char* caption;
         QStringList captions;
-        std::function<void(QMessageBox*)> act;
-        QMessageBox::StandardButton expected;
     };
+    const Question perFile{B::Question, B::Yes | B::No | B::Cancel | B::YesToAll, B::Yes, B::Cancel,
+                           "Confirm",   {"&Yes", "&No", "&Cancel", "&All"}};
+    const Question failure{B::Critical, B::Ok | B::Cancel | B::NoToAll, B::Ok, B::Cancel,
+                           "Error",     {"&OK", "&Cancel", "&Skip All"}};
+    const Question overall{B::Question, B::Yes | B::No, B::Yes, B::No, "Confirm", {"&Yes", "&No"}};
+    const Question notice{B::Information, B::Ok, B::Ok, B::Ok, "Information", {"&OK"}};
+    const Question warning{B::Warning, B::Ok, B::Ok, B::Ok, "Warning", {"&OK"}};
     const auto press = [](Qt::Key key) {
         return [key](QMessageBox* box) { QTest::keyClick(box, key); };
     };
@@ -74,73 +78,24 @@ TEST(RealMessageBoxes, ButtonsKeepTheirOrderAndAnswerAsAsked) {
                     b->click();
         };
     };
+    struct Case {
+        const char* what;
+        const Question& question;
+        std::function<void(QMessageBox*)> act;
+        QMessageBox::StandardButton expected;
+    };
     const Case cases[] = {
-        {"Enter on a per-file question",
-         B::Question,
-         B::Yes | B::No | B::Cancel | B::YesToAll,
-         B::Yes,
-         B::Cancel,
-         "Confirm",
-         {"&Yes", "&No", "&Cancel", "&All"},
-         press(Qt::Key_Return),
-         B::Yes},
-        {"Escape on a per-file question",
-         B::Question,
-         B::Yes | B::No | B::Cancel | B::YesToAll,
-         B::Yes,
-         B::Cancel,
-         "Confirm",
-         {"&Yes", "&No", "&Cancel", "&All"},
-         press(Qt::Key_Escape),
-         B::Cancel},
-        {"All on a per-file question",
-         B::Question,
-         B::Yes | B::No | B::Cancel | B::YesToAll,
-         B::Yes,
-         B::Cancel,
-         "Confirm",
-         {"&Yes", "&No", "&Cancel", "&All"},
-         click("&All"),
-         B::YesToAll},
-        {"Skip All on a failure",
-         B::Critical,
-         B::Ok | B::Cancel | B::NoToAll,
-         B::Ok,
-         B::Cancel,
-         "Error",
-         {"&OK", "&Cancel", "&Skip All"},
-         click("&Skip All"),
-         B::NoToAll},
-        {"No on the overall question",
-         B::Question,
-         B::Yes | B::No,
-         B::Yes,
-         B::No,
-         "Confirm",
-         {"&Yes", "&No"},
-         click("&No"),
-         B::No},
-        {"Enter on a notice",
-         B::Information,
-         B::Ok,
-         B::Ok,
-         B::Ok,
-         "Information",
-         {"&OK"},
-         press(Qt::Key_Return),
-         B::Ok},
-        {"Escape on a warning",
-         B::Warning,
-         B::Ok,
-         B::Ok,
-         B::Ok,
-         "Warning",
-         {"&OK"},
-         press(Qt::Key_Escape),
-         B::Ok},
+        {"Enter on a per-file question", perFile, press(Qt::Key_Return), B::Yes},
+        {"Escape on a per-file question", perFile, press(Qt::Key_Escape), B::Cancel},
+        {"All on a per-file question", perFile, click("&All"), B::YesToAll},
+        {"Skip All on a failure", failure, click("&Skip All"), B::NoToAll},
+        {"No on the overall question", overall, click("&No"), B::No},
+        {"Enter on a notice", notice, press(Qt::Key_Return), B::Ok},
+        {"Escape on a warning", warning, press(Qt::Key_Escape), B::Ok},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const Question& q = c.question;
         QStringList captions;
         QString title;
         TestSupport::whenModalShown<QMessageBox>([&](QMessageBox* box) {
@@ -151,10 +106,10 @@ TEST(RealMessageBoxes, ButtonsKeepTheirOrderAndAnswerAsAsked) {
             c.act(box);
         });
         const QMessageBox::StandardButton answer =
-            messageBoxes().ask("Delete x.bak?", c.icon, c.buttons, c.defaultButton, c.escapeButton);
+            messageBoxes().ask("Delete x.bak?", q.icon, q.buttons, q.defaultButton, q.escapeButton);
         EXPECT_EQ(answer, c.expected);
-        EXPECT_EQ(captions, c.captions);
-        EXPECT_EQ(title, c.caption);
+        EXPECT_EQ(captions, q.captions);
+        EXPECT_EQ(title, q.caption);
     }
 }
 
