@@ -118,10 +118,22 @@ const ErrnoWords kSystemWords[] = {
     return result;
 }
 
-std::string systemText(int code) {
-    for (const ErrnoWords& w : kSystemWords)
+bool isSystemError(std::error_code error) {
+    return error.category() == std::generic_category() ||
+           error.category() == std::system_category();
+}
+
+// The translated entry for code in words, if it has one.
+template <typename Words> std::optional<std::string> wordsFor(int code, const Words& words) {
+    for (const ErrnoWords& w : words)
         if (w.code == code)
             return Texts::tr(w.text).toStdString();
+    return std::nullopt;
+}
+
+std::string systemText(int code) {
+    if (auto words = wordsFor(code, kSystemWords))
+        return *words;
     char buffer[256] = {};
     const char* text = strerrorResult(strerror_r(code, buffer, sizeof buffer), buffer);
     if (text && *text)
@@ -133,9 +145,7 @@ std::string systemText(int code) {
 
 std::string errorText(std::error_code error) {
     // The program's own numbers mean nothing to the system's strerror.
-    if (error.category() == std::generic_category() || error.category() == std::system_category())
-        return systemText(error.value());
-    return error.message();
+    return isSystemError(error) ? systemText(error.value()) : error.message();
 }
 
 std::string errorSentence(std::error_code error) {
@@ -155,12 +165,9 @@ std::string errorReason(std::error_code error) {
 
 std::optional<std::string> ownWords(std::error_code error,
                                     std::initializer_list<ErrnoWords> words) {
-    if (error.category() != std::generic_category() && error.category() != std::system_category())
+    if (!isSystemError(error))
         return std::nullopt;
-    for (const ErrnoWords& w : words)
-        if (w.code == error.value())
-            return Texts::tr(w.text).toStdString();
-    return std::nullopt;
+    return wordsFor(error.value(), words);
 }
 
 std::error_code errorOfException(std::exception_ptr failure, std::string& detail) {
