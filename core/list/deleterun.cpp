@@ -32,6 +32,12 @@ QByteArray sourceOfUnit(const QByteArray& path) {
 }
 
 namespace {
+// Threads a deletion works on, for its questions' sizes and its removals
+// alike: one per core, at most four.
+int deletionThreads() {
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+}
+
 // Runs Work(Out, from, to) over [0, count) split in contiguous parts, one
 // thread per core (at most four); out holds one result per index.
 // A part that fails (an exception) stops nothing else; once all have
@@ -40,7 +46,7 @@ namespace {
 template <typename Result, typename Work>
 std::vector<Result> forEachInParallel(int count, const Work& work) {
     std::vector<Result> out(static_cast<size_t>(count));
-    const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    const int threads = deletionThreads();
     std::mutex mutex;
     std::exception_ptr thrown;
     const auto part = [&](int t) {
@@ -164,7 +170,7 @@ bool removeOnLanes(const RootDir& root, int count, const Visit& visit, const Acc
         --running;
         changed.notify_all();
     };
-    const int lanes = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    const int lanes = deletionThreads();
     std::vector<std::thread> threads;
     for (int t = 0; t < lanes; ++t) {
         try {
