@@ -114,7 +114,7 @@ private:
 
 // Build List with the file type numbered type (3: "DOS backup files (*.bak)").
 BuildResult buildList(Varnolt::MainWindow& w, const std::string& dir, int type = 3) {
-    control<Varnolt::DirectoryListBox>(w, "DirectoryListBox1")
+    control<Varnolt::DirectoryTree>(w, "DirectoryListBox1")
         ->setDirectory(QByteArray::fromStdString(dir));
     control<QComboBox>(w, "FileMask1")->setCurrentIndex(type);
     w.applyFileType();
@@ -219,7 +219,7 @@ int main(int argc, char** argv) {
         huge.bakEvery = 1; // 1,050,000 backups
         const std::string tree1m = data + "/tree1m";
         Bench::ensureTree(tree1m, huge);
-        control<Varnolt::DirectoryListBox>(w, "DirectoryListBox1")
+        control<Varnolt::DirectoryTree>(w, "DirectoryListBox1")
             ->setDirectory(QByteArray::fromStdString(tree1m));
         control<QComboBox>(w, "FileMask1")->setCurrentIndex(3); // "DOS backup files (*.bak)"
         w.applyFileType();
@@ -302,7 +302,7 @@ int main(int argc, char** argv) {
         tTheirs.push_back(
             Bench::timeCommand("find " + Bench::shellQuote(theirs) + " -iname '*.bak' -delete"));
     }
-    control<Varnolt::DirectoryListBox>(w, "DirectoryListBox1")
+    control<Varnolt::DirectoryTree>(w, "DirectoryListBox1")
         ->setDirectory(QByteArray::fromStdString(data));
     Bench::removeTree(ours);
     Bench::removeTree(theirs);

@@ -8,12 +8,15 @@
 #include "list/listorder.h"
 #include "messageboxes.h"
 #include "search/catalogue.h"
+#include "search/foldermodel.h"
 #include "search/treewalker.h"
 #include "search/volumes.h"
 
 #include <QFile>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScrollBar>
 #include <QSet>
 #include <QStyle>
 
@@ -42,63 +45,126 @@ QString minimizeDirName(const QString& dir, const std::function<bool(const QStri
     return last;
 }
 
-// ---- directory list ------------------------------------------------------
+// ---- folder tree ---------------------------------------------------------
 
 namespace {
-constexpr int kPathRole = Qt::UserRole + 1;
+
+// Folders with the desktop's folder icon; the current one open.
+class FolderIconModel final : public FolderModel {
+public:
+    FolderIconModel(const QStyle& style, const QByteArray& current, QObject* parent)
+        : FolderModel(parent), m_current(current),
+          m_closed(style.standardIcon(QStyle::SP_DirClosedIcon)),
+          m_open(style.standardIcon(QStyle::SP_DirOpenIcon)) {}
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role == Qt::DecorationRole && index.isValid())
+            return pathOf(index) == m_current ? m_open : m_closed;
+        return FolderModel::data(index, role);
+    }
+
+private:
+    const QByteArray& m_current;
+    QIcon m_closed, m_open;
+};
 
 QByteArray parentOf(const QByteArray& dir) {
     const qsizetype slash = dir.lastIndexOf('/');
     return slash <= 0 ? QByteArray("/") : dir.left(slash);
 }
 
-QByteArray join(const QByteArray& dir, const QByteArray& name) {
-    return dir.endsWith('/') ? dir + name : dir + '/' + name;
-}
-} // namespace
-
-DirectoryListBox::DirectoryListBox(QWidget* parent) : QListWidget(parent) {
-    setUniformItemSizes(true);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(this, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem* item) { Varnolt::runGuarded([&] { openItem(item); }); });
-    // The list is filled anew for the directory chosen: that happens once
-    // the click or key that chose it is over.
-    connect(this, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
-        if (m_filling || !item)
-            return;
-        const QByteArray path = item->data(kPathRole).toByteArray();
-        QMetaObject::invokeMethod(
-            this, [this, path] { Varnolt::runGuarded([&] { openPath(path); }); },
-            Qt::QueuedConnection);
-    });
-}
-
-namespace {
 // Narrow lists beside each other: about eighteen characters wide, so that
 // the result list gets the window's width.
-QSize narrowList(const QListWidget& list) {
+QSize narrowList(const QAbstractScrollArea& list) {
     const QFontMetrics fm = list.fontMetrics();
     return QSize(fm.averageCharWidth() * 18 + 2 * list.frameWidth() +
                      list.style()->pixelMetric(QStyle::PM_ScrollBarExtent),
                  fm.lineSpacing() * 10);
 }
+
 } // namespace
 
-QSize DirectoryListBox::sizeHint() const {
+DirectoryTree::DirectoryTree(QWidget* parent)
+    : QTreeView(parent), m_folders(new FolderIconModel(*style(), m_directory, this)) {
+    setModel(m_folders);
+    setHeaderHidden(true);
+    // Levels a little over an icon apart: deep folders stay in a narrow tree.
+    setIndentation(fontMetrics().averageCharWidth() * 2 + 4);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Deep folders scroll sideways rather than lose the ends of their names.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // A folder closed and opened again shows what is in it now.
+    connect(this, &QTreeView::collapsed, this,
+            [this](const QModelIndex& index) { m_closed.insert(m_folders->pathOf(index)); });
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) {
+        if (m_closed.remove(m_folders->pathOf(index)))
+            m_folders->refresh(index);
+    });
+}
+
+QSize DirectoryTree::sizeHint() const {
     return narrowList(*this);
 }
 
-std::error_code DirectoryListBox::setDirectory(const QByteArray& requested) {
+void DirectoryTree::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    QTreeView::scrollTo(index, hint);
+    if (!index.isValid())
+        return;
+    const QRect row = visualRect(index);
+    const int room = viewport()->width();
+    // The row's icon and the start of its name, with its parent's branch
+    // line left of it where there is room.
+    const int wanted = iconSize().width() > 0 ? iconSize().width() : 16;
+    if (row.left() < 0 || row.left() + wanted + fontMetrics().averageCharWidth() * 6 > room)
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + row.left() -
+                                        std::min(indentation(), room / 4));
+}
+
+void DirectoryTree::highlight(const QModelIndex& index) {
+    m_highlighting = true;
+    struct Done {
+        bool& highlighting;
+        ~Done() { highlighting = false; }
+    } done{m_highlighting};
+    setCurrentIndex(index);
+    scrollTo(index);
+}
+
+std::error_code DirectoryTree::setDirectory(const QByteArray& requested) {
     QByteArray dir = QByteArray::fromStdString(Varnolt::expandFileName(requested.toStdString()));
     while (dir.size() > 1 && dir.endsWith('/'))
         dir.chop(1);
     if (const std::error_code error = Varnolt::checkEnterableDirectory(dir.toStdString()))
         return error;
-    if (dir == m_directory)
-        return {};
+    const QModelIndex index = m_folders->indexFor(dir);
+    // The way down to it open, and its own subfolders shown.
+    for (QModelIndex i = index; i.isValid(); i = i.parent())
+        expand(i);
+    highlight(index);
+    if (dir != m_directory)
+        becomeCurrent(dir);
+    return {};
+}
+
+void DirectoryTree::reread() {
+    m_folders->refreshAll();
+    const QModelIndex index = m_folders->indexFor(m_directory);
+    if (index != currentIndex())
+        highlight(index);
+}
+
+void DirectoryTree::becomeCurrent(const QByteArray& dir) {
+    const QModelIndex before = m_folders->indexFor(m_directory);
     m_directory = dir;
-    fill();
+    // The open-folder icon moves with the highlight.
+    if (before.isValid())
+        emit m_folders->dataChanged(before, before, {Qt::DecorationRole});
+    if (const QModelIndex now = currentIndex(); now.isValid())
+        emit m_folders->dataChanged(now, now, {Qt::DecorationRole});
     if (m_driveCombo)
         m_driveCombo->follow(m_directory);
     if (m_fileList)
@@ -111,79 +177,88 @@ std::error_code DirectoryListBox::setDirectory(const QByteArray& requested) {
         }));
     }
     emit directoryChanged();
-    return {};
 }
 
-void DirectoryListBox::fill() {
-    m_filling = true;
-    struct Filled {
-        bool& filling;
-        ~Filled() { filling = false; }
-    } filled{m_filling};
-    clear();
-    const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
-    const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
-    QList<QByteArray> chain;
-    for (QByteArray d = m_directory;; d = parentOf(d)) {
-        chain.prepend(d);
-        if (d == "/")
-            break;
-    }
-    // Each level is indented two blanks deeper than the one above it.
-    int depth = 0;
-    for (const QByteArray& d : chain) {
-        const QByteArray name = d == "/" ? d : d.mid(d.lastIndexOf('/') + 1);
-        auto* item =
-            new QListWidgetItem(open, QString(depth * 2, QLatin1Char(' ')) + displayName(name));
-        item->setData(kPathRole, d);
-        addItem(item);
-        ++depth;
-    }
-    setCurrentRow(count() - 1);
-
-    QList<QByteArray> subs;
-    const auto listing = Varnolt::DirListing::read(m_directory.toStdString(), true);
-    for (const auto& e : listing->entries())
-        if (e.isWalkedDirectory())
-            subs.append(QByteArray::fromStdString(e.name));
-    sortByListOrder(subs);
-    for (const QByteArray& s : subs) {
-        auto* item =
-            new QListWidgetItem(closed, QString(depth * 2, QLatin1Char(' ')) + displayName(s));
-        item->setData(kPathRole, join(m_directory, s));
-        addItem(item);
-    }
+void DirectoryTree::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTreeView::currentChanged(current, previous);
+    if (!m_highlighting && current.isValid())
+        Varnolt::runGuarded([&] { choose(current); });
 }
 
-void DirectoryListBox::openItem(QListWidgetItem* item) {
-    if (item)
-        openPath(item->data(kPathRole).toByteArray());
-}
-
-void DirectoryListBox::openPath(const QByteArray& path) {
-    // One choice at a time: a choice that fails shows one box, and a click
-    // or key that arrives meanwhile does not open another over it.
-    if (path == m_directory || !isEnabled() || m_opening)
+void DirectoryTree::choose(const QModelIndex& index) {
+    const QByteArray path = m_folders->pathOf(index);
+    if (path == m_directory || !isEnabled())
         return;
-    m_opening = true;
-    struct Opened {
-        bool& opening;
-        ~Opened() { opening = false; }
-    } opened{m_opening};
-    if (const std::error_code error = setDirectory(path)) {
-        // The directory went away since the list was filled: show what is there now.
-        fill();
-        messageBoxes().showError(QString::fromStdString(walkErrorText(error)));
+    if (!Varnolt::checkEnterableDirectory(path.toStdString())) {
+        becomeCurrent(path);
+        return;
     }
+    // The folder went away since the tree was read. One box at a time: keys
+    // that arrive while it is open choose nothing more. The box opens once
+    // the key or click that chose the folder is over.
+    if (m_choosing)
+        return;
+    m_choosing = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, path] {
+            Varnolt::runGuarded([&] {
+                {
+                    struct Chosen {
+                        bool& choosing;
+                        ~Chosen() { choosing = false; }
+                    } chosen{m_choosing};
+                    const std::error_code error = checkEnterableDirectory(path.toStdString());
+                    if (!error) {
+                        // Back meanwhile: it is the folder chosen after all.
+                        if (currentIndex().isValid() && m_folders->pathOf(currentIndex()) == path)
+                            becomeCurrent(path);
+                        return;
+                    }
+                    m_folders->refresh(m_folders->indexFor(parentOf(path)));
+                    highlight(m_folders->indexFor(m_directory));
+                    messageBoxes().showError(QString::fromStdString(walkErrorText(error)));
+                }
+                // Where the highlight is when the box closes is the folder.
+                if (const QModelIndex now = currentIndex(); now.isValid())
+                    choose(now);
+            });
+        },
+        Qt::QueuedConnection);
 }
 
-void DirectoryListBox::keyPressEvent(QKeyEvent* event) {
+QModelIndex DirectoryTree::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    const QModelIndex current = currentIndex();
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    const bool left = action == (rightToLeft ? MoveRight : MoveLeft);
+    const bool right = action == (rightToLeft ? MoveLeft : MoveRight);
+    if (!current.isValid() || (!left && !right))
+        return QTreeView::moveCursor(action, modifiers);
+    if (left) {
+        if (isExpanded(current)) {
+            collapse(current);
+            return current;
+        }
+        return current.parent().isValid() ? current.parent() : current;
+    }
+    if (!isExpanded(current)) {
+        expand(current);
+        return current;
+    }
+    const QModelIndex first = model()->index(0, 0, current);
+    return first.isValid() ? first : current;
+}
+
+void DirectoryTree::keyPressEvent(QKeyEvent* event) {
+    // Enter opens (or closes) the highlighted folder; it never starts a
+    // search from inside the tree.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        Varnolt::runGuarded([&] { openItem(currentItem()); });
+        if (currentIndex().isValid())
+            setExpanded(currentIndex(), !isExpanded(currentIndex()));
         event->accept();
         return;
     }
-    QListWidget::keyPressEvent(event);
+    QTreeView::keyPressEvent(event);
 }
 
 // ---- volume selector -----------------------------------------------------

@@ -130,7 +130,7 @@ void MainWindow::connectControls() {
     m_removeKey = new QShortcut(QKeySequence::Delete, m_ui.list, nullptr, nullptr,
                                 Qt::WidgetWithChildrenShortcut);
     on(m_removeKey, &QShortcut::activated, &MainWindow::removeSelected);
-    connect(m_ui.directories, &DirectoryListBox::directoryChanged, this,
+    connect(m_ui.directories, &DirectoryTree::directoryChanged, this,
             [this] { showDirectory(); });
     showDirectory();
     // folders are completed as they are typed; the model that knows them

@@ -64,7 +64,7 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
     dirInfo = makeLabel(searchFrom, "lblDirInfo");
     dirInfo->setVisible(false);
     drives = named(new DriveComboBox(searchFrom), "DriveComboBox1");
-    directories = named(new DirectoryListBox(searchFrom), "DirectoryListBox1");
+    directories = named(new DirectoryTree(searchFrom), "DirectoryListBox1");
     files = named(new FileListBox(searchFrom), "FileListBox1");
     fileTypes = named(new QComboBox(searchFrom), "FileMask1");
     fileTypes->setMaxVisibleItems(12);

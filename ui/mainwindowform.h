@@ -23,7 +23,7 @@ class QPushButton;
 
 namespace Varnolt {
 
-class DirectoryListBox;
+class DirectoryTree;
 class DriveComboBox;
 class FileListBox;
 class ResultListView;
@@ -41,7 +41,7 @@ struct MainWindowForm {
     QLineEdit* path; // a directory typed or pasted, with completion
     QLabel* dirInfo; // receives the directory list's shortened directory
     DriveComboBox* drives;
-    DirectoryListBox* directories;
+    DirectoryTree* directories;
     FileListBox* files;
     QComboBox* fileTypes;
     QGroupBox* build;

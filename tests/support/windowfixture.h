@@ -49,7 +49,7 @@ struct MainWindowControls {
     QGroupBox* grpSearchFrom;
     QLabel* lblDirInfo;
     Varnolt::DriveComboBox* driveComboBox1;
-    Varnolt::DirectoryListBox* directoryListBox1;
+    Varnolt::DirectoryTree* directoryListBox1;
     Varnolt::FileListBox* fileListBox1;
     QComboBox* fileMask1;
     QCheckBox* chkIncludeSubdirs;

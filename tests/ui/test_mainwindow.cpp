@@ -237,32 +237,101 @@ TEST(MainWindow, TheListGrowsWithTheWindowAndNothingOverlaps) {
     EXPECT_EQ(ui(w).directoryListBox1->width(), tree.width());
 }
 
-// The highlighted folder is the one searched: a click or an arrow key
-// chooses it at once, and "Search from:" follows.
+// The highlighted folder is the one searched: the arrow keys, a click or
+// the start of a name typed choose it at once, and "Search from:" and the
+// file list follow. Moving the highlight reads no folder again, so any
+// sibling can be reached from the keyboard; Right and Left open and close.
 TEST(MainWindow, TheHighlightedFolderIsTheSearchFolder) {
     WindowFixture f;
-    f.home.dir("start/alpha");
-    f.home.dir("start/beta");
+    for (const char* d : {"start/alpha", "start/beta/inner", "start/gamma", "start/zeta"})
+        f.home.dir(d);
+    f.home.file("start/beta/b~");
     MainWindow& w = f.create();
     w.show();
     auto* dirs = ui(w).directoryListBox1;
+    const auto path = [&](const char* name) {
+        return QByteArray::fromStdString(f.home.path(name));
+    };
+    const auto highlighted = [&] { return dirs->currentIndex().data().toString(); };
+    int rowsChanged = 0;
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        QObject::connect(dirs->model(), signal, [&] { ++rowsChanged; });
     dirs->setFocus();
+    EXPECT_EQ(highlighted(), "start");
+    EXPECT_TRUE(dirs->isExpanded(dirs->currentIndex())) << "its subfolders are shown";
+
+    struct Step {
+        std::vector<Qt::Key> keys;
+        QString typed;
+        const char* folder;
+        QString row;
+    };
+    const Step steps[] = {
+        {{Qt::Key_Down}, {}, "start/alpha", "alpha"},
+        {{Qt::Key_Down}, {}, "start/beta", "beta"},
+        {{Qt::Key_Down}, {}, "start/gamma", "gamma"},
+        {{Qt::Key_Up}, {}, "start/beta", "beta"},
+        {{}, "ze", "start/zeta", "zeta"},
+        {{Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Up}, {}, "start", "start"},
+        {{}, "be", "start/beta", "beta"},
+    };
+    for (const Step& s : steps) {
+        for (Qt::Key k : s.keys)
+            QTest::keyClick(dirs, k);
+        if (!s.typed.isEmpty()) {
+            QTest::qWait(QApplication::keyboardInputInterval() + 50); // a new search
+            QTest::keyClicks(dirs, s.typed);
+        }
+        EXPECT_EQ(dirs->directory(), path(s.folder)) << s.row.toStdString();
+        EXPECT_EQ(highlighted(), s.row);
+        EXPECT_TRUE(ui(w).grpSearchFrom->title().endsWith(s.row)) << s.row.toStdString();
+    }
+    EXPECT_EQ(items(ui(w).fileListBox1), QStringList{"b~"}) << "beta's files";
+    EXPECT_EQ(rowsChanged, 0) << "no folder was read again";
+    // Right opens beta, Down goes into it, Left goes back up and closes it.
+    QTest::keyClick(dirs, Qt::Key_Right);
+    EXPECT_TRUE(dirs->isExpanded(dirs->currentIndex()));
     QTest::keyClick(dirs, Qt::Key_Down);
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        return dirs->directory() == QByteArray::fromStdString(f.home.path("start/alpha"));
-    }));
-    EXPECT_TRUE(ui(w).grpSearchFrom->title().endsWith("alpha"));
-    EXPECT_EQ(dirs->currentItem()->text().trimmed(), "alpha") << "the highlighted row";
-    QTest::keyClick(dirs, Qt::Key_Up);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return dirs->directory() == QByteArray::fromStdString(f.home.path("start")); }));
-    // A click on beta's row.
-    QListWidgetItem* beta = dirs->findItems(QStringLiteral("beta"), Qt::MatchEndsWith).value(0);
-    ASSERT_NE(beta, nullptr);
-    QTest::mouseClick(dirs->viewport(), Qt::LeftButton, {}, dirs->visualItemRect(beta).center());
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return dirs->directory() == QByteArray::fromStdString(f.home.path("start/beta")); }));
+    EXPECT_EQ(dirs->directory(), path("start/beta/inner"));
+    QTest::keyClick(dirs, Qt::Key_Left);
+    EXPECT_EQ(dirs->directory(), path("start/beta"));
+    QTest::keyClick(dirs, Qt::Key_Left);
+    EXPECT_FALSE(dirs->isExpanded(dirs->currentIndex()));
+    // A click on gamma's row.
+    const QModelIndex gamma = dirs->model()
+                                  ->match(dirs->currentIndex(), Qt::DisplayRole,
+                                          QStringLiteral("gamma"), 1, Qt::MatchExactly)
+                                  .value(0);
+    ASSERT_TRUE(gamma.isValid());
+    dirs->scrollTo(gamma);
+    QCoreApplication::processEvents();
+    const QRect row = dirs->visualRect(gamma);
+    QTest::mouseClick(dirs->viewport(), Qt::LeftButton, {},
+                      QPoint(row.left() + row.height(), row.center().y()));
+    EXPECT_EQ(dirs->directory(), path("start/gamma")) << dirs->directory().toStdString();
     EXPECT_TRUE(f.boxes.shown.empty());
+}
+
+// A folder made after its parent was read shows when the parent is closed
+// and opened again, and a folder typed in is shown in the tree even when it
+// is hidden.
+TEST(MainWindow, TheTreeShowsFoldersMadeSinceAndFoldersTypedIn) {
+    WindowFixture f;
+    f.home.dir("start/old");
+    f.home.dir("start/.hidden/deep");
+    MainWindow& w = f.create();
+    w.show();
+    auto* dirs = ui(w).directoryListBox1;
+    const QModelIndex start = dirs->currentIndex();
+    EXPECT_EQ(dirs->model()->rowCount(start), 1) << "hidden folders are left out";
+    f.home.dir("start/new");
+    dirs->setFocus();
+    QTest::keyClick(dirs, Qt::Key_Left);
+    QTest::keyClick(dirs, Qt::Key_Right);
+    EXPECT_EQ(dirs->model()->rowCount(start), 2);
+    ASSERT_FALSE(dirs->setDirectory(QByteArray::fromStdString(f.home.path("start/.hidden/deep"))));
+    EXPECT_EQ(dirs->currentIndex().data().toString(), "deep");
+    EXPECT_EQ(dirs->currentIndex().parent().data().toString(), ".hidden");
 }
 
 // A folder that went away since the tree was filled gets one box, however
