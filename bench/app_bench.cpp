@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -146,8 +147,8 @@ int main(int argc, char** argv) {
     const std::string data = absolute(argc > 1 ? argv[1] : "bench-data");
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
     // A third argument runs one part only (for profiling): "build" times
-    // Build List, "cancel" the Cancel at a million files, "delete" Delete
-    // All.
+    // Build List, "cancel" the Cancel at a million files, "tree" the
+    // folder tree, "delete" Delete All.
     const std::string only = argc > 3 ? argv[3] : "";
     Bench::mkDirs(data);
 
@@ -180,7 +181,7 @@ int main(int argc, char** argv) {
                   {"build3masks/find", tree100k, 5,
                    "\\( -iname '*~' -o -iname '*.orig' -o -iname '*.rej' \\)", nullptr}};
     for (const auto& b : builds) {
-        if (only == "cancel" || only == "delete")
+        if (only == "cancel" || only == "tree" || only == "delete")
             break;
         const std::string findCmd = "find " + Bench::shellQuote(b.tree) + " " + b.tests;
         const std::string printfCmd = findCmd + " -printf '%s %T@ %p\\n'";
@@ -272,6 +273,81 @@ int main(int argc, char** argv) {
                     double(full.heapBytes) / std::max(1, full.entries),
                     double(full.peakHeapBytes) / std::max(1, full.entries));
         w.session().results().clear();
+    }
+
+    // The folder tree: a folder of 10,000 subfolders opened with Right,
+    // scrolled a page at a time to its end and back, and a name typed,
+    // against find listing the same folders.
+    if (only.empty() || only == "tree") {
+        const std::string wide = data + "/wide10k";
+        if (access((wide + "/d09999").c_str(), F_OK) != 0) {
+            Bench::mkDirs(wide);
+            char name[16];
+            for (int i = 0; i < 10000; ++i) {
+                std::snprintf(name, sizeof name, "/d%05d", i);
+                Bench::mkDirs(wide + name);
+            }
+        }
+        auto* tree = control<Varnolt::DirectoryTree>(w, "DirectoryListBox1");
+        std::vector<double> opens, finds;
+        double worstGap = 0;
+        for (int r = 0; r < rounds; ++r) {
+            // The folder highlighted and closed: the first round has never
+            // read it, later ones read it again as they open it.
+            tree->setDirectory(QByteArray::fromStdString(data));
+            const QModelIndex folder =
+                tree->model()
+                    ->match(tree->model()->index(0, 0, tree->currentIndex()), Qt::DisplayRole,
+                            QStringLiteral("wide10k"), 1, Qt::MatchExactly)
+                    .value(0);
+            tree->collapse(folder);
+            tree->setCurrentIndex(folder);
+            QCoreApplication::processEvents();
+            tree->setFocus();
+            const auto press = [&](Qt::Key key, const QString& text = QString()) {
+                QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+                QApplication::sendEvent(tree, &down);
+            };
+            FrameGaps gaps;
+            int step = 0;
+            double opened = 0;
+            QEventLoop loop;
+            gaps.onTick = [&] {
+                // One key per tick, as a held key repeats.
+                ++step;
+                if (step == 1) {
+                    const double t0 = Bench::nowSeconds();
+                    press(Qt::Key_Right);
+                    opened = Bench::nowSeconds() - t0;
+                } else if (step < 80) {
+                    press(Qt::Key_PageDown);
+                } else if (step == 80) {
+                    press(Qt::Key_End);
+                } else if (step < 160) {
+                    press(Qt::Key_PageUp);
+                } else if (step == 160) {
+                    for (const char* c : {"d", "0", "5", "0", "0", "0"})
+                        press(Qt::Key_unknown, QString::fromLatin1(c));
+                } else {
+                    loop.quit();
+                }
+            };
+            loop.exec();
+            worstGap = std::max(worstGap, gaps.worstMs());
+            opens.push_back(opened);
+            if (tree->currentIndex().data().toString() != QStringLiteral("d05000"))
+                std::fprintf(stderr, "tree10k: typing found %s\n",
+                             qPrintable(tree->currentIndex().data().toString()));
+            finds.push_back(Bench::timeCommand("find " + Bench::shellQuote(wide) +
+                                               " -mindepth 1 -maxdepth 1 -type d"));
+        }
+        const double o = Bench::median(opens), t = Bench::median(finds);
+        std::printf("tree10k: opening 10,000 subfolders median %.0f ms, find median %.0f ms; "
+                    "longest frame gap while opening and scrolling %.0f ms (target: under "
+                    "100 ms)\n",
+                    o * 1000, t * 1000, worstGap);
+        std::printf("TREE-FRAME-GAP-MS %.0f\n", worstGap);
+        Bench::printRatio("tree10k-open/find", o, t);
     }
 
     if (!only.empty() && only != "delete") {

@@ -130,8 +130,7 @@ void MainWindow::connectControls() {
     m_removeKey = new QShortcut(QKeySequence::Delete, m_ui.list, nullptr, nullptr,
                                 Qt::WidgetWithChildrenShortcut);
     on(m_removeKey, &QShortcut::activated, &MainWindow::removeSelected);
-    connect(m_ui.directories, &DirectoryTree::directoryChanged, this,
-            [this] { showDirectory(); });
+    connect(m_ui.directories, &DirectoryTree::directoryChanged, this, [this] { showDirectory(); });
     showDirectory();
     // folders are completed as they are typed; the model that knows them
     // watches the disk, so it is made when the user first types.
@@ -533,6 +532,7 @@ void MainWindow::runFinished() {
         m_ui.list->setCurrentRow(0);
         updateListState(true);
         m_ui.files->reread();
+        m_ui.directories->reread(); // deleted folders leave the tree
         if (!m_session.skippedFailures().empty() && !m_closeWhenIdle)
             messageBoxes().ask(skippedFailuresText(toTrash, m_session.skippedFailures()),
                                QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok,
