@@ -538,7 +538,7 @@ std::optional<int> runCommandLine(int argc, char** argv, QByteArray& windowDir) 
     }
     const bool outputClosed = holdStandardDescriptors();
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(systemName());
+    QCoreApplication::setApplicationName(appName());
     const Translations translations(app);
     if (refused)
         return badUse(refused->say());

@@ -18,9 +18,11 @@ int main(int argc, char** argv) {
         return *code;
 
     QApplication app(argc, argv);
-    // The name the system lists the program under; the window's caption is
-    // its own. No display name is set, so Qt adds nothing to the caption.
-    QApplication::setApplicationName(Varnolt::systemName());
+    // The name the system and screen readers know the program by. Dialogs'
+    // captions end in it ("About \u2014 Varnolt"); the main window's caption is
+    // the name itself, so nothing is added there.
+    QApplication::setApplicationName(Varnolt::appName());
+    QApplication::setApplicationDisplayName(Varnolt::appName());
     QApplication::setApplicationVersion(Varnolt::version());
     // Ties the window to the installed desktop entry: its icon and name in
     // a Wayland session's task list.

@@ -15,9 +15,9 @@ namespace Varnolt {
 inline QString appName() {
     return QStringLiteral("Varnolt");
 }
-// The name the system lists the running program under; it also names the
-// user's settings folder (~/.config/Quimbrel).
-inline QString systemName() {
+// The folder of the user's settings (~/.config/Quimbrel): the name the
+// program once ran under, kept so that settings stay where they are.
+inline QString settingsFolderName() {
     return QStringLiteral("Quimbrel");
 }
 inline QString version() {

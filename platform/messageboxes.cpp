@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -66,6 +67,10 @@ void fitText(QMessageBox& box, const QString& text) {
     box.setText(lines.join(QLatin1Char('\n')));
     if (cut)
         box.setDetailedText(text);
+    // A screen reader names the box's picture by the kind of message.
+    for (QLabel* label : box.findChildren<QLabel*>())
+        if (!label->pixmap().isNull())
+            label->setAccessibleName(box.windowTitle());
 }
 
 class QtMessageBoxes final : public MessageBoxes {

@@ -1011,16 +1011,20 @@ Varnolt wurde in C++ mit dem Qt-Toolkit geschrieben, mit dem Ziel, genau das zu 
         <source>OK</source>
         <translation>OK</translation>
     </message>
+    <message>
+        <source>Program icon</source>
+        <translation>Programmsymbol</translation>
+    </message>
+    <message>
+        <source>About the program</source>
+        <translation>Über das Programm</translation>
+    </message>
 </context>
 <context>
     <name>Varnolt::MainWindow</name>
     <message>
         <source>Couldn&apos;t change to directory: %1</source>
         <translation>In den Ordner konnte nicht gewechselt werden: %1</translation>
-    </message>
-    <message>
-        <source>Search from: %1</source>
-        <translation>Suchen in: %1</translation>
     </message>
     <message>
         <source>Selected: %1</source>
@@ -1041,10 +1045,6 @@ Varnolt wurde in C++ mit dem Qt-Toolkit geschrieben, mit dem Ziel, genau das zu 
     <message>
         <source>Please highlight file(s) to remove first.</source>
         <translation>Bitte markieren Sie zuerst die Datei(en), die entfernt werden sollen.</translation>
-    </message>
-    <message>
-        <source>Search from:</source>
-        <translation>Suchen in:</translation>
     </message>
     <message>
         <source>Type or paste a folder and press Enter; a folder dropped on the window goes here too</source>
@@ -1103,16 +1103,8 @@ Varnolt wurde in C++ mit dem Qt-Toolkit geschrieben, mit dem Ziel, genau das zu 
         <translation>Alle Unterordner in die Suche einbeziehen</translation>
     </message>
     <message>
-        <source>Confirm on Delete</source>
-        <translation>Löschen bestätigen</translation>
-    </message>
-    <message>
         <source>Get confirmation before deleting each file</source>
         <translation>Vor dem Löschen jeder einzelnen Datei nachfragen</translation>
-    </message>
-    <message>
-        <source>Match .DCU with .PAS</source>
-        <translation>.DCU mit .PAS abgleichen</translation>
     </message>
     <message>
         <source>Don&apos;t delete any DCU file that doesn&apos;t have a corresponding PAS file</source>
@@ -1163,10 +1155,6 @@ Varnolt wurde in C++ mit dem Qt-Toolkit geschrieben, mit dem Ziel, genau das zu 
         <translation>&amp;Beenden</translation>
     </message>
     <message>
-        <source>Quit Quimbrel</source>
-        <translation>Quimbrel beenden</translation>
-    </message>
-    <message>
         <source>&amp;Help</source>
         <translation>&amp;Hilfe</translation>
     </message>
@@ -1197,6 +1185,78 @@ Varnolt wurde in C++ mit dem Qt-Toolkit geschrieben, mit dem Ziel, genau das zu 
     <message>
         <source>Files with desired text in them</source>
         <translation>Dateien mit dem gewünschten Text</translation>
+    </message>
+    <message>
+        <source>S&amp;earch from: %1</source>
+        <translation>&amp;Suchen in: %1</translation>
+    </message>
+    <message>
+        <source>Res&amp;ults</source>
+        <translation>Er&amp;gebnisse</translation>
+    </message>
+    <message>
+        <source>Program icon</source>
+        <translation>Programmsymbol</translation>
+    </message>
+    <message>
+        <source>S&amp;earch from:</source>
+        <translation>&amp;Suchen in:</translation>
+    </message>
+    <message>
+        <source>Search from</source>
+        <translation>Suchen in</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Leeren</translation>
+    </message>
+    <message>
+        <source>File system</source>
+        <translation>Dateisystem</translation>
+    </message>
+    <message>
+        <source>The mounted file systems; choosing one shows its folders</source>
+        <translation>Die eingehängten Dateisysteme; die Wahl eines davon zeigt seine Ordner</translation>
+    </message>
+    <message>
+        <source>Folders</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>The highlighted folder is the one searched; Right opens a folder, Left closes it</source>
+        <translation>Der markierte Ordner wird durchsucht; Pfeil rechts öffnet einen Ordner, Pfeil links schließt ihn</translation>
+    </message>
+    <message>
+        <source>Files in the folder</source>
+        <translation>Dateien im Ordner</translation>
+    </message>
+    <message>
+        <source>The files of the highlighted folder that match the file type</source>
+        <translation>Die Dateien des markierten Ordners, die zum Dateityp passen</translation>
+    </message>
+    <message>
+        <source>File type</source>
+        <translation>Dateityp</translation>
+    </message>
+    <message>
+        <source>File &amp;type:</source>
+        <translation>Date&amp;ityp:</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Optionen</translation>
+    </message>
+    <message>
+        <source>C&amp;onfirm on Delete</source>
+        <translation>Löschen &amp;bestätigen</translation>
+    </message>
+    <message>
+        <source>&amp;Match .DCU with .PAS</source>
+        <translation>.DCU &amp;mit .PAS abgleichen</translation>
+    </message>
+    <message>
+        <source>Quit Varnolt</source>
+        <translation>Varnolt beenden</translation>
     </message>
 </context>
 <context>

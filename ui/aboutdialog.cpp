@@ -41,6 +41,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent, Varnolt::dialogFlags
     panel->setObjectName(QStringLiteral("Panel1"));
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     QLabel* icon = makeIconLabel(panel, "Image2");
+    icon->setAccessibleName(tr("Program icon"));
     QLabel* name = makeAppNameLabel(panel);
     QLabel* version = makeLabel(panel, "lblVersion", versionText());
     QLabel* copyrightLabel = makeLabel(panel, "lblCopyright", copyright());
@@ -68,6 +69,9 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent, Varnolt::dialogFlags
     text->setObjectName(QStringLiteral("Memo1"));
     text->setReadOnly(true);
     text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The text wraps: it never scrolls sideways.
+    text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    text->setAccessibleName(tr("About the program"));
     text->setPlainText(descriptionText());
     // Room for the text at the desktop's font: about sixty characters by
     // twelve lines.
@@ -92,7 +96,9 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent, Varnolt::dialogFlags
     layout->addLayout(buttons);
 
     setTabOrder(ok, text);
-    resize(sizeHint());
+    // It opens on OK, so that Enter or Space closes it, and keeps its size.
+    ok->setFocus(Qt::OtherFocusReason);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     Varnolt::centerOnScreen(*this);
 }
 

@@ -2,6 +2,7 @@
 #include "mainwindow.h"
 
 #include "aboutdialog.h"
+#include "controlgroup.h"
 #include "directorywidgets.h"
 #include "displayname.h"
 #include "errors.h"
@@ -69,6 +70,7 @@ MainWindow::MainWindow(const QString& settingsFile, const QByteArray& startDirec
     m_ui.setupUi(this, m_fileTypes);
     m_ui.list->setResults(&m_session.results());
     m_buildCaption = m_ui.buildButton->text();
+    showCounts(0, 0);
     setAcceptDrops(true);
     updateListState(true);
     // The directory the program started in, unless the settings say otherwise.
@@ -218,7 +220,7 @@ QString fieldText(const QByteArray& dir) {
 } // namespace
 
 void MainWindow::showDirectory() {
-    m_ui.searchFrom->setTitle(tr("Search from: %1").arg(m_ui.dirInfo->text()));
+    m_ui.searchFrom->setTitle(tr("S&earch from: %1").arg(escapeMnemonics(m_ui.dirInfo->text())));
     m_ui.path->setText(fieldText(m_ui.directories->directory()));
 }
 
@@ -311,8 +313,14 @@ void MainWindow::updateCaption() {
                                        }),
                        facts, searching);
     // Too long even then: its start and its end (", incomplete") stay.
-    m_ui.results->setTitle(room == INT_MAX ? caption
-                                           : metrics.elidedText(caption, Qt::ElideMiddle, room));
+    QString shown = escapeMnemonics(
+        room == INT_MAX ? caption : metrics.elidedText(caption, Qt::ElideMiddle, room));
+    // The caption begins with the group's name, which carries the mnemonic
+    // that takes the focus to the list.
+    const QString name = tr("Res&ults");
+    if (const QString plain = withoutMnemonic(name); shown.startsWith(plain))
+        shown.replace(0, plain.size(), name);
+    m_ui.results->setTitle(shown);
     m_ui.results->setToolTip(resultsCaption(tally, dir, facts, searching));
 }
 
@@ -343,6 +351,11 @@ void MainWindow::setRunning(bool on) {
 void MainWindow::showCounts(std::int32_t totalDirs, std::int32_t filesFound) {
     m_ui.totalDirs->setText(QString::number(totalDirs));
     m_ui.filesFound->setText(QString::number(filesFound));
+    // A screen reader says each counter with its caption.
+    for (QLabel* counter : {m_ui.totalDirs, m_ui.filesFound})
+        counter->setAccessibleName(
+            (counter == m_ui.totalDirs ? m_ui.totalDirsHeading : m_ui.filesFoundHeading)->text() +
+            QLatin1Char(' ') + counter->text());
     const bool counted = m_session.isBusy() || totalDirs > 0;
     const std::int32_t spared = counted ? m_session.spared() : 0;
     const std::int32_t undecided = counted ? m_session.undecided() : 0;
@@ -483,8 +496,7 @@ void MainWindow::buildList() {
     m_session.startBuildList(request);
     if (!m_session.isSearching())
         return;
-    m_ui.outcome->clear();
-    m_ui.outcome->setToolTip(QString());
+    showOutcome(QString());
     setRunning(true);
     showCounts(0, 0);
     // Empty and disabled until the first match: no "<none>" while searching.
@@ -506,7 +518,7 @@ void MainWindow::deleteAll() {
     m_session.startDeleteAll(options, *m_questions);
     if (!m_session.isDeleting())
         return;
-    m_ui.outcome->clear();
+    showOutcome(QString());
     setRunning(true);
     for (QWidget* w : std::initializer_list<QWidget*>{m_ui.totalDirsHeading, m_ui.totalDirs,
                                                       m_ui.filesFoundHeading, m_ui.filesFound})
@@ -526,9 +538,7 @@ void MainWindow::runFinished() {
                                                           m_ui.filesFoundHeading, m_ui.filesFound})
             w->setVisible(true);
         const bool toTrash = m_session.lastDeletionToTrash();
-        m_ui.outcome->setTextFormat(Qt::PlainText);
-        m_ui.outcome->setToolTip(QString());
-        m_ui.outcome->setText(deleteSummaryText(toTrash, m_session.lastSummary()));
+        showOutcome(deleteSummaryText(toTrash, m_session.lastSummary()));
         m_ui.list->setCurrentRow(0);
         updateListState(true);
         m_ui.files->reread();
@@ -552,14 +562,9 @@ void MainWindow::runFinished() {
                 summary << unreadableSummaryText(n);
             if (const size_t n = m_session.gitProblems().size())
                 summary << gitProblemsSummaryText(n);
-            m_ui.outcome->setTextFormat(Qt::RichText);
-            m_ui.outcome->setText(QStringLiteral("<a href=\"#\">") +
-                                  summary.join(QStringLiteral("; ")).toHtmlEscaped() +
-                                  QStringLiteral("</a>"));
-            m_ui.outcome->setToolTip(unreadable);
+            showOutcome(summary.join(QStringLiteral("; ")), unreadable);
         } else if (m_session.outsideGit()) {
-            m_ui.outcome->setTextFormat(Qt::PlainText);
-            m_ui.outcome->setText(outsideGitText());
+            showOutcome(outsideGitText());
         }
         // A walk that fails is reported; the window is idle again with
         // whatever was found.
@@ -577,6 +582,22 @@ void MainWindow::runFinished() {
         return;
     }
     applyPendingDirectory();
+}
+
+void MainWindow::showOutcome(const QString& text, const QString& details) {
+    m_ui.outcome->setToolTip(details);
+    if (details.isEmpty()) {
+        m_ui.outcome->setTextFormat(Qt::PlainText);
+        m_ui.outcome->setText(text);
+        // Nothing to press: not a stop for Tab.
+        m_ui.outcome->setTextInteractionFlags(Qt::NoTextInteraction);
+        return;
+    }
+    m_ui.outcome->setTextFormat(Qt::RichText);
+    m_ui.outcome->setText(QStringLiteral("<a href=\"#\">") + text.toHtmlEscaped() +
+                          QStringLiteral("</a>"));
+    m_ui.outcome->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
+                                          Qt::LinksAccessibleByKeyboard);
 }
 
 QString MainWindow::searchProblemsText() const {

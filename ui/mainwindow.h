@@ -72,6 +72,9 @@ private:
     // Why the last search could not read everything: each Git repository
     // and each folder, with why; empty when it read everything.
     QString searchProblemsText() const;
+    // What the last run did, under the list; with details, as a link that
+    // shows them (a click or Enter away), the details its tooltip.
+    void showOutcome(const QString& text, const QString& details = QString());
     void connectControls();
     QByteArray readSettings(const QByteArray& startDirectory);
     void writeSettings();

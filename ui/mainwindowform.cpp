@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mainwindowform.h"
 
+#include "controlgroup.h"
 #include "directorywidgets.h"
 #include "look.h"
 #include "mainwindow.h"
@@ -18,6 +19,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace Varnolt {
@@ -40,6 +42,7 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
     // The program's name, version and copyright.
     auto* header = new QHBoxLayout;
     icon = makeIconLabel(client, "Image1");
+    icon->setAccessibleName(MainWindow::tr("Program icon"));
     appName = makeAppNameLabel(client);
     version = makeLabel(client, "lblVersion", Varnolt::versionText());
     copyright = makeLabel(client, "lblCopyright", Varnolt::copyright());
@@ -55,18 +58,38 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
     outer->addLayout(header);
 
     // Left: where to search and for what.
-    searchFrom = named(new QGroupBox(MainWindow::tr("Search from:"), client), "grpSearchFrom");
+    auto* searchGroup =
+        named(new ControlGroup(MainWindow::tr("S&earch from:"), client), "grpSearchFrom");
+    searchFrom = searchGroup;
     auto* left = new QVBoxLayout(searchFrom);
     path = named(new QLineEdit(searchFrom), "edtPath");
     path->setToolTip(MainWindow::tr("Type or paste a folder and press Enter; a folder dropped on "
                                     "the window goes here too"));
     path->setClearButtonEnabled(true);
+    path->setAccessibleName(MainWindow::tr("Search from"));
+    for (QToolButton* clear : path->findChildren<QToolButton*>()) {
+        clear->setAccessibleName(MainWindow::tr("Clear"));
+        clear->setToolTip(MainWindow::tr("Clear"));
+    }
     dirInfo = makeLabel(searchFrom, "lblDirInfo");
     dirInfo->setVisible(false);
     drives = named(new DriveComboBox(searchFrom), "DriveComboBox1");
     directories = named(new DirectoryTree(searchFrom), "DirectoryListBox1");
     files = named(new FileListBox(searchFrom), "FileListBox1");
+    drives->setAccessibleName(MainWindow::tr("File system"));
+    drives->setAccessibleDescription(
+        MainWindow::tr("The mounted file systems; choosing one shows its folders"));
+    directories->setAccessibleName(MainWindow::tr("Folders"));
+    directories->setAccessibleDescription(MainWindow::tr(
+        "The highlighted folder is the one searched; Right opens a folder, Left closes it"));
+    files->setAccessibleName(MainWindow::tr("Files in the folder"));
+    files->setAccessibleDescription(
+        MainWindow::tr("The files of the highlighted folder that match the file type"));
+    searchGroup->setMnemonicTarget(directories);
     fileTypes = named(new QComboBox(searchFrom), "FileMask1");
+    fileTypes->setAccessibleName(MainWindow::tr("File type"));
+    fileTypeLabel = makeLabel(searchFrom, "lblFileType", MainWindow::tr("File &type:"));
+    fileTypeLabel->setBuddy(fileTypes);
     fileTypes->setMaxVisibleItems(12);
     fileTypes->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     fileTypes->setMinimumContentsLength(20);
@@ -84,10 +107,14 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
     browse->addWidget(files, 1);
     left->addWidget(path);
     left->addLayout(browse, 1);
-    left->addWidget(fileTypes);
+    auto* type = new QHBoxLayout;
+    type->addWidget(fileTypeLabel);
+    type->addWidget(fileTypes, 1);
+    left->addLayout(type);
 
     // Right: the result list with its commands and counters.
-    results = named(new QGroupBox(MainWindow::tr("Results"), client), "grpResults");
+    auto* resultsGroup = named(new ControlGroup(client), "grpResults");
+    results = resultsGroup;
     auto* right = new QVBoxLayout(results);
     removeButton = makeButton(results, "BtnRemove", MainWindow::tr("&Remove From List"),
                               MainWindow::tr("Take selected file out of list"));
@@ -99,6 +126,8 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
     commands->addWidget(printButton);
     list = named(new ResultListView(results), "ListBox1");
     list->setToolTip(MainWindow::tr("Files with desired text in them"));
+    list->setAccessibleName(MainWindow::tr("Results"));
+    resultsGroup->setMnemonicTarget(list);
     totalDirsHeading = makeLabel(results, "lblTotDirsHdg", MainWindow::tr("Total Dirs:"));
     totalDirs = makeLabel(results, "LabelTotDirs", QStringLiteral("0"));
     filesFoundHeading = makeLabel(results, "lblFilesFoundHdg", MainWindow::tr("Files Found:"));
@@ -136,7 +165,7 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
     counters->addWidget(listTotal);
     outcome = makeLabel(results, "lblOutcome");
     outcome->setTextFormat(Qt::PlainText);
-    outcome->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    outcome->setTextInteractionFlags(Qt::NoTextInteraction);
     auto* below = new QHBoxLayout;
     below->addWidget(outcome, 1);
     below->addWidget(selected);
@@ -151,13 +180,14 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
     outer->addLayout(middle, 1);
 
     // Below: the options and the two big buttons.
-    build = named(new QGroupBox(client), "grpBuild");
+    build = named(new ControlGroup(client), "grpBuild");
+    build->setAccessibleName(MainWindow::tr("Options"));
     includeSubdirs = makeCheckBox(build, "chkIncludeSubdirs", MainWindow::tr("Include &Subdirs"),
                                   MainWindow::tr("Include any subdirs in the search"));
-    confirm = makeCheckBox(build, "chkConfirm", MainWindow::tr("Confirm on Delete"),
+    confirm = makeCheckBox(build, "chkConfirm", MainWindow::tr("C&onfirm on Delete"),
                            MainWindow::tr("Get confirmation before deleting each file"));
     match = makeCheckBox(
-        build, "chkMatch", MainWindow::tr("Match .DCU with .PAS"),
+        build, "chkMatch", MainWindow::tr("&Match .DCU with .PAS"),
         MainWindow::tr("Don't delete any DCU file that doesn't have a corresponding PAS file"));
     match->setVisible(false);
     exclude = named(new QLineEdit(build), "edtExclude");
@@ -188,10 +218,13 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
     bottom->addWidget(buildButton, 0, Qt::AlignVCenter);
     outer->addWidget(build);
 
-    // Tab order: the three groups in turn, each control in its group's order.
-    QWidget* order[] = {path,           drives,       directories, files,   fileTypes,
-                        includeSubdirs, confirm,      match,       exclude, deleteButton,
-                        buildButton,    removeButton, printButton, list};
+    // Tab order: reading order, the groups on the left and right, then the
+    // row below; each control in its group's order. Hidden and disabled
+    // controls are passed over, and the line under the list is a stop only
+    // while it holds a link.
+    QWidget* order[] = {path,         drives,      directories, files,        fileTypes,
+                        removeButton, printButton, list,        outcome,      includeSubdirs,
+                        confirm,      match,       exclude,     deleteButton, buildButton};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
 
@@ -222,7 +255,7 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
     spareAction->setToolTip(spareAction->statusTip());
     action(fileMenu->addSeparator(), "N2");
     exitAction = action(fileMenu->addAction(MainWindow::tr("E&xit")), "FileExit");
-    exitAction->setStatusTip(MainWindow::tr("Quit Quimbrel"));
+    exitAction->setStatusTip(MainWindow::tr("Quit Varnolt"));
     helpMenu = bar->addMenu(MainWindow::tr("&Help"));
     helpMenu->setObjectName(QStringLiteral("H1"));
     hintsAction = action(helpMenu->addAction(MainWindow::tr("Show &Hints")), "mnuHints");

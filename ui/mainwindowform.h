@@ -43,6 +43,7 @@ struct MainWindowForm {
     DriveComboBox* drives;
     DirectoryTree* directories;
     FileListBox* files;
+    QLabel* fileTypeLabel;
     QComboBox* fileTypes;
     QGroupBox* build;
     QCheckBox* includeSubdirs;

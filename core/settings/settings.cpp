@@ -51,7 +51,7 @@ QString Settings::fileNameFor(const QString& exePath) {
     const QString base = configHome.startsWith(QLatin1Char('/'))
                              ? configHome
                              : QDir::homePath() + QStringLiteral("/.config");
-    return base + QLatin1Char('/') + systemName() + QStringLiteral("/varnolt.INI");
+    return base + QLatin1Char('/') + settingsFolderName() + QStringLiteral("/varnolt.INI");
 }
 
 MainSettings Settings::readMain(QStringList& problems) const {

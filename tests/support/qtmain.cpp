@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quimbrel"));
+    QApplication::setApplicationName(QStringLiteral("Varnolt"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Varnolt"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

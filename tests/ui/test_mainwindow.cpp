@@ -72,7 +72,7 @@ TEST(MainWindow, FirstStartWithoutSettings) {
     WindowFixture f;
     MainWindow& w = f.create();
     EXPECT_EQ(w.windowTitle(), "Varnolt");
-    EXPECT_EQ(QApplication::applicationName(), "Quimbrel");
+    EXPECT_EQ(QApplication::applicationName(), "Varnolt");
     EXPECT_EQ(ui(w).listBox1->count(), 0);
     EXPECT_EQ(ui(w).listBox1->model()->rowCount(), 1);
     EXPECT_EQ(ui(w).listBox1->model()->index(0, 0).data().toString(), "<none>");
@@ -93,7 +93,7 @@ TEST(MainWindow, FirstStartWithoutSettings) {
     EXPECT_TRUE(w.showsHints());
     EXPECT_TRUE(ui(w).mnuHints->isChecked());
     // The folder searched shows from the start, as in the tree.
-    EXPECT_TRUE(ui(w).grpSearchFrom->title().startsWith("Search from: "));
+    EXPECT_TRUE(ui(w).grpSearchFrom->title().startsWith("S&earch from: "));
     EXPECT_TRUE(ui(w).grpSearchFrom->title().endsWith("start"));
     EXPECT_EQ(ui(w).directoryListBox1->directory(),
               QByteArray::fromStdString(f.home.path("start")));
@@ -107,20 +107,21 @@ TEST(MainWindow, FirstStartWithoutSettings) {
     EXPECT_GE(w.size().height(), 364);
     EXPECT_TRUE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
 
-    // Tab order: the three groups in turn, each control in its group's order.
+    // Tab order, hidden controls included: reading order, the groups on the
+    // left and right, then the row below.
     const QList<QWidget*> order = {w.findChild<QWidget*>("edtPath"),
                                    ui(w).driveComboBox1,
                                    ui(w).directoryListBox1,
                                    ui(w).fileListBox1,
                                    ui(w).fileMask1,
+                                   ui(w).btnRemove,
+                                   ui(w).btnPrint,
+                                   ui(w).listBox1,
                                    ui(w).chkIncludeSubdirs,
                                    ui(w).chkConfirm,
                                    ui(w).chkMatch,
                                    ui(w).btnDeleteFile,
-                                   ui(w).btnBuildList,
-                                   ui(w).btnRemove,
-                                   ui(w).btnPrint,
-                                   ui(w).listBox1};
+                                   ui(w).btnBuildList};
     QList<QWidget*> chain;
     for (QWidget* x = order.front(); chain.size() < order.size(); x = x->nextInFocusChain())
         if (order.contains(x))
@@ -499,7 +500,7 @@ TEST(MainWindow, SettingsRoundTripAsText) {
     EXPECT_FALSE(ui(w).chkMatch->isChecked());
     EXPECT_EQ(ui(w).directoryListBox1->directory(),
               QByteArray::fromStdString(f.home.path("start/deeper dir")));
-    EXPECT_EQ(ui(w).grpSearchFrom->title(), "Search from: " + ui(w).lblDirInfo->text());
+    EXPECT_EQ(ui(w).grpSearchFrom->title(), "S&earch from: " + ui(w).lblDirInfo->text());
     EXPECT_TRUE(f.boxes.shown.empty());
 }
 

@@ -425,7 +425,7 @@ TEST(AStaleList, TheCaptionFitsItsGroup) {
     w.buildList();
     ASSERT_TRUE(waitIdle(w));
     const QString title = ui(w).grpResults->title();
-    EXPECT_TRUE(title.startsWith("Results: 1 file in ")) << title.toStdString();
+    EXPECT_TRUE(title.startsWith("Res&ults: 1 file in ")) << title.toStdString();
     EXPECT_TRUE(title.contains("...") || title.contains(QChar(0x2026))) << title.toStdString();
     EXPECT_TRUE(title.endsWith("(*.bak))")) << title.toStdString();
     EXPECT_EQ(ui(w).grpResults->toolTip(), "Results: 1 file in " +
@@ -612,7 +612,7 @@ TEST(ResultTable, DirectoriesListedWholeAreRowsOfTheirOwn) {
     EXPECT_EQ(row(m, 0), (QStringList{".mypy_cache/", ".", "2 bytes", "1 file"}));
     EXPECT_EQ(row(m, 1), (QStringList{"__pycache__/", "pkg", "2.0 kB", "2 files"}));
     EXPECT_EQ(ui(w).lblListTotal->text(), "2 folders with 3 files, 2.0 kB");
-    EXPECT_EQ(ui(w).grpResults->title().left(19), "Results: 2 folders ");
+    EXPECT_EQ(ui(w).grpResults->title().left(20), "Res&ults: 2 folders ");
     ui(w).listBox1->setCurrentRow(1, true);
     EXPECT_EQ(ui(w).lblSelected->text(), "Selected: 1 folder with 2 files, 2.0 kB");
 
