@@ -80,6 +80,11 @@ ControlGroup::ControlGroup(const QString& title, QWidget* parent) : QGroupBox(ti
     installFactory();
 }
 
+QSize ControlGroup::minimumSizeHint() const {
+    // The layout's own minimum, with the margins the title and frame take.
+    return QWidget::minimumSizeHint();
+}
+
 bool ControlGroup::event(QEvent* event) {
     if (event->type() == QEvent::Shortcut && m_target && m_target->isVisible() &&
         m_target->isEnabled()) {

@@ -20,6 +20,10 @@ public:
 
     // The control the caption's mnemonic gives the focus to.
     void setMnemonicTarget(QWidget* target) { m_target = target; }
+    // What the controls need, whatever the caption: a caption that names a
+    // folder is shortened to the group's width by its window, and must never
+    // widen the window.
+    QSize minimumSizeHint() const override;
 
 protected:
     bool event(QEvent* event) override;

@@ -21,6 +21,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <utility>
 
 namespace Varnolt {
 
@@ -97,12 +98,20 @@ DirectoryTree::DirectoryTree(QWidget* parent)
     header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    // A folder closed and opened again shows what is in it now.
+    // A folder closed and opened again shows what is in it now: read once
+    // the opening is over, never from inside the view's own expanding.
     connect(this, &QTreeView::collapsed, this,
             [this](const QModelIndex& index) { m_closed.insert(m_folders->pathOf(index)); });
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) {
-        if (m_closed.remove(m_folders->pathOf(index)))
-            m_folders->refresh(index);
+        if (!m_closed.remove(m_folders->pathOf(index)))
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this, opened = QPersistentModelIndex(index)] {
+                if (opened.isValid())
+                    m_folders->refresh(opened);
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -140,11 +149,10 @@ std::error_code DirectoryTree::setDirectory(const QByteArray& requested) {
         dir.chop(1);
     if (const std::error_code error = Varnolt::checkEnterableDirectory(dir.toStdString()))
         return error;
-    const QModelIndex index = m_folders->indexFor(dir);
     // The way down to it open, and its own subfolders shown.
-    for (QModelIndex i = index; i.isValid(); i = i.parent())
+    for (QModelIndex i = m_folders->indexFor(dir); i.isValid(); i = i.parent())
         expand(i);
-    highlight(index);
+    highlight(m_folders->indexFor(dir));
     if (dir != m_directory)
         becomeCurrent(dir);
     return {};
@@ -158,13 +166,13 @@ void DirectoryTree::reread() {
 }
 
 void DirectoryTree::becomeCurrent(const QByteArray& dir) {
-    const QModelIndex before = m_folders->indexFor(m_directory);
     m_directory = dir;
-    // The open-folder icon moves with the highlight.
-    if (before.isValid())
-        emit m_folders->dataChanged(before, before, {Qt::DecorationRole});
-    if (const QModelIndex now = currentIndex(); now.isValid())
-        emit m_folders->dataChanged(now, now, {Qt::DecorationRole});
+    // The open-folder icon moves with the highlight. (The model is only
+    // read here, never changed: this runs inside the view's key handling.)
+    const QPersistentModelIndex before = std::exchange(m_currentRow, currentIndex());
+    for (const QModelIndex& row : {QModelIndex(before), QModelIndex(m_currentRow)})
+        if (row.isValid())
+            emit m_folders->dataChanged(row, row, {Qt::DecorationRole});
     if (m_driveCombo)
         m_driveCombo->follow(m_directory);
     if (m_fileList)

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QHash>
 #include <QListWidget>
+#include <QPersistentModelIndex>
 #include <QSet>
 #include <QStringList>
 #include <QTreeView>
@@ -80,6 +81,7 @@ private:
 
     FolderModel* m_folders;
     QByteArray m_directory;
+    QPersistentModelIndex m_currentRow; // the row shown with the open-folder icon
     bool m_highlighting = false;
     bool m_choosing = false;   // while a choice is applied (its error box open)
     QSet<QByteArray> m_closed; // folders the user closed: read again on opening

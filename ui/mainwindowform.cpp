@@ -120,6 +120,14 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
                               MainWindow::tr("Take selected file out of list"));
     printButton = makeButton(results, "BtnPrint", MainWindow::tr("&Print List..."),
                              MainWindow::tr("Print list or selected file"));
+    // The commands on the list keep their place while they are hidden: the
+    // list does not move when they come and go.
+    for (QWidget* command :
+         {static_cast<QWidget*>(removeButton), static_cast<QWidget*>(printButton)}) {
+        QSizePolicy policy = command->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        command->setSizePolicy(policy);
+    }
     auto* commands = new QHBoxLayout;
     commands->addWidget(removeButton);
     commands->addStretch(1);
@@ -203,6 +211,10 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
                              MainWindow::tr("Find files matching file mask"), true);
     for (QPushButton* b : {deleteButton, buildButton})
         b->setMinimumWidth(b->sizeHint().width() + 16);
+    // Delete All keeps its place while it is hidden, as the list's commands do.
+    QSizePolicy keepPlace = deleteButton->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    deleteButton->setSizePolicy(keepPlace);
     auto* options = new QGridLayout;
     options->addWidget(includeSubdirs, 0, 0);
     options->addWidget(confirm, 0, 1);

@@ -49,7 +49,25 @@ void ResultListView::setResults(ResultListModel* results) {
     header->setSectionResizeMode(ResultListModel::FolderColumn, QHeaderView::Stretch);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { emit selectionChanged(); });
-    connect(results, &QAbstractItemModel::modelReset, this, [this] {
+    // Rows that arrive may have longer names: the columns are fitted again
+    // once the rows of this turn of the event loop are in.
+    const auto refit = [this] {
+        if (m_fitPending)
+            return;
+        m_fitPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_fitPending = false;
+                fitColumns();
+            },
+            Qt::QueuedConnection);
+    };
+    connect(results, &QAbstractItemModel::rowsInserted, this, refit);
+    connect(results, &QAbstractItemModel::layoutChanged, this, refit);
+    connect(results, &QAbstractItemModel::modelReset, this, [this, refit] {
+        m_nameWidth = 0;
+        refit();
         // A new list comes in path order.
         if (m_results->sortColumn() == ResultListModel::kPathOrder)
             horizontalHeader()->setSortIndicatorShown(false);
@@ -80,9 +98,15 @@ void ResultListView::fitColumns() {
     header->resizeSection(ResultListModel::SizeColumn, size);
     header->resizeSection(ResultListModel::ModifiedColumn, time);
     if (!m_userResizedName) {
-        const int rest = viewport()->width() - size - time;
+        // The names shown, whole, as far as the room goes: the Folder column
+        // (which stretches) gives way first, down to a few characters. The
+        // width only grows while the list is the same, so that the columns
+        // do not jump as rows come and go.
+        m_nameWidth = std::max(m_nameWidth, sizeHintForColumn(ResultListModel::NameColumn));
+        const int folderRoom = fm.averageCharWidth() * 10;
+        const int room = viewport()->width() - size - time - folderRoom;
         header->resizeSection(ResultListModel::NameColumn,
-                              std::max(header->minimumSectionSize(), rest * 2 / 5));
+                              std::max(header->minimumSectionSize(), std::min(m_nameWidth, room)));
     }
 }
 

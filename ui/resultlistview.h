@@ -56,6 +56,8 @@ private:
     bool m_sortable = true;
     bool m_userResizedName = false;
     bool m_fitting = false;
+    bool m_fitPending = false;
+    int m_nameWidth = 0; // the widest name shown since the list was new
 };
 
 } // namespace Varnolt

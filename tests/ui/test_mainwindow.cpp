@@ -329,7 +329,7 @@ TEST(MainWindow, TheTreeShowsFoldersMadeSinceAndFoldersTypedIn) {
     dirs->setFocus();
     QTest::keyClick(dirs, Qt::Key_Left);
     QTest::keyClick(dirs, Qt::Key_Right);
-    EXPECT_EQ(dirs->model()->rowCount(start), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dirs->model()->rowCount(start) == 2; }));
     ASSERT_FALSE(dirs->setDirectory(QByteArray::fromStdString(f.home.path("start/.hidden/deep"))));
     EXPECT_EQ(dirs->currentIndex().data().toString(), "deep");
     EXPECT_EQ(dirs->currentIndex().parent().data().toString(), ".hidden");
