@@ -73,11 +73,11 @@ QByteArray parentOf(const QByteArray& dir) {
     return slash <= 0 ? QByteArray("/") : dir.left(slash);
 }
 
-// Narrow lists beside each other: about eighteen characters wide, so that
-// the result list gets the window's width.
-QSize narrowList(const QAbstractScrollArea& list) {
+// Narrow lists beside each other, chars characters wide, so that the
+// result list gets the window's width.
+QSize narrowList(const QAbstractScrollArea& list, int chars) {
     const QFontMetrics fm = list.fontMetrics();
-    return QSize(fm.averageCharWidth() * 18 + 2 * list.frameWidth() +
+    return QSize(fm.averageCharWidth() * chars + 2 * list.frameWidth() +
                      list.style()->pixelMetric(QStyle::PM_ScrollBarExtent),
                  fm.lineSpacing() * 10);
 }
@@ -116,7 +116,15 @@ DirectoryTree::DirectoryTree(QWidget* parent)
 }
 
 QSize DirectoryTree::sizeHint() const {
-    return narrowList(*this);
+    // Wider than the file list: room for a few levels of indentation.
+    return narrowList(*this, 26);
+}
+
+void DirectoryTree::resizeEvent(QResizeEvent* event) {
+    QTreeView::resizeEvent(event);
+    // The highlighted folder and its subfolders stay in sight at any width.
+    if (currentIndex().isValid())
+        scrollTo(currentIndex());
 }
 
 void DirectoryTree::scrollTo(const QModelIndex& index, ScrollHint hint) {
@@ -125,10 +133,11 @@ void DirectoryTree::scrollTo(const QModelIndex& index, ScrollHint hint) {
         return;
     const QRect row = visualRect(index);
     const int room = viewport()->width();
-    // The row's icon and the start of its name, with its parent's branch
-    // line left of it where there is room.
-    const int wanted = iconSize().width() > 0 ? iconSize().width() : 16;
-    if (row.left() < 0 || row.left() + wanted + fontMetrics().averageCharWidth() * 6 > room)
+    // The start of the names of the row and of its subfolders one level
+    // deeper, with the row's own branch line left of it where there is room.
+    const int icon = iconSize().width() > 0 ? iconSize().width() : 16;
+    const int needed = indentation() + icon + fontMetrics().averageCharWidth() * 8;
+    if (row.left() < 0 || row.left() + needed > room)
         horizontalScrollBar()->setValue(horizontalScrollBar()->value() + row.left() -
                                         std::min(indentation(), room / 4));
 }
@@ -319,7 +328,7 @@ FileListBox::FileListBox(QWidget* parent) : QListWidget(parent) {
 }
 
 QSize FileListBox::sizeHint() const {
-    return narrowList(*this);
+    return narrowList(*this, 18);
 }
 
 void FileListBox::setMask(const QString& maskList) {

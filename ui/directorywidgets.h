@@ -67,6 +67,7 @@ signals:
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     // Left closes an open folder, else goes to its parent; Right opens a
     // closed folder, else goes to its first subfolder: whatever the tree's
     // sideways scrolling.

@@ -5,6 +5,7 @@
 #include "controlgroup.h"
 #include "directorywidgets.h"
 #include "displayname.h"
+#include "elidinglabel.h"
 #include "errors.h"
 #include "guard.h"
 #include "look.h"

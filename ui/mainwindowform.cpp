@@ -3,6 +3,7 @@
 
 #include "controlgroup.h"
 #include "directorywidgets.h"
+#include "elidinglabel.h"
 #include "look.h"
 #include "mainwindow.h"
 #include "programinfo.h"
@@ -137,28 +138,37 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
     list->setAccessibleName(MainWindow::tr("Results"));
     resultsGroup->setMnemonicTarget(list);
     totalDirsHeading = makeLabel(results, "lblTotDirsHdg", MainWindow::tr("Total Dirs:"));
-    totalDirs = makeLabel(results, "LabelTotDirs", QStringLiteral("0"));
+    totalDirs = named(new CountLabel(results), "LabelTotDirs");
+    totalDirs->setText(QStringLiteral("0"));
     filesFoundHeading = makeLabel(results, "lblFilesFoundHdg", MainWindow::tr("Files Found:"));
-    filesFound = makeLabel(results, "LabelFilesFound", QStringLiteral("0"));
+    filesFound = named(new CountLabel(results), "LabelFilesFound");
+    filesFound->setText(QStringLiteral("0"));
     for (QLabel* l : {totalDirsHeading, totalDirs})
         l->setToolTip(MainWindow::tr("Number of directories searched"));
     for (QLabel* l : {filesFoundHeading, filesFound})
         l->setToolTip(MainWindow::tr("Number of files that match file mask"));
     for (QLabel* l : {totalDirsHeading, filesFoundHeading})
         makeSmall(l);
-    spared = makeLabel(results, "lblSpared");
+    // What a run reports takes the room the window has and never widens it:
+    // the usual totals have room kept for them, a longer line is cut with
+    // "..." (its whole text in its tooltip and for screen readers).
+    const auto reportLabel = [this](const char* name) {
+        return named(new ElidingLabel(results), name);
+    };
+    spared = reportLabel("lblSpared");
     spared->setToolTip(MainWindow::tr("Matches left out because a Git repository tracks them"));
     spared->setVisible(false);
-    progress = makeLabel(results, "lblProgress");
+    progress = reportLabel("lblProgress");
+    progress->setReservedText(QStringLiteral("Deleted 999,999 of 999,999"));
     progress->setVisible(false);
-    listTotal = makeLabel(results, "lblListTotal");
+    listTotal = reportLabel("lblListTotal");
+    listTotal->setReservedText(QStringLiteral("999,999 files, 999.9 MB"));
     listTotal->setToolTip(MainWindow::tr("The files in the list and their size"));
-    selected = makeLabel(results, "lblSelected");
+    selected = reportLabel("lblSelected");
+    selected->setReservedText(QStringLiteral("Selected: 999,999 files, 999.9 MB"));
     selected->setToolTip(MainWindow::tr("The selected files and their size"));
-    // Counters and totals always show every digit: the window is never
-    // narrower than they need.
-    for (QLabel* l : {totalDirsHeading, totalDirs, filesFoundHeading, filesFound, spared, progress,
-                      listTotal, selected})
+    // The counters and their captions always show whole.
+    for (QLabel* l : {totalDirsHeading, filesFoundHeading})
         l->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     auto* counters = new QHBoxLayout;
     counters->addWidget(totalDirsHeading);
@@ -171,7 +181,7 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
     counters->addWidget(progress);
     counters->addStretch(1);
     counters->addWidget(listTotal);
-    outcome = makeLabel(results, "lblOutcome");
+    outcome = reportLabel("lblOutcome");
     outcome->setTextFormat(Qt::PlainText);
     outcome->setTextInteractionFlags(Qt::NoTextInteraction);
     auto* below = new QHBoxLayout;

@@ -25,6 +25,7 @@ namespace Varnolt {
 
 class DirectoryTree;
 class DriveComboBox;
+class ElidingLabel;
 class FileListBox;
 class ResultListView;
 
@@ -61,11 +62,11 @@ struct MainWindowForm {
     QLabel* totalDirs;
     QLabel* filesFoundHeading;
     QLabel* filesFound;
-    QLabel* spared;    // the matches Git keeps, when there are any
-    QLabel* progress;  // in the counters' place while Delete All runs
-    QLabel* listTotal; // the list's files and their size
-    QLabel* selected;  // the selection's files and their size
-    QLabel* outcome;   // what the last run did, under the counters
+    ElidingLabel* spared;    // the matches Git keeps, when there are any
+    ElidingLabel* progress;  // in the counters' place while Delete All runs
+    ElidingLabel* listTotal; // the list's files and their size
+    ElidingLabel* selected;  // the selection's files and their size
+    ElidingLabel* outcome;   // what the last run did, under the counters
 
     QMenu* fileMenu;
     QAction* buildAction;

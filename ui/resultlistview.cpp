@@ -46,7 +46,6 @@ void ResultListView::setResults(ResultListModel* results) {
     QHeaderView* header = horizontalHeader();
     header->setStretchLastSection(false);
     header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setSectionResizeMode(ResultListModel::FolderColumn, QHeaderView::Stretch);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { emit selectionChanged(); });
     // Rows that arrive may have longer names: the columns are fitted again
@@ -97,17 +96,22 @@ void ResultListView::fitColumns() {
                      24;
     header->resizeSection(ResultListModel::SizeColumn, size);
     header->resizeSection(ResultListModel::ModifiedColumn, time);
+    // The names shown, whole: the Folder column gives way first, down to a
+    // few characters, then the size and time move out of sight to the right,
+    // where the list scrolls. The name's width only grows while the list is
+    // the same, so that the columns do not jump as rows come and go.
+    const int folderMin = fm.averageCharWidth() * 10;
     if (!m_userResizedName) {
-        // The names shown, whole, as far as the room goes: the Folder column
-        // (which stretches) gives way first, down to a few characters. The
-        // width only grows while the list is the same, so that the columns
-        // do not jump as rows come and go.
         m_nameWidth = std::max(m_nameWidth, sizeHintForColumn(ResultListModel::NameColumn));
-        const int folderRoom = fm.averageCharWidth() * 10;
-        const int room = viewport()->width() - size - time - folderRoom;
         header->resizeSection(ResultListModel::NameColumn,
-                              std::max(header->minimumSectionSize(), std::min(m_nameWidth, room)));
+                              std::max(header->minimumSectionSize(),
+                                       std::min(m_nameWidth, viewport()->width() - folderMin)));
     }
+    // The folder takes the rest.
+    header->resizeSection(
+        ResultListModel::FolderColumn,
+        std::max(folderMin, viewport()->width() - size - time -
+                                header->sectionSize(ResultListModel::NameColumn)));
 }
 
 void ResultListView::resizeEvent(QResizeEvent* event) {
