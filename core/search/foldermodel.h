@@ -24,8 +24,10 @@ namespace Varnolt {
 class FolderModel : public QAbstractItemModel {
     Q_OBJECT
 public:
-    // The folder's full path (a QByteArray).
-    static constexpr int PathRole = Qt::UserRole + 1;
+    enum Roles {
+        // The folder's full path (a QByteArray).
+        PathRole = Qt::UserRole + 1,
+    };
 
     explicit FolderModel(QObject* parent = nullptr);
     ~FolderModel() override;
