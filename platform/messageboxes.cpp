@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "messageboxes.h"
 
+#include "accessibility.h"
 #include "texts.h"
 
 #include <QAbstractButton>
@@ -51,6 +52,21 @@ const ButtonSpec kButtons[] = {
     {QMessageBox::Help, QT_TRANSLATE_NOOP("Texts", "&Help")},
 };
 
+// A message box as screen readers meet it: its text, its picture named by
+// the kind of message, its buttons; the details are announced only once
+// they are shown.
+class MessageBox final : public QMessageBox {
+    Q_OBJECT
+public:
+    MessageBox(Icon icon, const QString& title, const QString& caption)
+        : QMessageBox(icon, title, QString(), NoButton, QApplication::activeWindow()) {
+        announceShownChildrenOnly(staticMetaObject, QAccessible::AlertMessage);
+        for (QLabel* label : findChildren<QLabel*>())
+            if (!label->pixmap().isNull())
+                label->setAccessibleName(caption);
+    }
+};
+
 // A box must fit the screen with its buttons, whatever path it names: a
 // line too long to read whole is shown with its middle left out, and the
 // whole text is under Show Details, where it scrolls.
@@ -67,10 +83,6 @@ void fitText(QMessageBox& box, const QString& text) {
     box.setText(lines.join(QLatin1Char('\n')));
     if (cut)
         box.setDetailedText(text);
-    // A screen reader names the box's picture by the kind of message.
-    for (QLabel* label : box.findChildren<QLabel*>())
-        if (!label->pixmap().isNull())
-            label->setAccessibleName(box.windowTitle());
 }
 
 class QtMessageBoxes final : public MessageBoxes {
@@ -79,8 +91,8 @@ public:
                                     QMessageBox::StandardButtons buttons,
                                     QMessageBox::StandardButton defaultButton,
                                     QMessageBox::StandardButton escapeButton) override {
-        QMessageBox box(icon, Varnolt::Texts::tr(captionOf(icon)), QString(), QMessageBox::NoButton,
-                        QApplication::activeWindow());
+        const QString caption = Varnolt::Texts::tr(captionOf(icon));
+        MessageBox box(icon, caption, caption);
         box.setTextFormat(Qt::PlainText);
         fitText(box, text);
         std::vector<std::pair<QPushButton*, QMessageBox::StandardButton>> made;
@@ -110,8 +122,8 @@ public:
         QString shown = text;
         if (!shown.endsWith('.'))
             shown += '.';
-        QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), QString(),
-                        QMessageBox::NoButton, QApplication::activeWindow());
+        MessageBox box(QMessageBox::Critical, QApplication::applicationName(),
+                       Varnolt::Texts::tr(captionOf(QMessageBox::Critical)));
         box.setTextFormat(Qt::PlainText);
         fitText(box, shown);
         auto* ok = new QPushButton(Varnolt::Texts::tr("OK"));
@@ -136,3 +148,5 @@ MessageBoxes* setMessageBoxes(MessageBoxes* boxes) {
 }
 
 } // namespace Varnolt
+
+#include "messageboxes.moc"

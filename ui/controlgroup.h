@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// A group box of the windows' controls as a screen reader meets it: only
-// the controls shown are in the accessibility tree (a hidden button, an
-// option the file type does not offer, a label with nothing to say is not
-// announced), and the caption's mnemonic goes to one control of the group
-// chosen for it, whatever had the focus there last.
+// A group box of the windows' controls: screen readers are told only about
+// the controls it shows (accessibility.h), and the caption's mnemonic goes
+// to one control of the group chosen for it, whatever had the focus there
+// last.
 
 #include <QGroupBox>
 #include <QPointer>
@@ -31,11 +30,5 @@ protected:
 private:
     QPointer<QWidget> m_target;
 };
-
-// Text with a mnemonic, as a screen reader or a tooltip says it: "&&" is
-// "&", and a single "&" goes.
-QString withoutMnemonic(const QString& text);
-// Text shown as it is in a caption that has a mnemonic of its own.
-QString escapeMnemonics(QString text);
 
 } // namespace Varnolt

@@ -2,7 +2,7 @@
 #include "mainwindow.h"
 
 #include "aboutdialog.h"
-#include "controlgroup.h"
+#include "accessibility.h"
 #include "directorywidgets.h"
 #include "displayname.h"
 #include "elidinglabel.h"

@@ -319,11 +319,16 @@ TEST_P(Accessibility, TheDialogsSpeak) {
         Varnolt::messageBoxes().ask("Delete one.bak?", QMessageBox::Question, q.buttons,
                                     q.defaultButton, q.escapeButton);
     }
-    whenModalShown<QMessageBox>([&](QMessageBox* box) {
-        if (box)
-            problems << problemsOf(box);
-    });
-    Varnolt::messageBoxes().showError("Invalid filename");
+    // An error, and one naming a path too long to show whole: its details
+    // are folded away, and not announced until they are shown.
+    for (const QString& error :
+         {QStringLiteral("Invalid filename"), "Cannot open /" + QString(400, QLatin1Char('x'))}) {
+        whenModalShown<QMessageBox>([&](QMessageBox* box) {
+            if (box)
+                problems << problemsOf(box);
+        });
+        Varnolt::messageBoxes().showError(error);
+    }
     Varnolt::setMessageBoxes(fake);
     EXPECT_EQ(joined(problems), "");
 }
