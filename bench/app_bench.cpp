@@ -318,6 +318,8 @@ int main(int argc, char** argv) {
                 if (step == 1) {
                     const double t0 = Bench::nowSeconds();
                     press(Qt::Key_Right);
+                    // A folder opened again is read once the key is over.
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
                     opened = Bench::nowSeconds() - t0;
                 } else if (step < 80) {
                     press(Qt::Key_PageDown);

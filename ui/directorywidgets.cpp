@@ -68,10 +68,6 @@ private:
     QIcon m_closed, m_open;
 };
 
-QByteArray parentOf(const QByteArray& dir) {
-    const qsizetype slash = dir.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : dir.left(slash);
-}
 
 // Narrow lists beside each other, chars characters wide, so that the
 // result list gets the window's width.
@@ -98,10 +94,18 @@ DirectoryTree::DirectoryTree(QWidget* parent)
     header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Closing a folder that holds the highlighted one chooses the folder
+    // closed: the highlight never hides in a closed folder.
+    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
+        m_closed.insert(m_folders->pathOf(index));
+        for (QModelIndex i = currentIndex().parent(); i.isValid(); i = i.parent())
+            if (i == index) {
+                setCurrentIndex(index);
+                break;
+            }
+    });
     // A folder closed and opened again shows what is in it now: read once
     // the opening is over, never from inside the view's own expanding.
-    connect(this, &QTreeView::collapsed, this,
-            [this](const QModelIndex& index) { m_closed.insert(m_folders->pathOf(index)); });
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) {
         if (!m_closed.remove(m_folders->pathOf(index)))
             return;
@@ -109,7 +113,7 @@ DirectoryTree::DirectoryTree(QWidget* parent)
             this,
             [this, opened = QPersistentModelIndex(index)] {
                 if (opened.isValid())
-                    m_folders->refresh(opened);
+                    changeFolders([&] { m_folders->refresh(opened); });
             },
             Qt::QueuedConnection);
     });
@@ -142,14 +146,42 @@ void DirectoryTree::scrollTo(const QModelIndex& index, ScrollHint hint) {
                                         std::min(indentation(), room / 4));
 }
 
+namespace {
+// Sets flag while it lives, and puts back what it was.
+struct FlagSet {
+    explicit FlagSet(bool& flag) : flag(flag), was(std::exchange(flag, true)) {}
+    ~FlagSet() { flag = was; }
+    FlagSet(const FlagSet&) = delete;
+    FlagSet& operator=(const FlagSet&) = delete;
+    bool& flag;
+    bool was;
+};
+} // namespace
+
 void DirectoryTree::highlight(const QModelIndex& index) {
-    m_highlighting = true;
-    struct Done {
-        bool& highlighting;
-        ~Done() { highlighting = false; }
-    } done{m_highlighting};
+    const FlagSet quiet(m_highlighting);
     setCurrentIndex(index);
     scrollTo(index);
+}
+
+void DirectoryTree::changeFolders(const std::function<void()>& change) {
+    {
+        // Where the view moves the highlight while rows come and go (a row
+        // removed takes the highlight to its neighbour) is not a choice.
+        const FlagSet quiet(m_highlighting);
+        change();
+    }
+    bool exact = false;
+    const QModelIndex row = m_folders->nearestIndexFor(m_directory, &exact);
+    if (exact) {
+        if (row != currentIndex())
+            highlight(row);
+        return;
+    }
+    // The folder went away (or is a link now): the nearest folder above it
+    // that is still there is the one searched, and "Search from:" says so.
+    highlight(row);
+    becomeCurrent(m_folders->pathOf(row));
 }
 
 std::error_code DirectoryTree::setDirectory(const QByteArray& requested) {
@@ -158,9 +190,13 @@ std::error_code DirectoryTree::setDirectory(const QByteArray& requested) {
         dir.chop(1);
     if (const std::error_code error = Varnolt::checkEnterableDirectory(dir.toStdString()))
         return error;
-    // The way down to it open, and its own subfolders shown.
-    for (QModelIndex i = m_folders->indexFor(dir); i.isValid(); i = i.parent())
-        expand(i);
+    m_folders->setWay(dir);
+    {
+        // The way down to it open, and its own subfolders shown.
+        const FlagSet quiet(m_highlighting);
+        for (QModelIndex i = m_folders->indexFor(dir); i.isValid(); i = i.parent())
+            expand(i);
+    }
     highlight(m_folders->indexFor(dir));
     if (dir != m_directory)
         becomeCurrent(dir);
@@ -168,14 +204,12 @@ std::error_code DirectoryTree::setDirectory(const QByteArray& requested) {
 }
 
 void DirectoryTree::reread() {
-    m_folders->refreshAll();
-    const QModelIndex index = m_folders->indexFor(m_directory);
-    if (index != currentIndex())
-        highlight(index);
+    changeFolders([this] { m_folders->refreshAll(); });
 }
 
 void DirectoryTree::becomeCurrent(const QByteArray& dir) {
     m_directory = dir;
+    m_folders->setWay(dir);
     // The open-folder icon moves with the highlight. (The model is only
     // read here, never changed: this runs inside the view's key handling.)
     const QPersistentModelIndex before = std::exchange(m_currentRow, currentIndex());
@@ -206,35 +240,48 @@ void DirectoryTree::choose(const QModelIndex& index) {
     const QByteArray path = m_folders->pathOf(index);
     if (path == m_directory || !isEnabled())
         return;
-    if (!Varnolt::checkEnterableDirectory(path.toStdString())) {
+    if (!m_folders->checkRow(index)) {
         becomeCurrent(path);
         return;
     }
-    // The folder went away since the tree was read. One box at a time: keys
-    // that arrive while it is open choose nothing more. The box opens once
-    // the key or click that chose the folder is over.
+    // The folder went away since the tree was read, or is not the folder it
+    // was (a link now). One box at a time: keys that arrive while it is
+    // open choose nothing more. The box opens once the key or click that
+    // chose the folder is over; the highlight goes back to the current
+    // folder meanwhile.
     if (m_choosing)
         return;
     m_choosing = true;
     QMetaObject::invokeMethod(
         this,
-        [this, path] {
+        [this, chosen = QPersistentModelIndex(index), path] {
             Varnolt::runGuarded([&] {
                 {
+                    // One choice at a time until the box is closed.
                     struct Chosen {
                         bool& choosing;
                         ~Chosen() { choosing = false; }
-                    } chosen{m_choosing};
-                    const std::error_code error = checkEnterableDirectory(path.toStdString());
+                    } done{m_choosing};
+                    const std::error_code error =
+                        chosen.isValid()
+                            ? m_folders->checkRow(chosen)
+                            : std::make_error_code(std::errc::no_such_file_or_directory);
                     if (!error) {
                         // Back meanwhile: it is the folder chosen after all.
-                        if (currentIndex().isValid() && m_folders->pathOf(currentIndex()) == path)
+                        if (currentIndex() == chosen)
                             becomeCurrent(path);
                         return;
                     }
-                    m_folders->refresh(m_folders->indexFor(parentOf(path)));
-                    highlight(m_folders->indexFor(m_directory));
-                    messageBoxes().showError(QString::fromStdString(walkErrorText(error)));
+                    changeFolders([&] {
+                        const QModelIndex parent =
+                            chosen.isValid() ? chosen.parent() : QModelIndex();
+                        if (parent.isValid())
+                            m_folders->refresh(parent);
+                    });
+                    messageBoxes().showError(QString::fromStdString(walkErrorText(
+                        error == std::errc::not_a_directory
+                            ? std::make_error_code(std::errc::no_such_file_or_directory)
+                            : error)));
                 }
                 // Where the highlight is when the box closes is the folder.
                 if (const QModelIndex now = currentIndex(); now.isValid())

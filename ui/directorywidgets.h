@@ -78,7 +78,12 @@ private:
     // a box and its row goes.
     void choose(const QModelIndex& index);
     void becomeCurrent(const QByteArray& dir);
+    // Moves the highlight to index without choosing anything.
     void highlight(const QModelIndex& index);
+    // Reads folders again (change), then puts the highlight back on the
+    // current folder, or makes the nearest folder above it current when it
+    // is gone.
+    void changeFolders(const std::function<void()>& change);
 
     FolderModel* m_folders;
     QByteArray m_directory;

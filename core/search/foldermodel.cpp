@@ -9,6 +9,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
+
+#include <sys/stat.h>
 
 namespace Varnolt {
 
@@ -124,7 +127,7 @@ Qt::ItemFlags FolderModel::flags(const QModelIndex& index) const {
 
 std::vector<QByteArray> FolderModel::readSubfolders(Node* node) {
     const QByteArray path = pathOf(node);
-    const auto listing = DirListing::read(path.toStdString(), true);
+    const auto listing = DirListing::read(path.toStdString(), node->onTheWay);
     node->error = listing->error();
     QList<QByteArray> names;
     QSet<QByteArray> seen;
@@ -134,10 +137,13 @@ std::vector<QByteArray> FolderModel::readSubfolders(Node* node) {
             seen.insert(names.back());
         }
     const QByteArray prefix = path.endsWith('/') ? path : path + '/';
-    for (const auto& child : node->children)
-        if (child->onTheWay && !seen.contains(child->name) &&
-            !checkEnterableDirectory((prefix + child->name).toStdString()))
+    for (const auto& child : node->children) {
+        const QByteArray childPath = prefix + child->name;
+        const bool onTheWay = m_way == childPath || m_way.startsWith(childPath + '/');
+        if (child->onTheWay && onTheWay && !seen.contains(child->name) &&
+            !checkEnterableDirectory(childPath.toStdString()))
             names.append(child->name);
+    }
     sortByListOrder(names);
     return {names.begin(), names.end()};
 }
@@ -237,6 +243,40 @@ void FolderModel::refreshNode(Node* node) {
     }
     if (children.empty())
         emit dataChanged(parent, parent);
+}
+
+QModelIndex FolderModel::nearestIndexFor(const QByteArray& dir, bool* exact) const {
+    Node* node = m_root->children.front().get();
+    bool found = dir.startsWith('/');
+    for (const QByteArray& name : dir.split('/')) {
+        if (name.isEmpty() || !found)
+            continue;
+        const auto it = std::find_if(node->children.begin(), node->children.end(),
+                                     [&](const auto& c) { return c->name == name; });
+        if (it == node->children.end())
+            found = false;
+        else
+            node = it->get();
+    }
+    if (exact)
+        *exact = found;
+    return indexOf(node);
+}
+
+std::error_code FolderModel::checkRow(const QModelIndex& index) const {
+    // Each folder of the way that a listing showed is still a folder of its
+    // own, not a link to somewhere else.
+    for (const Node* node = nodeOf(index); node != m_root.get() && !node->onTheWay;
+         node = node->parent) {
+        struct stat st {};
+        if (node->parent == m_root.get())
+            break;
+        if (::lstat(pathOf(node).constData(), &st) != 0)
+            return {errno, std::generic_category()};
+        if (!S_ISDIR(st.st_mode))
+            return std::make_error_code(std::errc::not_a_directory);
+    }
+    return checkEnterableDirectory(pathOf(index).toStdString());
 }
 
 QModelIndex FolderModel::indexFor(const QByteArray& dir) {

@@ -36,10 +36,22 @@ public:
     // separators allowed), with every folder above it read so that a view
     // can open the way down to it. A folder on the way that the listing
     // leaves out (hidden, or reached through a link) gets a row of its own
-    // all the same, so the way is never broken. An invalid index when dir
-    // is not absolute.
+    // all the same, so the way is never broken (until the way leads
+    // elsewhere, see setWay). An invalid index when dir is not absolute.
     QModelIndex indexFor(const QByteArray& dir);
     QByteArray pathOf(const QModelIndex& index) const;
+    // The row of dir among the rows there are, reading and adding nothing;
+    // else the row of the nearest folder above it that has one (exact says
+    // which).
+    QModelIndex nearestIndexFor(const QByteArray& dir, bool* exact = nullptr) const;
+    // Why the row's folder may not be chosen now: a folder listed that has
+    // become a link (or anything else) since, or one on the way that has, is
+    // not the folder the row showed (ENOTDIR); one that went away or cannot
+    // be entered says why. Nothing when it may be chosen.
+    std::error_code checkRow(const QModelIndex& index) const;
+    // The folder the rows kept on the way lead to (the current folder):
+    // such a row leading elsewhere goes when its folder is read again.
+    void setWay(const QByteArray& dir) { m_way = dir; }
     // Why the folder's subfolders could not be read when it was last read;
     // nothing when they could (or it was never read).
     std::error_code readError(const QModelIndex& index) const;
@@ -67,13 +79,15 @@ private:
     Node* nodeOf(const QModelIndex& index) const;
     QModelIndex indexOf(Node* node) const;
     QByteArray pathOf(const Node* node) const;
-    // The subfolders a walk would enter, plus the rows kept for the way to
-    // a folder that still exist, in list order.
+    // The subfolders a walk would enter (a folder listed is read without
+    // following a link it may have become), plus the rows kept for the way
+    // to the current folder that can still be entered, in list order.
     std::vector<QByteArray> readSubfolders(Node* node);
     void read(Node* node);
     void refreshNode(Node* node);
 
     std::unique_ptr<Node> m_root;
+    QByteArray m_way;
 };
 
 } // namespace Varnolt

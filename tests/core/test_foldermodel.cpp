@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <unistd.h>
 
 using TestSupport::TempTree;
@@ -107,32 +108,41 @@ TEST(FolderModel, ReadingAgainKeepsTheRowsThatStay) {
 }
 
 // The way to a folder asked for is never broken: a hidden folder or a link
-// on the way gets a row, a folder made since its parent was read is found,
-// and a folder that cannot be read has no rows and says why.
+// on the way gets a row, kept while it leads to the current folder and
+// gone when its folder is read again after the way has moved elsewhere; a
+// folder made since its parent was read is found.
 TEST(FolderModel, TheWayToAFolderIsAlwaysShown) {
     TempTree t;
     t.dir("p/.hidden/deep");
     t.dir("target/in");
     t.link("p/link", t.path("target"));
     Model m;
+    m.model.setWay(folder(t, "p/.hidden/deep"));
     const QModelIndex deep = m.model.indexFor(folder(t, "p/.hidden/deep/"));
     ASSERT_TRUE(deep.isValid());
     EXPECT_EQ(m.model.pathOf(deep), folder(t, "p/.hidden/deep"));
-    EXPECT_EQ(rows(m.model, deep.parent().parent()), QStringList{".hidden"});
+    const QPersistentModelIndex p = deep.parent().parent();
+    EXPECT_EQ(rows(m.model, p), QStringList{".hidden"});
+    m.model.refresh(p);
+    EXPECT_EQ(rows(m.model, p), QStringList{".hidden"}) << "kept: it leads to the folder";
+
+    m.model.setWay(folder(t, "p/link/in"));
     const QModelIndex in = m.model.indexFor(folder(t, "p/link/in"));
     EXPECT_EQ(m.model.pathOf(in), folder(t, "p/link/in"));
-    EXPECT_EQ(rows(m.model, in.parent().parent()), (QStringList{".hidden", "link"}));
-    // Read again, the rows on the way stay while they can be entered.
-    m.model.refresh(in.parent().parent());
-    EXPECT_EQ(rows(m.model, in.parent().parent()), (QStringList{".hidden", "link"}));
+    EXPECT_EQ(rows(m.model, p), QStringList{"link"}) << ".hidden leads elsewhere now";
+    EXPECT_EQ(rows(m.model, in.parent()), QStringList{"in"}) << "a link typed is followed";
     unlink(t.path("p/link").c_str());
-    m.model.refresh(in.parent().parent());
-    EXPECT_EQ(rows(m.model, m.model.indexFor(folder(t, "p"))), QStringList{".hidden"});
+    m.model.refresh(p);
+    EXPECT_EQ(rows(m.model, p), QStringList()) << "the link is gone";
 
     t.dir("p/new");
     EXPECT_EQ(m.model.pathOf(m.model.indexFor(folder(t, "p/new"))), folder(t, "p/new"));
-    EXPECT_EQ(rows(m.model, m.model.indexFor(folder(t, "p"))), (QStringList{".hidden", "new"}));
+    EXPECT_EQ(rows(m.model, p), QStringList{"new"});
     EXPECT_FALSE(m.model.indexFor("relative/path").isValid());
+    bool exact = true;
+    EXPECT_EQ(m.model.nearestIndexFor(folder(t, "p/new/none/deeper"), &exact),
+              m.model.indexFor(folder(t, "p/new")));
+    EXPECT_FALSE(exact);
 
     if (geteuid() != 0) {
         t.dir("locked/sub");
@@ -143,6 +153,32 @@ TEST(FolderModel, TheWayToAFolderIsAlwaysShown) {
         EXPECT_EQ(m.model.readError(locked), std::errc::permission_denied);
         t.setMode("locked", 0755);
     }
+}
+
+// A folder listed that has become a link since is not the folder its row
+// showed: it may not be chosen, nor any row below it, and reading it again
+// does not follow the link.
+TEST(FolderModel, AFolderThatBecameALinkIsNotFollowed) {
+    TempTree t;
+    t.dir("p/x/inner");
+    t.dir("elsewhere/inner/secret");
+    Model m;
+    const QPersistentModelIndex inner = m.model.indexFor(folder(t, "p/x/inner"));
+    const QPersistentModelIndex x = inner.parent();
+    EXPECT_FALSE(m.model.checkRow(inner));
+    EXPECT_FALSE(m.model.checkRow(x));
+    ASSERT_EQ(rename(t.path("p/x").c_str(), t.path("p/was-x").c_str()), 0);
+    t.link("p/x", t.path("elsewhere"));
+    EXPECT_EQ(m.model.checkRow(x), std::errc::not_a_directory);
+    EXPECT_EQ(m.model.checkRow(inner), std::errc::not_a_directory);
+    m.model.refresh(x);
+    EXPECT_EQ(rows(m.model, x), QStringList()) << "nothing is read through the link";
+    ASSERT_TRUE(x.isValid());
+    EXPECT_EQ(m.model.pathOf(x), folder(t, "p/x"));
+    const QPersistentModelIndex p = x.parent();
+    m.model.refresh(p);
+    EXPECT_EQ(rows(m.model, p), QStringList{"was-x"}) << "the link's row goes";
+    EXPECT_FALSE(x.isValid());
 }
 
 int main(int argc, char** argv) {

@@ -3,6 +3,7 @@
 #include "directorywidgets.h"
 #include "mainwindow.h"
 #include "resultlistview.h"
+#include "search/foldermodel.h"
 #include "settings/settings.h"
 #include "support/gitrepo.h"
 #include "support/modal.h"
@@ -352,6 +353,141 @@ TEST(MainWindow, AFolderThatWentAwayGetsOneBox) {
     QTest::qWait(50);
     EXPECT_EQ(f.boxes.texts(), QStringList{"Invalid filename"});
     EXPECT_EQ(dirs->directory(), QByteArray::fromStdString(f.home.path("start")));
+}
+
+// The folder searched changes only when the user chooses one: folders that
+// go away or turn into links meanwhile, a folder read again, a closed parent
+// never make another folder the one searched by themselves. When the
+// folder itself is gone, the nearest folder above it is the one searched.
+TEST(MainWindow, TheSearchFolderChangesOnlyByAChoice) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> dirs;
+        const char* current;
+        std::function<void(TestSupport::TempTree&)> meanwhile;
+        std::function<void(Varnolt::DirectoryTree*, const QModelIndex& start)> act;
+        const char* expected;
+        QStringList boxes;
+    };
+    const auto removeDirs = [](std::vector<std::string> rels) {
+        return [rels](TestSupport::TempTree& t) {
+            for (const std::string& r : rels)
+                ASSERT_EQ(rmdir(t.path(r).c_str()), 0) << r;
+        };
+    };
+    const auto keys = [](std::vector<Qt::Key> pressed) {
+        return [pressed](Varnolt::DirectoryTree* dirs, const QModelIndex&) {
+            dirs->setFocus();
+            for (Qt::Key k : pressed)
+                QTest::keyClick(dirs, k);
+        };
+    };
+    const auto reread = [](Varnolt::DirectoryTree* dirs, const QModelIndex&) { dirs->reread(); };
+    const auto reopenStart = [](Varnolt::DirectoryTree* dirs, const QModelIndex& start) {
+        dirs->collapse(start);
+        dirs->expand(start);
+    };
+    const Case cases[] = {
+        {"a highlighted folder that went away, with a sibling after it",
+         {"start/gone", "start/zeta"},
+         "start",
+         removeDirs({"start/gone"}),
+         keys({Qt::Key_Down}),
+         "start",
+         {"Invalid filename"}},
+        {"a folder that became a link to another place",
+         {"start/x", "elsewhere/secret"},
+         "start",
+         [](TestSupport::TempTree& t) {
+             ASSERT_EQ(rmdir(t.path("start/x").c_str()), 0);
+             t.link("start/x", t.path("elsewhere"));
+         },
+         keys({Qt::Key_Down, Qt::Key_Right, Qt::Key_Right}),
+         "start",
+         {"Invalid filename"}},
+        {"the current folder gone when the tree is read again",
+         {"start/a", "start/b", "start/c"},
+         "start/b",
+         removeDirs({"start/b"}),
+         reread,
+         "start",
+         {}},
+        {"the current folder and its parent gone",
+         {"start/a/x", "start/b"},
+         "start/a/x",
+         removeDirs({"start/a/x", "start/a"}),
+         reread,
+         "start",
+         {}},
+        {"the current folder gone when its parent is opened again",
+         {"start/a", "start/b"},
+         "start/b",
+         removeDirs({"start/b"}),
+         reopenStart,
+         "start",
+         {}},
+        {"a parent of the current folder closed: it is the one searched",
+         {"start/a", "start/b/x", "start/c"},
+         "start/b/x",
+         [](TestSupport::TempTree&) {},
+         [](Varnolt::DirectoryTree* dirs, const QModelIndex& start) { dirs->collapse(start); },
+         "start",
+         {}},
+        {"a parent closed, then opened and Down",
+         {"start/a", "start/b/x", "start/c"},
+         "start/b/x",
+         [](TestSupport::TempTree&) {},
+         [](Varnolt::DirectoryTree* dirs, const QModelIndex& start) {
+             dirs->collapse(start);
+             dirs->setFocus();
+             QTest::keyClick(dirs, Qt::Key_Right);
+             QTest::keyClick(dirs, Qt::Key_Down);
+         },
+         "start/a",
+         {}},
+        {"a vanished parent read again, then Down",
+         {"start/a", "start/b/x"},
+         "start/b/x",
+         removeDirs({"start/b/x", "start/b"}),
+         [](Varnolt::DirectoryTree* dirs, const QModelIndex& start) {
+             dirs->collapse(start);
+             dirs->expand(start);
+             QTest::qWait(20);
+             dirs->setFocus();
+             QTest::keyClick(dirs, Qt::Key_Down);
+         },
+         "start/a",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowFixture f;
+        for (const std::string& d : c.dirs)
+            f.home.dir(d);
+        MainWindow& w = f.create();
+        w.show();
+        auto* dirs = ui(w).directoryListBox1;
+        ASSERT_FALSE(dirs->setDirectory(QByteArray::fromStdString(f.home.path(c.current))));
+        QModelIndex start = dirs->currentIndex();
+        while (start.isValid() && start.data().toString() != "start")
+            start = start.parent();
+        ASSERT_TRUE(start.isValid());
+        // A real box lets events in while it is open.
+        f.boxes.whileShown = [](const TestSupport::ShownBox&) {
+            QCoreApplication::processEvents();
+        };
+        c.meanwhile(f.home);
+        c.act(dirs, start);
+        QTest::qWait(50);
+        EXPECT_EQ(dirs->directory(), QByteArray::fromStdString(f.home.path(c.expected)))
+            << dirs->directory().toStdString();
+        EXPECT_EQ(dirs->model()->data(dirs->currentIndex(), Varnolt::FolderModel::PathRole),
+                  QByteArray::fromStdString(f.home.path(c.expected)))
+            << "the highlight is on the folder searched";
+        EXPECT_TRUE(ui(w).grpSearchFrom->title().endsWith(
+            QString::fromLatin1(c.expected).section(QLatin1Char('/'), -1)));
+        EXPECT_EQ(f.boxes.texts(), c.boxes);
+    }
 }
 
 // A folder typed into the field, or dropped on the window, is chosen as a
