@@ -2,6 +2,7 @@
 #include "messageboxes.h"
 
 #include "accessibility.h"
+#include "messagebox.h"
 #include "texts.h"
 
 #include <QAbstractButton>
@@ -50,21 +51,6 @@ const ButtonSpec kButtons[] = {
     {QMessageBox::YesToAll, QT_TRANSLATE_NOOP("Texts", "&All")},
     {QMessageBox::NoToAll, QT_TRANSLATE_NOOP("Texts", "&Skip All")},
     {QMessageBox::Help, QT_TRANSLATE_NOOP("Texts", "&Help")},
-};
-
-// A message box as screen readers meet it: its text, its picture named by
-// the kind of message, its buttons; the details are announced only once
-// they are shown.
-class MessageBox final : public QMessageBox {
-    Q_OBJECT
-public:
-    MessageBox(Icon icon, const QString& title, const QString& caption)
-        : QMessageBox(icon, title, QString(), NoButton, QApplication::activeWindow()) {
-        announceShownChildrenOnly(staticMetaObject, QAccessible::AlertMessage);
-        for (QLabel* label : findChildren<QLabel*>())
-            if (!label->pixmap().isNull())
-                label->setAccessibleName(caption);
-    }
 };
 
 // A box must fit the screen with its buttons, whatever path it names: a
@@ -138,6 +124,15 @@ MessageBoxes* gOverride = nullptr;
 
 } // namespace
 
+MessageBox::MessageBox(Icon icon, const QString& title, const QString& caption)
+    : QMessageBox(icon, title, QString(), NoButton, QApplication::activeWindow()) {
+    announceShownChildrenOnly(staticMetaObject, QAccessible::AlertMessage);
+    // The picture is named by the kind of message.
+    for (QLabel* label : findChildren<QLabel*>())
+        if (!label->pixmap().isNull())
+            label->setAccessibleName(caption);
+}
+
 MessageBoxes& messageBoxes() {
     static QtMessageBoxes real;
     return gOverride ? *gOverride : real;
@@ -148,5 +143,3 @@ MessageBoxes* setMessageBoxes(MessageBoxes* boxes) {
 }
 
 } // namespace Varnolt
-
-#include "messageboxes.moc"

@@ -68,7 +68,6 @@ private:
     QIcon m_closed, m_open;
 };
 
-
 // Narrow lists beside each other, chars characters wide, so that the
 // result list gets the window's width.
 QSize narrowList(const QAbstractScrollArea& list, int chars) {
