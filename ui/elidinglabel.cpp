@@ -15,11 +15,8 @@ ElidingLabel::ElidingLabel(QWidget* parent) : QLabel(parent) {
 }
 
 QSize ElidingLabel::minimumSizeHint() const {
-    // The reserved room, else a few characters and the ellipsis; the height
-    // of a line.
-    const int chars = fontMetrics().averageCharWidth() * 4;
-    return {std::max(chars, fontMetrics().horizontalAdvance(m_reserved) + 2 * margin()),
-            QLabel::minimumSizeHint().height()};
+    // A few characters and the ellipsis; the height of a line.
+    return {fontMetrics().averageCharWidth() * 4, QLabel::minimumSizeHint().height()};
 }
 
 bool ElidingLabel::isCut() const {
@@ -55,7 +52,7 @@ CountLabel::CountLabel(QWidget* parent) : QLabel(parent) {
 QSize CountLabel::sizeHint() const {
     const QSize text = QLabel::sizeHint();
     return {std::max(text.width(),
-                     fontMetrics().horizontalAdvance(QStringLiteral("9999999")) + 2 * margin()),
+                     fontMetrics().horizontalAdvance(QStringLiteral("999999")) + 2 * margin()),
             text.height()};
 }
 

@@ -18,12 +18,6 @@ class ElidingLabel : public QLabel {
 public:
     explicit ElidingLabel(QWidget* parent = nullptr);
 
-    // The room kept for the label whatever it shows: sample's width (a
-    // total of typical size), so that the usual texts are never cut.
-    void setReservedText(const QString& sample) {
-        m_reserved = sample;
-        updateGeometry();
-    }
     QSize minimumSizeHint() const override;
 
 protected:
@@ -33,11 +27,9 @@ protected:
 
 private:
     bool isCut() const;
-
-    QString m_reserved;
 };
 
-// A counter: every digit always shows, and room for seven is kept from the
+// A counter: every digit always shows, and room for six is kept from the
 // start, so that a search does not widen it as it counts.
 class CountLabel : public QLabel {
     Q_OBJECT

@@ -93,7 +93,7 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
     fileTypeLabel->setBuddy(fileTypes);
     fileTypes->setMaxVisibleItems(12);
     fileTypes->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    fileTypes->setMinimumContentsLength(20);
+    fileTypes->setMinimumContentsLength(16);
     for (const FileType& type : types)
         fileTypes->addItem(type.description);
     drives->setDirList(directories);
@@ -150,8 +150,8 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
     for (QLabel* l : {totalDirsHeading, filesFoundHeading})
         makeSmall(l);
     // What a run reports takes the room the window has and never widens it:
-    // the usual totals have room kept for them, a longer line is cut with
-    // "..." (its whole text in its tooltip and for screen readers).
+    // a line longer than the room is cut with "..." (its whole text in its
+    // tooltip and for screen readers).
     const auto reportLabel = [this](const char* name) {
         return named(new ElidingLabel(results), name);
     };
@@ -159,13 +159,10 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
     spared->setToolTip(MainWindow::tr("Matches left out because a Git repository tracks them"));
     spared->setVisible(false);
     progress = reportLabel("lblProgress");
-    progress->setReservedText(QStringLiteral("Deleted 999,999 of 999,999"));
     progress->setVisible(false);
     listTotal = reportLabel("lblListTotal");
-    listTotal->setReservedText(QStringLiteral("999,999 files, 999.9 MB"));
     listTotal->setToolTip(MainWindow::tr("The files in the list and their size"));
     selected = reportLabel("lblSelected");
-    selected->setReservedText(QStringLiteral("Selected: 999,999 files, 999.9 MB"));
     selected->setToolTip(MainWindow::tr("The selected files and their size"));
     // The counters and their captions always show whole.
     for (QLabel* l : {totalDirsHeading, filesFoundHeading})
