@@ -8,7 +8,7 @@ BENCH ?= OFF
 # make lint LINT_ALL=1 checks every source, not only the changed ones.
 LINT_ALL ?= 0
 
-.PHONY: deps configure build run test sanitize lint bench install deb clean
+.PHONY: deps configure build run test sanitize lint bench install deb install-deb clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -52,6 +52,11 @@ deb: configure
 	rm -f $(BUILD)/package/varnolt_*.deb
 	cd $(BUILD) && cpack -G DEB
 	cp $(BUILD)/package/varnolt_*.deb .
+
+# The package made and installed with the libraries it needs: as root
+# directly, as a user through sudo (a root shell often has no sudo).
+install-deb: deb
+	$(if $(filter 0,$(shell id -u)),,sudo) apt-get install -y "./$$(ls -t varnolt_*.deb | head -n 1)"
 
 clean:
 	rm -rf build build-asan
