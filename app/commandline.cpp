@@ -35,10 +35,11 @@ namespace {
 
 const char* const kUsage = QT_TRANSLATE_NOOP(
     "Texts", "Usage: varnolt [DIR]\n"
-             "       varnolt --list [OPTIONS] DIR\n"
-             "       varnolt --delete [OPTIONS] --yes DIR\n"
+             "       varnolt --list [OPTIONS] [DIR]\n"
+             "       varnolt --delete [OPTIONS] --yes [DIR]\n"
              "\n"
              "Without --list or --delete, opens the window (at DIR, when given).\n"
+             "--list and --delete without DIR work on the current directory.\n"
              "\n"
              "  --list          print the files Build List would list, one path a line\n"
              "  --delete        list, then delete the listed files as Delete All does\n"
@@ -342,7 +343,9 @@ void printFileTypes(const std::vector<FileType>& types) {
 int listOrDelete(const Options& o, bool outputClosed) {
     if (o.list == o.remove)
         return badUse(local(Texts::tr("give one of --list and --delete")));
-    if (!o.dir || o.dir->isEmpty())
+    // Without a folder, the current one, as find and fd have it.
+    const QByteArray given = o.dir.value_or(QByteArrayLiteral("."));
+    if (given.isEmpty())
         return badUse(local(Texts::tr("no directory given")));
     if (o.type && o.mask)
         return badUse(local(Texts::tr("give --type or --mask, not both")));
@@ -390,10 +393,10 @@ int listOrDelete(const Options& o, bool outputClosed) {
 
     // As the system reads the path, against this process's current
     // directory, which must still exist.
-    const QByteArray dir = QByteArray::fromStdString(resolvedPath(o.dir->toStdString()));
+    const QByteArray dir = QByteArray::fromStdString(resolvedPath(given.toStdString()));
     if (dir.isEmpty())
         return badUse(fill(Texts::tr("cannot search %1: the current directory no longer exists"),
-                           {o.dir->toStdString()}));
+                           {given.toStdString()}));
     // Folders never entered: the stored ones (unless dropped), then those
     // given.
     QStringList exclude;
@@ -428,7 +431,7 @@ int listOrDelete(const Options& o, bool outputClosed) {
     const std::error_code walk = session.buildList(request);
     if (walk && !session.facts().root)
         return badUse(
-            fill(Texts::tr("cannot search %1: %2"), {o.dir->toStdString(), errorText(walk)}));
+            fill(Texts::tr("cannot search %1: %2"), {given.toStdString(), errorText(walk)}));
     // Folders that could not be read are named; the list is complete for
     // what could be read, and the run ends with status 1.
     for (const UnreadableFolder& f : session.unreadableFolders())

@@ -649,82 +649,6 @@
         <translation>OK</translation>
     </message>
     <message>
-        <source>Usage: varnolt [DIR]
-       varnolt --list [OPTIONS] DIR
-       varnolt --delete [OPTIONS] --yes DIR
-
-Without --list or --delete, opens the window (at DIR, when given).
-
-  --list          print the files Build List would list, one path a line
-  --delete        list, then delete the listed files as Delete All does
-  --yes           really delete; without it --delete deletes nothing
-  -0, --null      end each path with a NUL instead of a line feed
-  --type N        the file type numbered N below (counted from 0)
-  --mask &apos;M1;M2&apos;  these masks instead of a file type
-  --subdirs       search the directories below DIR too
-  --no-subdirs    search DIR itself only
-  --match         keep compiled units (.dcu) without their source (.pas)
-  --no-match      do not
-  --trash         move the files to the desktop&apos;s trash
-  --no-trash      delete them
-  --spare-tracked never list files that a Git repository tracks
-  --no-spare-tracked
-                  list them like any other
-  --exclude PAT   never enter folders whose name matches the shell pattern
-                  PAT (repeatable; added to the stored Skip folders)
-  --no-exclude    drop the stored Skip folders
-  -h, --help      show this text
-  --version       show the version
-
-The window also takes Qt&apos;s standard options (-style NAME, -platform NAME,
--stylesheet FILE, -reverse, ...); the other modes ignore them.
-
-Defaults come from the settings file the window uses; these modes never
-write it. Masks are shell patterns on whole names, letter case ignored:
-* ? [a-z] [!a-z]; only a mask starting with &quot;.&quot; matches hidden names.
-A mask ending in &quot;/&quot; lists directories whole (&quot;__pycache__/&quot;), and
-&quot;target/@Cargo.toml&quot; only beside such a file. Masks that match every
-name (*.*, *) can only be browsed.
-</source>
-        <translation>Aufruf: varnolt [DIR]
-        varnolt --list [OPTIONEN] DIR
-        varnolt --delete [OPTIONEN] --yes DIR
-
-Ohne --list oder --delete öffnet sich das Fenster (in DIR, falls angegeben).
-
-  --list          die Dateien von &quot;Liste erstellen&quot; ausgeben, ein Pfad je Zeile
-  --delete        auflisten, dann die Dateien löschen wie &quot;Alle löschen&quot;
-  --yes           wirklich löschen; ohne diese Option löscht --delete nichts
-  -0, --null      jeden Pfad mit NUL statt mit Zeilenvorschub abschließen
-  --type N        der unten mit N nummerierte Dateityp (ab 0 gezählt)
-  --mask &apos;M1;M2&apos;  diese Masken statt eines Dateityps
-  --subdirs       auch die Ordner unterhalb von DIR durchsuchen
-  --no-subdirs    nur DIR selbst durchsuchen
-  --match         kompilierte Units (.dcu) ohne ihre Quelle (.pas) behalten
-  --no-match      sie nicht behalten
-  --trash         die Dateien in den Papierkorb verschieben
-  --no-trash      sie endgültig löschen
-  --spare-tracked nie Dateien auflisten, die ein Git-Repository verfolgt
-  --no-spare-tracked
-                  sie wie alle anderen auflisten
-  --exclude PAT   nie Ordner betreten, deren Name auf das Shell-Muster PAT
-                  passt (wiederholbar; zusätzlich zu &quot;Ordner überspringen&quot;)
-  --no-exclude    die gespeicherten &quot;Ordner überspringen&quot; nicht verwenden
-  -h, --help      diesen Text anzeigen
-  --version       die Version anzeigen
-
-Das Fenster kennt auch die Qt-Standardoptionen (-style NAME, -platform NAME,
--stylesheet FILE, -reverse, ...); die anderen Modi ignorieren sie.
-
-Die Vorgaben stammen aus der Einstellungsdatei des Fensters; diese Modi
-ändern sie nie. Masken sind Shell-Muster für ganze Namen, ohne Beachtung der
-Groß-/Kleinschreibung: * ? [a-z] [!a-z]; nur mit &quot;.&quot; beginnende Masken passen
-auf versteckte Namen. Eine Maske mit &quot;/&quot; am Ende listet ganze Ordner
-(&quot;__pycache__/&quot;), und &quot;target/@Cargo.toml&quot; nur neben einer solchen Datei.
-Masken, die auf jeden Namen passen (*.*, *), dienen nur zum Ansehen.
-</translation>
-    </message>
-    <message>
         <source>Files Git ignores (build output)</source>
         <translation>Von Git ignorierte Dateien (Build-Ausgabe)</translation>
     </message>
@@ -979,6 +903,84 @@ Masken, die auf jeden Namen passen (*.*, *), dienen nur zum Ansehen.
     <message>
         <source>index extension &quot;%1&quot;</source>
         <translation>Indexerweiterung &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Usage: varnolt [DIR]
+       varnolt --list [OPTIONS] [DIR]
+       varnolt --delete [OPTIONS] --yes [DIR]
+
+Without --list or --delete, opens the window (at DIR, when given).
+--list and --delete without DIR work on the current directory.
+
+  --list          print the files Build List would list, one path a line
+  --delete        list, then delete the listed files as Delete All does
+  --yes           really delete; without it --delete deletes nothing
+  -0, --null      end each path with a NUL instead of a line feed
+  --type N        the file type numbered N below (counted from 0)
+  --mask &apos;M1;M2&apos;  these masks instead of a file type
+  --subdirs       search the directories below DIR too
+  --no-subdirs    search DIR itself only
+  --match         keep compiled units (.dcu) without their source (.pas)
+  --no-match      do not
+  --trash         move the files to the desktop&apos;s trash
+  --no-trash      delete them
+  --spare-tracked never list files that a Git repository tracks
+  --no-spare-tracked
+                  list them like any other
+  --exclude PAT   never enter folders whose name matches the shell pattern
+                  PAT (repeatable; added to the stored Skip folders)
+  --no-exclude    drop the stored Skip folders
+  -h, --help      show this text
+  --version       show the version
+
+The window also takes Qt&apos;s standard options (-style NAME, -platform NAME,
+-stylesheet FILE, -reverse, ...); the other modes ignore them.
+
+Defaults come from the settings file the window uses; these modes never
+write it. Masks are shell patterns on whole names, letter case ignored:
+* ? [a-z] [!a-z]; only a mask starting with &quot;.&quot; matches hidden names.
+A mask ending in &quot;/&quot; lists directories whole (&quot;__pycache__/&quot;), and
+&quot;target/@Cargo.toml&quot; only beside such a file. Masks that match every
+name (*.*, *) can only be browsed.
+</source>
+        <translation>Aufruf: varnolt [DIR]
+        varnolt --list [OPTIONEN] [DIR]
+        varnolt --delete [OPTIONEN] --yes [DIR]
+
+Ohne --list oder --delete öffnet sich das Fenster (in DIR, falls angegeben).
+--list und --delete ohne DIR arbeiten im aktuellen Ordner.
+
+  --list          die Dateien von &quot;Liste erstellen&quot; ausgeben, ein Pfad je Zeile
+  --delete        auflisten, dann die Dateien löschen wie &quot;Alle löschen&quot;
+  --yes           wirklich löschen; ohne diese Option löscht --delete nichts
+  -0, --null      jeden Pfad mit NUL statt mit Zeilenvorschub abschließen
+  --type N        der unten mit N nummerierte Dateityp (ab 0 gezählt)
+  --mask &apos;M1;M2&apos;  diese Masken statt eines Dateityps
+  --subdirs       auch die Ordner unterhalb von DIR durchsuchen
+  --no-subdirs    nur DIR selbst durchsuchen
+  --match         kompilierte Units (.dcu) ohne ihre Quelle (.pas) behalten
+  --no-match      sie nicht behalten
+  --trash         die Dateien in den Papierkorb verschieben
+  --no-trash      sie endgültig löschen
+  --spare-tracked nie Dateien auflisten, die ein Git-Repository verfolgt
+  --no-spare-tracked
+                  sie wie alle anderen auflisten
+  --exclude PAT   nie Ordner betreten, deren Name auf das Shell-Muster PAT
+                  passt (wiederholbar; zusätzlich zu &quot;Ordner überspringen&quot;)
+  --no-exclude    die gespeicherten &quot;Ordner überspringen&quot; nicht verwenden
+  -h, --help      diesen Text anzeigen
+  --version       die Version anzeigen
+
+Das Fenster kennt auch die Qt-Standardoptionen (-style NAME, -platform NAME,
+-stylesheet FILE, -reverse, ...); die anderen Modi ignorieren sie.
+
+Die Vorgaben stammen aus der Einstellungsdatei des Fensters; diese Modi
+ändern sie nie. Masken sind Shell-Muster für ganze Namen, ohne Beachtung der
+Groß-/Kleinschreibung: * ? [a-z] [!a-z]; nur mit &quot;.&quot; beginnende Masken passen
+auf versteckte Namen. Eine Maske mit &quot;/&quot; am Ende listet ganze Ordner
+(&quot;__pycache__/&quot;), und &quot;target/@Cargo.toml&quot; nur neben einer solchen Datei.
+Masken, die auf jeden Namen passen (*.*, *), dienen nur zum Ansehen.
+</translation>
     </message>
 </context>
 <context>

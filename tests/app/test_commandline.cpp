@@ -79,10 +79,11 @@ protected:
         }
     }
 
-    Result run(const QStringList& args) {
+    // Runs the program in the fixture's home, or in workDir (below it).
+    Result run(const QStringList& args, const std::string& workDir = std::string()) {
         QProcess p;
         p.setProcessEnvironment(m_env);
-        p.setWorkingDirectory(QString::fromStdString(m_f.home.path("")));
+        p.setWorkingDirectory(QString::fromStdString(m_f.home.path(workDir)));
         p.start(m_exe, args);
         Result r;
         if (!p.waitForFinished(30000))
@@ -470,7 +471,7 @@ TEST_F(CommandLine, BadUseIsRefusedBeforeAnythingIsTouched) {
         {"unknown option",
          {"--delete", "--yes", "--frobnicate", tree},
          "unknown option --frobnicate"},
-        {"no directory", {"--delete", "--yes", "--mask", "*.bak"}, "no directory given"},
+        {"an empty directory", {"--delete", "--yes", "--mask", "*.bak", ""}, "no directory given"},
         {"two directories", {"--delete", "--yes", tree, tree}, "more than one directory"},
         {"missing directory", {"--delete", "--yes", path("nope")}, "No such file or directory"},
         {"directory is a file", {"--delete", "--yes", path("plainfile")}, "Not a directory"},
@@ -508,6 +509,21 @@ TEST_F(CommandLine, BadUseIsRefusedBeforeAnythingIsTouched) {
         EXPECT_EQ(r.err.count('\n'), 2);
     }
     EXPECT_EQ(remaining(m_f.home.path("tree")), before);
+}
+
+// Without a folder, --list and --delete work on the current one, as find
+// and fd do; what they print names the files from there.
+TEST_F(CommandLine, WithoutAFolderTheCurrentOneIsUsed) {
+    m_f.home.file("here/a.bak");
+    m_f.home.file("here/sub/b.bak");
+    m_f.home.file("elsewhere/c.bak");
+    const Result listed = run({"--list", "--mask", "*.bak", "--subdirs"}, "here");
+    EXPECT_EQ(listed.code, 0) << listed.err.toStdString();
+    EXPECT_EQ(listed.out, path("here/a.bak") + "\n" + path("here/sub/b.bak") + "\n");
+    const Result deleted = run({"--delete", "--yes", "--mask", "*.bak", "--no-subdirs"}, "here");
+    EXPECT_EQ(deleted.code, 0) << deleted.err.toStdString();
+    EXPECT_EQ(remaining(m_f.home.path("here")), (std::set<std::string>{"/sub", "/sub/b.bak"}));
+    EXPECT_TRUE(TestSupport::exists(m_f.home.path("elsewhere/c.bak")));
 }
 
 TEST_F(CommandLine, HelpAndVersionPrintAndEnd) {
