@@ -982,6 +982,18 @@ auf versteckte Namen. Eine Maske mit &quot;/&quot; am Ende listet ganze Ordner
 Masken, die auf jeden Namen passen (*.*, *), dienen nur zum Ansehen.
 </translation>
     </message>
+    <message>
+        <source>%1 moved to the trash, %2 failed, %3 moved</source>
+        <translation>%1 in den Papierkorb verschoben, %2 fehlgeschlagen, %3 verschoben</translation>
+    </message>
+    <message>
+        <source>%1 deleted, %2 failed, %3 freed</source>
+        <translation>%1 gelöscht, %2 fehlgeschlagen, %3 freigegeben</translation>
+    </message>
+    <message>
+        <source>%1; cancelled</source>
+        <translation>%1; vom Benutzer abgebrochen</translation>
+    </message>
 </context>
 <context>
     <name>Varnolt::AboutDialog</name>

@@ -339,6 +339,8 @@ void DeleteRun::deleteEntries(DeleteOutcome& result) {
     // be sorted by size, and a unit's source be deleted before the unit).
     const int count = list.count();
     std::vector<char> kept(static_cast<size_t>(count), 0);
+    for (int k = 0; options.matchUnits && !summary.matchApplied && k < count; ++k)
+        summary.matchApplied = isCompiledUnit(list.path(k));
     if (options.matchUnits && !stop) {
         const auto check = [&](std::vector<char>& out, int from, int to) {
             FileDeleter own(root);
@@ -412,17 +414,22 @@ void DeleteRun::deleteEntries(DeleteOutcome& result) {
         }
         return o;
     };
-    if (stop)
+    if (stop) {
+        summary.cancelled = true;
         return;
+    }
     // Once confirmed as a whole, plain deletions run on several lanes.
     if (!options.confirmEach && !trash &&
-        removeOnLanes(root, count, visit, account, stop, m_stop, [this] { step(); }))
+        removeOnLanes(root, count, visit, account, stop, m_stop, [this] { step(); })) {
+        summary.cancelled = stop || m_stop;
         return;
+    }
     for (int i = 0; !stop && !m_stop && i < count; ++i) {
         if (const std::optional<Outcome> o = visit(deleter, tracked, i))
             account(i, *o);
         step();
     }
+    summary.cancelled = stop || m_stop;
 }
 
 DeleteOutcome DeleteRun::runCaught() {

@@ -76,6 +76,8 @@ struct SkippedFailure {
 
 struct DeleteSummary {
     int deleted = 0;
+    // The Match rule was on and the list held compiled units it looked at.
+    bool matchApplied = false;
     int keptWithoutSource = 0; // spared by the Match rule
     int failed = 0;
     std::int64_t bytesFreed = 0;
@@ -87,6 +89,9 @@ struct DeleteSummary {
     // with what it said where it is not one the program knows.
     std::error_code stoppedBy;
     std::string stoppedDetail;
+    // The user stopped the run before its end (Cancel on a question or on
+    // the window, or the window closing).
+    bool cancelled = false;
 };
 
 // How a deletion ended.

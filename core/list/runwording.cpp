@@ -122,18 +122,25 @@ QString deleteSummaryText(bool toTrash, const DeleteSummary& summary) {
     const QString deleted = QString::number(summary.deleted),
                   kept = QString::number(summary.keptWithoutSource),
                   failed = QString::number(summary.failed), bytes = dataSize(summary.bytesFreed);
-    const QString line =
-        toTrash ? Texts::tr("%1 moved to the trash, %2 kept (no .pas), %3 failed, %4 moved")
-                      .arg(deleted, kept, failed, bytes)
-                : Texts::tr("%1 deleted, %2 kept (no .pas), %3 failed, %4 freed")
-                      .arg(deleted, kept, failed, bytes);
-    QString out = line;
+    // What the Match rule kept is said only where it looked at units.
+    QString out;
+    if (summary.matchApplied)
+        out = toTrash ? Texts::tr("%1 moved to the trash, %2 kept (no .pas), %3 failed, %4 moved")
+                            .arg(deleted, kept, failed, bytes)
+                      : Texts::tr("%1 deleted, %2 kept (no .pas), %3 failed, %4 freed")
+                            .arg(deleted, kept, failed, bytes);
+    else
+        out = toTrash ? Texts::tr("%1 moved to the trash, %2 failed, %3 moved")
+                            .arg(deleted, failed, bytes)
+                      : Texts::tr("%1 deleted, %2 failed, %3 freed").arg(deleted, failed, bytes);
     if (summary.keptTracked > 0)
         out = Texts::tr("%1; %2 kept (tracked by Git since the list was built)")
                   .arg(out, QString::number(summary.keptTracked));
     if (summary.keptUndecided > 0)
         out = Texts::tr("%1; %2 kept: Git could not tell")
                   .arg(out, QString::number(summary.keptUndecided));
+    if (summary.cancelled)
+        out = Texts::tr("%1; cancelled").arg(out);
     if (summary.stoppedBy)
         out = Texts::tr("%1; stopped: %2")
                   .arg(out, reasonWithDetail(folderReadFailureReason(summary.stoppedBy),

@@ -304,7 +304,7 @@ TEST_F(CommandLine, DeleteYesLeavesWhatDeleteAllLeaves) {
     EXPECT_EQ(r.err.count('\n'), 2);
 
     const Result noMatch = run({"--delete", "--yes", "--no-match", path("cli")});
-    EXPECT_TRUE(noMatch.err.endsWith("\n2 deleted, 0 kept (no .pas), 1 failed, 2 bytes freed\n"))
+    EXPECT_TRUE(noMatch.err.endsWith("\n2 deleted, 1 failed, 2 bytes freed\n"))
         << noMatch.err.toStdString();
 }
 
@@ -317,7 +317,7 @@ TEST_F(CommandLine, TrashLandsInTheUsersTrash) {
     EXPECT_EQ(remaining(m_f.home.path("data/Trash")),
               (std::set<std::string>{"/files", "/files/a.bak", "/files/b.bak", "/info",
                                      "/info/a.bak.trashinfo", "/info/b.bak.trashinfo"}));
-    EXPECT_EQ(r.err, "2 moved to the trash, 0 kept (no .pas), 0 failed, 5 bytes moved\n");
+    EXPECT_EQ(r.err, "2 moved to the trash, 0 failed, 5 bytes moved\n");
 
     // The stored Move to Trash setting is the default, and --no-trash
     // overrides it.
@@ -328,7 +328,7 @@ TEST_F(CommandLine, TrashLandsInTheUsersTrash) {
     m_f.home.file("tree/d.bak");
     const Result deleted =
         run({"--delete", "--yes", "--no-trash", "--mask", "*.bak", path("tree")});
-    EXPECT_EQ(deleted.err, "1 deleted, 0 kept (no .pas), 0 failed, 1 byte freed\n");
+    EXPECT_EQ(deleted.err, "1 deleted, 0 failed, 1 byte freed\n");
     EXPECT_EQ(remaining(m_f.home.path("data/Trash/files")).count("/d.bak"), 0u);
     EXPECT_EQ(remaining(m_f.home.path("tree")), std::set<std::string>{});
 }
@@ -419,7 +419,7 @@ TEST_F(CommandLine, DirectoriesGoToTheTrashWholeAndComeBack) {
     const Result r = run({"--delete", "--yes", "--trash", "--type", "10", path("tree")});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(r.err.toStdString(),
-              "5 moved to the trash, 0 kept (no .pas), 0 failed, 10 bytes moved\n");
+              "5 moved to the trash, 0 failed, 10 bytes moved\n");
     const std::set<std::string> left = remaining(m_f.home.path("tree"));
     for (const char* gone : {"/pkg/__pycache__", "/tests/.pytest_cache", "/.mypy_cache"})
         EXPECT_EQ(left.count(gone), 0u) << gone;

@@ -1382,14 +1382,14 @@ TEST(VersionControl, DeleteAllAsksGitAgainBeforeEachEntry) {
             EXPECT_EQ(summary.keptUndecided, 3);
             EXPECT_TRUE(exists(t.path("w/a.bak")));
             EXPECT_EQ(deleteSummaryText(false, summary),
-                      "0 deleted, 0 kept (no .pas), 0 failed, 0 bytes freed; 3 kept: Git could "
+                      "0 deleted, 0 failed, 0 bytes freed; 3 kept: Git could "
                       "not tell");
         } else {
             EXPECT_EQ(summary.deleted, 1);
             EXPECT_EQ(summary.keptTracked, 2);
             EXPECT_FALSE(exists(t.path("w/a.bak")));
             EXPECT_EQ(deleteSummaryText(false, summary),
-                      "1 deleted, 0 kept (no .pas), 0 failed, 1 byte freed; 2 kept (tracked by "
+                      "1 deleted, 0 failed, 1 byte freed; 2 kept (tracked by "
                       "Git since the list was built)");
         }
     }

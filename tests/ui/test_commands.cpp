@@ -285,8 +285,7 @@ TEST_F(Commands, OverallQuestionWhenConfirmIsOff) {
             EXPECT_EQ(ui(w).labelFilesFound->text(), "3") << "the counter keeps the last count";
             EXPECT_FALSE(exists(m_f.home.path("start/c.bak")));
             EXPECT_EQ(ui(w).fileListBox1->count(), 0) << "the file list was read again";
-            EXPECT_EQ(ui(w).lblOutcome->text(),
-                      "3 deleted, 0 kept (no .pas), 0 failed, 3 bytes freed");
+            EXPECT_EQ(ui(w).lblOutcome->text(), "3 deleted, 0 failed, 3 bytes freed");
         }
     }
 }
@@ -984,5 +983,6 @@ TEST_F(Commands, DeleteAllShowsItsProgressAndClosingStopsIt) {
     EXPECT_TRUE(ui(w).btnBuildList->isEnabled());
     EXPECT_TRUE(ui(w).fileMask1->isEnabled());
     EXPECT_EQ(ui(w).lblOutcome->text(),
-              QString("%1 deleted, 0 kept (no .pas), 0 failed, %1 bytes freed").arg(deleted));
+              QString("%1 deleted, 0 failed, %1 bytes freed; cancelled").arg(deleted))
+        << "the line says the run was cancelled";
 }

@@ -87,12 +87,13 @@ TEST(Layout, TheWindowKeepsItsSizeAndNothingJumps) {
 
     ui(w).chkConfirm->setChecked(true);
     for (int round = 0; round < 2; ++round) {
-        // Yes to the whole list, Cancel at the first file.
-        f.boxes.script = {QMessageBox::Yes, QMessageBox::Cancel};
+        // Cancel at the first file's question.
+        f.boxes.script = {QMessageBox::Cancel};
         w.deleteAll();
         ASSERT_TRUE(waitIdle(w));
         QCoreApplication::processEvents();
-        EXPECT_FALSE(ui(w).lblOutcome->text().isEmpty());
+        EXPECT_EQ(ui(w).lblOutcome->text().toStdString(),
+                  "0 deleted, 0 failed, 0 bytes freed; cancelled");
         EXPECT_EQ(describe(placementOf(w)), describe(before))
             << "after cancelled Delete All " << round + 1;
     }

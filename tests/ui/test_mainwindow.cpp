@@ -1122,7 +1122,7 @@ TEST(MainWindow, DeleteAllKeepsWhatGitTracksWhenTheOptionIsOn) {
     EXPECT_TRUE(TestSupport::exists(f.home.path("start/fixture.bak")));
     EXPECT_FALSE(TestSupport::exists(f.home.path("start/new.bak")));
     EXPECT_EQ(ui(w).lblOutcome->text(),
-              "1 deleted, 0 kept (no .pas), 0 failed, 1 byte freed; 1 kept (tracked by Git since "
+              "1 deleted, 0 failed, 1 byte freed; 1 kept (tracked by Git since "
               "the list was built)");
 }
 

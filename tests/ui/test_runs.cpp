@@ -497,7 +497,7 @@ TEST(DeleteAllEnds, WithOneLineAndTheSkippedFailures) {
     EXPECT_EQ(f.boxes.shown[2].type, QMessageBox::Information);
     EXPECT_TRUE(f.boxes.shown[2].text.startsWith("These files could not be deleted:\n"));
     EXPECT_EQ(f.boxes.shown[2].text.count('\n'), 39);
-    EXPECT_EQ(ui(w).lblOutcome->text(), "2 deleted, 0 kept (no .pas), 40 failed, 2 bytes freed");
+    EXPECT_EQ(ui(w).lblOutcome->text(), "2 deleted, 40 failed, 2 bytes freed");
     EXPECT_EQ(ui(w).listBox1->count(), 40);
     EXPECT_FALSE(ui(w).labelFilesFound->isHidden());
     EXPECT_TRUE(ui(w).lblProgress->isHidden());
