@@ -302,9 +302,9 @@ int waitForReader() {
 class ScriptAnswers final : public DeletionQuestions {
 public:
     explicit ScriptAnswers(bool toTrash) : m_toTrash(toTrash) {}
-    bool confirmAll(const QString&) override { return true; }
+    bool confirmAll(const QString&, Gravity) override { return true; }
     void inform(const QString&) override {}
-    Answer confirmFile(const QByteArray&, const QString&) override { return Answer::Yes; }
+    Answer confirmFile(const QByteArray&, const QString&, Gravity) override { return Answer::Yes; }
     AfterFailure failed(const QByteArray& path, std::error_code error, const QString&) override {
         // The name as the window shows it: one line, whatever bytes it holds.
         std::fprintf(

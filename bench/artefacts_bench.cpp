@@ -76,9 +76,9 @@ public:
 
 class YesToAll : public Varnolt::DeletionQuestions {
 public:
-    bool confirmAll(const QString&) override { return true; }
+    bool confirmAll(const QString&, Gravity) override { return true; }
     void inform(const QString&) override {}
-    Answer confirmFile(const QByteArray&, const QString&) override { return Answer::All; }
+    Answer confirmFile(const QByteArray&, const QString&, Gravity) override { return Answer::All; }
     AfterFailure failed(const QByteArray&, std::error_code, const QString&) override {
         ++failures;
         return AfterFailure::GoOn;

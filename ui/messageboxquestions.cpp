@@ -5,8 +5,16 @@
 
 namespace Varnolt {
 
-bool MessageBoxQuestions::confirmAll(const QString& text) {
-    return messageBoxes().ask(text, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
+namespace {
+// A deletion that cannot be undone is asked with a warning.
+QMessageBox::Icon iconOf(DeletionQuestions::Gravity gravity) {
+    return gravity == DeletionQuestions::Gravity::Permanent ? QMessageBox::Warning
+                                                            : QMessageBox::Question;
+}
+} // namespace
+
+bool MessageBoxQuestions::confirmAll(const QString& text, Gravity gravity) {
+    return messageBoxes().ask(text, iconOf(gravity), QMessageBox::Yes | QMessageBox::No,
                               QMessageBox::Yes, QMessageBox::No) == QMessageBox::Yes;
 }
 
@@ -15,8 +23,9 @@ void MessageBoxQuestions::inform(const QString& text) {
                        QMessageBox::Ok);
 }
 
-DeletionQuestions::Answer MessageBoxQuestions::confirmFile(const QByteArray&, const QString& text) {
-    switch (messageBoxes().ask(text, QMessageBox::Question,
+DeletionQuestions::Answer MessageBoxQuestions::confirmFile(const QByteArray&, const QString& text,
+                                                           Gravity gravity) {
+    switch (messageBoxes().ask(text, iconOf(gravity),
                                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel |
                                    QMessageBox::YesToAll,
                                QMessageBox::Yes, QMessageBox::Cancel)) {

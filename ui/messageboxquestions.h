@@ -9,9 +9,9 @@ namespace Varnolt {
 
 class MessageBoxQuestions final : public DeletionQuestions {
 public:
-    bool confirmAll(const QString& text) override;
+    bool confirmAll(const QString& text, Gravity gravity) override;
     void inform(const QString& text) override;
-    Answer confirmFile(const QByteArray& path, const QString& text) override;
+    Answer confirmFile(const QByteArray& path, const QString& text, Gravity gravity) override;
     AfterFailure failed(const QByteArray& path, std::error_code error,
                         const QString& text) override;
     void folderChanged(const QString& text) override;

@@ -39,8 +39,8 @@ public:
     AskOnSessionThread(CleanupSession& session, DeletionQuestions& target)
         : m_session(session), m_target(target), m_abandoned(session.m_abandoned) {}
 
-    bool confirmAll(const QString& text) override {
-        return ask<bool>([=] { return m_target.confirmAll(text); }, false);
+    bool confirmAll(const QString& text, Gravity gravity) override {
+        return ask<bool>([=] { return m_target.confirmAll(text, gravity); }, false);
     }
     void inform(const QString& text) override {
         ask<bool>(
@@ -50,8 +50,9 @@ public:
             },
             true);
     }
-    Answer confirmFile(const QByteArray& path, const QString& text) override {
-        return ask<Answer>([=] { return m_target.confirmFile(path, text); }, Answer::Cancel);
+    Answer confirmFile(const QByteArray& path, const QString& text, Gravity gravity) override {
+        return ask<Answer>([=] { return m_target.confirmFile(path, text, gravity); },
+                           Answer::Cancel);
     }
     AfterFailure failed(const QByteArray& path, std::error_code error,
                         const QString& text) override {

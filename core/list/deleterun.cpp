@@ -290,11 +290,15 @@ void DeleteRun::deleteEntries(DeleteOutcome& result) {
     };
     DirCursor sizes(root.fd(), O_PATH, DirCursor::KeepOpen);
     const auto fileSize = [&](const QByteArray& path) { return sizeOf(sizes, path); };
+    const DeletionQuestions::Gravity gravity = options.toTrash
+                                                   ? DeletionQuestions::Gravity::Recoverable
+                                                   : DeletionQuestions::Gravity::Permanent;
     bool stop = false;
     if (!options.confirmEach) {
         // The sizes the search found, as the list shows them.
-        stop = m_stop || !questions.confirmAll(
-                             confirmAllText(options.toTrash, list.tally(), m_facts, m_notices));
+        stop = m_stop ||
+               !questions.confirmAll(
+                   confirmAllText(options.toTrash, list.tally(), m_facts, m_notices), gravity);
     } else if (!m_notices.isEmpty() || !m_facts.complete) {
         QStringList lines = m_notices;
         if (!m_facts.complete)
@@ -399,7 +403,7 @@ void DeleteRun::deleteEntries(DeleteOutcome& result) {
         if (!keep && options.confirmEach && !yesToAll) {
             const std::int64_t bytes = path.endsWith('/') ? list.size(i) : fileSize(path);
             const DeletionQuestions::Answer answer =
-                questions.confirmFile(path, confirmFileText(options.toTrash, path, bytes));
+                questions.confirmFile(path, confirmFileText(options.toTrash, path, bytes), gravity);
             yesToAll = answer == DeletionQuestions::Answer::All;
             stop = answer == DeletionQuestions::Answer::Cancel;
             if (answer != DeletionQuestions::Answer::Yes && !yesToAll)

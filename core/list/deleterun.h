@@ -32,17 +32,20 @@ class DeletionQuestions {
 public:
     enum class Answer { Yes, No, Cancel, All };
     enum class AfterFailure { GoOn, SkipAll, Stop };
+    // What a confirmed deletion does: moves to the trash, where it can be
+    // undone, or removes for good (asked with a warning).
+    enum class Gravity { Recoverable, Permanent };
     virtual ~DeletionQuestions() = default;
 
     // Once, before anything is deleted, when files are not confirmed one by
     // one (confirmAllText): whether to go on.
-    virtual bool confirmAll(const QString& text) = 0;
+    virtual bool confirmAll(const QString& text, Gravity gravity) = 0;
     // Before the first per-file question, when the list was not built from
     // what the window shows now or is incomplete (deletionNotices).
     virtual void inform(const QString& text) = 0;
     // For each file to be deleted while files are confirmed one by one
     // (confirmFileText). All stands for Yes to this file and every later one.
-    virtual Answer confirmFile(const QByteArray& path, const QString& text) = 0;
+    virtual Answer confirmFile(const QByteArray& path, const QString& text, Gravity gravity) = 0;
     // path could not be deleted (failureText). SkipAll goes on without
     // asking again; the skipped failures are listed at the end.
     virtual AfterFailure failed(const QByteArray& path, std::error_code error,

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace TestSupport {
 
@@ -24,14 +25,18 @@ public:
     // "all <text>", "inform <text>", "file <path>", "failed <path>: <reason>",
     // "changed <text>"
     QStringList asked;
+    // How grave each confirmation said the deletion was, in order.
+    std::vector<Gravity> gravities;
 
-    bool confirmAll(const QString& text) override {
+    bool confirmAll(const QString& text, Gravity gravity) override {
         asked << "all " + text;
+        gravities.push_back(gravity);
         return all;
     }
     void inform(const QString& text) override { asked << "inform " + text; }
-    Answer confirmFile(const QByteArray& path, const QString&) override {
+    Answer confirmFile(const QByteArray& path, const QString&, Gravity gravity) override {
         asked << "file " + QString::fromUtf8(path);
+        gravities.push_back(gravity);
         if (beforeAnswer)
             beforeAnswer(path);
         return each;

@@ -290,6 +290,32 @@ TEST_F(Commands, OverallQuestionWhenConfirmIsOff) {
     }
 }
 
+// A deletion that cannot be undone is asked with a warning; a move to the
+// trash with a question. Yes stays the default either way.
+TEST_F(Commands, APermanentDeletionIsAskedWithAWarning) {
+    m_f.home.file("start/a.bak");
+    const struct {
+        bool toTrash, confirmEach;
+        QMessageBox::Icon icon;
+    } cases[] = {{false, false, QMessageBox::Warning},
+                 {false, true, QMessageBox::Warning},
+                 {true, false, QMessageBox::Question},
+                 {true, true, QMessageBox::Question}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.toTrash ? "trash" : "permanent") +
+                     (c.confirmEach ? ", each file" : ", all at once"));
+        MainWindow& w = build(Bak);
+        ui(w).mnuMoveToTrash->setChecked(c.toTrash);
+        ui(w).chkConfirm->setChecked(c.confirmEach);
+        m_f.boxes.shown.clear();
+        m_f.boxes.script = {c.confirmEach ? QMessageBox::Cancel : QMessageBox::No};
+        deleteAllToItsEnd(w);
+        ASSERT_EQ(m_f.boxes.shown.size(), 1u);
+        EXPECT_EQ(m_f.boxes.shown[0].type, c.icon);
+        EXPECT_TRUE(exists(m_f.home.path("start/a.bak")));
+    }
+}
+
 TEST_F(Commands, PerFileAnswers) {
     const struct {
         std::vector<QMessageBox::StandardButton> answers;
