@@ -373,7 +373,7 @@ TEST(AStaleList, DeleteAllSaysWhereAndWithWhatItWasBuilt) {
         const QString notice = row.text.left(row.text.size() - question.size()).chopped(0);
         if (notice.isEmpty()) {
             ASSERT_EQ(f.boxes.shown.size(), 1u);
-            EXPECT_EQ(f.boxes.shown[0].type, QMessageBox::Question);
+            EXPECT_EQ(f.boxes.shown[0].type, QMessageBox::Warning) << "deleting for good";
         } else {
             ASSERT_EQ(f.boxes.shown.size(), 2u);
             EXPECT_EQ(f.boxes.shown[0].type, QMessageBox::Information);
