@@ -1253,10 +1253,6 @@ Varnolt wurde in C++ mit dem Qt-Toolkit geschrieben, mit dem Ziel, genau das zu 
         <translation>Dateityp</translation>
     </message>
     <message>
-        <source>File &amp;type:</source>
-        <translation>Date&amp;ityp:</translation>
-    </message>
-    <message>
         <source>Options</source>
         <translation>Optionen</translation>
     </message>
@@ -1271,6 +1267,10 @@ Varnolt wurde in C++ mit dem Qt-Toolkit geschrieben, mit dem Ziel, genau das zu 
     <message>
         <source>Quit Varnolt</source>
         <translation>Varnolt beenden</translation>
+    </message>
+    <message>
+        <source>File t&amp;ype:</source>
+        <translation>Date&amp;ityp:</translation>
     </message>
 </context>
 <context>

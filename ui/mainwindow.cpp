@@ -127,6 +127,9 @@ void MainWindow::connectControls() {
     on(m_ui.hintsAction, &QAction::triggered, &MainWindow::toggleHints);
     on(m_ui.aboutAction, &QAction::triggered, &MainWindow::showAbout);
     connect(m_ui.exitAction, &QAction::triggered, this, &QWidget::close);
+    // Move to Trash is one choice, in the File menu and beside Delete All.
+    connect(m_ui.trashAction, &QAction::toggled, m_ui.moveToTrash, &QCheckBox::setChecked);
+    connect(m_ui.moveToTrash, &QCheckBox::toggled, m_ui.trashAction, &QAction::setChecked);
     // Cancel stops a run as soon as it is pressed (mouse or Space).
     connect(m_ui.buildButton, &QPushButton::pressed, this, [this] { cancelRun(); });
     // Delete in the result list takes the selected entries out of it.
@@ -328,8 +331,8 @@ void MainWindow::updateCaption() {
 void MainWindow::setRunning(bool on) {
     for (QWidget* w : std::initializer_list<QWidget*>{
              m_ui.drives, m_ui.directories, m_ui.files, m_ui.includeSubdirs, m_ui.confirm,
-             m_ui.match, m_ui.exclude, m_ui.fileTypes, m_ui.deleteButton, m_ui.removeButton,
-             m_ui.printButton})
+             m_ui.match, m_ui.exclude, m_ui.moveToTrash, m_ui.fileTypes, m_ui.deleteButton,
+             m_ui.removeButton, m_ui.printButton})
         w->setEnabled(!on);
     for (QAction* a : {m_ui.buildAction, m_ui.deleteAction, m_ui.removeAction, m_ui.printAction,
                        m_ui.trashAction, m_ui.spareAction, m_ui.hintsAction, m_ui.aboutAction})

@@ -89,7 +89,7 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
     searchGroup->setMnemonicTarget(directories);
     fileTypes = named(new QComboBox(searchFrom), "FileMask1");
     fileTypes->setAccessibleName(MainWindow::tr("File type"));
-    fileTypeLabel = makeLabel(searchFrom, "lblFileType", MainWindow::tr("File &type:"));
+    fileTypeLabel = makeLabel(searchFrom, "lblFileType", MainWindow::tr("File t&ype:"));
     fileTypeLabel->setBuddy(fileTypes);
     fileTypes->setMaxVisibleItems(12);
     fileTypes->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -205,6 +205,11 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
         build, "chkMatch", MainWindow::tr("&Match .DCU with .PAS"),
         MainWindow::tr("Don't delete any DCU file that doesn't have a corresponding PAS file"));
     match->setVisible(false);
+    // The File menu's Move to Trash, beside Delete All where it acts.
+    moveToTrash = makeCheckBox(build, "chkMoveToTrash", MainWindow::tr("Move to &Trash"),
+                               MainWindow::tr("Move deleted files to the desktop's trash, where "
+                                              "they can be restored"));
+    moveToTrash->setChecked(false); // as the menu's, until the settings are read
     exclude = named(new QLineEdit(build), "edtExclude");
     exclude->setPlaceholderText(MainWindow::tr("vendor;third_party"));
     exclude->setToolTip(MainWindow::tr("Folders never searched: shell patterns of their names, "
@@ -233,6 +238,7 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
     options->setColumnStretch(2, 1);
     auto* bottom = new QHBoxLayout(build);
     bottom->addLayout(options, 1);
+    bottom->addWidget(moveToTrash, 0, Qt::AlignVCenter);
     bottom->addWidget(deleteButton, 0, Qt::AlignVCenter);
     bottom->addWidget(buildButton, 0, Qt::AlignVCenter);
     outer->addWidget(build);
@@ -241,9 +247,10 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
     // row below; each control in its group's order. Hidden and disabled
     // controls are passed over, and the line under the list is a stop only
     // while it holds a link.
-    QWidget* order[] = {path,         drives,      directories, files,        fileTypes,
-                        removeButton, printButton, list,        outcome,      includeSubdirs,
-                        confirm,      match,       exclude,     deleteButton, buildButton};
+    QWidget* order[] = {path,      drives,         directories,  files,
+                        fileTypes, removeButton,   printButton,  list,
+                        outcome,   includeSubdirs, confirm,      match,
+                        exclude,   moveToTrash,    deleteButton, buildButton};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
 

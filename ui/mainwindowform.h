@@ -51,7 +51,8 @@ struct MainWindowForm {
     QCheckBox* confirm;
     QCheckBox* match;
     QLabel* excludeLabel;
-    QLineEdit* exclude; // folder names never entered
+    QLineEdit* exclude;     // folder names never entered
+    QCheckBox* moveToTrash; // the same choice as trashAction
     QPushButton* deleteButton;
     QPushButton* buildButton;
     QGroupBox* results;

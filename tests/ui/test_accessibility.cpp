@@ -226,17 +226,17 @@ TEST_P(Accessibility, TheMainWindowSpeaksAndTabGoesRound) {
     EXPECT_EQ(joined(tabChain(&w, c.edtPath, problems)),
               joined(QStringList{"edtPath", "DriveComboBox1", "DirectoryListBox1", "FileListBox1",
                                  "FileMask1", "chkIncludeSubdirs", "chkConfirm", "edtExclude",
-                                 "btnBuildList"}));
+                                 "chkMoveToTrash", "btnBuildList"}));
     checkMnemonics(&w, problems);
     EXPECT_EQ(joined(problems), "") << "idle";
 
     build(w);
     problems = problemsOf(&w);
-    EXPECT_EQ(
-        joined(tabChain(&w, c.edtPath, problems)),
-        joined(QStringList{"edtPath", "DriveComboBox1", "DirectoryListBox1", "FileListBox1",
-                           "FileMask1", "BtnRemove", "BtnPrint", "ListBox1", "chkIncludeSubdirs",
-                           "chkConfirm", "edtExclude", "btnDeleteFile", "btnBuildList"}));
+    EXPECT_EQ(joined(tabChain(&w, c.edtPath, problems)),
+              joined(QStringList{"edtPath", "DriveComboBox1", "DirectoryListBox1", "FileListBox1",
+                                 "FileMask1", "BtnRemove", "BtnPrint", "ListBox1",
+                                 "chkIncludeSubdirs", "chkConfirm", "edtExclude", "chkMoveToTrash",
+                                 "btnDeleteFile", "btnBuildList"}));
     checkMnemonics(&w, problems);
     EXPECT_EQ(joined(problems), "") << "with a list";
     EXPECT_EQ(QAccessible::queryAccessibleInterface(c.labelFilesFound)->text(QAccessible::Name),

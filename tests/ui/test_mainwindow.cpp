@@ -985,13 +985,24 @@ TEST(MainWindow, MoveToTrashIsAnOptionThatIsKept) {
         ASSERT_GE(at, 0);
         ASSERT_LT(at + 2, items.size());
         EXPECT_EQ(items[at + 1]->objectName(), "mnuSpareTracked");
+        // The check box beside Delete All is the same choice.
+        QCheckBox* box = w.findChild<QCheckBox*>("chkMoveToTrash");
+        ASSERT_NE(box, nullptr);
+        EXPECT_FALSE(box->isChecked());
+        EXPECT_TRUE(box->isVisibleTo(&w));
         trash->trigger();
+        EXPECT_TRUE(box->isChecked());
+        box->click();
+        EXPECT_FALSE(trash->isChecked());
+        box->click();
+        EXPECT_TRUE(trash->isChecked());
         f.destroy();
     }
     EXPECT_NE(f.readIni().find("ShowHints=1\nUseTrash=1\n"), std::string::npos);
 
     MainWindow& w = f.create();
     EXPECT_TRUE(w.findChild<QAction*>("mnuMoveToTrash")->isChecked());
+    EXPECT_TRUE(w.findChild<QCheckBox*>("chkMoveToTrash")->isChecked()) << "read back";
     ui(w).fileMask1->setCurrentIndex(3);
     w.applyFileType();
     w.buildList();
