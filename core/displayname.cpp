@@ -45,7 +45,9 @@ QString displayName(const QByteArray& raw) {
 QString dataSizeText(qint64 bytes) {
     if (bytes == 1)
         return Texts::tr("1 byte");
-    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+    // Powers of 1,000, as "kB" and "MB" say (and GNOME's file manager
+    // counts): a size here is the size a file manager shows.
+    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
 }
 
 } // namespace Varnolt

@@ -499,30 +499,30 @@ TEST(CleanupSession, TheQuestionsSayWhatTheListIs) {
          {"/src/inc", "Editor backup files"},
          true,
          "Are you sure you want to delete files in the list permanently?\n"
-         "308 files, 4.4 MB, found in /src/inc (Editor backup files)"},
+         "308 files, 4.6 MB, found in /src/inc (Editor backup files)"},
         {"another folder",
          {"/src", "Editor backup files"},
          true,
          "This list was built in /src/inc, not in the folder shown now.\n"
          "Are you sure you want to delete files in the list permanently?\n"
-         "308 files, 4.4 MB, found in /src/inc (Editor backup files)"},
+         "308 files, 4.6 MB, found in /src/inc (Editor backup files)"},
         {"another type",
          {"/src/inc", "Object files"},
          true,
          "This list was built for Editor backup files, not for the file type shown now.\n"
          "Are you sure you want to delete files in the list permanently?\n"
-         "308 files, 4.4 MB, found in /src/inc (Editor backup files)"},
+         "308 files, 4.6 MB, found in /src/inc (Editor backup files)"},
         {"cancelled",
          {"/src/inc", "Editor backup files"},
          false,
          "Are you sure you want to delete files in the list permanently?\n"
-         "308 files, 4.4 MB, found in /src/inc (Editor backup files) (the search was "
+         "308 files, 4.6 MB, found in /src/inc (Editor backup files) (the search was "
          "cancelled: the list is incomplete)"},
         {"not compared",
          {},
          true,
          "Are you sure you want to delete files in the list permanently?\n"
-         "308 files, 4.4 MB, found in /src/inc (Editor backup files)"},
+         "308 files, 4.6 MB, found in /src/inc (Editor backup files)"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -548,9 +548,11 @@ TEST(CleanupSession, TheQuestionsSayWhatTheListIs) {
         const char* entries;
         const char* text;
     } tallies[] = {
-        {{3, 0, 0, 3000}, "3 files", "3 files, 2.9 kB"},
+        // Powers of 1,000, as "kB" and "MB" say.
+        {{3, 0, 0, 3000}, "3 files", "3 files, 3.0 kB"},
+        {{1, 0, 0, 999}, "1 file", "1 file, 999 bytes"},
         {{0, 1, 1, 10}, "1 folder", "1 folder with 1 file, 10 bytes"},
-        {{0, 5, 1234, 3250586}, "5 folders", "5 folders with 1,234 files, 3.1 MB"},
+        {{0, 5, 1234, 3250586}, "5 folders", "5 folders with 1,234 files, 3.3 MB"},
         {{1, 2, 0, 0}, "1 file and 2 folders", "1 file and 2 folders with 0 files, 0 bytes"},
     };
     for (const auto& t : tallies) {

@@ -363,7 +363,7 @@ TEST(Trash, TheQuestionsSpeakOfTheTrash) {
     facts.complete = true;
     EXPECT_EQ(
         confirmAllText(true, ListTally{12403, 0, 0, 1288490189}, facts, {}),
-        "Are you sure you want to move files in the list to the trash?\n12,403 files, 1.2 GB, "
+        "Are you sure you want to move files in the list to the trash?\n12,403 files, 1.3 GB, "
         "found in /w");
     EXPECT_EQ(confirmAllText(false, ListTally{1, 0, 0, 1}, facts, {}),
               "Are you sure you want to delete files in the list permanently?\n1 file, 1 byte, "

@@ -538,7 +538,7 @@ TEST(ResultTable, ColumnsSortingAndTotals) {
     ASSERT_EQ(m.count(), 3);
     // In path order: name, folder relative to the list's folder ("." for it
     // itself), size, time; the whole path in the tooltip.
-    EXPECT_EQ(row(m, 0).mid(0, 3), (QStringList{"big.bak", ".", "2.9 kB"}));
+    EXPECT_EQ(row(m, 0).mid(0, 3), (QStringList{"big.bak", ".", "3.0 kB"}));
     EXPECT_EQ(row(m, 1).mid(0, 3), (QStringList{"Alpha.bak", "sub", "12 bytes"}));
     EXPECT_EQ(row(m, 2).mid(0, 3), (QStringList{"zed.bak", "sub/deeper", "1 byte"}));
     EXPECT_FALSE(row(m, 0)[3].isEmpty()) << "a modification time";
@@ -547,7 +547,7 @@ TEST(ResultTable, ColumnsSortingAndTotals) {
     EXPECT_EQ(m.index(0, ResultListModel::SizeColumn).data(Qt::TextAlignmentRole).toInt() &
                   Qt::AlignRight,
               Qt::AlignRight);
-    EXPECT_EQ(ui(w).lblListTotal->text(), "3 files, 2.9 kB");
+    EXPECT_EQ(ui(w).lblListTotal->text(), "3 files, 3.0 kB");
 
     // The selection keeps its entries through a sort; its total shows.
     ui(w).listBox1->setCurrentRow(1, true);
