@@ -483,19 +483,16 @@ int listOrDelete(const Options& o, bool outputClosed) {
         return unreadable ? 1 : 0;
     const bool match = o.match.value_or(stored.matchUnits);
     if (!o.yes) {
-        const int n = session.filesListed();
+        // What --yes would take: the entries, the files in them and their
+        // size, as the window's question says it.
+        const QString what = tallyText(session.results().tally());
         const QString text =
-            match ? (n == 1 ? Texts::tr("Nothing was deleted. Add --yes to delete the %1 file "
-                                        "listed (read-only files and compiled units without "
-                                        "their source are kept).")
-                            : Texts::tr("Nothing was deleted. Add --yes to delete the %1 files "
-                                        "listed (read-only files and compiled units without "
-                                        "their source are kept)."))
-                  : (n == 1 ? Texts::tr("Nothing was deleted. Add --yes to delete the %1 file "
-                                        "listed (read-only files are kept).")
-                            : Texts::tr("Nothing was deleted. Add --yes to delete the %1 files "
-                                        "listed (read-only files are kept)."));
-        std::fprintf(stderr, "%s\n", local(text.arg(n)).c_str());
+            match ? Texts::tr("Nothing was deleted. Add --yes to delete what is listed: %1 "
+                              "(read-only files and compiled units without their source are "
+                              "kept).")
+                  : Texts::tr("Nothing was deleted. Add --yes to delete what is listed: %1 "
+                              "(read-only files are kept).");
+        std::fprintf(stderr, "%s\n", local(text.arg(what)).c_str());
         return 1;
     }
     const bool toTrash = o.trash.value_or(stored.useTrash);

@@ -108,22 +108,6 @@
         <translation>die Liste konnte nicht geschrieben werden: %1; es wurde nichts gelöscht</translation>
     </message>
     <message>
-        <source>Nothing was deleted. Add --yes to delete the %1 file listed (read-only files and compiled units without their source are kept).</source>
-        <translation>Es wurde nichts gelöscht. Fügen Sie --yes hinzu, um die %1 aufgelistete Datei zu löschen (schreibgeschützte Dateien und kompilierte Units ohne ihre Quelle bleiben erhalten).</translation>
-    </message>
-    <message>
-        <source>Nothing was deleted. Add --yes to delete the %1 files listed (read-only files and compiled units without their source are kept).</source>
-        <translation>Es wurde nichts gelöscht. Fügen Sie --yes hinzu, um die %1 aufgelisteten Dateien zu löschen (schreibgeschützte Dateien und kompilierte Units ohne ihre Quelle bleiben erhalten).</translation>
-    </message>
-    <message>
-        <source>Nothing was deleted. Add --yes to delete the %1 file listed (read-only files are kept).</source>
-        <translation>Es wurde nichts gelöscht. Fügen Sie --yes hinzu, um die %1 aufgelistete Datei zu löschen (schreibgeschützte Dateien bleiben erhalten).</translation>
-    </message>
-    <message>
-        <source>Nothing was deleted. Add --yes to delete the %1 files listed (read-only files are kept).</source>
-        <translation>Es wurde nichts gelöscht. Fügen Sie --yes hinzu, um die %1 aufgelisteten Dateien zu löschen (schreibgeschützte Dateien bleiben erhalten).</translation>
-    </message>
-    <message>
         <source>options other than --help and --version need --list or --delete</source>
         <translation>Optionen außer --help und --version erfordern --list oder --delete</translation>
     </message>
@@ -993,6 +977,14 @@ Masken, die auf jeden Namen passen (*.*, *), dienen nur zum Ansehen.
     <message>
         <source>%1; cancelled</source>
         <translation>%1; vom Benutzer abgebrochen</translation>
+    </message>
+    <message>
+        <source>Nothing was deleted. Add --yes to delete what is listed: %1 (read-only files and compiled units without their source are kept).</source>
+        <translation>Es wurde nichts gelöscht. Fügen Sie --yes hinzu, um das Aufgelistete zu löschen: %1 (schreibgeschützte Dateien und kompilierte Units ohne ihre Quelle bleiben erhalten).</translation>
+    </message>
+    <message>
+        <source>Nothing was deleted. Add --yes to delete what is listed: %1 (read-only files are kept).</source>
+        <translation>Es wurde nichts gelöscht. Fügen Sie --yes hinzu, um das Aufgelistete zu löschen: %1 (schreibgeschützte Dateien bleiben erhalten).</translation>
     </message>
 </context>
 <context>

@@ -245,8 +245,9 @@ TEST_F(CommandLine, DeleteWithoutYesDeletesNothing) {
     const Result r = run({"--delete", "--mask", "*.bak", path("tree")});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, list.out) << "what would be deleted";
-    EXPECT_TRUE(r.err.startsWith("Nothing was deleted. Add --yes to delete the 8 files listed"))
-        << r.err.toStdString();
+    // It ends with what --yes would take, sizes included.
+    EXPECT_EQ(r.err, "Nothing was deleted. Add --yes to delete what is listed: 8 files, 8 bytes "
+                     "(read-only files and compiled units without their source are kept).\n");
     EXPECT_EQ(remaining(m_f.home.path("tree")), before);
 }
 
@@ -418,8 +419,7 @@ TEST_F(CommandLine, DirectoriesGoToTheTrashWholeAndComeBack) {
     const std::set<std::string> before = remaining(m_f.home.path("tree"));
     const Result r = run({"--delete", "--yes", "--trash", "--type", "10", path("tree")});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_EQ(r.err.toStdString(),
-              "5 moved to the trash, 0 failed, 10 bytes moved\n");
+    EXPECT_EQ(r.err.toStdString(), "5 moved to the trash, 0 failed, 10 bytes moved\n");
     const std::set<std::string> left = remaining(m_f.home.path("tree"));
     for (const char* gone : {"/pkg/__pycache__", "/tests/.pytest_cache", "/.mypy_cache"})
         EXPECT_EQ(left.count(gone), 0u) << gone;

@@ -431,8 +431,10 @@ TEST(TreeWalker, OneThreadAndSeveralFindTheSame) {
 // stops the others; the walk ends once every lane has, and the failure
 // comes out of run() instead of ending the program.
 TEST(TreeWalker, ALaneThatFailsEndsTheWalk) {
+    // Wide enough that the other lanes cannot finish it before they see the
+    // failure, even on a loaded machine.
     TempTree t;
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < 2000; ++i)
         t.file("d" + std::to_string(i) + "/f.bak");
     for (const int threads : {1, 2, 8}) {
         SCOPED_TRACE(threads);
@@ -443,7 +445,7 @@ TEST(TreeWalker, ALaneThatFailsEndsTheWalk) {
                 throw std::runtime_error("a lane failed");
         };
         EXPECT_THROW(walk(t.root(), rec, {"*.bak"}, threads), std::runtime_error);
-        EXPECT_LT(found.load(), 200) << "the other lanes stopped";
+        EXPECT_LT(found.load(), 2000) << "the other lanes stopped";
     }
 }
 
