@@ -10,6 +10,7 @@
 #include "messageboxes.h"
 #include "printdialog.h"
 #include "support/foundentries.h"
+#include "support/mnemonics.h"
 #include "support/modal.h"
 #include "support/qtprint.h"
 #include "support/windowfixture.h"
@@ -129,20 +130,6 @@ QStringList tabChain(QWidget* window, QWidget* start, QStringList& problems) {
     return visited;
 }
 
-// The mnemonic letter of a caption, upper case; nothing without one.
-std::optional<QChar> mnemonicOf(const QString& text) {
-    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != QLatin1Char('&'))
-            continue;
-        if (text[i + 1] == QLatin1Char('&')) {
-            ++i;
-            continue;
-        }
-        return text[i + 1].toUpper();
-    }
-    return std::nullopt;
-}
-
 // The window's captions with mnemonics, shown or not (a hidden command
 // comes back, and must not take another's letter then): buttons, check
 // boxes, labels of other controls, group captions and the menu bar.
@@ -150,14 +137,14 @@ std::optional<QChar> mnemonicOf(const QString& text) {
 void checkMnemonics(QWidget* window, QStringList& problems) {
     std::map<QChar, QString> taken;
     const auto take = [&](const QString& caption, const QString& what) {
-        const std::optional<QChar> letter = mnemonicOf(caption);
-        if (!letter) {
+        const QChar letter = mnemonicOf(caption);
+        if (letter.isNull()) {
             problems << "no mnemonic: " + what + " \"" + caption + "\"";
             return;
         }
-        const auto [at, added] = taken.emplace(*letter, what);
+        const auto [at, added] = taken.emplace(letter, what);
         if (!added)
-            problems << "mnemonic " + QString(*letter) + " of " + what + " is " + at->second + "'s";
+            problems << "mnemonic " + QString(letter) + " of " + what + " is " + at->second + "'s";
     };
     for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
         auto* push = qobject_cast<QPushButton*>(b);
@@ -179,11 +166,11 @@ void checkMnemonics(QWidget* window, QStringList& problems) {
             for (QAction* a : menu->menu()->actions()) {
                 if (a->isSeparator())
                     continue;
-                const std::optional<QChar> letter = mnemonicOf(a->text());
-                if (!letter)
+                const QChar letter = mnemonicOf(a->text());
+                if (letter.isNull())
                     problems << "no mnemonic: menu command " + a->objectName();
-                else if (const auto [at, added] = inMenu.emplace(*letter, a->objectName()); !added)
-                    problems << "mnemonic " + QString(*letter) + " of " + a->objectName() + " is " +
+                else if (const auto [at, added] = inMenu.emplace(letter, a->objectName()); !added)
+                    problems << "mnemonic " + QString(letter) + " of " + a->objectName() + " is " +
                                     at->second + "'s";
             }
         }

@@ -10,6 +10,7 @@
 #include "mainwindow.h"
 #include "search/catalogue.h"
 #include "settings/profile.h"
+#include "support/mnemonics.h"
 #include "support/temptree.h"
 #include "support/windowfixture.h"
 #include "translations.h"
@@ -42,26 +43,12 @@ using TestSupport::WindowFixture;
 
 namespace {
 
-// The letter after a single "&", lower case; none when there is none.
-QChar mnemonic(const QString& text) {
-    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != QLatin1Char('&'))
-            continue;
-        if (text[i + 1] == QLatin1Char('&')) {
-            ++i;
-            continue;
-        }
-        return text[i + 1].toLower();
-    }
-    return {};
-}
-
 // Mnemonics used twice among texts, as "x: first / second".
 QStringList clashes(const QStringList& texts) {
     std::map<QChar, QString> seen;
     QStringList out;
     for (const QString& t : texts) {
-        const QChar m = mnemonic(t);
+        const QChar m = TestSupport::mnemonicOf(t);
         if (m.isNull())
             continue;
         const auto [it, fresh] = seen.emplace(m, t);
