@@ -30,6 +30,20 @@ struct FolderModel::Node {
         for (size_t i = 0; i < children.size(); ++i)
             children[i]->row = static_cast<int>(i);
     }
+    // The subfolder of that name among the rows, or nullptr.
+    Node* child(const QByteArray& subName) const {
+        const auto it = std::find_if(children.begin(), children.end(),
+                                     [&](const auto& c) { return c->name == subName; });
+        return it == children.end() ? nullptr : it->get();
+    }
+    // A new row of this folder (not yet among its children).
+    std::unique_ptr<Node> made(const QByteArray& subName, bool kept = false) {
+        auto node = std::make_unique<Node>();
+        node->name = subName;
+        node->parent = this;
+        node->onTheWay = kept;
+        return node;
+    }
 };
 
 FolderModel::FolderModel(QObject* parent) : QAbstractItemModel(parent), m_root(new Node) {
@@ -151,25 +165,9 @@ std::vector<QByteArray> FolderModel::readSubfolders(Node* node) {
 void FolderModel::read(Node* node) {
     if (node->read)
         return;
-    const std::vector<QByteArray> names = readSubfolders(node);
+    // A first reading is a reading again of a folder with no rows yet.
     node->read = true;
-    if (names.empty()) {
-        // The view asked while the folder was unread: it now has none.
-        const QModelIndex index = indexOf(node);
-        emit dataChanged(index, index);
-        return;
-    }
-    const QModelIndex index = indexOf(node);
-    beginInsertRows(index, 0, static_cast<int>(names.size()) - 1);
-    node->children.reserve(names.size());
-    for (const QByteArray& name : names) {
-        auto child = std::make_unique<Node>();
-        child->name = name;
-        child->parent = node;
-        node->children.push_back(std::move(child));
-    }
-    node->renumber();
-    endInsertRows();
+    refreshNode(node);
 }
 
 void FolderModel::refresh(const QModelIndex& index) {
@@ -228,12 +226,8 @@ void FolderModel::refreshNode(Node* node) {
         const int first = static_cast<int>(at);
         beginInsertRows(parent, first, first + static_cast<int>(end - i) - 1);
         std::vector<std::unique_ptr<Node>> made;
-        for (size_t k = i; k < end; ++k) {
-            auto child = std::make_unique<Node>();
-            child->name = names[k];
-            child->parent = node;
-            made.push_back(std::move(child));
-        }
+        for (size_t k = i; k < end; ++k)
+            made.push_back(node->made(names[k]));
         children.insert(children.begin() + first, std::make_move_iterator(made.begin()),
                         std::make_move_iterator(made.end()));
         node->renumber();
@@ -249,14 +243,14 @@ QModelIndex FolderModel::nearestIndexFor(const QByteArray& dir, bool* exact) con
     Node* node = m_root->children.front().get();
     bool found = dir.startsWith('/');
     for (const QByteArray& name : dir.split('/')) {
-        if (name.isEmpty() || !found)
+        if (name.isEmpty())
             continue;
-        const auto it = std::find_if(node->children.begin(), node->children.end(),
-                                     [&](const auto& c) { return c->name == name; });
-        if (it == node->children.end())
+        Node* child = found ? node->child(name) : nullptr;
+        if (!child) {
             found = false;
-        else
-            node = it->get();
+            break;
+        }
+        node = child;
     }
     if (exact)
         *exact = found;
@@ -266,11 +260,10 @@ QModelIndex FolderModel::nearestIndexFor(const QByteArray& dir, bool* exact) con
 std::error_code FolderModel::checkRow(const QModelIndex& index) const {
     // Each folder of the way that a listing showed is still a folder of its
     // own, not a link to somewhere else.
-    for (const Node* node = nodeOf(index); node != m_root.get() && !node->onTheWay;
+    for (const Node* node = nodeOf(index);
+         node != m_root.get() && node->parent != m_root.get() && !node->onTheWay;
          node = node->parent) {
         struct stat st {};
-        if (node->parent == m_root.get())
-            break;
         if (::lstat(pathOf(node).constData(), &st) != 0)
             return {errno, std::generic_category()};
         if (!S_ISDIR(st.st_mode))
@@ -288,16 +281,11 @@ QModelIndex FolderModel::indexFor(const QByteArray& dir) {
             continue;
         const bool wasRead = node->read;
         read(node);
-        const auto find = [&] {
-            const auto it = std::find_if(node->children.begin(), node->children.end(),
-                                         [&](const auto& c) { return c->name == name; });
-            return it == node->children.end() ? nullptr : it->get();
-        };
-        Node* child = find();
+        Node* child = node->child(name);
         if (!child && wasRead) {
             // Made since the folder was read.
             refreshNode(node);
-            child = find();
+            child = node->child(name);
         }
         if (!child) {
             // Left out of the listing, or gone: the way keeps a row for it.
@@ -308,12 +296,9 @@ QModelIndex FolderModel::indexFor(const QByteArray& dir) {
             sortByListOrder(names);
             const int row = static_cast<int>(names.indexOf(name));
             beginInsertRows(indexOf(node), row, row);
-            auto made = std::make_unique<Node>();
-            made->name = name;
-            made->parent = node;
-            made->onTheWay = true;
-            child = made.get();
-            node->children.insert(node->children.begin() + row, std::move(made));
+            std::unique_ptr<Node> kept = node->made(name, true);
+            child = kept.get();
+            node->children.insert(node->children.begin() + row, std::move(kept));
             node->renumber();
             endInsertRows();
         }
