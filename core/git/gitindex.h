@@ -74,6 +74,11 @@ public:
     // Whether the directory whose tracked paths are in holds anything
     // tracked.
     static bool holds(const Range& in) { return in.whole || in.first < in.last; }
+    // The first path (relative to the work tree) of a range that holds
+    // something; a sparse directory entry's own path.
+    std::string firstOf(const Range& in) const {
+        return in.first < in.last ? std::string(at(in.first)) : std::string();
+    }
 
     // Whether path (relative to the work tree) is tracked as a file, a link
     // or a submodule.

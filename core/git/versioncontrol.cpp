@@ -448,6 +448,35 @@ WalkJudge::DirVerdict VersionControl::directory(const Place& folder, int fd, std
     return whole ? DirVerdict::ListWhole : DirVerdict::Enter;
 }
 
+std::string VersionControl::keptIn(const Place& folder, int fd, std::string_view dir,
+                                   std::string_view name) {
+    const auto& here = static_cast<const GitPlace&>(folder);
+    const std::string child = joined(std::string(dir), name);
+    const auto whole = [&](const std::string& rel) {
+        return m_realStart.empty() ? rel
+                                   : (m_realStart == "/" ? std::string() : m_realStart) + '/' + rel;
+    };
+    if (holdsGit(fd, name))
+        return whole(child + "/.git");
+    if (here.aboveEnvironment &&
+        (m_environmentBelow == child ||
+         m_environmentBelow.compare(0, child.size() + 1, child + "/") == 0))
+        return whole(m_environmentBelow);
+    for (const Scope& s : here.scopes) {
+        const TrackedPaths& t = s.repo->tracked();
+        const std::string path = joined(s.path, name);
+        const std::string top = s.repo->workTree() == "/" ? std::string() : s.repo->workTree();
+        if (t.tracksIn(s.tracked, name))
+            return top + '/' + path;
+        const TrackedPaths::Range below = t.below(path, s.tracked);
+        if (TrackedPaths::holds(below)) {
+            const std::string first = t.firstOf(below);
+            return top + '/' + (first.empty() ? path : first);
+        }
+    }
+    return std::string();
+}
+
 // Sparing keeps a directory whose inside another repository tracks; a
 // listing of what is ignored goes in, as git clean does, and passes over
 // the repository inside.

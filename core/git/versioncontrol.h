@@ -39,6 +39,8 @@ public:
     FileVerdict file(const Place& here, std::string_view name, bool matched) override;
     DirVerdict directory(const Place& here, int fd, std::string_view name, bool matched) override;
     DirVerdict holdsRepository(const Place& here, std::string_view name) override;
+    std::string keptIn(const Place& here, int fd, std::string_view dir,
+                       std::string_view name) override;
 
     // After the walk: the repositories that could not be read (and the
     // folders whose ignore rules could not be), each once, by path; and

@@ -7,11 +7,13 @@
 #include "git/vcsrecords.h"
 #include "git/versioncontrol.h"
 #include "search/filemask.h"
+#include "search/projectfinder.h"
 #include "search/treewalker.h"
 
 #include <QMetaObject>
 
 #include <algorithm>
+#include <ctime>
 #include <mutex>
 #include <optional>
 
@@ -22,7 +24,8 @@ TreeWalker::Options walkOptions(const SearchRequest& request, bool stepped) {
     TreeWalker::Options options;
     options.includeSubdirs = request.includeSubdirs;
     options.threads = stepped ? 1 : 0;
-    options.readFacts = request.readFacts;
+    // An age asks for every entry's time.
+    options.readFacts = request.readFacts || request.olderThanDays > 0;
     return options;
 }
 } // namespace
@@ -31,9 +34,40 @@ SearchRequest SearchRequest::forType(const FileType& type, const QByteArray& sta
     SearchRequest r;
     r.startDir = startDir;
     r.fileType = type.description;
+    r.typeNames << shortTypeName(type.description);
     r.listIgnored = type.gitIgnored;
     if (!type.gitIgnored)
         r.masks = splitMasks(type.masks);
+    r.maskTypes.assign(static_cast<size_t>(r.masks.size()), 0);
+    return r;
+}
+
+SearchRequest SearchRequest::forTypes(const std::vector<FileType>& types,
+                                      const std::vector<int>& chosen, const QByteArray& startDir) {
+    std::vector<int> valid;
+    for (const int index : chosen)
+        if (index >= 0 && index < static_cast<int>(types.size()))
+            valid.push_back(index);
+    if (valid.size() == 1 && types[static_cast<size_t>(valid[0])].gathers.empty())
+        return forType(types[static_cast<size_t>(valid[0])], startDir);
+    SearchRequest r;
+    r.startDir = startDir;
+    QStringList described;
+    for (const int index : valid)
+        described << (valid.size() == 1
+                          ? types[static_cast<size_t>(index)].description
+                          : shortTypeName(types[static_cast<size_t>(index)].description));
+    r.fileType = described.join(QStringLiteral(", "));
+    for (const int index : expandTypes(types, valid)) {
+        const FileType& type = types[static_cast<size_t>(index)];
+        // Listing what Git ignores goes alone (typeChoiceProblem says so).
+        r.listIgnored = r.listIgnored || type.gitIgnored;
+        for (const QString& mask : type.gitIgnored ? QStringList() : splitMasks(type.masks)) {
+            r.masks << mask;
+            r.maskTypes.push_back(static_cast<int>(r.typeNames.size()));
+        }
+        r.typeNames << shortTypeName(type.description);
+    }
     return r;
 }
 
@@ -42,14 +76,38 @@ SearchRequest SearchRequest::forType(const FileType& type, const QByteArray& sta
 // outcome, which no one reads before the walk's threads have ended.
 class BuildRun::Sink final : public WalkSink {
 public:
-    Sink(BuildRun& run, const std::string& root, std::vector<UnreadableFolder>& unreadable)
-        : m_run(run), m_root(root), m_unreadable(unreadable) {}
+    Sink(BuildRun& run, const RootDir& root, SearchOutcome& outcome, int lanes)
+        : m_run(run), m_root(root.path()), m_unreadable(outcome.unreadable),
+          m_spared(outcome.sparedEntries), m_projects(root.fd(), root.path()),
+          m_lastDir(static_cast<size_t>(lanes)) {
+        if (m_run.m_request.olderThanDays > 0)
+            m_cut = static_cast<std::int64_t>(std::time(nullptr)) -
+                    std::int64_t(m_run.m_request.olderThanDays) * 86400;
+    }
     void entered(int, std::string_view) override {
         m_run.m_totalDirs.fetch_add(1, std::memory_order_relaxed);
     }
     void found(int lane, std::string_view dir, std::string_view name,
                const FileFacts& facts) override {
-        m_run.m_collector.add(lane, dir, name, facts);
+        // An entry as new as the age asked for, or newer, is not listed.
+        if (m_cut && facts.modified >= *m_cut) {
+            m_run.m_newer.fetch_add(1, std::memory_order_relaxed);
+            return;
+        }
+        const std::vector<int>& maskTypes = m_run.m_request.maskTypes;
+        const int type = facts.mask >= 0 && size_t(facts.mask) < maskTypes.size()
+                             ? maskTypes[size_t(facts.mask)]
+                             : 0;
+        // Entries come a folder at a time: each lane keeps its last
+        // folder's project at hand.
+        LastDir& last = m_lastDir.at(static_cast<size_t>(lane));
+        if (!last.known || last.dir != dir) {
+            last.dir.assign(dir);
+            const std::optional<std::string> project = m_projects.projectOf(dir);
+            last.project = project ? m_run.m_collector.projectNumber(*project) : 0;
+            last.known = true;
+        }
+        m_run.m_collector.add(lane, dir, name, facts, type, last.project);
         m_run.m_filesFound.fetch_add(1, std::memory_order_relaxed);
     }
     void unreadable(int, std::string_view dir, std::error_code error) override {
@@ -62,14 +120,37 @@ public:
         if (m_run.m_stepHook)
             m_run.m_stepHook();
     }
-    void spared(int) override { m_run.m_spared.fetch_add(1, std::memory_order_relaxed); }
+    void spared(int, std::string_view dir, std::string_view name, bool directory,
+                std::string_view keptBy) override {
+        std::string path = m_root;
+        if (!dir.empty())
+            path.append(dir).push_back('/');
+        path.append(name);
+        if (directory)
+            path.push_back('/');
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_spared.push_back({QByteArray::fromStdString(path),
+                                QByteArray(keptBy.data(), qsizetype(keptBy.size()))});
+        }
+        m_run.m_spared.fetch_add(1, std::memory_order_relaxed);
+    }
     void undecided(int) override { m_run.m_undecided.fetch_add(1, std::memory_order_relaxed); }
 
 private:
+    struct LastDir {
+        bool known = false;
+        std::string dir;
+        std::uint32_t project = 0;
+    };
     BuildRun& m_run;
     const std::string& m_root;
     std::mutex m_mutex;
     std::vector<UnreadableFolder>& m_unreadable;
+    std::vector<SparedEntry>& m_spared;
+    ProjectFinder m_projects;
+    std::vector<LastDir> m_lastDir;
+    std::optional<std::int64_t> m_cut;
 };
 
 BuildRun::BuildRun(SearchRequest request, FoundCollector& collector, std::function<void()> stepHook,
@@ -126,7 +207,7 @@ std::error_code BuildRun::search(SearchOutcome& outcome) {
         options.judge = &*git;
     }
     TreeWalker walker(root, maskSet, options);
-    Sink sink(*this, root.path(), outcome.unreadable);
+    Sink sink(*this, root, outcome, walker.threads());
     error = walker.run(sink, m_stop);
     if (git) {
         for (const auto& [path, problem] : git->problems())
@@ -151,8 +232,11 @@ SearchOutcome BuildRun::runCaught() {
     outcome.filesFound = m_filesFound;
     outcome.spared = m_spared;
     outcome.undecided = m_undecided;
+    outcome.newer = m_newer;
     std::sort(outcome.unreadable.begin(), outcome.unreadable.end(),
               [](const UnreadableFolder& a, const UnreadableFolder& b) { return a.path < b.path; });
+    std::sort(outcome.sparedEntries.begin(), outcome.sparedEntries.end(),
+              [](const SparedEntry& a, const SparedEntry& b) { return a.path < b.path; });
     return outcome;
 }
 

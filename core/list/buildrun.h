@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <thread>
+#include <vector>
 
 namespace Varnolt {
 
@@ -27,6 +28,13 @@ struct SearchRequest {
     QStringList masks;
     bool includeSubdirs = true;
     QString fileType; // how the list names it
+    // The names of the types that list entries, and the type of each mask
+    // (by its place in typeNames); masks without one list under the first.
+    QStringList typeNames;
+    std::vector<int> maskTypes;
+    // Only entries whose time (a folder's newest file's) is older than
+    // this many days are listed; 0: any.
+    int olderThanDays = 0;
     // Whether the files' sizes and times are read (the window shows them).
     bool readFacts = true;
     // Shell patterns of folder names never entered.
@@ -38,6 +46,10 @@ struct SearchRequest {
 
     // A search for the catalogue entry type in startDir.
     static SearchRequest forType(const FileType& type, const QByteArray& startDir);
+    // A search for the entries chosen among types (by index; a type that
+    // gathers others lists under their names), in one pass.
+    static SearchRequest forTypes(const std::vector<FileType>& types,
+                                  const std::vector<int>& chosen, const QByteArray& startDir);
 };
 
 class BuildRun : public QObject {
@@ -66,6 +78,7 @@ public:
     std::int32_t filesFound() const { return m_filesFound; }
     std::int32_t spared() const { return m_spared; }
     std::int32_t undecided() const { return m_undecided; }
+    std::int32_t newer() const { return m_newer; }
 
 signals:
     void finished(const Varnolt::SearchOutcome& outcome);
@@ -85,6 +98,7 @@ private:
     std::atomic<std::int32_t> m_filesFound{0};
     std::atomic<std::int32_t> m_spared{0};
     std::atomic<std::int32_t> m_undecided{0};
+    std::atomic<std::int32_t> m_newer{0};
     std::thread m_thread;
 };
 

@@ -166,6 +166,7 @@ bool CleanupSession::prepareSearch(const SearchRequest& request) {
     if (!prefix.endsWith('/'))
         prefix += '/';
     m_results.clear(prefix, BuildRun::lanesFor(request, bool(m_stepHook)));
+    m_results.setTypeNames(request.typeNames);
     m_build = std::make_unique<BuildRun>(request, m_results.collector(), m_stepHook, this);
     m_state = State::Searching;
     return true;

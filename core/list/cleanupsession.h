@@ -90,6 +90,10 @@ public:
     }
     // Matches left out because Git tracks them.
     std::int32_t spared() const { return m_build ? m_build->spared() : m_search.spared; }
+    // What the last search spared, with what kept each.
+    const std::vector<SparedEntry>& sparedEntries() const { return m_search.sparedEntries; }
+    // Matches left out as no older than the age asked for.
+    std::int32_t newer() const { return m_build ? m_build->newer() : m_search.newer; }
     // Matches left out because Git could not tell whether it keeps them.
     std::int32_t undecided() const { return m_build ? m_build->undecided() : m_search.undecided; }
     // The Git repositories the last search could not read, by path: nothing

@@ -79,28 +79,46 @@ void FoundCollector::reset(const QByteArray& commonPrefix, int lanes) {
     m_prefix = commonPrefix;
     m_lanes.clear();
     m_dirs.clear();
+    {
+        std::lock_guard<std::mutex> lock(m_projectMutex);
+        m_projects.assign(1, QByteArray());
+        m_projectNumbers.clear();
+    }
     for (int i = 0; i < std::max(1, lanes); ++i)
         m_lanes.push_back(std::make_unique<Lane>()); // the locale of this search
 }
 
 void FoundCollector::add(int lane, std::string_view dir, std::string_view name,
-                         const FileFacts& facts) {
+                         const FileFacts& facts, int type, std::uint32_t project) {
     thread_local std::string rest;
     rest.assign(dir);
     if (!rest.empty())
         rest += '/';
     rest.append(name);
     if (facts.directory) {
-        // A directory listed whole: its path ends in "/", and its time's
-        // place holds its number of files.
+        // A directory listed whole: its path ends in "/".
         rest += '/';
         std::lock_guard<std::mutex> lock(m_dirMutex);
         m_dirs[rest] = facts.identity;
     }
-    FileFacts stored = facts;
-    if (facts.directory)
-        stored.modified = std::min<std::int64_t>(facts.files, 0xFFFFFFFF);
-    push(*m_lanes.at(static_cast<size_t>(lane)), rest, !m_prefix.isEmpty(), stored);
+    push(*m_lanes.at(static_cast<size_t>(lane)), rest, !m_prefix.isEmpty(), facts, type, project);
+}
+
+std::uint32_t FoundCollector::projectNumber(const std::string& path) {
+    std::lock_guard<std::mutex> lock(m_projectMutex);
+    const auto [at, added] =
+        m_projectNumbers.emplace(path, static_cast<std::uint32_t>(m_projects.size()));
+    if (added)
+        m_projects.push_back(QByteArray::fromStdString(path));
+    return at->second;
+}
+
+std::vector<QByteArray> FoundCollector::projectsFrom(size_t first) const {
+    std::lock_guard<std::mutex> lock(m_projectMutex);
+    if (first >= m_projects.size())
+        return {};
+    return std::vector<QByteArray>(m_projects.begin() + static_cast<std::ptrdiff_t>(first),
+                                   m_projects.end());
 }
 
 std::unordered_map<std::string, DirIdentity> FoundCollector::takeDirectories() {
@@ -110,7 +128,8 @@ std::unordered_map<std::string, DirIdentity> FoundCollector::takeDirectories() {
     return out;
 }
 
-void FoundCollector::push(Lane& l, std::string_view rest, bool prefixed, const FileFacts& facts) {
+void FoundCollector::push(Lane& l, std::string_view rest, bool prefixed, const FileFacts& facts,
+                          int type, std::uint32_t project) {
     // The sort key is made here, on the adding thread, outside the lock:
     // the list's thread only ever waits for a push.
     ListOrder::Key key =
@@ -128,8 +147,10 @@ void FoundCollector::push(Lane& l, std::string_view rest, bool prefixed, const F
         l.open.entries.push_back(
             {static_cast<std::uint32_t>(l.open.store.size()),
              static_cast<std::uint32_t>(rest.size()) | (prefixed ? kPrefixed : 0u),
-             static_cast<std::uint32_t>(std::max<std::int64_t>(0, facts.modified)),
-             static_cast<std::uint32_t>(size), static_cast<std::uint32_t>(size >> 32)});
+             static_cast<std::uint32_t>(std::clamp<std::int64_t>(facts.modified, 0, 0xFFFFFFFF)),
+             static_cast<std::uint32_t>(size), static_cast<std::uint32_t>(size >> 32),
+             static_cast<std::uint32_t>(std::clamp<std::int64_t>(facts.files, 0, 0xFFFFFFFF)),
+             project, static_cast<std::uint16_t>(std::clamp(type, 0, 0xFFFF)), 0});
         l.open.store.insert(l.open.store.end(), rest.begin(), rest.end());
         l.open.keys.push_back(std::move(key));
         if (l.open.entries.size() < kRun)
@@ -223,6 +244,10 @@ QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, i
             return tr("Size");
         case ModifiedColumn:
             return tr("Modified");
+        case TypeColumn:
+            return tr("Type");
+        case ProjectColumn:
+            return tr("Project");
         }
     }
     if (role == Qt::TextAlignmentRole && section == SizeColumn)
@@ -262,17 +287,22 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
         case SizeColumn:
             return dataSizeText(ListDetail::sizeOf(e));
         case ModifiedColumn:
-            if (directory)
-                return e.modified == 1
-                           ? tr("1 file")
-                           : tr("%1 files").arg(QLocale().toString(qulonglong(e.modified)));
             return e.modified == 0 ? QString()
                                    : QLocale().toString(QDateTime::fromSecsSinceEpoch(e.modified),
                                                         QLocale::ShortFormat);
+        case TypeColumn:
+            return typeName(index.row());
+        case ProjectColumn:
+            return projectText(e.project);
         }
         return {};
     }
     case Qt::ToolTipRole:
+        // A folder's number of files is told with its path.
+        if (ListDetail::isFolder(e, m_store.data()))
+            return text(index.row()) + QLatin1Char('\n') +
+                   (e.files == 1 ? tr("1 file")
+                                 : tr("%1 files").arg(QLocale().toString(qulonglong(e.files))));
         return text(index.row());
     case Qt::TextAlignmentRole:
         if (index.column() == SizeColumn)
@@ -285,6 +315,32 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
 
 const DirIdentity* ResultListModel::directoryIdentity(const QByteArray& path) const {
     return ListDetail::findDirIdentity(m_dirs, m_prefix, path);
+}
+
+QString ResultListModel::typeName(int index) const {
+    const int type = m_entries.at(static_cast<size_t>(index)).type;
+    return type < m_typeNames.size() ? m_typeNames.at(type) : QString();
+}
+
+QByteArray ResultListModel::project(int index) const {
+    const std::uint32_t number = m_entries.at(static_cast<size_t>(index)).project;
+    return number < m_projects.size() ? m_projects[number] : QByteArray();
+}
+
+QString ResultListModel::projectText(std::uint32_t number) const {
+    if (number == 0 || number >= m_projects.size())
+        return QString();
+    const QByteArray& path = m_projects[number];
+    // Inside the folder searched, as the Folder column shows folders;
+    // above it, whole.
+    QByteArray start = m_prefix;
+    if (start.endsWith('/') && start.size() > 1)
+        start.chop(1);
+    if (path == start)
+        return QStringLiteral(".");
+    if (!m_prefix.isEmpty() && path.startsWith(m_prefix))
+        return displayName(path.mid(m_prefix.size()));
+    return displayName(path);
 }
 
 ListTally ResultListModel::tally(const std::vector<int>& rows) const {
@@ -312,7 +368,21 @@ void ResultListModel::sort(int column, Qt::SortOrder order) {
     // What each column sorts by: the user's collation of the name or the
     // folder, the size or the time; ties keep the path order, so that any
     // order is total and repeatable.
-    const bool byText = column == NameColumn || column == FolderColumn;
+    const bool byText = column == NameColumn || column == FolderColumn || column == TypeColumn ||
+                        column == ProjectColumn;
+    // Type names and project folders are few: their texts are made once.
+    std::vector<QByteArray> named;
+    if (column == TypeColumn)
+        for (const QString& name : m_typeNames)
+            named.push_back(name.toUtf8());
+    if (column == ProjectColumn)
+        for (std::uint32_t p = 0; p < m_projects.size(); ++p)
+            named.push_back(projectText(p).toUtf8());
+    const auto namedText = [&](std::uint32_t number) {
+        return number < named.size()
+                   ? std::string_view(named[number].constData(), size_t(named[number].size()))
+                   : std::string_view();
+    };
     // The text each row sorts by, and its key.
     std::vector<ListOrder::Key> keys(byText ? n : 0);
     std::vector<std::string_view> texts(byText ? n : 0);
@@ -326,8 +396,11 @@ void ResultListModel::sort(int column, Qt::SortOrder order) {
                 const size_t slash = rest.rfind('/');
                 if (column == NameColumn)
                     texts[i] = slash == std::string_view::npos ? rest : rest.substr(slash + 1);
-                else
+                else if (column == FolderColumn)
                     texts[i] = rest.substr(0, slash == std::string_view::npos ? 0 : slash);
+                else
+                    texts[i] =
+                        namedText(column == TypeColumn ? m_entries[i].type : m_entries[i].project);
                 keys[i] = keyOrder.sortKey(
                     QByteArrayView(texts[i].data(), static_cast<qsizetype>(texts[i].size())));
             }
@@ -358,6 +431,8 @@ void ResultListModel::sort(int column, Qt::SortOrder order) {
             break;
         case NameColumn:
         case FolderColumn:
+        case TypeColumn:
+        case ProjectColumn:
             r = ListOrder::compare(keys[a], texts[a], keys[b], texts[b]);
             break;
         default:
@@ -436,6 +511,7 @@ void ResultListModel::clear(const QByteArray& commonPrefix, int lanes) {
     release(m_entries);
     release(m_keys);
     m_collector.reset(commonPrefix, lanes);
+    m_projects.assign(1, QByteArray());
     release(m_pathRank);
     m_tally = ListTally();
     m_placeholder = false;
@@ -454,6 +530,9 @@ void ResultListModel::setPlaceholder(bool on) {
 
 void ResultListModel::flush() {
     std::vector<Run> runs = m_collector.take();
+    // After the runs: every project their entries name is known by then.
+    for (QByteArray& project : m_collector.projectsFrom(m_projects.size()))
+        m_projects.push_back(std::move(project));
     for (auto& [rest, identity] : m_collector.takeDirectories())
         m_dirs[rest] = identity;
     if (runs.empty())

@@ -19,6 +19,7 @@
 #include <QAbstractTableModel>
 #include <QBasicTimer>
 #include <QByteArray>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -43,14 +44,19 @@ struct ListTally {
 
 namespace ListDetail {
 // An entry's bytes in a store (the top bit of length says whether the
-// common prefix stands before them), its size and modification time. Five
-// words: a million entries are 20 MB of these.
+// common prefix stands before them), its size and modification time (a
+// folder's newest file's), a folder's number of files, and what listed it
+// in which project. Eight words: a million entries are 32 MB of these.
 struct Entry {
     std::uint32_t offset;
     std::uint32_t length;
     std::uint32_t modified; // seconds since the epoch, unsigned
     std::uint32_t sizeLow;
     std::uint32_t sizeHigh;
+    std::uint32_t files;   // a folder's
+    std::uint32_t project; // in the list's projects; 0: none
+    std::uint16_t type;    // in the list's type names
+    std::uint16_t unused;
 };
 constexpr std::uint32_t kPrefixed = 0x80000000u;
 inline std::uint32_t lengthOf(const Entry& e) {
@@ -59,14 +65,18 @@ inline std::uint32_t lengthOf(const Entry& e) {
 inline std::int64_t sizeOf(const Entry& e) {
     return static_cast<std::int64_t>((std::uint64_t(e.sizeHigh) << 32) | e.sizeLow);
 }
-// Counts E, whose bytes are in store, into tally. A directory listed whole
-// ends in "/" and keeps its number of files where a file keeps its time.
+// Whether E, whose bytes are in store, is a directory listed whole: its
+// path ends in "/".
+inline bool isFolder(const Entry& e, const char* store) {
+    const std::uint32_t length = lengthOf(e);
+    return length > 0 && store[e.offset + length - 1] == '/';
+}
+// Counts E, whose bytes are in store, into tally.
 inline void count(ListTally& tally, const Entry& e, const char* store) {
     tally.bytes += sizeOf(e);
-    const std::uint32_t length = lengthOf(e);
-    if (length > 0 && store[e.offset + length - 1] == '/') {
+    if (isFolder(e, store)) {
         ++tally.folders;
-        tally.filesInFolders += e.modified;
+        tally.filesInFolders += e.files;
     } else {
         ++tally.files;
     }
@@ -100,8 +110,16 @@ public:
     // that begin with commonPrefix keep only the rest. Nobody may be adding
     // meanwhile.
     void reset(const QByteArray& commonPrefix, int lanes = 1);
-    // A walk's find: name in dir, relative to the common prefix.
-    void add(int lane, std::string_view dir, std::string_view name, const FileFacts& facts);
+    // A walk's find: name in dir, relative to the common prefix, listed by
+    // the type numbered type in the project numbered project.
+    void add(int lane, std::string_view dir, std::string_view name, const FileFacts& facts,
+             int type = 0, std::uint32_t project = 0);
+    // The number of the project folder at path (a whole path, without a
+    // trailing "/"), numbered from 1 in the order they are first asked
+    // for; from any thread.
+    std::uint32_t projectNumber(const std::string& path);
+    // The project folders numbered from first on.
+    std::vector<QByteArray> projectsFrom(size_t first) const;
     // Everything added since the last take; runs that filled up are sorted
     // already. Directories found come with their identities (by their
     // path's rest, with its trailing "/").
@@ -112,8 +130,12 @@ public:
 private:
     static constexpr size_t kRun = 4096;
     struct Lane;
-    void push(Lane& l, std::string_view rest, bool prefixed, const FileFacts& facts);
+    void push(Lane& l, std::string_view rest, bool prefixed, const FileFacts& facts, int type,
+              std::uint32_t project);
     QByteArray m_prefix;
+    mutable std::mutex m_projectMutex;
+    std::vector<QByteArray> m_projects{QByteArray()}; // 0: none
+    std::unordered_map<std::string, std::uint32_t> m_projectNumbers;
     std::vector<std::unique_ptr<Lane>> m_lanes;
     std::mutex m_dirMutex;
     ListDetail::DirIdentities m_dirs;
@@ -144,12 +166,22 @@ private:
 
 // The list is also what the print run prints, entry by entry as shown.
 // Its columns: the file's name, its folder (relative to the directory the
-// list was built in, "." for that directory itself), its size and its
-// modification time; the whole path is each row's tooltip.
+// list was built in, "." for that directory itself), its size, its
+// modification time (a folder's newest file's), the type that listed it and
+// its project (the nearest folder above it that holds a project's own
+// file, shown as the folder is); the whole path is each row's tooltip.
 class ResultListModel : public QAbstractTableModel, public LineSource {
     Q_OBJECT
 public:
-    enum Column { NameColumn, FolderColumn, SizeColumn, ModifiedColumn, ColumnCount };
+    enum Column {
+        NameColumn,
+        FolderColumn,
+        SizeColumn,
+        ModifiedColumn,
+        TypeColumn,
+        ProjectColumn,
+        ColumnCount
+    };
     // The order of a new list: by path, in the user's collation.
     static constexpr int kPathOrder = -1;
 
@@ -172,8 +204,18 @@ public:
     // event loop runs (a finished list gives back spare room from it).
     std::pair<std::string_view, std::string_view> pathParts(int index) const;
     std::int64_t size(int index) const { return ListDetail::sizeOf(m_entries.at(size_t(index))); }
-    // Seconds since the epoch.
+    // Seconds since the epoch: a file's time, a folder's newest file's.
     std::int64_t modified(int index) const { return m_entries.at(size_t(index)).modified; }
+    // A folder's number of files (0 for a file).
+    std::int64_t files(int index) const { return m_entries.at(size_t(index)).files; }
+    // The name of the type that listed an entry.
+    QString typeName(int index) const;
+    // An entry's project folder (a whole path), empty for none; its
+    // number, the same for the entries of one project (0: none).
+    QByteArray project(int index) const;
+    std::uint32_t projectNumber(int index) const { return m_entries.at(size_t(index)).project; }
+    // How the Project column shows a project folder.
+    QString projectText(std::uint32_t number) const;
     // What the whole list holds, or the rows given, with the sizes the
     // search found.
     const ListTally& tally() const { return m_tally; }
@@ -187,6 +229,8 @@ public:
     // start directory of a search) keep only the rest, and they sort by the
     // rest, which orders them as their whole paths would.
     void clear(const QByteArray& commonPrefix = QByteArray(), int lanes = 1);
+    // The names of the types a search lists by, by their numbers.
+    void setTypeNames(const QStringList& names) { m_typeNames = names; }
     void setPlaceholder(bool on);
     // Where a search puts what it finds, from any thread.
     FoundCollector& collector() { return m_collector; }
@@ -216,6 +260,8 @@ private:
     FoundCollector m_collector;
     // The directories listed whole, by their path's rest.
     ListDetail::DirIdentities m_dirs;
+    QStringList m_typeNames;
+    std::vector<QByteArray> m_projects{QByteArray()};
     // While the list is sorted by a column: each entry's place in path
     // order, which breaks ties and brings the path order back.
     std::vector<std::uint32_t> m_pathRank;

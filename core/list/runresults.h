@@ -47,6 +47,15 @@ struct UnreadableFolder {
     std::error_code error;
 };
 
+// A match left out because Git keeps it: its whole path (a folder's ends
+// in "/"), and what keeps it (a whole path inside a folder: a file Git
+// tracks, a repository's ".git"; empty for a file tracked itself and a
+// folder holding a repository).
+struct SparedEntry {
+    QByteArray path;
+    QByteArray keptBy;
+};
+
 // How a search ended.
 struct SearchOutcome {
     // Why it stopped before its end (the start directory could not be
@@ -61,6 +70,9 @@ struct SearchOutcome {
     std::int32_t filesFound = 0;
     std::int32_t spared = 0;    // left out: Git tracks them
     std::int32_t undecided = 0; // left out: Git could not tell
+    std::int32_t newer = 0;     // left out: not older than the age asked for
+    // What was spared, by path.
+    std::vector<SparedEntry> sparedEntries;
     // By path, whatever order the walk's threads met them in.
     std::vector<UnreadableFolder> unreadable;
     std::vector<std::pair<QByteArray, GitProblem>> gitProblems;

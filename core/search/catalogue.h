@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace Varnolt {
@@ -18,6 +19,9 @@ struct FileType {
     QString masks;       // masks separated by ";" without blanks
     // Lists what the Git repository ignores instead of what masks match.
     bool gitIgnored = false;
+    // The entries (by index) it gathers, each listing under its own name;
+    // its masks are theirs together.
+    std::vector<int> gathers = {};
 };
 
 // The entries in their fixed order; the settings file stores the index.
@@ -27,6 +31,31 @@ constexpr int kGitIgnoredFileType = 14;
 // The entry a first start shows: "Editor backup files", the leftovers a
 // user meets first on this platform.
 constexpr int kDefaultFileType = 5;
+// The entry that gathers the folders of build output and package caches.
+constexpr int kProjectArtefacts = 19;
+
+// The order the entries are offered in: the types of today's tools first,
+// the old compiled-unit and backup ones last (indexes stay as they are);
+// the user's own types, which follow the catalogue, keep theirs.
+std::vector<int> fileTypeOrder(int count);
+
+// A type's short name, for a list's Type column: its description without
+// what its parentheses say.
+QString shortTypeName(const QString& description);
+
+// A choice of types (indexes into types) as the list names its entries:
+// each chosen type once, in the order of the choice, with a type that
+// gathers others standing for them. Indexes out of range are left out.
+std::vector<int> expandTypes(const std::vector<FileType>& types, const std::vector<int>& chosen);
+
+// Why chosen types cannot be searched together (a type that lists what
+// Git ignores lists by itself), or an empty text when they can.
+QString typeChoiceProblem(const std::vector<FileType>& types, const std::vector<int>& chosen);
+
+// A list of type numbers as the user writes it ("10,11, 12"), or nullopt
+// when a piece is no number.
+std::optional<std::vector<int>> parseTypeList(const QString& text);
+QString typeListText(const std::vector<int>& types);
 
 // Splits a mask list at every ";"; nothing is trimmed, an empty piece is an
 // empty mask, and at least one mask always comes back.

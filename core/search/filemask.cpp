@@ -371,14 +371,15 @@ bool Glob::matches(std::string_view name) const {
 namespace {
 constexpr std::string_view kEveryFile = "*.*";
 
-// A mask's parts: the directory's name and the file beside it.
+// A mask's parts: the directory's name, the file beside it, and the files
+// inside it that must, and must not, be there.
 struct MaskParts {
     bool directory = false;
-    std::string_view name, sibling;
+    std::string_view name, sibling, inside, notInside;
 };
 
 std::optional<MaskParts> splitMask(std::string_view mask, std::string& why) {
-    MaskParts parts{false, mask, {}};
+    MaskParts parts{false, mask, {}, {}, {}};
     if (!mask.empty() && mask.back() == '/') {
         parts.directory = true;
         parts.name = mask.substr(0, mask.size() - 1);
@@ -388,6 +389,22 @@ std::optional<MaskParts> splitMask(std::string_view mask, std::string& why) {
         parts.sibling = mask.substr(at + 2);
         if (parts.sibling.empty()) {
             why = Texts::tr("no file is named after its \"/@\"").toStdString();
+            return std::nullopt;
+        }
+    } else if (const size_t in = mask.find("/%"); in != std::string_view::npos) {
+        parts.directory = true;
+        parts.name = mask.substr(0, in);
+        parts.inside = mask.substr(in + 2);
+        if (const size_t no = parts.inside.find("%!"); no != std::string_view::npos) {
+            parts.notInside = parts.inside.substr(no + 2);
+            parts.inside = parts.inside.substr(0, no);
+            if (parts.notInside.empty()) {
+                why = Texts::tr("no file is named after its \"%!\"").toStdString();
+                return std::nullopt;
+            }
+        }
+        if (parts.inside.empty()) {
+            why = Texts::tr("no file is named after its \"/%\"").toStdString();
             return std::nullopt;
         }
     }
@@ -404,8 +421,9 @@ std::string maskProblem(std::string_view mask) {
         return std::string();
     if (!Glob::parse(parts->name, why))
         return why;
-    if (!parts->sibling.empty() && !Glob::parse(parts->sibling, why))
-        return why;
+    for (const std::string_view file : {parts->sibling, parts->inside, parts->notInside})
+        if (!file.empty() && !Glob::parse(file, why))
+            return why;
     return std::string();
 }
 
@@ -418,12 +436,15 @@ bool matchesMask(std::string_view name, std::string_view pattern) {
 }
 
 MaskSet::MaskSet(const std::vector<std::string>& masks) {
-    for (const std::string& mask : masks) {
+    for (size_t i = 0; i < masks.size(); ++i) {
+        const int place = static_cast<int>(i);
         std::string why;
-        const auto parts = splitMask(mask, why);
+        const auto parts = splitMask(masks[i], why);
         if (!parts)
             continue;
         if (!parts->directory && parts->name == kEveryFile) {
+            if (!m_everyFile)
+                m_everyFileIndex = place;
             m_everyFile = true;
             continue;
         }
@@ -432,12 +453,16 @@ MaskSet::MaskSet(const std::vector<std::string>& masks) {
             continue;
         if (!parts->directory) {
             m_files.push_back(std::move(*name));
+            m_fileIndex.push_back(place);
             continue;
         }
-        std::optional<Glob> sibling;
-        if (!parts->sibling.empty() && !(sibling = Glob::parse(parts->sibling, why)))
-            continue;
-        m_dirs.push_back({std::move(*name), std::move(sibling)});
+        DirMask d{std::move(*name), std::nullopt, std::nullopt, std::nullopt, place};
+        const auto glob = [&](std::string_view text, std::optional<Glob>& out) {
+            return text.empty() || (out = Glob::parse(text, why)).has_value();
+        };
+        if (glob(parts->sibling, d.sibling) && glob(parts->inside, d.inside) &&
+            glob(parts->notInside, d.notInside))
+            m_dirs.push_back(std::move(d));
     }
     index();
 }
@@ -446,8 +471,10 @@ MaskSet& MaskSet::operator=(const MaskSet& other) {
     if (this == &other)
         return *this;
     m_files = other.m_files;
+    m_fileIndex = other.m_fileIndex;
     m_dirs = other.m_dirs;
     m_everyFile = other.m_everyFile;
+    m_everyFileIndex = other.m_everyFileIndex;
     index();
     return *this;
 }
@@ -520,9 +547,32 @@ bool MaskSet::matches(std::string_view name) const {
     return false;
 }
 
+int MaskSet::fileMatch(std::string_view name) const {
+    if (name.empty())
+        return -1;
+    const bool hidden = name[0] == '.';
+    int first = m_everyFile && !hidden ? m_everyFileIndex : -1;
+    const std::u32string folded = Glob::foldedText(name);
+    // File masks are kept in the order of the list.
+    for (size_t i = 0; i < m_files.size() && (first < 0 || m_fileIndex[i] < first); ++i)
+        if (m_files[i].matchesHidden() == hidden && m_files[i].matchesFolded(folded))
+            return m_fileIndex[i];
+    return first;
+}
+
 bool MaskSet::needsSiblings() const {
     return std::any_of(m_dirs.begin(), m_dirs.end(),
                        [](const DirMask& d) { return d.sibling.has_value(); });
+}
+
+bool MaskSet::hasMarkerMasks() const {
+    return std::any_of(m_dirs.begin(), m_dirs.end(),
+                       [](const DirMask& d) { return d.inside.has_value(); });
+}
+
+bool MaskSet::mayHoldMarker(std::string_view name) const {
+    return std::any_of(m_dirs.begin(), m_dirs.end(),
+                       [&](const DirMask& d) { return d.inside && d.name.matches(name); });
 }
 
 bool MaskSet::matchesEverything() const {
@@ -539,10 +589,31 @@ std::optional<std::pair<std::string, std::string>> MaskSet::directoryListedByNon
     std::vector<const Glob*> plain;
     std::vector<const DirMask*> beside;
     for (const DirMask& d : m_dirs) {
-        if (d.sibling)
+        if (d.inside) {
+            // A witness below holds no file at all, which a mask that looks
+            // inside never lists; one that takes a folder holding any file
+            // is counted as taking every folder of its name.
+            if (!nameMatchingNone({&*d.inside}))
+                plain.push_back(&d.name);
+        } else if (d.sibling) {
             beside.push_back(&d);
-        else
+        } else {
             plain.push_back(&d.name);
+        }
+    }
+    // Too many masks with a file beside to try each group of: those whose
+    // folder has one name only are counted as taking that name beside any
+    // file, which can only refuse more.
+    if (beside.size() > 12) {
+        const auto fixedName = [](const DirMask* d) {
+            const auto& atoms = d->name.atoms();
+            return std::all_of(atoms.begin(), atoms.end(),
+                               [](const Atom& a) { return a.kind == Atom::Literal; });
+        };
+        for (const DirMask* d : beside)
+            if (fixedName(d))
+                plain.push_back(&d->name);
+        beside.erase(std::remove_if(beside.begin(), beside.end(), fixedName), beside.end());
     }
     // Each group of the masks that ask for a file beside their directory:
     // when the files their siblings name leave one out (F), a directory

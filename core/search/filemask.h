@@ -15,7 +15,11 @@
 //
 // A mask that ends in "/" matches directories by name ("__pycache__/"); one
 // of the form "name/@file" matches a directory only where a file matching
-// "file" stands beside it ("target/@Cargo.toml").
+// "file" stands beside it ("target/@Cargo.toml"); one of the form
+// "name/%file" only where a file matching "file" is inside it, and
+// "name/%file%!other" only where, besides, no file inside matches "other"
+// ("*/%CMakeCache.txt%!CMakeLists.txt": a CMake build folder, never the
+// sources it was configured from).
 //
 // Names are raw bytes; UTF-8 is compared by code point with its case
 // folded, and a byte that is not UTF-8 only ever matches itself, "?" or
@@ -113,15 +117,39 @@ public:
     bool hasFileMasks() const { return !m_files.empty() || m_everyFile; }
     bool hasDirectoryMasks() const { return !m_dirs.empty(); }
     // A directory's name, where beside tells whether a file matching a
-    // glob stands in the same directory.
+    // glob stands in the same directory; masks that look inside the
+    // directory are left to markerMatch.
     template <typename F> bool matchesDirectory(std::string_view name, F&& beside) const {
-        for (const DirMask& d : m_dirs)
-            if (d.name.matches(name) && (!d.sibling || beside(*d.sibling)))
-                return true;
-        return false;
+        return directoryMatch(name, beside) >= 0;
     }
-    // Whether any directory mask asks for a file beside its directory.
+    // The same, as the place of the first mask that matches in the list the
+    // set was made from (-1: none).
+    template <typename F> int directoryMatch(std::string_view name, F&& beside) const {
+        for (const DirMask& d : m_dirs)
+            if (!d.inside && d.name.matches(name) && (!d.sibling || beside(*d.sibling)))
+                return d.index;
+        return -1;
+    }
+    // Whether a directory named name is listed by a mask that looks inside
+    // it: its files must be read first (markerMatch).
+    bool mayHoldMarker(std::string_view name) const;
+    // The place of the first mask that lists the directory name for what
+    // is inside it, where holds tells whether a file inside matches a glob
+    // (-1: none).
+    template <typename F> int markerMatch(std::string_view name, F&& holds) const {
+        for (const DirMask& d : m_dirs)
+            if (d.inside && d.name.matches(name) && holds(*d.inside) &&
+                !(d.notInside && holds(*d.notInside)))
+                return d.index;
+        return -1;
+    }
+    // The place of the first file mask that matches name in the list the
+    // set was made from (-1: none); for a name matches() took.
+    int fileMatch(std::string_view name) const;
+    // Whether any directory mask asks for a file beside its directory, or
+    // looks inside it.
     bool needsSiblings() const;
+    bool hasMarkerMasks() const;
     // The masks together match every file that is not hidden, or list
     // every directory that is not hidden beside any file ("*/", and
     // "*/@*" as well): such a type can only browse, never build a list.
@@ -137,8 +165,11 @@ private:
     struct DirMask {
         Glob name;
         std::optional<Glob> sibling;
+        std::optional<Glob> inside, notInside;
+        int index; // in the list the set was made from
     };
     std::vector<Glob> m_files;
+    std::vector<int> m_fileIndex; // each file mask's place in that list
     // The file masks that are plain suffixes ("*.bak"), and the last
     // characters they end in: most names end in none of them and are
     // turned away by one look at their last byte.
@@ -154,6 +185,7 @@ private:
     void index();
     std::vector<DirMask> m_dirs;
     bool m_everyFile = false; // the mask "*.*"
+    int m_everyFileIndex = -1;
 };
 
 // A name that is not hidden and that none of the globs matches, or nothing

@@ -40,6 +40,10 @@ struct WorkQueue {
     struct Pending {
         std::string dir;
         std::shared_ptr<const WalkJudge::Place> parent;
+        // A mask may list it for what it holds; a hidden one is read for
+        // that alone.
+        bool probe = false;
+        bool hidden = false;
     };
     std::vector<Pending> pending;
     int searching = 0;
@@ -78,8 +82,11 @@ public:
             if (k == EntryKind::Directory) {
                 subdirs.emplace_back(n);
             } else {
-                if (m_sizes)
-                    m_facts.size += factsOf(fd, n.data()).size;
+                if (m_sizes) {
+                    const FileFacts file = factsOf(fd, n.data());
+                    m_facts.size += file.size;
+                    m_newest = std::max(m_newest, file.modified);
+                }
                 ++m_facts.files;
             }
             return true;
@@ -93,9 +100,13 @@ public:
         return {};
     }
 
+    // The newest file's time, 0 without files (or without sizes read).
+    std::int64_t newest() const { return m_newest; }
+
 private:
     FileFacts& m_facts;
     bool m_sizes;
+    std::int64_t m_newest = 0;
 };
 
 std::error_code summarize(int parentFd, const char* name, bool sizes,
@@ -112,11 +123,23 @@ std::error_code summarize(int parentFd, const char* name, bool sizes,
     Summary summary(facts, sizes);
     const std::error_code error =
         walkSubtree(top.get(), facts.identity.device, summary, nullptr, &cancel);
+    if (summary.newest() > 0)
+        facts.modified = summary.newest();
     if (error == Errc::VersionControlRecords) {
         facts.holdsRepository = true;
         return {};
     }
     return error;
+}
+
+std::string_view baseName(std::string_view dir) {
+    const size_t slash = dir.rfind('/');
+    return slash == std::string_view::npos ? dir : dir.substr(slash + 1);
+}
+
+std::string_view parentOf(std::string_view dir) {
+    const size_t slash = dir.rfind('/');
+    return slash == std::string_view::npos ? std::string_view() : dir.substr(0, slash);
 }
 
 } // namespace
@@ -140,9 +163,85 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
         // Each thread reaches its directories from the start directory on
         // its own, never through a link.
         DirCursor cursor(m_root.fd(), O_RDONLY, DirCursor::KeepOpen);
-        std::vector<std::string> subdirs, candidates, siblings, files;
+        std::vector<std::string> candidates, siblings, files, contents, probes;
+        // The folders to search next, each with whether it is a probe, and
+        // whether it is read for that alone.
+        std::vector<WorkQueue::Pending> subdirs;
         const bool needsSiblings = m_masks.needsSiblings();
+        const bool markers = !byJudge && m_masks.hasMarkerMasks();
         WorkQueue::Pending item;
+        // A directory a mask lists whole (name in parentDir, open on
+        // parentFd, whose place the judge knows as parentPlace): summed up
+        // and reported. Returns whether it holds a repository that the
+        // judge has entered instead.
+        const auto listWhole = [&](int parentFd, const std::string& rel, std::string_view name,
+                                   const WalkJudge::Place* parentPlace, int mask,
+                                   std::error_code& error, bool& cancelled) {
+            FileFacts facts;
+            const std::string nameText(name);
+            const std::error_code failed =
+                summarize(parentFd, nameText.c_str(), m_options.readFacts, cancel, facts);
+            facts.mask = mask;
+            bool enter = false;
+            if (isFatal(failed))
+                error = failed;
+            else if (failed && !isErrno(failed, ENOENT) && !isErrno(failed, ECANCELED))
+                sink.unreadable(lane, rel, failed);
+            else if (!failed && !facts.holdsRepository)
+                sink.found(lane, parentOf(rel), name, facts);
+            else if (!failed) {
+                // What a repository inside keeps is for the judge: such a
+                // directory never goes whole.
+                const WalkJudge::DirVerdict v = judge && parentPlace
+                                                    ? judge->holdsRepository(*parentPlace, name)
+                                                    : WalkJudge::DirVerdict::Spared;
+                if (v == WalkJudge::DirVerdict::Enter)
+                    enter = true;
+                else if (v == WalkJudge::DirVerdict::Undecided)
+                    sink.undecided(lane);
+                else
+                    sink.spared(lane, parentOf(rel), name, true, std::string_view());
+            }
+            sink.step();
+            cancelled = cancel.load(std::memory_order_relaxed);
+            return enter;
+        };
+        // What the judge makes of a directory a mask names: whole tells
+        // whether it is listed whole, enter whether it is entered.
+        const auto judged = [&](const WalkJudge::Place* here, std::string_view hereDir, int fd,
+                                std::string_view name, bool& whole, bool& enter) {
+            if (!judge)
+                return;
+            if (!here) {
+                // Nothing is known of the place: a match is left out.
+                if (whole)
+                    sink.undecided(lane);
+                whole = enter = false;
+                return;
+            }
+            switch (judge->directory(*here, fd, name, whole)) {
+            case WalkJudge::DirVerdict::AsUsual:
+                break;
+            case WalkJudge::DirVerdict::Enter:
+                whole = false;
+                enter = true;
+                break;
+            case WalkJudge::DirVerdict::ListWhole:
+                whole = true;
+                enter = false;
+                break;
+            case WalkJudge::DirVerdict::Spared:
+                sink.spared(lane, hereDir, name, true, judge->keptIn(*here, fd, hereDir, name));
+                whole = enter = false;
+                break;
+            case WalkJudge::DirVerdict::Undecided:
+                sink.undecided(lane);
+                [[fallthrough]];
+            case WalkJudge::DirVerdict::Skip:
+                whole = enter = false;
+                break;
+            }
+        };
         for (;;) {
             {
                 std::unique_lock<std::mutex> lock(queue.mutex);
@@ -160,19 +259,22 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
             std::error_code error;
             bool cancelled = false;
             std::shared_ptr<const WalkJudge::Place> place;
-            sink.entered(lane, dir);
-            const int fd = cursor.open(dir, error);
+            // A hidden folder read only for what it holds is not searched.
+            if (!item.hidden)
+                sink.entered(lane, dir);
+            int fd = cursor.open(dir, error);
             if (fd >= 0) {
                 candidates.clear();
                 siblings.clear();
                 files.clear();
+                contents.clear();
                 bool hasGit = false;
                 // A file: listed as the masks, and the judge, say.
                 const auto consider = [&](std::string_view name, bool matched) {
                     if (judge) {
                         const WalkJudge::FileVerdict v = judge->file(*place, name, matched);
                         if (v == WalkJudge::FileVerdict::Spared)
-                            sink.spared(lane);
+                            sink.spared(lane, dir, name, false, std::string_view());
                         else if (v == WalkJudge::FileVerdict::Undecided)
                             sink.undecided(lane);
                         if (v != WalkJudge::FileVerdict::Listed)
@@ -182,8 +284,9 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
                     }
                     // Name ends in a NUL: it is the directory record's, or
                     // a std::string's.
-                    sink.found(lane, dir, name,
-                               m_options.readFacts ? factsOf(fd, name.data()) : FileFacts());
+                    FileFacts facts = m_options.readFacts ? factsOf(fd, name.data()) : FileFacts();
+                    facts.mask = matched ? m_masks.fileMatch(name) : -1;
+                    sink.found(lane, dir, name, facts);
                     sink.step();
                     cancelled = cancel.load(std::memory_order_relaxed);
                     return !cancelled;
@@ -203,6 +306,8 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
                         return true;
                     if (needsSiblings)
                         siblings.emplace_back(name);
+                    if (item.probe)
+                        contents.emplace_back(name);
                     // The names to list wait until the directory is known:
                     // its place in version control, and whether it is a Git
                     // repository's own folder.
@@ -210,7 +315,37 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
                         files.emplace_back(name);
                     return true;
                 });
-                if (signs.isGitFolder()) {
+                bool searched = !item.hidden;
+                if (item.probe && !error && !signs.isGitFolder()) {
+                    // A folder listed for what it holds goes whole; the
+                    // rest of it is then not searched here.
+                    const std::string_view name = baseName(dir);
+                    const int mask = m_masks.markerMatch(name, [&](const Glob& g) {
+                        return std::any_of(contents.begin(), contents.end(),
+                                           [&](const std::string& c) { return g.matches(c); });
+                    });
+                    if (mask >= 0) {
+                        const std::string parentDir(parentOf(dir));
+                        const int parentFd = cursor.open(parentDir, error);
+                        bool whole = true, enter = false;
+                        if (parentFd >= 0)
+                            judged(item.parent.get(), parentDir, parentFd, name, whole, enter);
+                        if (parentFd < 0)
+                            searched = false;
+                        else if (whole)
+                            searched = listWhole(parentFd, dir, name, item.parent.get(), mask,
+                                                 error, cancelled) &&
+                                       !item.hidden;
+                        else
+                            searched = enter && !item.hidden;
+                        // The folder is read again from the start for what
+                        // goes on.
+                        if (searched)
+                            fd = cursor.open(dir, error);
+                        searched = searched && fd >= 0;
+                    }
+                }
+                if (!searched || signs.isGitFolder()) {
                     // Nothing of it is listed, and nothing in it entered.
                     files.clear();
                     candidates.clear();
@@ -223,6 +358,7 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
                             break;
                 // The directories: excluded ones and hidden ones are never
                 // entered; one that a directory mask names is listed whole.
+                probes.clear();
                 for (const std::string& name : candidates) {
                     if (cancelled || isFatal(error))
                         break;
@@ -232,67 +368,64 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
                     if (m_options.exclude && m_options.exclude->matches(name))
                         continue;
                     const std::string rel = dir.empty() ? name : dir + '/' + name;
-                    bool whole =
-                        !byJudge && m_masks.hasDirectoryMasks() &&
-                        m_masks.matchesDirectory(name, [&](const Glob& g) {
-                            return std::any_of(siblings.begin(), siblings.end(),
-                                               [&](const std::string& s) { return g.matches(s); });
-                        });
+                    const int mask = byJudge || !m_masks.hasDirectoryMasks()
+                                         ? -1
+                                         : m_masks.directoryMatch(name, [&](const Glob& g) {
+                                               return std::any_of(siblings.begin(), siblings.end(),
+                                                                  [&](const std::string& s) {
+                                                                      return g.matches(s);
+                                                                  });
+                                           });
+                    bool whole = mask >= 0;
                     bool enter = !whole && name[0] != '.';
-                    if (judge) {
-                        switch (judge->directory(*place, fd, name, whole)) {
-                        case WalkJudge::DirVerdict::AsUsual:
-                            break;
-                        case WalkJudge::DirVerdict::Enter:
-                            whole = false;
-                            enter = true;
-                            break;
-                        case WalkJudge::DirVerdict::ListWhole:
-                            whole = true;
-                            enter = false;
-                            break;
-                        case WalkJudge::DirVerdict::Spared:
-                            sink.spared(lane);
-                            whole = enter = false;
-                            break;
-                        case WalkJudge::DirVerdict::Undecided:
-                            sink.undecided(lane);
-                            [[fallthrough]];
-                        case WalkJudge::DirVerdict::Skip:
-                            whole = enter = false;
-                            break;
-                        }
-                    }
+                    judged(place.get(), dir, fd, name, whole, enter);
                     if (whole) {
-                        FileFacts facts;
-                        const std::error_code failed =
-                            summarize(fd, name.c_str(), m_options.readFacts, cancel, facts);
-                        if (isFatal(failed))
-                            error = failed;
-                        else if (failed && !isErrno(failed, ENOENT) && !isErrno(failed, ECANCELED))
-                            sink.unreadable(lane, rel, failed);
-                        else if (!failed && !facts.holdsRepository)
-                            sink.found(lane, dir, name, facts);
-                        else if (!failed) {
-                            // What a repository inside keeps is for the
-                            // judge: such a directory never goes whole.
-                            const WalkJudge::DirVerdict v =
-                                judge ? judge->holdsRepository(*place, name)
-                                      : WalkJudge::DirVerdict::Spared;
-                            if (v == WalkJudge::DirVerdict::Enter && m_options.includeSubdirs)
-                                subdirs.push_back(rel);
-                            else if (v == WalkJudge::DirVerdict::Undecided)
-                                sink.undecided(lane);
-                            else if (v != WalkJudge::DirVerdict::Enter)
-                                sink.spared(lane);
-                        }
-                        sink.step();
-                        cancelled = cancel.load(std::memory_order_relaxed);
+                        if (listWhole(fd, rel, name, place.get(), mask, error, cancelled) &&
+                            m_options.includeSubdirs)
+                            subdirs.push_back({rel, nullptr});
                         continue;
                     }
-                    if (enter && m_options.includeSubdirs)
-                        subdirs.push_back(rel);
+                    // A folder a mask may list for what it holds is read to
+                    // see; one that is entered anyway is looked at then.
+                    const bool probe = markers && m_masks.mayHoldMarker(name);
+                    if (!m_options.includeSubdirs) {
+                        if (probe)
+                            probes.push_back(rel);
+                    } else if (enter || probe) {
+                        subdirs.push_back({rel, nullptr, probe, !enter});
+                    }
                 }
+                // Without subfolders, a folder listed for what it holds is
+                // still found here, one level down.
+                if (!m_options.includeSubdirs)
+                    for (const std::string& rel : probes) {
+                        if (cancelled || isFatal(error))
+                            break;
+                        std::error_code probeError;
+                        const int childFd = cursor.open(rel, probeError);
+                        contents.clear();
+                        if (childFd < 0 ||
+                            forEachEntry(childFd, [&](std::string_view n, EntryKind k) {
+                                if (isListable(n, k))
+                                    contents.emplace_back(n);
+                                return true;
+                            }))
+                            continue;
+                        const std::string_view name = baseName(rel);
+                        const int mask = m_masks.markerMatch(name, [&](const Glob& g) {
+                            return std::any_of(contents.begin(), contents.end(),
+                                               [&](const std::string& c) { return g.matches(c); });
+                        });
+                        if (mask < 0)
+                            continue;
+                        const int parentFd = cursor.open(dir, error);
+                        if (parentFd < 0)
+                            break;
+                        bool whole = true, enter = false;
+                        judged(place.get(), dir, parentFd, name, whole, enter);
+                        if (whole)
+                            listWhole(parentFd, rel, name, place.get(), mask, error, cancelled);
+                    }
             }
             // A directory that vanished meanwhile had nothing to list; running
             // out of descriptors fails the whole walk instead.
@@ -302,8 +435,10 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
             {
                 std::lock_guard<std::mutex> lock(queue.mutex);
                 --queue.searching;
-                for (auto it = subdirs.rbegin(); it != subdirs.rend(); ++it)
-                    queue.pending.push_back({std::move(*it), place});
+                for (auto it = subdirs.rbegin(); it != subdirs.rend(); ++it) {
+                    it->parent = place;
+                    queue.pending.push_back(std::move(*it));
+                }
                 if (isFatal(error) && !queue.failure)
                     queue.failure = error;
                 if (cancelled || cancel.load() || queue.failure)

@@ -6,7 +6,9 @@
 // masks of a file type in the same pass. Directories are opened below the
 // start directory without following any link (a directory swapped for a
 // link is never entered), hidden ones are never entered, and names are
-// raw bytes. Directories are shared out between up to one thread per core
+// raw bytes. A directory that a mask lists for what is inside it is read
+// as any other, and listed whole once its names show it qualifies; a
+// hidden one is read for that alone. Directories are shared out between up to one thread per core
 // through a work queue; what is found and counted does not depend on how
 // many threads there are.
 
@@ -17,6 +19,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -34,13 +37,17 @@ inline bool isListable(std::string_view name, EntryKind kind) {
 
 // What the walk tells of a match: a file's size and modification time (of
 // the entry itself, never of what a link points to); a directory's size
-// and number of files all together, and its identity.
+// and number of files all together, the time of the newest of them (its
+// own when it holds none), and its identity.
 struct FileFacts {
     std::int64_t size = 0;
     std::int64_t modified = 0; // seconds since the epoch
     bool directory = false;
     std::int64_t files = 0;
     DirIdentity identity;
+    // The place, in the list the masks were made from, of the first mask
+    // that matched (-1: the judge listed it by itself).
+    int mask = -1;
     // A directory with version control's records (".git", ...) somewhere
     // inside: never listed whole, and not summed up further.
     bool holdsRepository = false;
@@ -66,9 +73,15 @@ public:
     virtual void unreadable(int lane, std::string_view dir, std::error_code error) = 0;
     // Between two steps of the walk: after each directory and each file.
     virtual void step() {}
-    // A match left out because version control keeps it (the judge's
-    // verdict, or a directory with a repository inside).
-    virtual void spared(int lane) { (void)lane; }
+    // A match (name in dir; a directory when directory is set) left out
+    // because version control keeps it: the judge's verdict, or a directory
+    // with a repository inside. keptBy is what is kept: a whole path inside
+    // it, or empty for a file kept itself and a directory holding a
+    // repository.
+    virtual void spared(int lane, std::string_view dir, std::string_view name, bool directory,
+                        std::string_view keptBy) {
+        (void)lane, (void)dir, (void)name, (void)directory, (void)keptBy;
+    }
     // A match left out because the judge cannot tell whether version
     // control keeps it (a repository that cannot be read).
     virtual void undecided(int lane) { (void)lane; }
@@ -114,6 +127,14 @@ public:
     // control's records at any depth): what is then made of it (never
     // ListWhole). Without a judge it is spared.
     virtual DirVerdict holdsRepository(const Place& here, std::string_view name) = 0;
+    // What keeps the directory name (in the directory dir at here, open on
+    // fd) that the judge spared: a whole path of something inside it that
+    // is kept; empty when that cannot be told.
+    virtual std::string keptIn(const Place& here, int fd, std::string_view dir,
+                               std::string_view name) {
+        (void)here, (void)fd, (void)dir, (void)name;
+        return std::string();
+    }
 };
 
 class TreeWalker {

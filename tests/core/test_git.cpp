@@ -57,7 +57,9 @@ public:
         listed.insert(path);
     }
     void unreadable(int, std::string_view, std::error_code) override {}
-    void spared(int) override { ++sparedCount; }
+    void spared(int, std::string_view, std::string_view, bool, std::string_view) override {
+        ++sparedCount;
+    }
     void undecided(int) override { ++undecidedCount; }
     std::mutex mutex;
     std::set<std::string> listed;
