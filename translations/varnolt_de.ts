@@ -986,6 +986,18 @@ Masken, die auf jeden Namen passen (*.*, *), dienen nur zum Ansehen.
         <source>Nothing was deleted. Add --yes to delete what is listed: %1 (read-only files are kept).</source>
         <translation>Es wurde nichts gelöscht. Fügen Sie --yes hinzu, um das Aufgelistete zu löschen: %1 (schreibgeschützte Dateien bleiben erhalten).</translation>
     </message>
+    <message>
+        <source>a mask holds a &quot;|&quot;</source>
+        <translation>eine Maske enthält ein &quot;|&quot;</translation>
+    </message>
+    <message>
+        <source>The file types were not saved to %1: there are more than %2</source>
+        <translation>Die Dateitypen wurden nicht in %1 gespeichert: es sind mehr als %2</translation>
+    </message>
+    <message>
+        <source>The file types were not saved to %1: Type%2: %3</source>
+        <translation>Die Dateitypen wurden nicht in %1 gespeichert: Type%2: %3</translation>
+    </message>
 </context>
 <context>
     <name>Varnolt::AboutDialog</name>
