@@ -986,6 +986,18 @@ Masken, die auf jeden Namen passen (*.*, *), dienen nur zum Ansehen.
         <source>Nothing was deleted. Add --yes to delete what is listed: %1 (read-only files are kept).</source>
         <translation>Es wurde nichts gelöscht. Fügen Sie --yes hinzu, um das Aufgelistete zu löschen: %1 (schreibgeschützte Dateien bleiben erhalten).</translation>
     </message>
+    <message>
+        <source>a mask holds a &quot;|&quot;</source>
+        <translation>eine Maske enthält ein &quot;|&quot;</translation>
+    </message>
+    <message>
+        <source>The file types were not saved to %1: there are more than %2</source>
+        <translation>Die Dateitypen wurden nicht in %1 gespeichert: es sind mehr als %2</translation>
+    </message>
+    <message>
+        <source>The file types were not saved to %1: Type%2: %3</source>
+        <translation>Die Dateitypen wurden nicht in %1 gespeichert: Type%2: %3</translation>
+    </message>
 </context>
 <context>
     <name>Varnolt::AboutDialog</name>
@@ -1024,6 +1036,89 @@ Varnolt wurde in C++ mit dem Qt-Toolkit geschrieben, mit dem Ziel, genau das zu 
     <message>
         <source>About the program</source>
         <translation>Über das Programm</translation>
+    </message>
+</context>
+<context>
+    <name>Varnolt::FileTypesDialog</name>
+    <message>
+        <source>for searching only</source>
+        <translation>nur zum Suchen</translation>
+    </message>
+    <message>
+        <source>Own File Types</source>
+        <translation>Eigene Dateitypen</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Beschreibung</translation>
+    </message>
+    <message>
+        <source>Masks</source>
+        <translation>Masken</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Hinweis</translation>
+    </message>
+    <message>
+        <source>Own file types</source>
+        <translation>Eigene Dateitypen</translation>
+    </message>
+    <message>
+        <source>File &amp;types:</source>
+        <translation>Datei&amp;typen:</translation>
+    </message>
+    <message>
+        <source>&amp;Add</source>
+        <translation>&amp;Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add a file type at the end of the list</source>
+        <translation>Einen Dateityp am Ende der Liste hinzufügen</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>&amp;Löschen</translation>
+    </message>
+    <message>
+        <source>Delete the highlighted file type (the Delete key in the list)</source>
+        <translation>Den markierten Dateityp löschen (die Entf-Taste in der Liste)</translation>
+    </message>
+    <message>
+        <source>What the file type box shows, such as &quot;Patch files (*.diff)&quot;</source>
+        <translation>Was die Dateitypauswahl zeigt, etwa &quot;Patch-Dateien (*.diff)&quot;</translation>
+    </message>
+    <message>
+        <source>Shell patterns of the names to list, separated by &quot;;&quot; without blanks</source>
+        <translation>Shell-Muster der aufzulistenden Namen, getrennt durch &quot;;&quot; ohne Leerzeichen</translation>
+    </message>
+    <message>
+        <source>D&amp;escription:</source>
+        <translation>&amp;Beschreibung:</translation>
+    </message>
+    <message>
+        <source>&amp;Masks:</source>
+        <translation>&amp;Masken:</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Abbrechen</translation>
+    </message>
+    <message>
+        <source>This file type cannot be saved: %1.</source>
+        <translation>Dieser Dateityp kann nicht gespeichert werden: %1.</translation>
+    </message>
+    <message>
+        <source>Its masks match every name: it lists files in the file list, but never builds a list (for searching only).</source>
+        <translation>Seine Masken passen auf jeden Namen: Er zeigt Dateien in der Dateiliste, erstellt aber nie eine Liste (nur zum Suchen).</translation>
+    </message>
+    <message>
+        <source>A file type in the list cannot be saved; change it or delete it.</source>
+        <translation>Ein Dateityp in der Liste kann nicht gespeichert werden; ändern oder löschen Sie ihn.</translation>
     </message>
 </context>
 <context>
@@ -1263,6 +1358,14 @@ Varnolt wurde in C++ mit dem Qt-Toolkit geschrieben, mit dem Ziel, genau das zu 
     <message>
         <source>File t&amp;ype:</source>
         <translation>Date&amp;ityp:</translation>
+    </message>
+    <message>
+        <source>&amp;Own File Types...</source>
+        <translation>Eigene &amp;Dateitypen...</translation>
+    </message>
+    <message>
+        <source>Add, change or delete your own file types</source>
+        <translation>Eigene Dateitypen hinzufügen, ändern oder löschen</translation>
     </message>
 </context>
 <context>

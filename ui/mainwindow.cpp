@@ -7,6 +7,7 @@
 #include "displayname.h"
 #include "elidinglabel.h"
 #include "errors.h"
+#include "filetypesdialog.h"
 #include "guard.h"
 #include "look.h"
 #include "messageboxes.h"
@@ -126,6 +127,7 @@ void MainWindow::connectControls() {
     on(m_ui.printAction, &QAction::triggered, &MainWindow::printList);
     on(m_ui.hintsAction, &QAction::triggered, &MainWindow::toggleHints);
     on(m_ui.aboutAction, &QAction::triggered, &MainWindow::showAbout);
+    on(m_ui.fileTypesAction, &QAction::triggered, &MainWindow::editFileTypes);
     connect(m_ui.exitAction, &QAction::triggered, this, &QWidget::close);
     // Move to Trash is one choice, in the File menu and beside Delete All.
     connect(m_ui.trashAction, &QAction::toggled, m_ui.moveToTrash, &QCheckBox::setChecked);
@@ -335,7 +337,8 @@ void MainWindow::setRunning(bool on) {
              m_ui.removeButton, m_ui.printButton})
         w->setEnabled(!on);
     for (QAction* a : {m_ui.buildAction, m_ui.deleteAction, m_ui.removeAction, m_ui.printAction,
-                       m_ui.trashAction, m_ui.spareAction, m_ui.hintsAction, m_ui.aboutAction})
+                       m_ui.trashAction, m_ui.spareAction, m_ui.hintsAction, m_ui.aboutAction,
+                       m_ui.fileTypesAction})
         a->setEnabled(!on);
     m_ui.helpMenu->menuAction()->setEnabled(!on);
     m_removeKey->setEnabled(!on);
@@ -671,6 +674,27 @@ void MainWindow::showAbout() {
         return;
     auto* about = new AboutDialog(nullptr);
     about->exec();
+    applyPendingDirectory();
+}
+
+void MainWindow::editFileTypes() {
+    if (m_session.isBusy())
+        return;
+    auto* dialog = new FileTypesDialog(m_settings.fileName(), m_ui.fileTypes->currentIndex(),
+                                       selectedFileType(), nullptr);
+    connect(dialog, &FileTypesDialog::saved, this, [this](int select) {
+        // Read back as every later start reads them: the built-in entries,
+        // then the user's own.
+        QStringList skipped;
+        m_fileTypes = m_settings.fileTypes(skipped);
+        m_ui.fileTypes->clear();
+        for (const FileType& type : m_fileTypes)
+            m_ui.fileTypes->addItem(type.description);
+        m_ui.fileTypes->setCurrentIndex(select < m_ui.fileTypes->count() ? select
+                                                                         : kDefaultFileType);
+        applyFileType();
+    });
+    dialog->exec();
     applyPendingDirectory();
 }
 

@@ -46,6 +46,9 @@ public slots:
     void removeSelected();
     void printList();
     void showAbout();
+    // The editor of the user's own file types; once they are saved, the
+    // file type box shows them.
+    void editFileTypes();
     void toggleHints();
     // Applies the chosen catalogue entry: the file list's masks, Build List
     // and the Match check box.

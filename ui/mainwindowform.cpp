@@ -279,6 +279,9 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
     spareAction->setStatusTip(
         MainWindow::tr("Never list files that a Git repository tracks, nor folders that hold any"));
     spareAction->setToolTip(spareAction->statusTip());
+    fileTypesAction =
+        action(fileMenu->addAction(MainWindow::tr("&Own File Types...")), "mnuFileTypes");
+    fileTypesAction->setStatusTip(MainWindow::tr("Add, change or delete your own file types"));
     action(fileMenu->addSeparator(), "N2");
     exitAction = action(fileMenu->addAction(MainWindow::tr("E&xit")), "FileExit");
     exitAction->setStatusTip(MainWindow::tr("Quit Varnolt"));

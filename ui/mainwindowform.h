@@ -78,6 +78,7 @@ struct MainWindowForm {
     QAction* printAction;
     QAction* trashAction;
     QAction* spareAction;
+    QAction* fileTypesAction; // the editor of the user's own file types
     QAction* exitAction;
     QMenu* helpMenu;
     QAction* hintsAction;

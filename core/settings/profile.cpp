@@ -453,6 +453,31 @@ std::error_code IniFile::setString(const QByteArray& section, const QByteArray& 
     return {};
 }
 
+std::error_code IniFile::remove(const QByteArray& section, const QByteArray& key) {
+    if (m_readError)
+        return m_readError;
+    const QByteArray folded = section.toLower();
+    size_t removed = 0;
+    for (size_t s = 0; s < m_sections.size(); ++s) {
+        // Sections after lines taken out start that much earlier.
+        m_sections[s].second -= removed;
+        if (m_sections[s].first != folded)
+            continue;
+        const size_t end =
+            s + 1 < m_sections.size() ? m_sections[s + 1].second - removed : m_lines.size();
+        for (size_t i = end; i > m_sections[s].second + 1; --i) {
+            const ProfileLine l = parse(m_lines[i - 1]);
+            if (l.kind == ProfileLine::Entry && sameName(l.name, key)) {
+                m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(i - 1));
+                ++removed;
+            }
+        }
+    }
+    if (removed > 0)
+        m_values.erase(folded.toStdString());
+    return {};
+}
+
 std::error_code IniFile::setInteger(const QByteArray& section, const QByteArray& key,
                                     std::int32_t value) {
     return setString(section, key, QByteArray::number(value));

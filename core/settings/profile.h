@@ -84,6 +84,10 @@ public:
     std::error_code setInteger(const QByteArray& section, const QByteArray& key,
                                std::int32_t value);
     std::error_code setBool(const QByteArray& section, const QByteArray& key, bool value);
+    // Takes every line of key out of every section of that name in this
+    // copy, so that no later line of it shows through; a key that is not
+    // there changes nothing.
+    std::error_code remove(const QByteArray& section, const QByteArray& key);
     // Writes this copy back, replacing the file atomically, so a failed write
     // leaves the old one whole; only a file whose directory cannot be written
     // is rewritten in place. Returns why the system refused the write

@@ -21,6 +21,7 @@ const QByteArray kOptions = "Options";
 const QByteArray kStartLocation = "StartLocation";
 const QByteArray kWindow = "Window";
 const QByteArray kPrint = "Print";
+const QByteArray kFileTypes = "FileTypes";
 
 // Makes the folder dir and the missing ones above it, for the user alone,
 // as the desktop's convention for settings folders has it (mode 0700); one
@@ -36,7 +37,51 @@ void makeFolders(const QByteArray& dir) {
     ::mkdir(dir.constData(), 0700);
 }
 
+QByteArray fileTypeKey(int n) {
+    return "Type" + QByteArray::number(n);
+}
+
+// The values of [FileTypes] Type1, Type2, ... as they are stored, up to the
+// first missing number.
+std::vector<QByteArray> storedFileTypes(const IniFile& file) {
+    std::vector<QByteArray> values;
+    const QByteArray none = QByteArray(1, '\0') + "none";
+    for (int n = 1; n <= kMaxOwnFileTypes; ++n) {
+        QByteArray value = file.readString(kFileTypes, fileTypeKey(n), none);
+        if (value == none)
+            break;
+        values.push_back(std::move(value));
+    }
+    return values;
+}
+
+// A stored file type split at its last "|": a description may hold one, the
+// masks never do.
+FileType splitFileType(const QByteArray& value) {
+    const qsizetype bar = value.lastIndexOf('|');
+    if (bar < 0)
+        return {QString::fromUtf8(value), QString()};
+    return {QString::fromUtf8(value.left(bar)), QString::fromUtf8(value.mid(bar + 1))};
+}
+
+QByteArray storedFileType(const FileType& type) {
+    return type.description.toUtf8() + '|' + type.masks.toUtf8();
+}
+
 } // namespace
+
+QString fileTypeProblem(const QString& description, const QString& masks) {
+    const QByteArray stored = storedFileType({description, masks});
+    if (!isValidProfileValue(stored))
+        return Texts::tr("it holds a NUL or a control character");
+    if (stored.size() > 255)
+        return Texts::tr("it is longer than 255 bytes");
+    if (masks.contains(QLatin1Char('|')))
+        return Texts::tr("a mask holds a \"|\"");
+    if (description.trimmed().isEmpty())
+        return Texts::tr("the description is empty");
+    return maskListProblem(masks);
+}
 
 QString Settings::fileNameFor(const QString& exePath) {
     // A portable copy carries its settings beside it; every other copy keeps
@@ -95,33 +140,28 @@ MainSettings Settings::readMain(QStringList& problems) const {
 
 std::vector<FileType> Settings::readFileTypes(QStringList& skipped) const {
     std::vector<FileType> types;
-    const IniFile file(m_fileName);
-    for (int n = 1; n <= 100; ++n) {
-        const QByteArray key = "Type" + QByteArray::number(n);
-        const QByteArray none = QByteArray(1, '\0') + "none";
-        const QByteArray value = file.readString("FileTypes", key, none);
-        if (value == none)
-            break;
-        // A description may hold "|"; masks never do.
-        const qsizetype bar = value.lastIndexOf('|');
-        QString why;
-        if (!isValidProfileValue(value))
-            why = Texts::tr("it holds a NUL or a control character");
-        else if (value.size() > 255)
-            why = Texts::tr("it is longer than 255 bytes");
-        else if (bar < 0)
-            why = Texts::tr("there is no \"|\" between the description and the masks");
-        else if (value.left(bar).trimmed().isEmpty())
-            why = Texts::tr("the description is empty");
-        else
-            why = maskListProblem(QString::fromUtf8(value.mid(bar + 1)));
+    const std::vector<QByteArray> stored = storedFileTypes(IniFile(m_fileName));
+    for (size_t i = 0; i < stored.size(); ++i) {
+        const QByteArray& value = stored[i];
+        FileType type = splitFileType(value);
+        const QString why =
+            value.contains('|')
+                ? fileTypeProblem(type.description, type.masks)
+                : Texts::tr("there is no \"|\" between the description and the masks");
         if (!why.isEmpty()) {
-            skipped << QString::fromLatin1(key) + QStringLiteral(": ") + why;
+            skipped << QString::fromLatin1(fileTypeKey(static_cast<int>(i) + 1)) +
+                           QStringLiteral(": ") + why;
             continue;
         }
-        types.push_back(
-            {QString::fromUtf8(value.left(bar)), QString::fromUtf8(value.mid(bar + 1))});
+        types.push_back(std::move(type));
     }
+    return types;
+}
+
+std::vector<FileType> Settings::readFileTypeEntries() const {
+    std::vector<FileType> types;
+    for (const QByteArray& value : storedFileTypes(IniFile(m_fileName)))
+        types.push_back(splitFileType(value));
     return types;
 }
 
@@ -197,6 +237,32 @@ QString Settings::writeMain(const MainSettings& values) {
         (!values.windowGeometry.isEmpty() &&
          (error = file.setString(kWindow, "Geometry", values.windowGeometry.toBase64()))) ||
         (error = file.save()))
+        return refused(error);
+    return QString();
+}
+
+QString Settings::writeFileTypes(const std::vector<FileType>& types) {
+    // The rules the reader skips entries by are kept here too, whatever the
+    // caller checked: an entry written now is one every later start uses.
+    if (types.size() > static_cast<size_t>(kMaxOwnFileTypes))
+        return Texts::tr("The file types were not saved to %1: there are more than %2")
+            .arg(fileName(), QString::number(kMaxOwnFileTypes));
+    for (size_t i = 0; i < types.size(); ++i)
+        if (const QString why = fileTypeProblem(types[i].description, types[i].masks);
+            !why.isEmpty())
+            return Texts::tr("The file types were not saved to %1: Type%2: %3")
+                .arg(fileName(), QString::number(i + 1), why);
+    makeFolder();
+    IniFile file(m_fileName);
+    std::error_code error;
+    for (size_t i = 0; i < types.size() && !error; ++i)
+        error = file.setString(kFileTypes, fileTypeKey(static_cast<int>(i) + 1),
+                               storedFileType(types[i]));
+    // A higher key left behind would be read as one of the new types (or
+    // come back when the list grows again).
+    for (int n = static_cast<int>(types.size()) + 1; n <= kMaxOwnFileTypes && !error; ++n)
+        error = file.remove(kFileTypes, fileTypeKey(n));
+    if (error || (error = file.save()))
         return refused(error);
     return QString();
 }

@@ -17,6 +17,19 @@
 
 namespace Varnolt {
 
+// The most own file types the settings file holds: [FileTypes] Type1 to
+// Type100.
+constexpr int kMaxOwnFileTypes = 100;
+
+// Why description and masks cannot make one of the user's own file types, in
+// the words that follow "TypeN: ": a NUL or another control character, more
+// than 255 bytes as stored ("description|masks"), a "|" among the masks (the
+// stored value is split at its last "|"), an empty description, or masks
+// that cannot be searched with (maskListProblem). Empty when they can. The
+// reader skips such an entry, and neither the editor nor the writer lets one
+// in.
+QString fileTypeProblem(const QString& description, const QString& masks);
+
 struct MainSettings {
     // [FileMask] Index: the catalogue entry. [FileMask] BuiltIn, written
     // beside it, keeps how many entries were built in.
@@ -74,9 +87,13 @@ public:
     // The user's own file types: [FileTypes] Type1, Type2, ... (read in
     // order until the first missing number, at most 100), each
     // "Description|mask;mask;...", split at the last "|" (a description may
-    // hold one, a mask never does). The program never writes them. A value
-    // that cannot be one is skipped, and skipped gets "TypeN: why".
+    // hold one, a mask never does). A value that cannot be one is skipped,
+    // and skipped gets "TypeN: why".
     std::vector<FileType> readFileTypes(QStringList& skipped) const;
+    // The same entries as they stand, those readFileTypes skips too, for
+    // the user to mend or delete rather than lose unseen: a value without
+    // "|" is all description, with no masks.
+    std::vector<FileType> readFileTypeEntries() const;
     // The catalogue the user picks from: the built-in entries, then the
     // user's own.
     std::vector<FileType> fileTypes(QStringList& skipped) const;
@@ -89,6 +106,11 @@ public:
     // <reason>") comes back, empty when all was written.
     QString writeMain(const MainSettings& values);
     QString writePrint(const PrintSettings& values);
+    // Replaces the user's own file types with types, as Type1 to TypeN; the
+    // higher TypeN keys go, every other line of the file stays as it was.
+    // Types that fileTypeProblem refuses, or more than kMaxOwnFileTypes,
+    // are never written: nothing is, and the message says why.
+    QString writeFileTypes(const std::vector<FileType>& types);
 
 private:
     void makeFolder() const;

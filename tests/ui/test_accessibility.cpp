@@ -23,6 +23,7 @@
 #include <QKeySequence>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -244,7 +245,8 @@ TEST_P(Accessibility, TheMainWindowSpeaksAndTabGoesRound) {
     ASSERT_TRUE(waitIdle(w));
 }
 
-// The About box, the print dialog and every kind of message box.
+// The About box, the print dialog, the file types editor and every kind of
+// message box.
 TEST_P(Accessibility, TheDialogsSpeak) {
     MainWindow& w = shown();
     build(w);
@@ -281,6 +283,27 @@ TEST_P(Accessibility, TheDialogsSpeak) {
         checkMnemonics(print, problems);
     });
     w.printList();
+
+    // The editor of the user's own file types, with an entry that only lists
+    // and one that cannot be saved (OK is off): its notes speak too.
+    m_f.writeIni("[FileMask]\nIndex=3\n[FileTypes]\nType1=Patches|*.patch\n"
+                 "Type2=Everything|*.*\nType3=Slash|a/b\n");
+    QStringList typesChain;
+    whenModalShown<QDialog>([&](QDialog* types) {
+        if (!types)
+            return;
+        problems << problemsOf(types);
+        typesChain = tabChain(types, types->findChild<QWidget*>("lstFileTypes"), problems);
+        checkMnemonics(types, problems);
+        for (int row : {1, 2}) {
+            auto* list = types->findChild<QTreeWidget*>("lstFileTypes");
+            list->setCurrentItem(list->topLevelItem(row));
+            problems << problemsOf(types);
+        }
+    });
+    w.findChild<QAction*>("mnuFileTypes")->trigger();
+    EXPECT_EQ(joined(typesChain), joined(QStringList{"lstFileTypes", "btnAdd", "btnDelete",
+                                                     "edtDescription", "edtMasks", "btnCancel"}));
 
     // The real boxes, each kind of question.
     Varnolt::MessageBoxes* fake = Varnolt::setMessageBoxes(nullptr);

@@ -85,7 +85,7 @@ TEST(MainWindow, FirstStartWithoutSettings) {
     EXPECT_TRUE(ui(w).btnDeleteFile->isHidden());
     EXPECT_EQ(visibleActionTexts(ui(w).f1),
               (QStringList{"&Build List", "Move to &Trash", "Spare Files Under &Version Control",
-                           "-", "E&xit"}));
+                           "&Own File Types...", "-", "E&xit"}));
     EXPECT_EQ(ui(w).fileMask1->currentIndex(), 5)
         << "Editor backup files: what a new user meets first";
     EXPECT_TRUE(ui(w).chkIncludeSubdirs->isChecked());
