@@ -7,6 +7,7 @@
 #include "displayname.h"
 #include "elidinglabel.h"
 #include "errors.h"
+#include "filetypebox.h"
 #include "filetypesdialog.h"
 #include "guard.h"
 #include "look.h"
@@ -16,6 +17,7 @@
 #include "programinfo.h"
 #include "resultlistview.h"
 #include "search/volumes.h"
+#include "spareddialog.h"
 #include "widgets.h"
 
 #include <QAbstractButton>
@@ -45,6 +47,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
+#include <QSpinBox>
 #include <QTimer>
 #include <QUrl>
 
@@ -121,6 +124,8 @@ void MainWindow::connectControls() {
     on(m_ui.removeButton, &QPushButton::clicked, &MainWindow::removeSelected);
     on(m_ui.printButton, &QPushButton::clicked, &MainWindow::printList);
     on(m_ui.fileTypes, qOverload<int>(&QComboBox::activated), &MainWindow::applyFileType);
+    on(m_ui.fileTypes, &FileTypeBox::choiceChanged, &MainWindow::applyFileType);
+    on(m_ui.showSpared, &QPushButton::clicked, &MainWindow::showSparedEntries);
     on(m_ui.buildAction, &QAction::triggered, &MainWindow::buildList);
     on(m_ui.deleteAction, &QAction::triggered, &MainWindow::deleteAll);
     on(m_ui.removeAction, &QAction::triggered, &MainWindow::removeSelected);
@@ -174,9 +179,10 @@ QByteArray MainWindow::readSettings(const QByteArray& startDirectory) {
     const MainSettings values = m_settings.readMain(problems);
     for (const QString& problem : problems)
         messageBoxes().showError(problem);
-    const int index = values.fileTypeAmong(m_ui.fileTypes->count());
-    m_ui.fileTypes->setCurrentIndex(index);
+    m_ui.fileTypes->setChosen(values.fileTypes,
+                              values.fileTypeAmong(static_cast<int>(m_fileTypes.size())));
     applyFileType();
+    m_ui.olderThan->setValue(values.olderThanDays);
     m_ui.includeSubdirs->setChecked(values.includeSubdirs);
     m_ui.confirm->setChecked(values.confirmOnDelete);
     m_ui.match->setChecked(values.matchUnits);
@@ -241,7 +247,10 @@ void MainWindow::applyPendingDirectory() {
 
 void MainWindow::writeSettings() {
     MainSettings values;
-    values.fileType = m_ui.fileTypes->currentIndex();
+    values.fileType = m_ui.fileTypes->currentType();
+    if (const std::vector<int> chosen = m_ui.fileTypes->chosen(); chosen.size() >= 2)
+        values.fileTypes = chosen;
+    values.olderThanDays = m_ui.olderThan->value();
     values.includeSubdirs = m_ui.includeSubdirs->isChecked();
     values.confirmOnDelete = m_ui.confirm->isChecked();
     values.matchUnits = m_ui.match->isChecked();
@@ -256,18 +265,28 @@ void MainWindow::writeSettings() {
         messageBoxes().showError(refused);
 }
 
-const FileType& MainWindow::selectedFileType() const {
-    return m_fileTypes.at(static_cast<size_t>(std::max(0, m_ui.fileTypes->currentIndex())));
+SearchRequest MainWindow::chosenTypes() const {
+    return SearchRequest::forTypes(m_fileTypes, m_ui.fileTypes->chosen(),
+                                   m_ui.directories->directory());
 }
 
 void MainWindow::applyFileType() {
-    const FileType& type = selectedFileType();
-    m_ui.files->setMask(type.masks);
+    const SearchRequest chosen = chosenTypes();
+    m_ui.files->setMask(chosen.masks.join(QLatin1Char(';')));
     const bool allowed = buildListAllowed(m_ui.files->mask()) && !m_session.isBusy();
     m_ui.buildButton->setEnabled(allowed || m_session.isBusy());
     m_ui.buildAction->setEnabled(allowed);
     m_ui.buildButton->setDefault(allowed);
-    m_ui.match->setVisible(showsMatchOption(type));
+    const std::vector<int> types = expandTypes(m_fileTypes, m_ui.fileTypes->chosen());
+    m_ui.match->setVisible(std::any_of(types.begin(), types.end(), [&](int type) {
+        return showsMatchOption(m_fileTypes[static_cast<size_t>(type)]);
+    }));
+}
+
+void MainWindow::showSparedEntries() {
+    SparedDialog dialog(m_session.sparedEntries(), this);
+    dialog.exec();
+    applyPendingDirectory();
 }
 
 void MainWindow::updateListState(bool addPlaceholder) {
@@ -296,8 +315,18 @@ void MainWindow::updateTotals() {
     const ResultListModel& list = m_session.results();
     m_ui.listTotal->setText(list.count() > 0 ? tallyText(list.tally()) : QString());
     const std::vector<int> rows = m_ui.list->selectedRows();
+    // Rows of one project say whose they are: a project's total is its
+    // rows selected.
+    const bool oneProject = !rows.empty() && list.projectNumber(rows.front()) != 0 &&
+                            std::all_of(rows.begin(), rows.end(), [&](int row) {
+                                return list.projectNumber(row) == list.projectNumber(rows.front());
+                            });
     m_ui.selected->setText(rows.empty() ? QString()
-                                        : tr("Selected: %1").arg(tallyText(list.tally(rows))));
+                           : oneProject
+                               ? tr("Selected in %1: %2")
+                                     .arg(list.projectText(list.projectNumber(rows.front())),
+                                          tallyText(list.tally(rows)))
+                               : tr("Selected: %1").arg(tallyText(list.tally(rows))));
 }
 
 void MainWindow::updateCaption() {
@@ -333,8 +362,8 @@ void MainWindow::updateCaption() {
 void MainWindow::setRunning(bool on) {
     for (QWidget* w : std::initializer_list<QWidget*>{
              m_ui.drives, m_ui.directories, m_ui.files, m_ui.includeSubdirs, m_ui.confirm,
-             m_ui.match, m_ui.exclude, m_ui.moveToTrash, m_ui.fileTypes, m_ui.deleteButton,
-             m_ui.removeButton, m_ui.printButton})
+             m_ui.match, m_ui.exclude, m_ui.olderThan, m_ui.moveToTrash, m_ui.fileTypes,
+             m_ui.deleteButton, m_ui.removeButton, m_ui.printButton})
         w->setEnabled(!on);
     for (QAction* a : {m_ui.buildAction, m_ui.deleteAction, m_ui.removeAction, m_ui.printAction,
                        m_ui.trashAction, m_ui.spareAction, m_ui.hintsAction, m_ui.aboutAction,
@@ -368,6 +397,9 @@ void MainWindow::showCounts(std::int32_t totalDirs, std::int32_t filesFound) {
     const std::int32_t undecided = counted ? m_session.undecided() : 0;
     m_ui.spared->setText(sparedText(spared, undecided));
     m_ui.spared->setVisible((spared > 0 || undecided > 0) && !m_ui.filesFound->isHidden());
+    // What was spared can be looked at once the search has ended.
+    m_ui.showSpared->setVisible(m_ui.spared->isVisibleTo(this) && !m_session.isBusy() &&
+                                !m_session.sparedEntries().empty());
 }
 
 void MainWindow::showProgress() {
@@ -476,7 +508,13 @@ void MainWindow::cancelRun() {
 void MainWindow::buildList() {
     if (m_session.isBusy())
         return cancelRun();
-    if (!buildListAllowed(selectedFileType().masks))
+    SearchRequest request = chosenTypes();
+    if (const QString why = typeChoiceProblem(m_fileTypes, m_ui.fileTypes->chosen());
+        !why.isEmpty()) {
+        messageBoxes().showError(why);
+        return;
+    }
+    if (!buildListAllowed(request.masks.join(QLatin1Char(';'))))
         return;
     // A folder typed into the field is the one searched, as if Enter had
     // been pressed first; one that cannot be entered says so and nothing is
@@ -495,8 +533,8 @@ void MainWindow::buildList() {
         return;
     }
     m_focusBefore = QApplication::focusWidget();
-    SearchRequest request =
-        SearchRequest::forType(selectedFileType(), m_ui.directories->directory());
+    request.startDir = m_ui.directories->directory();
+    request.olderThanDays = m_ui.olderThan->value();
     request.includeSubdirs = m_ui.includeSubdirs->isChecked();
     request.exclude = exclude;
     request.spareTracked = m_ui.spareAction->isChecked();
@@ -520,7 +558,7 @@ void MainWindow::deleteAll() {
     options.matchUnits = m_ui.match->isChecked();
     options.toTrash = toTrash;
     options.spareTracked = m_ui.spareAction->isChecked();
-    options.shown = {m_ui.directories->directory(), selectedFileType().description};
+    options.shown = {m_ui.directories->directory(), chosenTypes().fileType};
     m_questions = std::make_unique<MessageBoxQuestions>();
     m_session.startDeleteAll(options, *m_questions);
     if (!m_session.isDeleting())
@@ -680,18 +718,16 @@ void MainWindow::showAbout() {
 void MainWindow::editFileTypes() {
     if (m_session.isBusy())
         return;
-    auto* dialog = new FileTypesDialog(m_settings.fileName(), m_ui.fileTypes->currentIndex(),
-                                       selectedFileType(), nullptr);
+    auto* dialog = new FileTypesDialog(
+        m_settings.fileName(), m_ui.fileTypes->currentType(),
+        m_fileTypes.at(static_cast<size_t>(std::max(0, m_ui.fileTypes->currentType()))), nullptr);
     connect(dialog, &FileTypesDialog::saved, this, [this](int select) {
         // Read back as every later start reads them: the built-in entries,
         // then the user's own.
         QStringList skipped;
         m_fileTypes = m_settings.fileTypes(skipped);
-        m_ui.fileTypes->clear();
-        for (const FileType& type : m_fileTypes)
-            m_ui.fileTypes->addItem(type.description);
-        m_ui.fileTypes->setCurrentIndex(select < m_ui.fileTypes->count() ? select
-                                                                         : kDefaultFileType);
+        m_ui.fileTypes->setTypes(m_fileTypes);
+        m_ui.fileTypes->setChosen({select}, kDefaultFileType);
         applyFileType();
     });
     dialog->exec();

@@ -95,7 +95,9 @@ private:
     void applyPendingDirectory();
     // "Search from:" and the folder field follow the folder chosen.
     void showDirectory();
-    const FileType& selectedFileType() const;
+    // A search for the types chosen in the box (from the folder shown).
+    SearchRequest chosenTypes() const;
+    void showSparedEntries();
 
     CleanupSession m_session;
     Settings m_settings;

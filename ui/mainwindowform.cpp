@@ -4,6 +4,7 @@
 #include "controlgroup.h"
 #include "directorywidgets.h"
 #include "elidinglabel.h"
+#include "filetypebox.h"
 #include "look.h"
 #include "mainwindow.h"
 #include "programinfo.h"
@@ -20,6 +21,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -87,15 +89,17 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
     files->setAccessibleDescription(
         MainWindow::tr("The files of the highlighted folder that match the file type"));
     searchGroup->setMnemonicTarget(directories);
-    fileTypes = named(new QComboBox(searchFrom), "FileMask1");
+    fileTypes = named(new FileTypeBox(searchFrom), "FileMask1");
     fileTypes->setAccessibleName(MainWindow::tr("File type"));
     fileTypeLabel = makeLabel(searchFrom, "lblFileType", MainWindow::tr("File t&ype:"));
     fileTypeLabel->setBuddy(fileTypes);
     fileTypes->setMaxVisibleItems(12);
     fileTypes->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     fileTypes->setMinimumContentsLength(16);
-    for (const FileType& type : types)
-        fileTypes->addItem(type.description);
+    fileTypes->setTypes(types);
+    fileTypes->setAccessibleDescription(
+        MainWindow::tr("Tick several types (Space, or a click on an item's box) to list them "
+                       "together"));
     drives->setDirList(directories);
     directories->setDriveCombo(drives);
     directories->setFileList(files);
@@ -158,6 +162,9 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
     spared = reportLabel("lblSpared");
     spared->setToolTip(MainWindow::tr("Matches left out because a Git repository tracks them"));
     spared->setVisible(false);
+    showSpared = named(new QPushButton(MainWindow::tr("Sho&w Spared..."), results), "btnSpared");
+    showSpared->setToolTip(MainWindow::tr("What Git kept out of the list, and why"));
+    showSpared->setVisible(false);
     progress = reportLabel("lblProgress");
     progress->setVisible(false);
     listTotal = reportLabel("lblListTotal");
@@ -175,6 +182,7 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
     counters->addWidget(filesFound);
     counters->addSpacing(12);
     counters->addWidget(spared);
+    counters->addWidget(showSpared);
     counters->addWidget(progress);
     counters->addStretch(1);
     counters->addWidget(listTotal);
@@ -217,6 +225,15 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
     excludeLabel = makeLabel(build, "lblExclude", MainWindow::tr("S&kip folders:"));
     excludeLabel->setBuddy(exclude);
     excludeLabel->setToolTip(exclude->toolTip());
+    olderThan = named(new QSpinBox(build), "spnOlderThan");
+    olderThan->setRange(0, 36500);
+    olderThan->setSuffix(MainWindow::tr(" days"));
+    olderThan->setSpecialValueText(MainWindow::tr("any age"));
+    olderThan->setToolTip(MainWindow::tr("List only what is older: a file by its time, a folder "
+                                         "by its newest file's (0: any age)"));
+    olderThanLabel = makeLabel(build, "lblOlderThan", MainWindow::tr("O&lder than:"));
+    olderThanLabel->setBuddy(olderThan);
+    olderThanLabel->setToolTip(olderThan->toolTip());
     deleteButton = makeButton(build, "btnDeleteFile", MainWindow::tr("&Delete All"),
                               MainWindow::tr("Delete files in list from disk"));
     buildButton = makeButton(build, "btnBuildList", MainWindow::tr("&Build List"),
@@ -235,6 +252,11 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
     skip->addWidget(excludeLabel);
     skip->addWidget(exclude, 1);
     options->addLayout(skip, 0, 2);
+    auto* age = new QHBoxLayout;
+    age->addWidget(olderThanLabel);
+    age->addWidget(olderThan);
+    age->addStretch(1);
+    options->addLayout(age, 1, 2);
     options->setColumnStretch(2, 1);
     auto* bottom = new QHBoxLayout(build);
     bottom->addLayout(options, 1);
@@ -247,10 +269,10 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
     // row below; each control in its group's order. Hidden and disabled
     // controls are passed over, and the line under the list is a stop only
     // while it holds a link.
-    QWidget* order[] = {path,      drives,         directories,  files,
-                        fileTypes, removeButton,   printButton,  list,
-                        outcome,   includeSubdirs, confirm,      match,
-                        exclude,   moveToTrash,    deleteButton, buildButton};
+    QWidget* order[] = {path,           drives,       directories, files,      fileTypes,
+                        removeButton,   printButton,  list,        showSpared, outcome,
+                        includeSubdirs, confirm,      match,       exclude,    olderThan,
+                        moveToTrash,    deleteButton, buildButton};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
 

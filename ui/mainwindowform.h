@@ -20,6 +20,7 @@ class QLineEdit;
 class QMainWindow;
 class QMenu;
 class QPushButton;
+class QSpinBox;
 
 namespace Varnolt {
 
@@ -27,6 +28,7 @@ class DirectoryTree;
 class DriveComboBox;
 class ElidingLabel;
 class FileListBox;
+class FileTypeBox;
 class ResultListView;
 
 struct MainWindowForm {
@@ -45,13 +47,15 @@ struct MainWindowForm {
     DirectoryTree* directories;
     FileListBox* files;
     QLabel* fileTypeLabel;
-    QComboBox* fileTypes;
+    FileTypeBox* fileTypes; // one type, or several ticked
     QGroupBox* build;
     QCheckBox* includeSubdirs;
     QCheckBox* confirm;
     QCheckBox* match;
     QLabel* excludeLabel;
-    QLineEdit* exclude;     // folder names never entered
+    QLineEdit* exclude; // folder names never entered
+    QLabel* olderThanLabel;
+    QSpinBox* olderThan;    // days; 0: any age
     QCheckBox* moveToTrash; // the same choice as trashAction
     QPushButton* deleteButton;
     QPushButton* buildButton;
@@ -64,6 +68,7 @@ struct MainWindowForm {
     QLabel* filesFoundHeading;
     QLabel* filesFound;
     ElidingLabel* spared;    // the matches Git keeps, when there are any
+    QPushButton* showSpared; // lists them, with what kept each
     ElidingLabel* progress;  // in the counters' place while Delete All runs
     ElidingLabel* listTotal; // the list's files and their size
     ElidingLabel* selected;  // the selection's files and their size

@@ -91,6 +91,16 @@ QString sparedText(int tracked, int undecided) {
         .arg(trackedText, undecidedText);
 }
 
+QString sparedReasonText(const SparedEntry& entry) {
+    if (entry.keptBy.endsWith("/.git"))
+        return Texts::tr("it holds the Git repository %1")
+            .arg(displayName(entry.keptBy.chopped(5)));
+    if (!entry.keptBy.isEmpty())
+        return Texts::tr("Git tracks %1").arg(displayName(entry.keptBy));
+    return entry.path.endsWith('/') ? Texts::tr("it holds a Git repository")
+                                    : Texts::tr("Git tracks it");
+}
+
 QString gitProblemText(const QByteArray& path, const GitProblem& problem) {
     QString why = QString::fromStdString(gitProblemReason(problem.error));
     if (!problem.detail.empty())

@@ -51,6 +51,9 @@ QString searchFailedText(std::error_code error, const std::string& detail = std:
 // "Spared: 3 tracked", the counters row's note; with undecided, the matches
 // kept because Git could not tell.
 QString sparedText(int tracked, int undecided = 0);
+// Why one entry was spared: "Git tracks /a/b/x.js", "it holds a Git
+// repository", "Git tracks it".
+QString sparedReasonText(const SparedEntry& entry);
 // A Git repository that cannot be read (or a folder whose ignore rules
 // cannot be), found at path: one line, saying that nothing in it is listed.
 QString gitProblemText(const QByteArray& path, const GitProblem& problem);

@@ -117,8 +117,26 @@ MainSettings Settings::readMain(QStringList& problems) const {
     const int builtInNow = static_cast<int>(fileTypeCatalogue().size());
     std::error_code ignored;
     const int builtInThen = file.readInteger16(kFileMask, "BuiltIn", builtInNow, ignored);
-    if (!error && builtInThen > 0 && builtInThen < builtInNow && v.fileType >= builtInThen)
-        v.fileType += builtInNow - builtInThen;
+    const auto now = [&](int index) {
+        return builtInThen > 0 && builtInThen < builtInNow && index >= builtInThen
+                   ? index + builtInNow - builtInThen
+                   : index;
+    };
+    if (!error)
+        v.fileType = now(v.fileType);
+    // A list that is not one is no choice: the one entry of Index stands.
+    if (const auto ticked =
+            parseTypeList(QString::fromUtf8(file.readString(kFileMask, "Types", QByteArray())));
+        ticked && ticked->size() >= 2)
+        for (const int index : *ticked)
+            v.fileTypes.push_back(now(index));
+    std::error_code olderError;
+    v.olderThanDays = file.readInteger16(kOptions, "OlderThan", 0, olderError);
+    if (olderError || v.olderThanDays < 0) {
+        v.olderThanDays = 0;
+        problems << Texts::tr("The setting %1 in %2 is out of range; the default is used")
+                        .arg(QStringLiteral("OlderThan"), fileName());
+    }
     v.includeSubdirs = file.readBool(kOptions, "SearchSubdirs", true);
     v.confirmOnDelete = file.readBool(kOptions, "ConfirmOnDelete", true);
     v.matchUnits = file.readBool(kOptions, "MatchDCU", true);
@@ -232,6 +250,8 @@ QString Settings::writeMain(const MainSettings& values) {
         (error = file.setBool(kOptions, "ShowHints", values.showHints)) ||
         (error = file.setBool(kOptions, "UseTrash", values.useTrash)) ||
         (error = file.setBool(kOptions, "SpareTracked", values.spareTracked)) ||
+        (error = file.setString(kFileMask, "Types", typeListText(values.fileTypes).toUtf8())) ||
+        (error = file.setInteger(kOptions, "OlderThan", values.olderThanDays)) ||
         (error = file.setString(kOptions, "Exclude", exclude)) ||
         (error = file.setString(kStartLocation, "Directory", dir)) ||
         (!values.windowGeometry.isEmpty() &&

@@ -34,12 +34,18 @@ struct MainSettings {
     // [FileMask] Index: the catalogue entry. [FileMask] BuiltIn, written
     // beside it, keeps how many entries were built in.
     int fileType = kDefaultFileType;
+    // [FileMask] Types: the entries ticked together ("11,12,15"), counted
+    // as Index is; empty when one is chosen (Index).
+    std::vector<int> fileTypes;
     bool includeSubdirs = true;  // [Options] SearchSubdirs
     bool confirmOnDelete = true; // [Options] ConfirmOnDelete
     bool matchUnits = true;      // [Options] MatchDCU
     bool showHints = true;       // [Options] ShowHints
     bool useTrash = false;       // [Options] UseTrash
     bool spareTracked = true;    // [Options] SpareTracked: files Git tracks are never listed
+    // [Options] OlderThan: only what is older than this many days is
+    // listed; 0: any age.
+    int olderThanDays = 0;
     // [Options] Exclude: ";"-separated shell patterns of folder names that
     // are never entered; empty: none.
     QString exclude;

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "spareddialog.h"
+
+#include "displayname.h"
+#include "list/runwording.h"
+
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace Varnolt {
+
+SparedDialog::SparedDialog(const std::vector<SparedEntry>& entries, QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("SparedDialog"));
+    setWindowTitle(tr("Spared by Git"));
+    auto* layout = new QVBoxLayout(this);
+    auto* intro = new QLabel(
+        tr("These matches were left out of the list because Git keeps what they hold:"), this);
+    intro->setWordWrap(true);
+    auto* table = new QTreeWidget(this);
+    table->setObjectName(QStringLiteral("sparedEntries"));
+    table->setAccessibleName(tr("Spared entries"));
+    table->setRootIsDecorated(false);
+    table->setUniformRowHeights(true);
+    table->setHeaderLabels({tr("Left out"), tr("Why")});
+    QList<QTreeWidgetItem*> rows;
+    for (const SparedEntry& entry : entries)
+        rows << new QTreeWidgetItem(QStringList{displayName(entry.path), sparedReasonText(entry)});
+    table->addTopLevelItems(rows);
+    table->header()->setSectionResizeMode(0, QHeaderView::Interactive);
+    table->resizeColumnToContents(0);
+    if (!rows.isEmpty())
+        table->setCurrentItem(rows.front());
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(intro);
+    layout->addWidget(table, 1);
+    layout->addWidget(buttons);
+    resize(720, 360);
+}
+
+} // namespace Varnolt
