@@ -986,6 +986,14 @@ Masken, die auf jeden Namen passen (*.*, *), dienen nur zum Ansehen.
         <source>Nothing was deleted. Add --yes to delete what is listed: %1 (read-only files are kept).</source>
         <translation>Es wurde nichts gelöscht. Fügen Sie --yes hinzu, um das Aufgelistete zu löschen: %1 (schreibgeschützte Dateien bleiben erhalten).</translation>
     </message>
+    <message>
+        <source>Are you sure you want to move the selected files to the trash?</source>
+        <translation>Möchten Sie die ausgewählten Dateien wirklich in den Papierkorb verschieben?</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete the selected files permanently?</source>
+        <translation>Möchten Sie die ausgewählten Dateien wirklich endgültig löschen?</translation>
+    </message>
 </context>
 <context>
     <name>Varnolt::AboutDialog</name>
@@ -1263,6 +1271,14 @@ Varnolt wurde in C++ mit dem Qt-Toolkit geschrieben, mit dem Ziel, genau das zu 
     <message>
         <source>File t&amp;ype:</source>
         <translation>Date&amp;ityp:</translation>
+    </message>
+    <message>
+        <source>Delete &amp;Selected</source>
+        <translation>&amp;Ausgewählte löschen</translation>
+    </message>
+    <message>
+        <source>Delete the selected files from disk (Shift+Delete in the list)</source>
+        <translation>Die ausgewählten Dateien vom Datenträger löschen (Umschalt+Entf in der Liste)</translation>
     </message>
 </context>
 <context>
