@@ -997,6 +997,12 @@ Masken, die auf jeden Namen passen (*.*, *), dienen nur zum Ansehen.
     <message>
         <source>The file types were not saved to %1: Type%2: %3</source>
         <translation>Die Dateitypen wurden nicht in %1 gespeichert: Type%2: %3</translation>
+        <source>Are you sure you want to move the selected files to the trash?</source>
+        <translation>Möchten Sie die ausgewählten Dateien wirklich in den Papierkorb verschieben?</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete the selected files permanently?</source>
+        <translation>Möchten Sie die ausgewählten Dateien wirklich endgültig löschen?</translation>
     </message>
 </context>
 <context>
@@ -1366,6 +1372,12 @@ Varnolt wurde in C++ mit dem Qt-Toolkit geschrieben, mit dem Ziel, genau das zu 
     <message>
         <source>Add, change or delete your own file types</source>
         <translation>Eigene Dateitypen hinzufügen, ändern oder löschen</translation>
+        <source>Delete &amp;Selected</source>
+        <translation>&amp;Ausgewählte löschen</translation>
+    </message>
+    <message>
+        <source>Delete the selected files from disk (Shift+Delete in the list)</source>
+        <translation>Die ausgewählten Dateien vom Datenträger löschen (Umschalt+Entf in der Liste)</translation>
     </message>
 </context>
 <context>

@@ -40,6 +40,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
@@ -128,6 +129,7 @@ void MainWindow::connectControls() {
     on(m_ui.showSpared, &QPushButton::clicked, &MainWindow::showSparedEntries);
     on(m_ui.buildAction, &QAction::triggered, &MainWindow::buildList);
     on(m_ui.deleteAction, &QAction::triggered, &MainWindow::deleteAll);
+    on(m_ui.deleteSelectedAction, &QAction::triggered, &MainWindow::deleteSelected);
     on(m_ui.removeAction, &QAction::triggered, &MainWindow::removeSelected);
     on(m_ui.printAction, &QAction::triggered, &MainWindow::printList);
     on(m_ui.hintsAction, &QAction::triggered, &MainWindow::toggleHints);
@@ -143,6 +145,13 @@ void MainWindow::connectControls() {
     m_removeKey = new QShortcut(QKeySequence::Delete, m_ui.list, nullptr, nullptr,
                                 Qt::WidgetWithChildrenShortcut);
     on(m_removeKey, &QShortcut::activated, &MainWindow::removeSelected);
+    // Shift+Delete there deletes them from the disk, as Delete Selected.
+    m_deleteSelectedKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete), m_ui.list,
+                                        nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    on(m_deleteSelectedKey, &QShortcut::activated, &MainWindow::deleteSelected);
+    connect(m_ui.list, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { showListMenu(at); });
+    updateDeleteSelected(false);
     connect(m_ui.directories, &DirectoryTree::directoryChanged, this, [this] { showDirectory(); });
     showDirectory();
     // folders are completed as they are typed; the model that knows them
@@ -305,7 +314,7 @@ void MainWindow::updateListState(bool addPlaceholder) {
          std::initializer_list<QWidget*>{m_ui.removeButton, m_ui.printButton, m_ui.deleteButton})
         w->setVisible(commands);
     for (QAction* a : {m_ui.removeSeparator, m_ui.removeAction, m_ui.deleteAction,
-                       m_ui.printSeparator, m_ui.printAction})
+                       m_ui.deleteSelectedAction, m_ui.printSeparator, m_ui.printAction})
         a->setVisible(commands);
     updateCaption();
     updateTotals();
@@ -327,6 +336,24 @@ void MainWindow::updateTotals() {
                                      .arg(list.projectText(list.projectNumber(rows.front())),
                                           tallyText(list.tally(rows)))
                                : tr("Selected: %1").arg(tallyText(list.tally(rows))));
+    updateDeleteSelected(!rows.empty());
+}
+
+void MainWindow::updateDeleteSelected(bool rowsSelected) {
+    const bool usable = rowsSelected && !m_session.isBusy();
+    m_ui.deleteSelectedAction->setEnabled(usable);
+    // Unusable, the key does nothing at all. (It is made once the controls
+    // are connected; the list shows its state before.)
+    if (m_deleteSelectedKey)
+        m_deleteSelectedKey->setEnabled(usable);
+}
+
+void MainWindow::showListMenu(const QPoint& at) {
+    // While a run goes on, Cancel is the only command; an empty list has
+    // none to offer.
+    if (m_session.isBusy() || m_session.filesListed() == 0)
+        return;
+    m_ui.listMenu->popup(m_ui.list->viewport()->mapToGlobal(at));
 }
 
 void MainWindow::updateCaption() {
@@ -371,6 +398,7 @@ void MainWindow::setRunning(bool on) {
         a->setEnabled(!on);
     m_ui.helpMenu->menuAction()->setEnabled(!on);
     m_removeKey->setEnabled(!on);
+    updateDeleteSelected(!on && !m_ui.list->selectedRows().empty());
     m_ui.path->setEnabled(!on);
     m_ui.list->setSortable(!on);
     setAcceptDrops(!on);
@@ -549,7 +577,19 @@ void MainWindow::buildList() {
 }
 
 void MainWindow::deleteAll() {
+    startDeletion(DeleteScope::All);
+}
+
+void MainWindow::deleteSelected() {
+    startDeletion(DeleteScope::Selected);
+}
+
+void MainWindow::startDeletion(DeleteScope scope) {
     if (m_session.isBusy() || m_session.filesListed() == 0)
+        return;
+    const std::vector<int> rows =
+        scope == DeleteScope::Selected ? m_ui.list->selectedRows() : std::vector<int>();
+    if (scope == DeleteScope::Selected && rows.empty())
         return;
     m_focusBefore = QApplication::focusWidget();
     const bool toTrash = m_ui.trashAction->isChecked();
@@ -560,7 +600,10 @@ void MainWindow::deleteAll() {
     options.spareTracked = m_ui.spareAction->isChecked();
     options.shown = {m_ui.directories->directory(), chosenTypes().fileType};
     m_questions = std::make_unique<MessageBoxQuestions>();
-    m_session.startDeleteAll(options, *m_questions);
+    if (scope == DeleteScope::Selected)
+        m_session.startDeleteSelected(rows, options, *m_questions);
+    else
+        m_session.startDeleteAll(options, *m_questions);
     if (!m_session.isDeleting())
         return;
     showOutcome(QString());

@@ -43,6 +43,8 @@ public slots:
     // Starts a search, or stops the running search or deletion.
     void buildList();
     void deleteAll();
+    // Delete All of the selected rows alone; nothing without a selection.
+    void deleteSelected();
     void removeSelected();
     void printList();
     void showAbout();
@@ -84,6 +86,11 @@ private:
     void updateListState(bool addPlaceholder);
     // While a run goes on, only Cancel can be used.
     void setRunning(bool on);
+    // Delete All, or Delete Selected of the selected rows.
+    void startDeletion(DeleteScope scope);
+    // Delete Selected can be used while rows are selected and nothing runs.
+    void updateDeleteSelected(bool rowsSelected);
+    void showListMenu(const QPoint& at);
     void cancelRun();
     void showProgress();
     void runFinished();
@@ -112,6 +119,7 @@ private:
     QByteArray m_pendingDirectory;
     QTimer m_pendingTimer;
     QShortcut* m_removeKey = nullptr;
+    QShortcut* m_deleteSelectedKey = nullptr;
 
     MainWindowForm m_ui;
 };

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -286,6 +287,11 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
     fileMenu->setObjectName(QStringLiteral("F1"));
     buildAction = action(fileMenu->addAction(MainWindow::tr("&Build List")), "mnuBuildList");
     deleteAction = action(fileMenu->addAction(MainWindow::tr("&Delete All")), "FileDelete");
+    deleteSelectedAction =
+        action(fileMenu->addAction(MainWindow::tr("Delete &Selected")), "deleteSelectedAction");
+    deleteSelectedAction->setStatusTip(
+        MainWindow::tr("Delete the selected files from disk (Shift+Delete in the list)"));
+    deleteSelectedAction->setToolTip(deleteSelectedAction->statusTip());
     removeSeparator = action(fileMenu->addSeparator(), "RemoveSeparator");
     removeAction = action(fileMenu->addAction(MainWindow::tr("&Remove From List")), "FileRemove");
     printSeparator = action(fileMenu->addSeparator(), "PrintSeparator");
@@ -314,6 +320,12 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
     action(helpMenu->addSeparator(), "N1");
     aboutAction = action(helpMenu->addAction(MainWindow::tr("&About")), "HelpAbout");
     aboutAction->setStatusTip(MainWindow::tr("Show info about this utility"));
+
+    // The list's commands on the selected rows, where the user points.
+    listMenu = named(new QMenu(list), "listContextMenu");
+    listMenu->addAction(removeAction);
+    listMenu->addAction(deleteSelectedAction);
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
 }
 
 } // namespace Varnolt

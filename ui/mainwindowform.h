@@ -77,6 +77,7 @@ struct MainWindowForm {
     QMenu* fileMenu;
     QAction* buildAction;
     QAction* deleteAction;
+    QAction* deleteSelectedAction; // also in the list's own menu, and Shift+Delete there
     QAction* removeSeparator;
     QAction* removeAction;
     QAction* printSeparator;
@@ -88,6 +89,8 @@ struct MainWindowForm {
     QMenu* helpMenu;
     QAction* hintsAction;
     QAction* aboutAction;
+    // The result list's context menu: Remove From List and Delete Selected.
+    QMenu* listMenu;
 };
 
 } // namespace Varnolt

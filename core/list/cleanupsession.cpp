@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <numeric>
 
 namespace Varnolt {
 
@@ -212,22 +213,39 @@ void CleanupSession::startBuildList(const SearchRequest& request) {
     m_build->start();
 }
 
-// ---- Delete All -------------------------------------------------------------
+// ---- Delete All and Delete Selected ----------------------------------------
 
-DeleteRun* CleanupSession::prepareDeletion(const DeleteOptions& options,
+DeleteRun* CleanupSession::prepareDeletion(const std::vector<int>* rows,
+                                           const DeleteOptions& options,
                                            DeletionQuestions& questions) {
     if (isBusy())
         return nullptr;
-    m_asked = std::make_unique<AskOnSessionThread>(*this, questions);
     // What the question counts is what may be deleted: found entries still
-    // on their way into the list are not among them.
-    std::shared_ptr<const ListSnapshot> list = m_results.snapshot();
+    // on their way into the list are not among them, nor rows not chosen.
+    std::vector<int> taken;
+    if (rows) {
+        // Each listed row once, in the list's order.
+        for (const int row : *rows)
+            if (row >= 0 && row < m_results.count())
+                taken.push_back(row);
+        std::sort(taken.begin(), taken.end());
+        taken.erase(std::unique(taken.begin(), taken.end()), taken.end());
+        if (taken.empty())
+            return nullptr;
+    } else {
+        taken.resize(static_cast<size_t>(m_results.count()));
+        std::iota(taken.begin(), taken.end(), 0);
+    }
+    m_asked = std::make_unique<AskOnSessionThread>(*this, questions);
+    std::shared_ptr<const ListSnapshot> list =
+        rows ? m_results.snapshot(taken) : m_results.snapshot();
     m_deleteTotal = list->count();
-    m_taken.assign(static_cast<size_t>(list->count()), false);
+    m_deleteList = list;
+    m_deleteRows = std::move(taken);
     m_deletion = DeleteOutcome();
     m_deletion.toTrash = options.toTrash;
-    m_delete =
-        std::make_unique<DeleteRun>(options, m_facts, std::move(list), *m_asked, m_stepHook, this);
+    m_delete = std::make_unique<DeleteRun>(options, rows ? DeleteScope::Selected : DeleteScope::All,
+                                           m_facts, std::move(list), *m_asked, m_stepHook, this);
     m_state = State::Deleting;
     return m_delete.get();
 }
@@ -238,19 +256,44 @@ void CleanupSession::applyDeletions() {
     const std::vector<int> gone = m_delete->takeDeleted();
     if (gone.empty())
         return;
-    // The list holds the run's entries not taken out yet, in their order.
-    std::vector<bool> now(m_taken.size(), false);
-    for (const int i : gone)
-        now[static_cast<size_t>(i)] = true;
-    std::vector<bool> rows;
-    rows.reserve(static_cast<size_t>(m_results.count()));
-    for (size_t i = 0; i < m_taken.size(); ++i) {
-        if (m_taken[i])
-            continue;
-        rows.push_back(now[i]);
-        m_taken[i] = m_taken[i] || now[i];
+    const ListSnapshot& list = *m_deleteList;
+    const auto rowOf = [this](int i) -> int& { return m_deleteRows[static_cast<size_t>(i)]; };
+    // Each entry is looked for in the row it stood in. One that is not
+    // there means the list was sorted or changed meanwhile: every entry not
+    // yet taken out is found again by its path, so that no other row ever
+    // goes in its place.
+    const bool moved = std::any_of(gone.begin(), gone.end(), [&](int i) {
+        return rowOf(i) >= 0 && !m_results.holds(rowOf(i), list, i);
+    });
+    if (moved) {
+        std::vector<int> pending;
+        for (size_t i = 0; i < m_deleteRows.size(); ++i)
+            if (m_deleteRows[i] != kTaken)
+                pending.push_back(static_cast<int>(i));
+        const std::vector<int> rows = m_results.rowsOf(list, pending);
+        for (size_t k = 0; k < pending.size(); ++k)
+            rowOf(pending[k]) = rows[k] < 0 ? kNotListed : rows[k];
     }
-    m_results.removeFlagged(rows);
+    const size_t count = static_cast<size_t>(m_results.count());
+    std::vector<bool> remove(count, false);
+    bool any = false;
+    for (const int i : gone) {
+        if (rowOf(i) >= 0) {
+            remove[static_cast<size_t>(rowOf(i))] = true;
+            any = true;
+        }
+        rowOf(i) = kTaken;
+    }
+    if (!any)
+        return;
+    // The rows below those taken out move up by as many as went above them.
+    std::vector<int> above(count + 1, 0);
+    for (size_t r = 0; r < count; ++r)
+        above[r + 1] = above[r] + (remove[r] ? 1 : 0);
+    for (int& row : m_deleteRows)
+        if (row >= 0)
+            row -= above[static_cast<size_t>(row)];
+    m_results.removeFlagged(remove);
 }
 
 void CleanupSession::endDeletion(DeleteOutcome outcome) {
@@ -258,28 +301,51 @@ void CleanupSession::endDeletion(DeleteOutcome outcome) {
     applyDeletions();
     m_delete.release()->deleteLater();
     m_asked.reset();
+    m_deleteList.reset();
+    std::vector<int>().swap(m_deleteRows);
     m_deletion = std::move(outcome);
     m_state = State::Idle;
     emit finished();
 }
 
-DeleteSummary CleanupSession::deleteAll(const DeleteOptions& options,
-                                        DeletionQuestions& questions) {
-    DeleteRun* run = prepareDeletion(options, questions);
+DeleteSummary CleanupSession::deleteHere(const std::vector<int>* rows, const DeleteOptions& options,
+                                         DeletionQuestions& questions) {
+    DeleteRun* run = prepareDeletion(rows, options, questions);
     if (!run)
         return {};
     endDeletion(run->run());
     return m_deletion.summary;
 }
 
-void CleanupSession::startDeleteAll(const DeleteOptions& options, DeletionQuestions& questions) {
-    DeleteRun* run = prepareDeletion(options, questions);
+void CleanupSession::startDeletion(const std::vector<int>* rows, const DeleteOptions& options,
+                                   DeletionQuestions& questions) {
+    DeleteRun* run = prepareDeletion(rows, options, questions);
     if (!run)
         return;
     connect(run, &DeleteRun::finished, this,
             [this](const DeleteOutcome& outcome) { endDeletion(outcome); });
     m_refreshTimer.start(kRefreshMs);
     run->start();
+}
+
+DeleteSummary CleanupSession::deleteAll(const DeleteOptions& options,
+                                        DeletionQuestions& questions) {
+    return deleteHere(nullptr, options, questions);
+}
+
+void CleanupSession::startDeleteAll(const DeleteOptions& options, DeletionQuestions& questions) {
+    startDeletion(nullptr, options, questions);
+}
+
+DeleteSummary CleanupSession::deleteSelected(const std::vector<int>& rows,
+                                             const DeleteOptions& options,
+                                             DeletionQuestions& questions) {
+    return deleteHere(&rows, options, questions);
+}
+
+void CleanupSession::startDeleteSelected(const std::vector<int>& rows, const DeleteOptions& options,
+                                         DeletionQuestions& questions) {
+    startDeletion(&rows, options, questions);
 }
 
 int CleanupSession::removeRows(const std::vector<bool>& rows) {

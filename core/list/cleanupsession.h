@@ -2,13 +2,14 @@
 #pragma once
 
 // The result list and the runs on it: Build List fills it (buildrun),
-// Delete All empties it (deleterun), Remove From List takes entries out.
+// Delete All empties it and Delete Selected deletes its selected rows
+// (deleterun), Remove From List takes entries out.
 // The session owns the list, what it was built from, the run going on and
 // the outcome of the last one of each kind; only its own thread touches the
 // list. A run goes on the caller's thread (buildList, deleteAll: the
-// command line) or on a thread of its own (startBuildList, startDeleteAll:
-// the window, whose thread then only shows progress and answers
-// questions).
+// command line) or on a thread of its own (startBuildList, startDeleteAll,
+// startDeleteSelected: the window, whose thread then only shows progress
+// and answers questions).
 
 #include "list/buildrun.h"
 #include "list/deleterun.h"
@@ -71,6 +72,16 @@ public:
     // and must live until finished(). lastSummary() and skippedFailures()
     // tell what it did.
     void startDeleteAll(const DeleteOptions& options, DeletionQuestions& questions);
+    // Delete All of the given rows alone (each once, in any order; rows not
+    // listed are passed over), visited in the list's order: the overall
+    // question counts them, and only their entries as they were when it
+    // starts are ever visited, wherever a sort or a change moves them in the
+    // list meanwhile. Deleted entries leave the list; every other row
+    // stays. Nothing happens without a row.
+    DeleteSummary deleteSelected(const std::vector<int>& rows, const DeleteOptions& options,
+                                 DeletionQuestions& questions);
+    void startDeleteSelected(const std::vector<int>& rows, const DeleteOptions& options,
+                             DeletionQuestions& questions);
 
     // Stops a running search or deletion after the current file.
     void cancel();
@@ -147,7 +158,13 @@ private:
 
     bool prepareSearch(const SearchRequest& request);
     void endSearch(SearchOutcome outcome);
-    DeleteRun* prepareDeletion(const DeleteOptions& options, DeletionQuestions& questions);
+    // rows: the list's rows to delete, nullptr for all of them.
+    DeleteRun* prepareDeletion(const std::vector<int>* rows, const DeleteOptions& options,
+                               DeletionQuestions& questions);
+    DeleteSummary deleteHere(const std::vector<int>* rows, const DeleteOptions& options,
+                             DeletionQuestions& questions);
+    void startDeletion(const std::vector<int>* rows, const DeleteOptions& options,
+                       DeletionQuestions& questions);
     void endDeletion(DeleteOutcome outcome);
     // Brings the list up to date with what the run found or deleted.
     void refresh();
@@ -164,8 +181,14 @@ private:
     SearchOutcome m_search;
     DeleteOutcome m_deletion;
     int m_deleteTotal = 0;
-    // Entries of the deletion's list already taken out of the list.
-    std::vector<bool> m_taken;
+    // The deletion's entries, and the row each stands in now (kTaken once
+    // taken out, kNotListed when the list no longer holds it). A row is
+    // only a guess until the entry is found there: one that is not
+    // (the list was sorted or changed) has them all found again by path.
+    std::shared_ptr<const ListSnapshot> m_deleteList;
+    std::vector<int> m_deleteRows;
+    static constexpr int kTaken = -1;
+    static constexpr int kNotListed = -2;
     // The deletion's questions, asked on this thread.
     std::unique_ptr<AskOnSessionThread> m_asked;
     // A failure of the list's own thread while the run went on, and what

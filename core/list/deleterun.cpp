@@ -229,10 +229,10 @@ bool removeOnLanes(const RootDir& root, int count, const Visit& visit, const Acc
 
 } // namespace
 
-DeleteRun::DeleteRun(DeleteOptions options, ListFacts facts,
+DeleteRun::DeleteRun(DeleteOptions options, DeleteScope scope, ListFacts facts,
                      std::shared_ptr<const ListSnapshot> list, DeletionQuestions& questions,
                      std::function<void()> stepHook, QObject* parent)
-    : QObject(parent), m_options(std::move(options)), m_facts(std::move(facts)),
+    : QObject(parent), m_options(std::move(options)), m_scope(scope), m_facts(std::move(facts)),
       m_notices(deletionNotices(m_facts, m_options.shown)), m_list(std::move(list)),
       m_questions(questions), m_stepHook(std::move(stepHook)) {
     // Whatever Git tracks by now stays, in a list of what it ignored.
@@ -296,9 +296,9 @@ void DeleteRun::deleteEntries(DeleteOutcome& result) {
     bool stop = false;
     if (!options.confirmEach) {
         // The sizes the search found, as the list shows them.
-        stop = m_stop ||
-               !questions.confirmAll(
-                   confirmAllText(options.toTrash, list.tally(), m_facts, m_notices), gravity);
+        stop = m_stop || !questions.confirmAll(confirmAllText(options.toTrash, list.tally(),
+                                                              m_facts, m_notices, m_scope),
+                                               gravity);
     } else if (!m_notices.isEmpty() || !m_facts.complete) {
         QStringList lines = m_notices;
         if (!m_facts.complete)

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// One Delete All: deletes (or moves to the trash) the entries of the list
+// One deletion, Delete All or Delete Selected: deletes (or moves to the
+// trash) the entries of a copy of the list, or of its selected rows, taken
 // as it stood when the user confirmed, inside the very directory it was
 // built in, asking the user's questions as the options say. It runs on the
 // caller's thread (run(): the command line) or on a thread of its own
@@ -77,16 +78,17 @@ QByteArray sourceOfUnit(const QByteArray& path);
 class DeleteRun : public QObject {
     Q_OBJECT
 public:
-    // Deletes the entries of list, a list built as facts say, asking
-    // questions on the run's thread (which must live until the run ends).
+    // Deletes the entries of list, a list built as facts say (or scope's
+    // part of it, which its overall question names), asking questions on
+    // the run's thread (which must live until the run ends).
     // Confirmed as a whole, entries are removed on several lanes; they are
     // counted and failures asked about in the list's order, and a failure
     // holds every entry after it until it is answered. stepHook, if any, is
     // called after each entry visited, on the lane that visited it (tests
     // pause there, or change the tree).
-    DeleteRun(DeleteOptions options, ListFacts facts, std::shared_ptr<const ListSnapshot> list,
-              DeletionQuestions& questions, std::function<void()> stepHook,
-              QObject* parent = nullptr);
+    DeleteRun(DeleteOptions options, DeleteScope scope, ListFacts facts,
+              std::shared_ptr<const ListSnapshot> list, DeletionQuestions& questions,
+              std::function<void()> stepHook, QObject* parent = nullptr);
     // A run still going is stopped after its current entry and waited for;
     // finished() is not sent.
     ~DeleteRun() override;
@@ -103,7 +105,8 @@ public:
     // far.
     int total() const { return m_list->count(); }
     int deletedSoFar() const { return m_deletedSoFar; }
-    // The entries deleted since the last call, by their row in list.
+    // The entries deleted since the last call, by their index in the run's
+    // list (not by the rows they stand in now).
     std::vector<int> takeDeleted();
 
 signals:
@@ -117,6 +120,7 @@ private:
     void step();
 
     DeleteOptions m_options;
+    const DeleteScope m_scope;
     const ListFacts m_facts;
     const QStringList m_notices;
     const std::shared_ptr<const ListSnapshot> m_list;

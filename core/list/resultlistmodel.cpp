@@ -198,12 +198,38 @@ ListTally ListSnapshot::tally() const {
     return t;
 }
 
+namespace {
+// Where a folder listed whole is kept among a list's identities: by its
+// path without the list's common prefix.
+std::string dirKey(const QByteArray& prefix, const QByteArray& path) {
+    return (path.startsWith(prefix) ? path.mid(prefix.size()) : path).toStdString();
+}
+
+std::string_view viewOf(const QByteArray& bytes) {
+    return std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+// Whether a1 followed by a2 is the same bytes as b1 followed by b2.
+bool sameJoined(std::string_view a1, std::string_view a2, std::string_view b1,
+                std::string_view b2) {
+    if (a1.size() + a2.size() != b1.size() + b2.size())
+        return false;
+    if (a1.size() > b1.size()) {
+        std::swap(a1, b1);
+        std::swap(a2, b2);
+    }
+    // b1 begins with a1, and a2 is the rest of b1 followed by b2.
+    const size_t overlap = b1.size() - a1.size();
+    return b1.substr(0, a1.size()) == a1 && a2.substr(0, overlap) == b1.substr(a1.size()) &&
+           a2.substr(overlap) == b2;
+}
+} // namespace
+
 const DirIdentity* ListDetail::findDirIdentity(const DirIdentities& dirs, const QByteArray& prefix,
                                                const QByteArray& path) {
     if (!path.endsWith('/'))
         return nullptr;
-    const QByteArray rest = path.startsWith(prefix) ? path.mid(prefix.size()) : path;
-    const auto found = dirs.find(rest.toStdString());
+    const auto found = dirs.find(dirKey(prefix, path));
     return found == dirs.end() ? nullptr : &found->second;
 }
 
@@ -753,6 +779,66 @@ std::shared_ptr<const ListSnapshot> ResultListModel::snapshot() const {
     s->m_entries = m_entries;
     s->m_dirs = m_dirs;
     return s;
+}
+
+std::shared_ptr<const ListSnapshot> ResultListModel::snapshot(const std::vector<int>& rows) const {
+    auto s = std::make_shared<ListSnapshot>();
+    s->m_prefix = m_prefix;
+    size_t bytes = 0;
+    for (const int row : rows)
+        bytes += lengthOf(m_entries.at(static_cast<size_t>(row)));
+    s->m_store.reserve(bytes);
+    s->m_entries.reserve(rows.size());
+    // Only the rows' own bytes are copied, and only their folders' identities.
+    for (const int row : rows) {
+        Entry e = m_entries[static_cast<size_t>(row)];
+        const std::string_view rest = restView(e);
+        e.offset = static_cast<std::uint32_t>(s->m_store.size());
+        s->m_store.insert(s->m_store.end(), rest.begin(), rest.end());
+        s->m_entries.push_back(e);
+        if (rest.empty() || rest.back() != '/')
+            continue;
+        const QByteArray whole = path(row);
+        if (const DirIdentity* identity = directoryIdentity(whole))
+            s->m_dirs.emplace(dirKey(m_prefix, whole), *identity);
+    }
+    return s;
+}
+
+bool ResultListModel::holds(int row, const ListSnapshot& snapshot, int index) const {
+    if (row < 0 || row >= count() || index < 0 || index >= snapshot.count())
+        return false;
+    const auto [prefix, rest] = pathParts(row);
+    const Entry& e = snapshot.m_entries[static_cast<size_t>(index)];
+    const std::string_view theirs = bytesOf(snapshot.m_store, e);
+    return sameJoined(prefix, rest,
+                      (e.length & kPrefixed) ? viewOf(snapshot.m_prefix) : std::string_view(),
+                      theirs);
+}
+
+std::vector<int> ResultListModel::rowsOf(const ListSnapshot& snapshot,
+                                         const std::vector<int>& indices) const {
+    std::vector<int> rows(indices.size(), -1);
+    if (indices.empty())
+        return rows;
+    std::vector<QByteArray> paths;
+    paths.reserve(indices.size());
+    std::unordered_map<std::string_view, size_t> sought;
+    sought.reserve(indices.size());
+    for (const int index : indices)
+        paths.push_back(snapshot.path(index));
+    for (size_t k = 0; k < paths.size(); ++k)
+        sought.emplace(viewOf(paths[k]), k);
+    std::string whole;
+    for (int row = 0; row < count(); ++row) {
+        const auto [prefix, rest] = pathParts(row);
+        whole.assign(prefix);
+        whole.append(rest);
+        const auto found = sought.find(whole);
+        if (found != sought.end() && rows[found->second] < 0)
+            rows[found->second] = row;
+    }
+    return rows;
 }
 
 } // namespace Varnolt

@@ -141,8 +141,9 @@ private:
     ListDetail::DirIdentities m_dirs;
 };
 
-// A copy of the list's paths as they were at one moment: Delete All works
-// on what its question counted, whatever the list does meanwhile.
+// A copy of the list's paths (all of them or some rows') as they were at
+// one moment: a deletion works on what its question counted, whatever the
+// list does meanwhile.
 class ListSnapshot {
 public:
     int count() const { return static_cast<int>(m_entries.size()); }
@@ -241,7 +242,16 @@ public:
     void finishAdding();
     // Keeps the entries whose flag is false, in order, in one pass.
     void removeFlagged(const std::vector<bool>& remove);
+    // Every entry listed, or the given rows' entries in the order given.
     std::shared_ptr<const ListSnapshot> snapshot() const;
+    std::shared_ptr<const ListSnapshot> snapshot(const std::vector<int>& rows) const;
+    // Whether row holds the entry of the snapshot at index (the same path:
+    // a path is listed once).
+    bool holds(int row, const ListSnapshot& snapshot, int index) const;
+    // The rows the snapshot's entries at indices stand in now, in the same
+    // order; -1 for one not listed. One pass over the list, wherever a sort
+    // or a change has put them.
+    std::vector<int> rowsOf(const ListSnapshot& snapshot, const std::vector<int>& indices) const;
 
 private:
     using Entry = ListDetail::Entry;

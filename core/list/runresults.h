@@ -106,6 +106,10 @@ struct DeleteSummary {
     bool cancelled = false;
 };
 
+// What a deletion takes: every entry of the list (Delete All) or the rows
+// the user selected in it (Delete Selected).
+enum class DeleteScope { All, Selected };
+
 // How a deletion ended.
 struct DeleteOutcome {
     DeleteSummary summary;

@@ -180,11 +180,17 @@ QStringList deletionNotices(const ListFacts& facts, const ShownNow& shown) {
 }
 
 QString confirmAllText(bool toTrash, const ListTally& tally, const ListFacts& facts,
-                       const QStringList& notices) {
+                       const QStringList& notices, DeleteScope scope) {
     QString text;
     for (const QString& line : notices)
         text += line + QStringLiteral("\n");
-    text += toTrash ? Texts::tr("Are you sure you want to move files in the list to the trash?")
+    if (scope == DeleteScope::Selected)
+        text += toTrash
+                    ? Texts::tr("Are you sure you want to move the selected files to the trash?")
+                    : Texts::tr("Are you sure you want to delete the selected files permanently?");
+    else
+        text += toTrash
+                    ? Texts::tr("Are you sure you want to move files in the list to the trash?")
                     : Texts::tr("Are you sure you want to delete files in the list permanently?");
     const QString found = Texts::tr("%1, found %2", "3 files, 2.9 kB, found in /src")
                               .arg(tallyText(tally), foundIn(displayName(facts.startDir), facts));

@@ -31,9 +31,11 @@ QString deletionStoppedText(bool toTrash, const DeleteSummary& summary);
 // built from what the window shows now.
 QStringList deletionNotices(const ListFacts& facts, const ShownNow& shown);
 // The texts of the questions, for deleting or (toTrash) for moving to the
-// trash. Sizes are in the units the desktop shows.
+// trash. Sizes are in the units the desktop shows. The overall question
+// names what it takes: the files in the list, or the selected ones (tally
+// counts those alone).
 QString confirmAllText(bool toTrash, const ListTally& tally, const ListFacts& facts,
-                       const QStringList& notices);
+                       const QStringList& notices, DeleteScope scope = DeleteScope::All);
 QString confirmFileText(bool toTrash, const QByteArray& path, std::int64_t bytes);
 QString failureText(bool toTrash, const QByteArray& path, std::error_code error);
 QString folderChangedText(const QByteArray& startDir);

@@ -46,6 +46,13 @@ void waitIdle(CleanupSession& s) {
         loop.exec();
 }
 
+QStringList texts(const std::vector<std::string>& strings) {
+    QStringList out;
+    for (const std::string& s : strings)
+        out << QString::fromStdString(s);
+    return out;
+}
+
 QStringList listedPaths(const CleanupSession& s) {
     QStringList out;
     for (int i = 0; i < s.results().count(); ++i)
@@ -371,6 +378,192 @@ TEST(CleanupSession, DeleteAllDeletesOnlyWhatItsQuestionCounted) {
                   (QStringList{QString::fromStdString(t.path("start/late.bak")),
                                QString::fromStdString(t.path("start/queued.bak"))}));
     }
+}
+
+// Delete Selected deletes the chosen rows' entries, those and no others:
+// every other row stays on disk and in the list, whatever order the list is
+// in when they are chosen and whatever it does while the run goes on (a
+// sort, new entries that move the rows). Its question counts the chosen
+// rows alone, and asks about them in the list's order.
+TEST(CleanupSession, DeleteSelectedDeletesExactlyTheChosenRows) {
+    // Listed in path order: a.bak b.bak c.bak p/__pycache__/ sub/d.bak sub/e.bak
+    const std::pair<const char*, const char*> files[] = {{"a.bak", "12345"},
+                                                         {"b.bak", "1"},
+                                                         {"c.bak", "123"},
+                                                         {"sub/d.bak", "1234"},
+                                                         {"sub/e.bak", "12"},
+                                                         {"p/__pycache__/x.pyc", "123456"},
+                                                         {"p/__pycache__/y.pyc", "1234567"}};
+    const std::vector<std::string> entries = {"a.bak",          "b.bak",     "c.bak",
+                                              "p/__pycache__/", "sub/d.bak", "sub/e.bak"};
+    // What happens at the second question asked file by file.
+    enum class During { Nothing, Sort, Grow, Cancel };
+    struct Case {
+        const char* name;
+        int sortColumn; // the list's order when the rows are chosen
+        std::vector<int> rows;
+        bool confirmEach;
+        During during;
+        // The entries deleted; the files asked about, in order (file by
+        // file), else the overall question's count.
+        std::vector<std::string> deleted, asked;
+        const char* counted;
+    };
+    using Model = ResultListModel;
+    const Case cases[] = {
+        {"one row",
+         Model::kPathOrder,
+         {2},
+         false,
+         During::Nothing,
+         {"c.bak"},
+         {},
+         "1 file, 3 bytes"},
+        {"rows apart",
+         Model::kPathOrder,
+         {5, 0, 2},
+         false,
+         During::Nothing,
+         {"a.bak", "c.bak", "sub/e.bak"},
+         {},
+         "3 files, 10 bytes"},
+        {"a folder listed whole",
+         Model::kPathOrder,
+         {3, 1},
+         false,
+         During::Nothing,
+         {"b.bak", "p/__pycache__/"},
+         {},
+         "1 file and 1 folder with 2 files, 14 bytes"},
+        // By size, largest first: p/__pycache__/ a.bak sub/d.bak c.bak ...
+        {"chosen in a list sorted by size",
+         Model::SizeColumn,
+         {3, 0},
+         true,
+         During::Nothing,
+         {"p/__pycache__/", "c.bak"},
+         {"p/__pycache__/", "c.bak"},
+         nullptr},
+        {"the list sorted while it runs",
+         Model::kPathOrder,
+         {0, 2, 5},
+         true,
+         During::Sort,
+         {"a.bak", "c.bak", "sub/e.bak"},
+         {"a.bak", "c.bak", "sub/e.bak"},
+         nullptr},
+        {"entries join the list while it runs",
+         Model::kPathOrder,
+         {1, 4},
+         true,
+         During::Grow,
+         {"b.bak", "sub/d.bak"},
+         {"b.bak", "sub/d.bak"},
+         nullptr},
+        {"cancelled part way",
+         Model::kPathOrder,
+         {0, 2, 5},
+         true,
+         During::Cancel,
+         {"a.bak"},
+         {"a.bak", "c.bak"},
+         nullptr},
+    };
+    for (const bool ownThread : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (ownThread ? ", on a thread of its own" : ", on the caller's thread"));
+            TempTree t;
+            for (const auto& [name, text] : files)
+                t.file(std::string("start/") + name, text);
+            CleanupSession session;
+            ASSERT_FALSE(session.buildList(search(t.path("start"), {"*.bak", "__pycache__/"})));
+            const QString start = QString::fromStdString(t.path("start/"));
+            ASSERT_EQ(listedPaths(session).replaceInStrings(start, ""), texts(entries));
+            if (c.sortColumn != Model::kPathOrder)
+                session.results().sort(c.sortColumn, Qt::DescendingOrder);
+            ScriptedQuestions questions;
+            int asked = 0;
+            QStringList expectedList = texts(entries);
+            questions.beforeAnswer = [&](const QByteArray&) {
+                if (++asked != 2)
+                    return;
+                switch (c.during) {
+                case During::Nothing:
+                    break;
+                case During::Sort:
+                    session.results().sort(Model::NameColumn, Qt::DescendingOrder);
+                    break;
+                case During::Grow:
+                    // Lands among the rows still to go, and moves them.
+                    t.file("start/late.bak");
+                    TestSupport::addFound(session.results(), t.path("start/late.bak"),
+                                          t.path("start/"));
+                    session.results().flush();
+                    expectedList << "late.bak";
+                    break;
+                case During::Cancel:
+                    questions.each = ScriptedQuestions::Answer::Cancel;
+                    break;
+                }
+            };
+            const DeleteOptions options = deleteOptions(c.confirmEach);
+            if (ownThread) {
+                session.startDeleteSelected(c.rows, options, questions);
+                ASSERT_TRUE(session.isDeleting());
+                EXPECT_EQ(session.deletionTotal(), static_cast<int>(c.rows.size()));
+                waitIdle(session);
+            } else {
+                session.deleteSelected(c.rows, options, questions);
+            }
+            QStringList expectedAsked;
+            if (c.counted)
+                expectedAsked << "all Are you sure you want to delete the selected files "
+                                 "permanently?\n" +
+                                     QString(c.counted) + ", found in " + start.chopped(1);
+            for (const std::string& entry : c.asked)
+                expectedAsked << "file " + start + QString::fromStdString(entry);
+            EXPECT_EQ(questions.asked, expectedAsked);
+            for (const std::string& entry : c.deleted)
+                expectedList.removeOne(QString::fromStdString(entry));
+            for (const std::string& entry : entries)
+                EXPECT_EQ(exists(t.path("start/" + entry)),
+                          std::count(c.deleted.begin(), c.deleted.end(), entry) == 0)
+                    << entry;
+            QStringList listed = listedPaths(session).replaceInStrings(start, "");
+            listed.sort();
+            expectedList.sort();
+            EXPECT_EQ(listed, expectedList) << "every row not deleted stays";
+            EXPECT_EQ(session.lastSummary().deleted, static_cast<int>(c.deleted.size()));
+            EXPECT_EQ(session.lastSummary().cancelled, c.during == During::Cancel);
+        }
+    }
+}
+
+// Delete Selected without a listed row does nothing; rows past the list's
+// end are passed over.
+TEST(CleanupSession, DeleteSelectedWithoutRowsDoesNothing) {
+    TempTree t;
+    t.file("start/a.bak");
+    t.file("start/b.bak");
+    CleanupSession session;
+    ASSERT_FALSE(session.buildList(search(t.path("start"), {"*.bak"})));
+    ScriptedQuestions questions;
+    for (const std::vector<int>& rows : {std::vector<int>{}, std::vector<int>{2, -1}}) {
+        session.deleteSelected(rows, deleteOptions(false), questions);
+        session.startDeleteSelected(rows, deleteOptions(false), questions);
+        EXPECT_FALSE(session.isBusy());
+    }
+    EXPECT_TRUE(questions.asked.isEmpty());
+    session.deleteSelected({1, 1, 7}, deleteOptions(false), questions);
+    EXPECT_EQ(questions.asked.size(), 1);
+    EXPECT_TRUE(questions.asked.value(0).endsWith(
+        "the selected files permanently?\n1 file, 1 byte, found in " +
+        QString::fromStdString(t.path("start"))))
+        << questions.asked.value(0).toStdString();
+    EXPECT_FALSE(exists(t.path("start/b.bak")));
+    EXPECT_TRUE(exists(t.path("start/a.bak")));
+    EXPECT_EQ(listedPaths(session), QStringList{QString::fromStdString(t.path("start/a.bak"))});
 }
 
 // Questions of a run on its own thread are asked on the session's thread,

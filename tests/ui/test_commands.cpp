@@ -28,6 +28,7 @@
 #include "support/qtprint.h"
 
 #include <algorithm>
+#include <deque>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -518,6 +519,182 @@ TEST_F(Commands, RemoveFromListWithNothingSelected) {
     EXPECT_EQ(m_f.boxes.texts(), QStringList{"Please highlight file(s) to remove first."});
     EXPECT_EQ(m_f.boxes.shown[0].type, QMessageBox::Information);
     EXPECT_EQ(ui(w).listBox1->count(), 1);
+}
+
+// ---- Delete Selected ----------------------------------------------------
+
+// Selects the rows given (and only those), as Ctrl+clicks would.
+void selectRows(MainWindow& w, const std::vector<int>& rows) {
+    QItemSelectionModel* selection = ui(w).listBox1->selectionModel();
+    selection->clearSelection();
+    for (const int row : rows)
+        selection->select(ui(w).listBox1->model()->index(row, 0),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+QAction* deleteSelectedAction(const MainWindow& w) {
+    return w.findChild<QAction*>("deleteSelectedAction");
+}
+
+// Delete Selected, by its key, its File menu command or the list's own
+// menu, deletes exactly the selected rows' files from the disk (or moves
+// them to the trash) with Delete All's questions, counting only them; the
+// rows not selected stay on disk and in the list. Delete alone still only
+// takes rows out of the list.
+TEST_F(Commands, DeleteSelectedDeletesTheSelectedRowsAlone) {
+    enum class Via { Key, FileMenu, ListMenu };
+    const struct {
+        const char* name;
+        Via via;
+        bool toTrash, confirmEach;
+        std::deque<QMessageBox::StandardButton> answers;
+        QString question; // the first box
+    } cases[] = {
+        {"Shift+Delete",
+         Via::Key,
+         false,
+         false,
+         {QMessageBox::Yes},
+         "Are you sure you want to delete the selected files permanently?\n2 files, 2 bytes"},
+        {"the File menu, to the trash",
+         Via::FileMenu,
+         true,
+         false,
+         {QMessageBox::Yes},
+         "Are you sure you want to move the selected files to the trash?\n2 files, 2 bytes"},
+        {"the list's menu, file by file",
+         Via::ListMenu,
+         false,
+         true,
+         {QMessageBox::Yes, QMessageBox::Yes},
+         "Are you sure you want to delete this file permanently?\n\nFile: "},
+    };
+    const char* names[] = {"a.bak", "b.bak", "c.bak", "d.bak", "e.bak"};
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowFixture f;
+        for (const char* n : names)
+            f.home.file(std::string("start/") + n);
+        MainWindow& w = f.create();
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        ui(w).fileMask1->setCurrentIndex(Bak);
+        w.applyFileType();
+        w.buildList();
+        ASSERT_TRUE(waitIdle(w));
+        ASSERT_EQ(ui(w).listBox1->count(), 5);
+        ui(w).chkConfirm->setChecked(c.confirmEach);
+        ui(w).mnuMoveToTrash->setChecked(c.toTrash);
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(f.home.path("data")));
+        ResultListView* list = ui(w).listBox1;
+        list->setFocus();
+
+        // Nothing selected: the key does nothing at all.
+        selectRows(w, {});
+        QTest::keyClick(list, Qt::Key_Delete, Qt::ShiftModifier);
+        EXPECT_FALSE(w.session().isBusy());
+        EXPECT_TRUE(f.boxes.shown.empty());
+        EXPECT_EQ(list->count(), 5);
+
+        selectRows(w, {1, 3});
+        f.boxes.script = c.answers;
+        switch (c.via) {
+        case Via::Key:
+            QTest::keyClick(list, Qt::Key_Delete, Qt::ShiftModifier);
+            break;
+        case Via::FileMenu:
+            deleteSelectedAction(w)->trigger();
+            break;
+        case Via::ListMenu: {
+            // Its command, as a click on it gives it (the menu itself opens
+            // in the next test: a menu shown here would keep the focus
+            // from the window on a platform without a window manager).
+            auto* menu = w.findChild<QMenu*>("listContextMenu");
+            ASSERT_NE(menu, nullptr);
+            menu->actions().at(1)->trigger();
+            break;
+        }
+        }
+        ASSERT_TRUE(waitIdle(w));
+        qputenv("XDG_DATA_HOME", dataHome);
+        ASSERT_EQ(f.boxes.shown.size(), c.answers.size());
+        EXPECT_TRUE(f.boxes.shown[0].text.startsWith(c.question))
+            << f.boxes.shown[0].text.toStdString();
+        for (const char* n : names) {
+            const bool selected = n[0] == 'b' || n[0] == 'd';
+            EXPECT_EQ(exists(f.home.path(std::string("start/") + n)), !selected) << n;
+            EXPECT_EQ(exists(f.home.path(std::string("data/Trash/files/") + n)),
+                      selected && c.toTrash)
+                << n;
+        }
+        const auto path = [&](const char* n) {
+            return QString::fromStdString(f.home.path(std::string("start/") + n));
+        };
+        EXPECT_EQ(listed(w), (QStringList{path("a.bak"), path("c.bak"), path("e.bak")}));
+        EXPECT_EQ(ui(w).lblOutcome->text(), c.toTrash
+                                                ? "2 moved to the trash, 0 failed, 2 bytes moved"
+                                                : "2 deleted, 0 failed, 2 bytes freed");
+
+        // Delete alone takes the selected row out of the list, and leaves
+        // its file where it is.
+        f.boxes.shown.clear();
+        list->setFocus();
+        selectRows(w, {0});
+        QTest::keyClick(list, Qt::Key_Delete);
+        EXPECT_TRUE(f.boxes.shown.empty());
+        EXPECT_EQ(listed(w), (QStringList{path("c.bak"), path("e.bak")}));
+        EXPECT_TRUE(exists(f.home.path("start/a.bak")));
+    }
+}
+
+// Delete Selected is in the File menu beside Delete All and in the list's
+// own menu with Remove From List; it can be used only while rows are
+// selected and no run goes on, and is away with the list's other commands.
+TEST_F(Commands, DeleteSelectedIsThereWhileRowsAreSelected) {
+    for (const char* n : {"a.bak", "b.bak", "c.bak"})
+        m_f.home.file(std::string("start/") + n);
+    MainWindow& w = m_f.create();
+    QAction* action = deleteSelectedAction(w);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->text(), "Delete &Selected");
+    EXPECT_FALSE(action->statusTip().isEmpty());
+    const QList<QAction*> file = ui(w).f1->actions();
+    ASSERT_TRUE(file.contains(ui(w).fileDelete));
+    EXPECT_EQ(file.value(file.indexOf(ui(w).fileDelete) + 1), action) << "beside Delete All";
+    auto* menu = w.findChild<QMenu*>("listContextMenu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->actions(), (QList<QAction*>{ui(w).fileRemove, action}));
+    EXPECT_FALSE(action->isVisible()) << "no list yet";
+
+    build(Bak);
+    ASSERT_EQ(ui(w).listBox1->count(), 3);
+    ASSERT_TRUE(ui(w).listBox1->selectedRows().empty());
+    EXPECT_TRUE(action->isVisible());
+    EXPECT_FALSE(action->isEnabled()) << "nothing selected";
+    ResultListView* list = ui(w).listBox1;
+    emit list->customContextMenuRequested(QPoint(2, 2));
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_FALSE(action->isEnabled());
+    menu->close();
+    selectRows(w, {1});
+    EXPECT_TRUE(action->isEnabled());
+    {
+        // While a run goes on, it cannot be used, nor its menu opened.
+        RunGate gate(w.session(), [] { return true; });
+        w.buildList();
+        ASSERT_TRUE(gate.waitPaused());
+        selectRows(w, {0});
+        EXPECT_FALSE(action->isEnabled());
+        emit list->customContextMenuRequested(QPoint(2, 2));
+        EXPECT_FALSE(menu->isVisible());
+    }
+    ASSERT_TRUE(waitIdle(w));
+    selectRows(w, {0, 2});
+    EXPECT_TRUE(action->isEnabled());
+    selectRows(w, {});
+    EXPECT_FALSE(action->isEnabled());
 }
 
 } // namespace

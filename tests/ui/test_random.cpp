@@ -99,17 +99,17 @@ enum class Kind {
     ToggleSpare,
     Select,
     Restock,
+    DeleteSelected,
 };
 
-const char* const kKindNames[] = {
-    "BuildList",   "Cancel",          "DeleteAll",
-    "Remove",      "Print",           "About",
-    "ToggleTrash", "ToggleConfirm",   "ToggleSubdirs",
-    "ToggleHints", "ChangeDirectory", "ChangeFileType",
-    "Key",         "HandOver",        "Step",
-    "Finish",      "ChangeTree",      "ChangeTreeDuringRun",
-    "ToggleSpare", "Select",          "Restock",
-};
+const char* const kKindNames[] = {"BuildList",     "Cancel",          "DeleteAll",
+                                  "Remove",        "Print",           "About",
+                                  "ToggleTrash",   "ToggleConfirm",   "ToggleSubdirs",
+                                  "ToggleHints",   "ChangeDirectory", "ChangeFileType",
+                                  "Key",           "HandOver",        "Step",
+                                  "Finish",        "ChangeTree",      "ChangeTreeDuringRun",
+                                  "ToggleSpare",   "Select",          "Restock",
+                                  "DeleteSelected"};
 
 struct Action {
     Kind kind;
@@ -165,14 +165,14 @@ std::vector<Action> generate(std::uint64_t seed) {
     const auto pick = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
     // Weights: runs and their steps are what most faults hang on.
     const std::vector<std::pair<Kind, int>> weights = {
-        {Kind::BuildList, 10},  {Kind::Cancel, 4},          {Kind::DeleteAll, 10},
-        {Kind::Remove, 5},      {Kind::Print, 1},           {Kind::About, 1},
-        {Kind::ToggleTrash, 2}, {Kind::ToggleConfirm, 4},   {Kind::ToggleSubdirs, 2},
-        {Kind::ToggleHints, 1}, {Kind::ChangeDirectory, 4}, {Kind::ChangeFileType, 4},
-        {Kind::Key, 6},         {Kind::HandOver, 2},        {Kind::Step, 22},
-        {Kind::Finish, 6},      {Kind::ChangeTree, 5},      {Kind::ChangeTreeDuringRun, 4},
-        {Kind::ToggleSpare, 2}, {Kind::Select, 8},          {Kind::Restock, 4},
-    };
+        {Kind::BuildList, 10},    {Kind::Cancel, 4},          {Kind::DeleteAll, 10},
+        {Kind::Remove, 5},        {Kind::Print, 1},           {Kind::About, 1},
+        {Kind::ToggleTrash, 2},   {Kind::ToggleConfirm, 4},   {Kind::ToggleSubdirs, 2},
+        {Kind::ToggleHints, 1},   {Kind::ChangeDirectory, 4}, {Kind::ChangeFileType, 4},
+        {Kind::Key, 6},           {Kind::HandOver, 2},        {Kind::Step, 22},
+        {Kind::Finish, 6},        {Kind::ChangeTree, 5},      {Kind::ChangeTreeDuringRun, 4},
+        {Kind::ToggleSpare, 2},   {Kind::Select, 8},          {Kind::Restock, 4},
+        {Kind::DeleteSelected, 6}};
     int total = 0;
     for (const auto& w : weights)
         total += w.second;
@@ -387,6 +387,9 @@ private:
     // What the user confirmed for the run going on: the directory the list
     // was built in, and the entry's path below it.
     std::set<std::pair<DirKey, std::string>> m_confirmed;
+    // The entries selected when the run going on started as Delete
+    // Selected: all that its question for every file confirms.
+    std::optional<std::set<QByteArray>> m_selectedRun;
     // The work tree's repository; the paths its index tracks (as the test
     // put them there), and those it tracked when the action began.
     std::unique_ptr<TestSupport::GitRepo> m_repo, m_nested;
@@ -453,7 +456,9 @@ QMessageBox::StandardButton RandomBoxes::ask(const QString& text, QMessageBox::I
     const QMessageBox::StandardButton answer = choices[rng() % choices.size()];
     // The lists of files the user says yes to.
     const bool overall = text.contains("Are you sure you want to delete files in the list") ||
-                         text.contains("Are you sure you want to move files in the list");
+                         text.contains("Are you sure you want to move files in the list") ||
+                         text.contains("Are you sure you want to delete the selected files") ||
+                         text.contains("Are you sure you want to move the selected files");
     const bool single = text.contains("Are you sure you want to delete this file") ||
                         text.contains("Are you sure you want to move this file");
     const bool folder = text.contains("Are you sure you want to delete this folder") ||
@@ -486,6 +491,11 @@ void Sequence::confirmed(const QByteArray& path) {
 }
 
 void Sequence::confirmedList() {
+    if (m_selectedRun) {
+        for (const QByteArray& path : *m_selectedRun)
+            confirmed(path);
+        return;
+    }
     const ResultListModel& list = m_window->session().results();
     for (int i = 0; i < list.count(); ++i)
         confirmed(list.path(i));
@@ -725,6 +735,29 @@ void Sequence::perform(const Action& a) {
             break;
         }
         break;
+    case Kind::DeleteSelected: {
+        // Half the time the rows chosen before (perhaps while the list
+        // filled) are the ones deleted.
+        if (a.b % 2 != 0)
+            chooseRows(a.a / 3, a.b);
+        const bool idle = !w.session().isBusy();
+        const std::set<QByteArray> chosen = selectedPaths();
+        switch (a.a % 3) {
+        case 0:
+            w.findChild<QMenu*>(QStringLiteral("listContextMenu"))->actions().at(1)->trigger();
+            break;
+        case 1:
+            w.findChild<QAction*>(QStringLiteral("deleteSelectedAction"))->trigger();
+            break;
+        case 2:
+            c.listBox1->setFocus();
+            key(c.listBox1, Qt::Key_Delete, Qt::ShiftModifier);
+            break;
+        }
+        if (idle && w.session().isDeleting())
+            m_selectedRun = chosen;
+        break;
+    }
     case Kind::Select:
         chooseRows(a.a, a.b);
         break;
@@ -1100,8 +1133,10 @@ std::string Sequence::run() {
         const bool busy = w.session().isBusy();
         // Nothing can be deleted without a run; a new run starts with
         // nothing confirmed.
-        if (!busy)
+        if (!busy) {
             m_confirmed.clear();
+            m_selectedRun.reset();
+        }
         struct Inputs {
             int type;
             QByteArray dir;
