@@ -995,14 +995,64 @@ Masken, die auf jeden Namen passen (*.*, *), dienen nur zum Ansehen.
         <translation>Die Dateitypen wurden nicht in %1 gespeichert: es sind mehr als %2</translation>
     </message>
     <message>
-        <source>The file types were not saved to %1: Type%2: %3</source>
-        <translation>Die Dateitypen wurden nicht in %1 gespeichert: Type%2: %3</translation>
         <source>Are you sure you want to move the selected files to the trash?</source>
         <translation>Möchten Sie die ausgewählten Dateien wirklich in den Papierkorb verschieben?</translation>
     </message>
     <message>
         <source>Are you sure you want to delete the selected files permanently?</source>
         <translation>Möchten Sie die ausgewählten Dateien wirklich endgültig löschen?</translation>
+    </message>
+    <message>
+        <source>it holds the Git repository %1</source>
+        <translation>er enthält das Git-Repository %1</translation>
+    </message>
+    <message>
+        <source>Git tracks %1</source>
+        <translation>Git verfolgt %1</translation>
+    </message>
+    <message>
+        <source>it holds a Git repository</source>
+        <translation>er enthält ein Git-Repository</translation>
+    </message>
+    <message>
+        <source>Git tracks it</source>
+        <translation>Git verfolgt sie</translation>
+    </message>
+    <message>
+        <source>CMake build folders (holding CMakeCache.txt)</source>
+        <translation>CMake-Build-Ordner (mit CMakeCache.txt)</translation>
+    </message>
+    <message>
+        <source>Gradle build output (build, .gradle beside build.gradle)</source>
+        <translation>Gradle-Build-Ausgabe (build, .gradle neben build.gradle)</translation>
+    </message>
+    <message>
+        <source>Python tooling (.tox, .nox, *.egg-info)</source>
+        <translation>Python-Werkzeuge (.tox, .nox, *.egg-info)</translation>
+    </message>
+    <message>
+        <source>JavaScript build output (.next, .parcel-cache, dist beside package.json)</source>
+        <translation>JavaScript-Build-Ausgabe (.next, .parcel-cache, dist neben package.json)</translation>
+    </message>
+    <message>
+        <source>Project artefacts (all build and package folders)</source>
+        <translation>Projekt-Artefakte (alle Build- und Paketordner)</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; lists by itself and cannot be combined with other types</source>
+        <translation>&quot;%1&quot; listet selbst auf und lässt sich nicht mit anderen Typen kombinieren</translation>
+    </message>
+    <message>
+        <source>no file is named after its &quot;%!&quot;</source>
+        <translation>nach seinem &quot;%!&quot; ist keine Datei genannt</translation>
+    </message>
+    <message>
+        <source>no file is named after its &quot;/%&quot;</source>
+        <translation>nach seinem &quot;/%&quot; ist keine Datei genannt</translation>
+    </message>
+    <message>
+        <source>The file types were not saved to %1: Type%2: %3</source>
+        <translation>Die Dateitypen wurden nicht in %1 gespeichert: Type%2: %3</translation>
     </message>
 </context>
 <context>
@@ -1042,6 +1092,16 @@ Varnolt wurde in C++ mit dem Qt-Toolkit geschrieben, mit dem Ziel, genau das zu 
     <message>
         <source>About the program</source>
         <translation>Über das Programm</translation>
+    </message>
+</context>
+<context>
+    <name>Varnolt::FileTypeBox</name>
+    <message numerus="yes">
+        <source>%n types: %1</source>
+        <translation>
+            <numerusform>%n Typ: %1</numerusform>
+            <numerusform>%n Typen: %1</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1370,14 +1430,48 @@ Varnolt wurde in C++ mit dem Qt-Toolkit geschrieben, mit dem Ziel, genau das zu 
         <translation>Eigene &amp;Dateitypen...</translation>
     </message>
     <message>
-        <source>Add, change or delete your own file types</source>
-        <translation>Eigene Dateitypen hinzufügen, ändern oder löschen</translation>
         <source>Delete &amp;Selected</source>
         <translation>&amp;Ausgewählte löschen</translation>
     </message>
     <message>
         <source>Delete the selected files from disk (Shift+Delete in the list)</source>
         <translation>Die ausgewählten Dateien vom Datenträger löschen (Umschalt+Entf in der Liste)</translation>
+    </message>
+    <message>
+        <source>Selected in %1: %2</source>
+        <translation>Ausgewählt in %1: %2</translation>
+    </message>
+    <message>
+        <source>Tick several types (Space, or a click on an item&apos;s box) to list them together</source>
+        <translation>Mehrere Typen ankreuzen (Leertaste oder ein Klick auf das Kästchen eines Eintrags), um sie zusammen aufzulisten</translation>
+    </message>
+    <message>
+        <source>Sho&amp;w Spared...</source>
+        <translation>&amp;Verschonte zeigen...</translation>
+    </message>
+    <message>
+        <source>What Git kept out of the list, and why</source>
+        <translation>Was Git aus der Liste herausgehalten hat, und warum</translation>
+    </message>
+    <message>
+        <source> days</source>
+        <translation> Tage</translation>
+    </message>
+    <message>
+        <source>any age</source>
+        <translation>jedes Alter</translation>
+    </message>
+    <message>
+        <source>List only what is older: a file by its time, a folder by its newest file&apos;s (0: any age)</source>
+        <translation>Nur Älteres auflisten: eine Datei nach ihrer Zeit, einen Ordner nach der seiner neuesten Datei (0: jedes Alter)</translation>
+    </message>
+    <message>
+        <source>O&amp;lder than:</source>
+        <translation>Äl&amp;ter als:</translation>
+    </message>
+    <message>
+        <source>Add, change or delete your own file types</source>
+        <translation>Eigene Dateitypen hinzufügen, ändern oder löschen</translation>
     </message>
 </context>
 <context>
@@ -1452,6 +1546,37 @@ Varnolt wurde in C++ mit dem Qt-Toolkit geschrieben, mit dem Ziel, genau das zu 
     <message>
         <source>%1 files</source>
         <translation>%1 Dateien</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>Project</source>
+        <translation>Projekt</translation>
+    </message>
+</context>
+<context>
+    <name>Varnolt::SparedDialog</name>
+    <message>
+        <source>Spared by Git</source>
+        <translation>Von Git verschont</translation>
+    </message>
+    <message>
+        <source>These matches were left out of the list because Git keeps what they hold:</source>
+        <translation>Diese Treffer wurden nicht aufgelistet, weil Git behält, was sie enthalten:</translation>
+    </message>
+    <message>
+        <source>Spared entries</source>
+        <translation>Verschonte Einträge</translation>
+    </message>
+    <message>
+        <source>Left out</source>
+        <translation>Ausgelassen</translation>
+    </message>
+    <message>
+        <source>Why</source>
+        <translation>Warum</translation>
     </message>
 </context>
 </TS>

@@ -844,7 +844,7 @@ TEST_F(CommandLine, VersionControlRecordsAreNeverTouched) {
                              "\n" + type);
                 if (window) {
                     MainWindow& w = m_f.create(tree);
-                    ASSERT_EQ(ui(w).fileMask1->currentIndex(), index);
+                    ASSERT_EQ(ui(w).fileMask1->currentType(), index);
                     w.buildList();
                     ASSERT_TRUE(TestSupport::waitIdle(w));
                     if (w.session().filesListed() > 0) {

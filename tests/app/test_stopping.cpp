@@ -44,7 +44,7 @@ TEST(StopSignals, ASignalDuringPrintingCancelsTheJobAndTheWindowsClose) {
         for (int i = 0; i < 30; ++i)
             f.home.file("start/f" + std::to_string(10 + i) + ".bak");
         MainWindow& w = f.create();
-        ui(w).fileMask1->setCurrentIndex(3);
+        ui(w).fileMask1->setChosen({3}, 3);
         w.applyFileType();
         w.buildList();
         ASSERT_TRUE(TestSupport::waitIdle(w));

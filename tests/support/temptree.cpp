@@ -146,6 +146,13 @@ void TempTree::setMode(const std::string& rel, unsigned mode) {
         fail("chmod", p);
 }
 
+void TempTree::setTime(const std::string& rel, std::int64_t seconds) {
+    const std::string p = path(rel);
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    if (utimensat(AT_FDCWD, p.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+        fail("utimensat", p);
+}
+
 bool exists(const std::string& path) {
     struct stat st;
     return lstat(path.c_str(), &st) == 0;

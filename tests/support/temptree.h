@@ -3,6 +3,7 @@
 
 // A temporary directory tree built by a test and removed afterwards.
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ public:
     void link(const std::string& rel, const std::string& target);
     void fifo(const std::string& rel);
     void setMode(const std::string& rel, unsigned mode);
+    // Sets the modification (and access) time, in seconds since the epoch,
+    // of what stands at rel (a link itself).
+    void setTime(const std::string& rel, std::int64_t seconds);
     // A chain of levels directories named name below rel, longer than any
     // path the system takes in one piece, with a file fileName in each level
     // listed in fileLevels (1 is the first directory below rel). Returns the

@@ -4,6 +4,7 @@
 // A main window on a private settings file, started in a fixture directory.
 
 #include "directorywidgets.h"
+#include "filetypebox.h"
 #include "mainwindow.h"
 #include "resultlistview.h"
 #include "support/fakeboxes.h"
@@ -51,7 +52,7 @@ struct MainWindowControls {
     Varnolt::DriveComboBox* driveComboBox1;
     Varnolt::DirectoryTree* directoryListBox1;
     Varnolt::FileListBox* fileListBox1;
-    QComboBox* fileMask1;
+    Varnolt::FileTypeBox* fileMask1;
     QCheckBox* chkIncludeSubdirs;
     QCheckBox* chkConfirm;
     QCheckBox* chkMatch;

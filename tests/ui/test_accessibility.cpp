@@ -214,7 +214,7 @@ TEST_P(Accessibility, TheMainWindowSpeaksAndTabGoesRound) {
     EXPECT_EQ(joined(tabChain(&w, c.edtPath, problems)),
               joined(QStringList{"edtPath", "DriveComboBox1", "DirectoryListBox1", "FileListBox1",
                                  "FileMask1", "chkIncludeSubdirs", "chkConfirm", "edtExclude",
-                                 "chkMoveToTrash", "btnBuildList"}));
+                                 "spnOlderThan", "chkMoveToTrash", "btnBuildList"}));
     checkMnemonics(&w, problems);
     EXPECT_EQ(joined(problems), "") << "idle";
 
@@ -223,8 +223,8 @@ TEST_P(Accessibility, TheMainWindowSpeaksAndTabGoesRound) {
     EXPECT_EQ(joined(tabChain(&w, c.edtPath, problems)),
               joined(QStringList{"edtPath", "DriveComboBox1", "DirectoryListBox1", "FileListBox1",
                                  "FileMask1", "BtnRemove", "BtnPrint", "ListBox1",
-                                 "chkIncludeSubdirs", "chkConfirm", "edtExclude", "chkMoveToTrash",
-                                 "btnDeleteFile", "btnBuildList"}));
+                                 "chkIncludeSubdirs", "chkConfirm", "edtExclude", "spnOlderThan",
+                                 "chkMoveToTrash", "btnDeleteFile", "btnBuildList"}));
     checkMnemonics(&w, problems);
     EXPECT_EQ(joined(problems), "") << "with a list";
     EXPECT_EQ(QAccessible::queryAccessibleInterface(c.labelFilesFound)->text(QAccessible::Name),

@@ -65,7 +65,7 @@ protected:
     // Builds the list over the fixture's "start" directory.
     MainWindow& build(Entry e, bool subdirs = true) {
         MainWindow& w = m_f.window ? *m_f.window : m_f.create();
-        ui(w).fileMask1->setCurrentIndex(e);
+        ui(w).fileMask1->setChosen({e}, e);
         w.applyFileType();
         ui(w).chkIncludeSubdirs->setChecked(subdirs);
         w.buildList();
@@ -158,7 +158,7 @@ TEST_F(Commands, CancelDuringTheFirstMaskSkipsTheSecond) {
     m_f.home.file("start/y.~pas");
     MainWindow& w = m_f.create();
     RunGate gate(w.session(), [&] { return w.session().filesFound() >= 1; });
-    ui(w).fileMask1->setCurrentIndex(UnitsAndBackups);
+    ui(w).fileMask1->setChosen({UnitsAndBackups}, UnitsAndBackups);
     w.applyFileType();
     w.buildList();
     ASSERT_TRUE(gate.waitPaused());
@@ -199,7 +199,7 @@ TEST_F(Commands, ABusyWindowAppliesAHandedOverDirectoryWhenFree) {
     const QByteArray start = ui(w).directoryListBox1->directory();
     {
         RunGate gate(w.session(), [&] { return w.session().filesFound() >= 1; });
-        ui(w).fileMask1->setCurrentIndex(Bak);
+        ui(w).fileMask1->setChosen({Bak}, Bak);
         w.applyFileType();
         w.buildList();
         ASSERT_TRUE(gate.waitPaused());
@@ -229,7 +229,7 @@ TEST_F(Commands, ClosingDuringASearchStopsItAndWritesSettings) {
     w.show();
     {
         RunGate gate(w.session(), [&] { return w.session().filesFound() >= 1; });
-        ui(w).fileMask1->setCurrentIndex(Bak);
+        ui(w).fileMask1->setChosen({Bak}, Bak);
         w.applyFileType();
         w.buildList();
         ASSERT_TRUE(gate.waitPaused());
@@ -384,7 +384,7 @@ TEST_F(Commands, MatchRuleSparesUnitsWithoutSource) {
         ui(w).chkConfirm->setChecked(false);
         ui(w).chkMatch->setChecked(c.match);
         // The rule holds whether or not the box is shown.
-        ui(w).fileMask1->setCurrentIndex(Bak);
+        ui(w).fileMask1->setChosen({Bak}, Bak);
         w.applyFileType();
         ASSERT_FALSE(ui(w).chkMatch->isVisibleTo(&w));
         m_f.boxes.shown.clear();
@@ -478,7 +478,7 @@ TEST_F(Commands, RemoveFromListGoesOnAfterTheBlock) {
         for (int i = 0; i < c.entries; ++i)
             f.home.file("start/f" + std::to_string(i) + ".bak");
         MainWindow& w = f.create();
-        ui(w).fileMask1->setCurrentIndex(Bak);
+        ui(w).fileMask1->setChosen({Bak}, Bak);
         w.applyFileType();
         w.buildList();
         ASSERT_TRUE(waitIdle(w));
@@ -580,7 +580,7 @@ TEST_F(Commands, DeleteSelectedDeletesTheSelectedRowsAlone) {
         w.show();
         w.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-        ui(w).fileMask1->setCurrentIndex(Bak);
+        ui(w).fileMask1->setChosen({Bak}, Bak);
         w.applyFileType();
         w.buildList();
         ASSERT_TRUE(waitIdle(w));
@@ -789,7 +789,7 @@ TEST(DeleteAllScope, ActsOnlyInsideTheDirectoryTheListWasBuiltIn) {
                 if (!std::exchange(swapped, true))
                     row.swap(f.home);
             });
-        ui(w).fileMask1->setCurrentIndex(Bak);
+        ui(w).fileMask1->setChosen({Bak}, Bak);
         w.applyFileType();
         w.buildList();
         ASSERT_TRUE(waitIdle(w));
@@ -917,7 +917,7 @@ TEST_F(Commands, EscapeAndTheMnemonicStopASearch) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         RunGate gate(w.session(), [&] { return w.session().filesFound() >= 1; });
-        ui(w).fileMask1->setCurrentIndex(Bak);
+        ui(w).fileMask1->setChosen({Bak}, Bak);
         w.applyFileType();
         w.buildList();
         ASSERT_TRUE(gate.waitPaused());
@@ -969,7 +969,7 @@ TEST(ListOrder, OneOrderInEveryLocale) {
         for (const char* n : {"b.bak", "B2.bak", "a.bak", "C.bak", "sub/A.bak", "Sub2/z.bak"})
             f.home.file(std::string("start/") + n);
         MainWindow& w = f.create();
-        ui(w).fileMask1->setCurrentIndex(Bak);
+        ui(w).fileMask1->setChosen({Bak}, Bak);
         w.applyFileType();
         w.buildList();
         ASSERT_TRUE(waitIdle(w));

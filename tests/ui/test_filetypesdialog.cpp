@@ -121,10 +121,10 @@ TEST(FileTypesDialog, AnAddedTypeIsWrittenAndShownInTheTypeBox) {
         << f.readIni();
     EXPECT_EQ(typeBoxItems(w, kBuiltIn),
               QStringList{QString::fromUtf8("Patch files (*.patch) – Flicken")});
-    EXPECT_EQ(ui(w).fileMask1->currentIndex(), 3) << "the type chosen before stays";
+    EXPECT_EQ(ui(w).fileMask1->currentType(), 3) << "the type chosen before stays";
 
     // The new type is one to search with.
-    ui(w).fileMask1->setCurrentIndex(kBuiltIn);
+    ui(w).fileMask1->setChosen({kBuiltIn}, kBuiltIn);
     w.applyFileType();
     ASSERT_EQ(ui(w).fileListBox1->count(), 1);
     EXPECT_EQ(ui(w).fileListBox1->item(0)->text(), "fix.patch");
@@ -203,7 +203,7 @@ TEST(FileTypesDialog, WhatCannotBeSavedKeepsOKDisabledAndSaysWhy) {
     // Return wrote what OK writes: the type that only lists, which lists in
     // the file list but never builds a list.
     EXPECT_EQ(f.readIni(), "[FileTypes]\nType1=Backups|*.*\n");
-    ui(w).fileMask1->setCurrentIndex(kBuiltIn);
+    ui(w).fileMask1->setChosen({kBuiltIn}, kBuiltIn);
     w.applyFileType();
     EXPECT_FALSE(ui(w).btnBuildList->isEnabled());
 }
@@ -235,7 +235,7 @@ TEST(FileTypesDialog, DeletedTypesLeaveTheFileAndTheTypeBox) {
         c.ok->click();
     }));
     EXPECT_EQ(typeBoxItems(w, kBuiltIn), QStringList{"Three"});
-    EXPECT_EQ(ui(w).fileMask1->currentIndex(), kDefaultFileType);
+    EXPECT_EQ(ui(w).fileMask1->currentType(), kDefaultFileType);
     EXPECT_EQ(ui(w).fileListBox1->mask(), fileTypeCatalogue()[kDefaultFileType].masks);
     f.destroy();
     EXPECT_NE(f.readIni().find("Index=" + std::to_string(kDefaultFileType) + "\n"),

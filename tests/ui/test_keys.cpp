@@ -82,7 +82,7 @@ TEST(Keys, EachKeyRunsTheCommandOfTheFocusedControl) {
         w.show();
         w.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-        ui(w).fileMask1->setCurrentIndex(3);
+        ui(w).fileMask1->setChosen({3}, 3);
         w.applyFileType();
         ui(w).chkConfirm->setChecked(false);
         w.buildList();
@@ -95,7 +95,7 @@ TEST(Keys, EachKeyRunsTheCommandOfTheFocusedControl) {
         ASSERT_EQ(ui(w).listBox1->count(), 2);
         ui(w).listBox1->selectionModel()->select(ui(w).listBox1->model()->index(0, 0),
                                                  QItemSelectionModel::ClearAndSelect);
-        ui(w).fileMask1->setCurrentIndex(row.entry);
+        ui(w).fileMask1->setChosen({row.entry}, row.entry);
         w.applyFileType();
         f.boxes.shown.clear();
         f.boxes.script = {QMessageBox::No};
@@ -146,7 +146,7 @@ TEST(Keys, TheFocusComesBackAfterACommandAndEnterWithoutFocusRebuildsNothing) {
     w.show();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    ui(w).fileMask1->setCurrentIndex(3);
+    ui(w).fileMask1->setChosen({3}, 3);
     w.applyFileType();
 
     ui(w).btnBuildList->setFocus();
@@ -189,7 +189,7 @@ TEST(Keys, AMnemonicActsAtOnceNotUnderTheNextRun) {
     w.show();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    ui(w).fileMask1->setCurrentIndex(3);
+    ui(w).fileMask1->setChosen({3}, 3);
     w.applyFileType();
     const bool before = ui(w).chkIncludeSubdirs->isChecked();
     TestSupport::RunGate gate(w.session(), [] { return true; });

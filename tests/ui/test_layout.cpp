@@ -75,7 +75,7 @@ TEST(Layout, TheWindowKeepsItsSizeAndNothingJumps) {
     MainWindow& w = f.create();
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    ui(w).fileMask1->setCurrentIndex(kBak);
+    ui(w).fileMask1->setChosen({kBak}, kBak);
     w.applyFileType();
     QCoreApplication::processEvents();
     const Placement before = placementOf(w);

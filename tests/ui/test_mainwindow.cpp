@@ -86,7 +86,7 @@ TEST(MainWindow, FirstStartWithoutSettings) {
     EXPECT_EQ(visibleActionTexts(ui(w).f1),
               (QStringList{"&Build List", "Move to &Trash", "Spare Files Under &Version Control",
                            "&Own File Types...", "-", "E&xit"}));
-    EXPECT_EQ(ui(w).fileMask1->currentIndex(), 5)
+    EXPECT_EQ(ui(w).fileMask1->currentType(), 5)
         << "Editor backup files: what a new user meets first";
     EXPECT_TRUE(ui(w).chkIncludeSubdirs->isChecked());
     EXPECT_TRUE(ui(w).chkConfirm->isChecked());
@@ -174,7 +174,7 @@ TEST(MainWindow, CatalogueDrivesFileListBuildListAndMatch) {
     };
     ui(w).chkMatch->setChecked(true);
     for (const auto& c : cases) {
-        ui(w).fileMask1->setCurrentIndex(c.index);
+        ui(w).fileMask1->setChosen({c.index}, c.index);
         w.applyFileType();
         EXPECT_EQ(ui(w).chkMatch->isVisibleTo(&w), c.matchVisible) << c.index;
         EXPECT_EQ(ui(w).btnBuildList->isEnabled(), c.buildList) << c.index;
@@ -186,8 +186,12 @@ TEST(MainWindow, CatalogueDrivesFileListBuildListAndMatch) {
         EXPECT_EQ(shown, expected) << c.index;
         EXPECT_TRUE(ui(w).chkMatch->isChecked()) << "hiding keeps the tick";
     }
-    EXPECT_EQ(ui(w).fileMask1->count(), 15);
-    EXPECT_EQ(ui(w).fileMask1->itemText(4), "All files (*.*) - for searching only!!");
+    EXPECT_EQ(ui(w).fileMask1->count(), 20);
+    EXPECT_EQ(ui(w).fileMask1->itemText(ui(w).fileMask1->findData(4)),
+              "All files (*.*) - for searching only!!");
+    // Today's tools come first, the old unit and backup types last.
+    EXPECT_EQ(ui(w).fileMask1->itemData(0).toInt(), Varnolt::kDefaultFileType);
+    EXPECT_EQ(ui(w).fileMask1->itemData(19).toInt(), 4);
 }
 
 // A settings file's text without its [Window] section, which holds the
@@ -617,7 +621,7 @@ TEST(MainWindow, SettingsRoundTripAsText) {
     f.home.dir("start/deeper dir");
     {
         MainWindow& w = f.create();
-        ui(w).fileMask1->setCurrentIndex(2);
+        ui(w).fileMask1->setChosen({2}, 2);
         w.applyFileType();
         ui(w).chkMatch->setChecked(false);
         ui(w).directoryListBox1->setDirectory(
@@ -625,13 +629,14 @@ TEST(MainWindow, SettingsRoundTripAsText) {
         f.destroy();
     }
     EXPECT_EQ(withoutWindow(f.readIni()),
-              "[FileMask]\nIndex=2\nBuiltIn=15\n\n[Options]\nSearchSubdirs=1\nConfirmOnDelete=1\n"
-              "MatchDCU=0\nShowHints=1\nUseTrash=0\nSpareTracked=1\nExclude=\n\n"
+              "[FileMask]\nIndex=2\nBuiltIn=20\nTypes=\n\n[Options]\nSearchSubdirs=1\n"
+              "ConfirmOnDelete=1\nMatchDCU=0\nShowHints=1\nUseTrash=0\nSpareTracked=1\n"
+              "OlderThan=0\nExclude=\n\n"
               "[StartLocation]\nDirectory=" +
                   f.home.path("start/deeper dir") + "\n");
 
     MainWindow& w = f.create(f.home.root());
-    EXPECT_EQ(ui(w).fileMask1->currentIndex(), 2);
+    EXPECT_EQ(ui(w).fileMask1->currentType(), 2);
     EXPECT_TRUE(ui(w).chkMatch->isVisibleTo(&w));
     EXPECT_FALSE(ui(w).chkMatch->isChecked());
     EXPECT_EQ(ui(w).directoryListBox1->directory(),
@@ -695,7 +700,7 @@ TEST(MainWindow, ValuesFromTheSettingsFile) {
         WindowFixture f;
         f.writeIni(c.text);
         MainWindow& w = f.create();
-        EXPECT_EQ(ui(w).fileMask1->currentIndex(), c.index) << c.text;
+        EXPECT_EQ(ui(w).fileMask1->currentType(), c.index) << c.text;
         EXPECT_EQ(ui(w).chkIncludeSubdirs->isChecked(), c.subdirs) << c.text;
         QStringList errors;
         if (c.outOfRange)
@@ -803,10 +808,10 @@ TEST(MainWindow, ReadOnlySettingsFileIsReadAndKept) {
     f.writeIni(text);
     f.home.setMode("varnolt.INI", 0444);
     MainWindow& w = f.create();
-    EXPECT_EQ(ui(w).fileMask1->currentIndex(), 2);
+    EXPECT_EQ(ui(w).fileMask1->currentType(), 2);
     EXPECT_FALSE(ui(w).chkMatch->isChecked());
     EXPECT_FALSE(w.showsHints());
-    ui(w).fileMask1->setCurrentIndex(3);
+    ui(w).fileMask1->setChosen({3}, 3);
     f.destroy();
     ASSERT_EQ(f.boxes.shown.size(), 1u);
     EXPECT_TRUE(f.boxes.shown[0].isError);
@@ -820,17 +825,17 @@ TEST(MainWindow, ByteOrderMarkSettingsFileKeepsOneOfEachSection) {
     f.writeIni("\xEF\xBB\xBF[FileMask]\nIndex=2\n\n[Options]\nMatchDCU=0\n");
     {
         MainWindow& w = f.create();
-        EXPECT_EQ(ui(w).fileMask1->currentIndex(), 2);
+        EXPECT_EQ(ui(w).fileMask1->currentType(), 2);
         EXPECT_FALSE(ui(w).chkMatch->isChecked());
         f.destroy();
     }
-    EXPECT_EQ(
-        withoutWindow(f.readIni()),
-        "\xEF\xBB\xBF[FileMask]\nIndex=2\nBuiltIn=15\n\n[Options]\nMatchDCU=0\n"
-        "SearchSubdirs=1\nConfirmOnDelete=1\nShowHints=1\nUseTrash=0\nSpareTracked=1\nExclude=\n\n"
-        "[StartLocation]\n"
-        "Directory=" +
-            f.home.path("start") + "\n");
+    EXPECT_EQ(withoutWindow(f.readIni()),
+              "\xEF\xBB\xBF[FileMask]\nIndex=2\nBuiltIn=20\nTypes=\n\n[Options]\nMatchDCU=0\n"
+              "SearchSubdirs=1\nConfirmOnDelete=1\nShowHints=1\nUseTrash=0\nSpareTracked=1\n"
+              "OlderThan=0\nExclude=\n\n"
+              "[StartLocation]\n"
+              "Directory=" +
+                  f.home.path("start") + "\n");
     EXPECT_TRUE(f.boxes.shown.empty());
 }
 
@@ -916,15 +921,15 @@ TEST(MainWindow, TheUsersOwnFileTypes) {
     f.writeIni(types + "[FileMask]\nIndex=8\nBuiltIn=8\n");
     MainWindow& w = f.create();
     QCoreApplication::processEvents(); // the warning comes once the window is up
-    ASSERT_EQ(ui(w).fileMask1->count(), 17);
-    EXPECT_EQ(ui(w).fileMask1->itemText(15), "Scratch files (*.tmp, *.swp)");
-    EXPECT_EQ(ui(w).fileMask1->itemText(16), "Everything (*.*)");
-    EXPECT_EQ(ui(w).fileMask1->currentIndex(), 15) << "a stored index selects the user's entry";
+    ASSERT_EQ(ui(w).fileMask1->count(), 22);
+    EXPECT_EQ(ui(w).fileMask1->itemText(20), "Scratch files (*.tmp, *.swp)");
+    EXPECT_EQ(ui(w).fileMask1->itemText(21), "Everything (*.*)");
+    EXPECT_EQ(ui(w).fileMask1->currentType(), 20) << "a stored index selects the user's entry";
     QStringList files;
     for (int i = 0; i < ui(w).fileListBox1->count(); ++i)
         files << ui(w).fileListBox1->item(i)->text();
     EXPECT_EQ(files, (QStringList{"a.tmp", "b.swp"}));
-    ui(w).fileMask1->setCurrentIndex(16);
+    ui(w).fileMask1->setChosen({21}, 21);
     w.applyFileType();
     EXPECT_FALSE(ui(w).btnBuildList->isEnabled()) << "a mask with *.* only browses";
 
@@ -942,7 +947,7 @@ TEST(MainWindow, TheUsersOwnFileTypes) {
 
     f.destroy();
     EXPECT_EQ(f.readIni().rfind(types, 0), 0u) << "the section is never written";
-    EXPECT_NE(f.readIni().find("Index=16\nBuiltIn=15\n"), std::string::npos);
+    EXPECT_NE(f.readIni().find("Index=21\nBuiltIn=20\n"), std::string::npos);
 }
 
 // The Match box belongs to every entry whose description names ".DCU",
@@ -963,7 +968,7 @@ TEST(MainWindow, TheMatchBoxShowsWhereTheDescriptionNamesUnits) {
         f.writeIni(std::string("[FileTypes]\nType1=") + c.type +
                    "\n[FileMask]\nIndex=15\nBuiltIn=15\n");
         MainWindow& w = f.create();
-        ASSERT_EQ(ui(w).fileMask1->currentIndex(), 15) << c.type;
+        ASSERT_EQ(ui(w).fileMask1->currentType(), 20) << c.type;
         EXPECT_EQ(ui(w).chkMatch->isVisibleTo(&w), c.visible) << c.type;
     }
 }
@@ -1003,7 +1008,7 @@ TEST(MainWindow, MoveToTrashIsAnOptionThatIsKept) {
     MainWindow& w = f.create();
     EXPECT_TRUE(w.findChild<QAction*>("mnuMoveToTrash")->isChecked());
     EXPECT_TRUE(w.findChild<QCheckBox*>("chkMoveToTrash")->isChecked()) << "read back";
-    ui(w).fileMask1->setCurrentIndex(3);
+    ui(w).fileMask1->setChosen({3}, 3);
     w.applyFileType();
     w.buildList();
     ASSERT_TRUE(TestSupport::waitIdle(w));
@@ -1054,7 +1059,7 @@ TEST(MainWindow, FilesUnderVersionControlAreSpared) {
         ASSERT_TRUE(spare && spared);
         EXPECT_TRUE(spare->isCheckable());
         EXPECT_TRUE(spare->isChecked()) << "on for a new user";
-        ui(w).fileMask1->setCurrentIndex(3); // DOS backup files
+        ui(w).fileMask1->setChosen({3}, 3); // DOS backup files
         w.applyFileType();
         w.buildList();
         ASSERT_TRUE(TestSupport::waitIdle(w));
@@ -1072,7 +1077,7 @@ TEST(MainWindow, FilesUnderVersionControlAreSpared) {
         EXPECT_EQ(listed(w), (QStringList{start + "/fixture.bak", start + "/new.bak"}));
         EXPECT_FALSE(spared->isVisible());
 
-        ui(w).fileMask1->setCurrentIndex(14);
+        ui(w).fileMask1->setChosen({14}, 14);
         EXPECT_EQ(ui(w).fileMask1->currentText(), "Files Git ignores (build output)");
         w.applyFileType();
         w.buildList();
@@ -1179,7 +1184,7 @@ TEST(Look, EveryWindowFitsTheDesktopsFontAndPalette) {
         f.home.file("start/sub/some rather long folder name/b.bak");
         MainWindow& w = f.create();
         w.show();
-        ui(w).fileMask1->setCurrentIndex(3);
+        ui(w).fileMask1->setChosen({3}, 3);
         w.applyFileType();
         w.buildList();
         ASSERT_TRUE(TestSupport::waitIdle(w));
@@ -1220,7 +1225,7 @@ TEST(Look, TheListFollowsAFontChangedWhileItIsOpen) {
     f.home.file("start/b.bak");
     MainWindow& w = f.create();
     w.show();
-    ui(w).fileMask1->setCurrentIndex(3);
+    ui(w).fileMask1->setChosen({3}, 3);
     w.applyFileType();
     w.buildList();
     ASSERT_TRUE(TestSupport::waitIdle(w));

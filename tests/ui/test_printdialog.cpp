@@ -908,7 +908,7 @@ TEST(PrintList, PrintsTheMainWindowsListWhateverIsSelected) {
     f.home.file("start/b.bak");
     f.home.file("start/sub/a.bak");
     Varnolt::MainWindow& w = f.create();
-    ui(w).fileMask1->setCurrentIndex(3);
+    ui(w).fileMask1->setChosen({3}, 3);
     w.applyFileType();
     w.buildList();
     ASSERT_TRUE(TestSupport::waitIdle(w));

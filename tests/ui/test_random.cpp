@@ -845,7 +845,8 @@ void Sequence::perform(const Action& a) {
             // naming only version control's records.
             static const int kTypes[] = {0,  1,  2,  3,  5,  6,  7,  8, 10,
                                          10, 11, 11, 14, 14, 15, 15, 16};
-            c.fileMask1->setCurrentIndex(kTypes[a.b % std::size(kTypes)]);
+            c.fileMask1->setChosen({kTypes[a.b % std::size(kTypes)]},
+                                   kTypes[a.b % std::size(kTypes)]);
             emit c.fileMask1->activated(c.fileMask1->currentIndex());
         } else {
             key(c.fileMask1, Qt::Key_Down);
@@ -1147,7 +1148,7 @@ std::string Sequence::run() {
             }
         };
         const auto inputs = [&] {
-            return Inputs{c.fileMask1->currentIndex(),      c.directoryListBox1->directory(),
+            return Inputs{c.fileMask1->currentType(),       c.directoryListBox1->directory(),
                           c.chkIncludeSubdirs->isChecked(), c.chkConfirm->isChecked(),
                           c.mnuMoveToTrash->isChecked(),    w.showsHints()};
         };

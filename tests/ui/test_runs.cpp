@@ -11,12 +11,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
@@ -81,7 +83,7 @@ struct Inputs {
 };
 
 Inputs inputsOf(MainWindow& w) {
-    return {ui(w).fileMask1->currentIndex(),      ui(w).directoryListBox1->directory(),
+    return {ui(w).fileMask1->currentType(),       ui(w).directoryListBox1->directory(),
             ui(w).chkIncludeSubdirs->isChecked(), ui(w).chkConfirm->isChecked(),
             ui(w).mnuMoveToTrash->isChecked(),    w.showsHints()};
 }
@@ -166,7 +168,7 @@ TEST(DuringARun, NothingButCancelTakesEffect) {
             f.home.dir("start/other");
             MainWindow& w = f.create();
             w.show();
-            ui(w).fileMask1->setCurrentIndex(kBak);
+            ui(w).fileMask1->setChosen({kBak}, kBak);
             w.applyFileType();
             ui(w).chkConfirm->setChecked(state == State::QuestionOpen);
             const std::string root = f.home.path("start");
@@ -243,7 +245,7 @@ TEST(DuringARun, TheListFillsAsEntriesAreFound) {
     MainWindow& w = f.create();
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    ui(w).fileMask1->setCurrentIndex(kBak);
+    ui(w).fileMask1->setChosen({kBak}, kBak);
     w.applyFileType();
     // The search is held once it has found most of the files, so the
     // screen is looked at while it still runs, however slow the machine.
@@ -277,7 +279,7 @@ TEST(DuringARun, TheListIsEmptyUntilTheFirstMatch) {
     f.home.file("start/a.txt");
     MainWindow& w = f.create();
     w.show();
-    ui(w).fileMask1->setCurrentIndex(kBak);
+    ui(w).fileMask1->setChosen({kBak}, kBak);
     w.applyFileType();
     ASSERT_EQ(ui(w).listBox1->model()->rowCount(), 1) << "<none> before the search";
     std::atomic<bool> hold{true};
@@ -330,14 +332,14 @@ TEST(AStaleList, DeleteAllSaysWhereAndWithWhatItWasBuilt) {
          otherFolder + question},
         {"another file type",
          [](MainWindow& w, WindowFixture&) {
-             ui(w).fileMask1->setCurrentIndex(kUnits);
+             ui(w).fileMask1->setChosen({kUnits}, kUnits);
              w.applyFileType();
          },
          otherType + question},
         {"both",
          [](MainWindow& w, WindowFixture& f) {
              ui(w).directoryListBox1->setDirectory(QByteArray::fromStdString(f.home.path("other")));
-             ui(w).fileMask1->setCurrentIndex(kUnits);
+             ui(w).fileMask1->setChosen({kUnits}, kUnits);
              w.applyFileType();
          },
          otherFolder + otherType + question},
@@ -348,7 +350,7 @@ TEST(AStaleList, DeleteAllSaysWhereAndWithWhatItWasBuilt) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         MainWindow& w = f.window ? *f.window : f.create();
-        ui(w).fileMask1->setCurrentIndex(kBak);
+        ui(w).fileMask1->setChosen({kBak}, kBak);
         w.applyFileType();
         ui(w).chkIncludeSubdirs->setChecked(true);
         ui(w).directoryListBox1->setDirectory(QByteArray::fromStdString(f.home.path("start")));
@@ -391,7 +393,7 @@ TEST(AStaleList, ACancelledSearchSaysItsListIsIncomplete) {
     for (int i = 0; i < 20; ++i)
         f.home.file("start/f" + std::to_string(i) + ".bak");
     MainWindow& w = f.create();
-    ui(w).fileMask1->setCurrentIndex(kBak);
+    ui(w).fileMask1->setChosen({kBak}, kBak);
     w.applyFileType();
     {
         RunGate gate(w.session(), [&] { return w.session().filesFound() >= 5; });
@@ -423,7 +425,7 @@ TEST(AStaleList, TheCaptionFitsItsGroup) {
     f.home.file(deep + "/x.bak");
     MainWindow& w = f.create(f.home.path(deep));
     w.show();
-    ui(w).fileMask1->setCurrentIndex(kBak);
+    ui(w).fileMask1->setChosen({kBak}, kBak);
     w.applyFileType();
     w.buildList();
     ASSERT_TRUE(waitIdle(w));
@@ -446,7 +448,7 @@ TEST(DuringARun, FoldersThatCouldNotBeReadAreNamedUnderTheList) {
     f.home.file("start/sub/b.bak");
     f.home.file("outside/b.bak");
     MainWindow& w = f.create();
-    ui(w).fileMask1->setCurrentIndex(kBak);
+    ui(w).fileMask1->setChosen({kBak}, kBak);
     w.applyFileType();
     // Once the start folder is read, sub becomes a link: it is never
     // entered, and it is named.
@@ -486,7 +488,7 @@ TEST(DeleteAllEnds, WithOneLineAndTheSkippedFailures) {
     f.home.file("start/a.bak");
     f.home.file("start/z.bak");
     MainWindow& w = f.create();
-    ui(w).fileMask1->setCurrentIndex(kBak);
+    ui(w).fileMask1->setChosen({kBak}, kBak);
     w.applyFileType();
     w.buildList();
     ASSERT_TRUE(waitIdle(w));
@@ -530,7 +532,7 @@ TEST(ResultTable, ColumnsSortingAndTotals) {
     f.home.file("start/sub/deeper/zed.bak", "1");
     MainWindow& w = f.create();
     w.show();
-    ui(w).fileMask1->setCurrentIndex(kBak);
+    ui(w).fileMask1->setChosen({kBak}, kBak);
     w.applyFileType();
     w.buildList();
     ASSERT_TRUE(waitIdle(w));
@@ -599,10 +601,19 @@ TEST(ResultTable, DirectoriesListedWholeAreRowsOfTheirOwn) {
     f.home.file("start/pkg/__pycache__/b.pyc", std::string(48, 'b'));
     f.home.file("start/.mypy_cache/x.json", "{}");
     f.home.file("start/pkg/mod.py");
+    f.home.file("start/pkg/pyproject.toml");
     f.home.file("start/vendor/__pycache__/v.pyc");
+    // A folder's time is its newest file's.
+    constexpr std::int64_t kOld = 1500000000, kNew = 1600000000, kJson = 1550000000;
+    f.home.setTime("start/pkg/__pycache__/a.pyc", kNew);
+    f.home.setTime("start/pkg/__pycache__/b.pyc", kOld);
+    f.home.setTime("start/.mypy_cache/x.json", kJson);
+    const auto when = [](std::int64_t t) {
+        return QLocale().toString(QDateTime::fromSecsSinceEpoch(t), QLocale::ShortFormat);
+    };
     MainWindow& w = f.create();
     w.show();
-    ui(w).fileMask1->setCurrentIndex(kPythonCaches);
+    ui(w).fileMask1->setChosen({kPythonCaches}, kPythonCaches);
     w.applyFileType();
     EXPECT_FALSE(ui(w).chkMatch->isVisible());
     QLineEdit* exclude = w.findChild<QLineEdit*>("edtExclude");
@@ -612,12 +623,17 @@ TEST(ResultTable, DirectoriesListedWholeAreRowsOfTheirOwn) {
     ASSERT_TRUE(waitIdle(w));
     const ResultListModel& m = w.session().results();
     ASSERT_EQ(m.count(), 2);
-    EXPECT_EQ(row(m, 0), (QStringList{".mypy_cache/", ".", "2 bytes", "1 file"}));
-    EXPECT_EQ(row(m, 1), (QStringList{"__pycache__/", "pkg", "2.0 kB", "2 files"}));
+    // Its type, and its project: the nearest folder above with a
+    // project's own file.
+    EXPECT_EQ(row(m, 0),
+              (QStringList{".mypy_cache/", ".", "2 bytes", when(kJson), "Python caches", ""}));
+    EXPECT_EQ(row(m, 1),
+              (QStringList{"__pycache__/", "pkg", "2.0 kB", when(kNew), "Python caches", "pkg"}));
+    EXPECT_TRUE(m.index(1, 0).data(Qt::ToolTipRole).toString().endsWith("\n2 files"));
     EXPECT_EQ(ui(w).lblListTotal->text(), "2 folders with 3 files, 2.0 kB");
     EXPECT_EQ(ui(w).grpResults->title().left(20), "Res&ults: 2 folders ");
     ui(w).listBox1->setCurrentRow(1, true);
-    EXPECT_EQ(ui(w).lblSelected->text(), "Selected: 1 folder with 2 files, 2.0 kB");
+    EXPECT_EQ(ui(w).lblSelected->text(), "Selected in pkg: 1 folder with 2 files, 2.0 kB");
 
     ui(w).chkConfirm->setChecked(false);
     f.boxes.script = {QMessageBox::Yes};

@@ -125,7 +125,7 @@ TEST(Translations, TheWindowSpeaksTheUsersLanguage) {
     MainWindow& w = f.create();
     EXPECT_EQ(ui(w).btnBuildList->text(), "Liste &erstellen");
     EXPECT_EQ(ui(w).f1->title(), "&Datei");
-    EXPECT_EQ(ui(w).fileMask1->itemText(kGitIgnoredFileType),
+    EXPECT_EQ(ui(w).fileMask1->itemText(ui(w).fileMask1->findData(kGitIgnoredFileType)),
               "Von Git ignorierte Dateien (Build-Ausgabe)");
     EXPECT_EQ(w.findChild<QAction*>("mnuSpareTracked")->text(), "&Versionierte Dateien verschonen");
     expectNoClashes(w);
