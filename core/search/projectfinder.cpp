@@ -9,9 +9,12 @@
 namespace Varnolt {
 
 namespace {
-constexpr std::array<const char*, 8> kProjectFiles = {
-    ".git",     "package.json",   "Cargo.toml", "pyproject.toml",
-    "setup.py", "CMakeLists.txt", "go.mod",     "pom.xml"};
+// Gradle's own files besides the others: its build/ and .gradle/ are
+// artefacts the catalogue lists, and they belong to a project too.
+constexpr std::array<const char*, 12> kProjectFiles = {
+    ".git",         "package.json",     "Cargo.toml",      "pyproject.toml",
+    "setup.py",     "CMakeLists.txt",   "go.mod",          "pom.xml",
+    "build.gradle", "build.gradle.kts", "settings.gradle", "settings.gradle.kts"};
 
 std::string parentOf(std::string_view dir) {
     const size_t slash = dir.rfind('/');

@@ -4,8 +4,8 @@
 // Which project a found entry belongs to: the nearest folder at or above
 // its folder that holds a project's own file (".git", "package.json",
 // "Cargo.toml", "pyproject.toml", "setup.py", "CMakeLists.txt", "go.mod",
-// "pom.xml"). Looked up once per folder, below the start directory
-// through its descriptor, above it by path; from any thread.
+// "pom.xml", Gradle's build and settings files). Looked up once per folder, below the start
+// directory through its descriptor, above it by path; from any thread.
 
 #include <mutex>
 #include <optional>

@@ -663,6 +663,11 @@ TEST(TreeWalker, DirectoryMasksListWholeDirectoriesOnce) {
                     << "a directory listed whole is never entered: " << e;
         }
 
+    // A folder's time is its newest file's, hidden or deep.
+    t.setTime("pkg/__pycache__/a.cpython-311.pyc", 1000000000);
+    t.setTime("pkg/__pycache__/nested/__pycache__/c.pyc", 1300000000);
+    t.setTime("pkg/__pycache__/.hidden", 1200000000);
+    t.setTime("pkg/__pycache__/b.pyc", 1100000000);
     Recorder rec;
     ASSERT_FALSE(walk(t.root(), rec, {"__pycache__/", "node_modules/"}));
     const FileFacts& pkg = rec.facts["pkg/__pycache__"];
@@ -675,9 +680,76 @@ TEST(TreeWalker, DirectoryMasksListWholeDirectoriesOnce) {
     EXPECT_EQ(rec.facts["lone/node_modules"].files, 1);
     const UniqueFd fd(::open(t.path("pkg/__pycache__").c_str(), O_RDONLY | O_DIRECTORY));
     EXPECT_TRUE(pkg.identity == DirIdentity::of(fd.get())) << "the identity Delete All checks";
+    EXPECT_EQ(pkg.modified, 1300000000);
     struct stat st;
-    ASSERT_EQ(stat(t.path("pkg/__pycache__").c_str(), &st), 0);
-    EXPECT_EQ(pkg.modified, st.st_mtime);
+    ASSERT_EQ(stat(t.path("empty/__pycache__").c_str(), &st), 0);
+    EXPECT_EQ(rec.facts["empty/__pycache__"].modified, st.st_mtime) << "without files, its own";
+}
+
+// A folder a mask lists for what it holds is read like any other and goes
+// whole once its names show it qualifies; one level down without subdirs.
+TEST(TreeWalker, FoldersListedForWhatTheyHold) {
+    TempTree t;
+    t.file("src/proj/CMakeLists.txt");
+    t.file("src/proj/build/CMakeCache.txt");
+    t.file("src/proj/build/CMakeFiles/x.o");
+    t.file("src/proj/build/app.o");
+    t.file("inplace/CMakeLists.txt");
+    t.file("inplace/CMakeCache.txt");
+    t.file("inplace/CMakeFiles/y.o");
+    t.file("outer/CMakeCache.txt");
+    t.file("outer/inner/CMakeCache.txt");
+    t.file("Case/cmakecache.TXT");
+    t.dir("dirmark/CMakeCache.txt");
+    t.file("withgit/CMakeCache.txt");
+    t.file("withgit/.git/HEAD");
+    t.file(".hb/CMakeCache.txt");
+    t.file(".hb/z.o");
+    const std::string cmake = "*/%CMakeCache.txt%!CMakeLists.txt";
+    const struct {
+        const char* name;
+        std::string start;
+        std::vector<std::string> masks;
+        bool subdirs;
+        std::vector<std::string> found;
+    } cases[] = {
+        {"holding the marker and not the sources",
+         "",
+         {cmake},
+         true,
+         {"F Case", "F outer", "F src/proj/build"}},
+        {"with a file mask: files outside what goes whole",
+         "",
+         {"*.o", cmake},
+         true,
+         {"F Case", "F inplace/CMakeFiles/y.o", "F outer", "F src/proj/build"}},
+        {"a hidden folder by a mask that starts with a period",
+         "",
+         {".hb/%CMakeCache.txt"},
+         true,
+         {"F .hb"}},
+        {"without subdirs, one level down", "src/proj", {cmake}, false, {"F build"}},
+    };
+    for (const auto& c : cases)
+        for (int threads : {1, 4}) {
+            SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads));
+            Recorder rec;
+            ASSERT_FALSE(walk(t.path(c.start), rec, c.masks, threads, c.subdirs));
+            std::vector<std::string> found;
+            for (const std::string& e : rec.sorted())
+                if (e[0] == 'F')
+                    found.push_back(e);
+            EXPECT_EQ(found, c.found);
+            for (const std::string& e : found) {
+                const FileFacts& facts = rec.facts[e.substr(2)];
+                EXPECT_EQ(facts.mask, facts.directory ? int(c.masks.size()) - 1 : 0) << e;
+            }
+        }
+    Recorder rec;
+    ASSERT_FALSE(walk(t.root(), rec, {cmake}));
+    EXPECT_EQ(rec.facts["src/proj/build"].files, 3);
+    EXPECT_EQ(std::count(rec.events.begin(), rec.events.end(), "D .hb"), 0)
+        << "a hidden folder is read for what it holds, never searched";
 }
 
 // Links inside a directory listed whole are counted as themselves, never
