@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
@@ -56,6 +57,7 @@ struct MainWindowControls {
     QCheckBox* chkIncludeSubdirs;
     QCheckBox* chkConfirm;
     QCheckBox* chkMatch;
+    QSpinBox* spnOlderThan;
     QPushButton* btnDeleteFile;
     QPushButton* btnBuildList;
     QGroupBox* grpResults;
@@ -207,6 +209,7 @@ inline MainWindowControls::MainWindowControls(const QWidget& window) {
     VARNOLT_FIND(chkIncludeSubdirs);
     VARNOLT_FIND(chkConfirm);
     VARNOLT_FIND(chkMatch);
+    VARNOLT_FIND(spnOlderThan);
     VARNOLT_FIND(btnDeleteFile);
     VARNOLT_FIND(btnBuildList);
     VARNOLT_FIND(grpResults);

@@ -55,6 +55,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
@@ -100,16 +101,32 @@ enum class Kind {
     Select,
     Restock,
     DeleteSelected,
+    ChangeAge,
 };
 
-const char* const kKindNames[] = {"BuildList",     "Cancel",          "DeleteAll",
-                                  "Remove",        "Print",           "About",
-                                  "ToggleTrash",   "ToggleConfirm",   "ToggleSubdirs",
-                                  "ToggleHints",   "ChangeDirectory", "ChangeFileType",
-                                  "Key",           "HandOver",        "Step",
-                                  "Finish",        "ChangeTree",      "ChangeTreeDuringRun",
-                                  "ToggleSpare",   "Select",          "Restock",
-                                  "DeleteSelected"};
+const char* const kKindNames[] = {"BuildList",
+                                  "Cancel",
+                                  "DeleteAll",
+                                  "Remove",
+                                  "Print",
+                                  "About",
+                                  "ToggleTrash",
+                                  "ToggleConfirm",
+                                  "ToggleSubdirs",
+                                  "ToggleHints",
+                                  "ChangeDirectory",
+                                  "ChangeFileType",
+                                  "Key",
+                                  "HandOver",
+                                  "Step",
+                                  "Finish",
+                                  "ChangeTree",
+                                  "ChangeTreeDuringRun",
+                                  "ToggleSpare",
+                                  "Select",
+                                  "Restock",
+                                  "DeleteSelected",
+                                  "ChangeAge"};
 
 struct Action {
     Kind kind;
@@ -164,15 +181,29 @@ std::vector<Action> generate(std::uint64_t seed) {
     std::mt19937_64 rng(seed);
     const auto pick = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
     // Weights: runs and their steps are what most faults hang on.
-    const std::vector<std::pair<Kind, int>> weights = {
-        {Kind::BuildList, 10},    {Kind::Cancel, 4},          {Kind::DeleteAll, 10},
-        {Kind::Remove, 5},        {Kind::Print, 1},           {Kind::About, 1},
-        {Kind::ToggleTrash, 2},   {Kind::ToggleConfirm, 4},   {Kind::ToggleSubdirs, 2},
-        {Kind::ToggleHints, 1},   {Kind::ChangeDirectory, 4}, {Kind::ChangeFileType, 4},
-        {Kind::Key, 6},           {Kind::HandOver, 2},        {Kind::Step, 22},
-        {Kind::Finish, 6},        {Kind::ChangeTree, 5},      {Kind::ChangeTreeDuringRun, 4},
-        {Kind::ToggleSpare, 2},   {Kind::Select, 8},          {Kind::Restock, 4},
-        {Kind::DeleteSelected, 6}};
+    const std::vector<std::pair<Kind, int>> weights = {{Kind::BuildList, 10},
+                                                       {Kind::Cancel, 4},
+                                                       {Kind::DeleteAll, 10},
+                                                       {Kind::Remove, 5},
+                                                       {Kind::Print, 1},
+                                                       {Kind::About, 1},
+                                                       {Kind::ToggleTrash, 2},
+                                                       {Kind::ToggleConfirm, 4},
+                                                       {Kind::ToggleSubdirs, 2},
+                                                       {Kind::ToggleHints, 1},
+                                                       {Kind::ChangeDirectory, 4},
+                                                       {Kind::ChangeFileType, 4},
+                                                       {Kind::Key, 6},
+                                                       {Kind::HandOver, 2},
+                                                       {Kind::Step, 22},
+                                                       {Kind::Finish, 6},
+                                                       {Kind::ChangeTree, 5},
+                                                       {Kind::ChangeTreeDuringRun, 4},
+                                                       {Kind::ToggleSpare, 2},
+                                                       {Kind::Select, 8},
+                                                       {Kind::Restock, 4},
+                                                       {Kind::DeleteSelected, 6},
+                                                       {Kind::ChangeAge, 2}};
     int total = 0;
     for (const auto& w : weights)
         total += w.second;
@@ -507,7 +538,17 @@ void Sequence::build() {
             const std::string rel = std::string(dir).empty() ? name : std::string(dir) + "/" + name;
             m_home.file("proj/start/" + rel, rel);
             m_home.file("twin/" + rel, rel);
+            // Half the files are a year old: an age cut keeps them only.
+            if (rel.size() % 2)
+                for (const char* root : {"proj/start/", "twin/"})
+                    m_home.setTime(root + rel, std::time(nullptr) - 400 * 86400);
         }
+    // A CMake build folder beside its sources' folder, and one configured
+    // in the sources, which never goes whole.
+    m_home.file("proj/start/d/e/build/CMakeCache.txt");
+    m_home.file("proj/start/d/e/build/CMakeFiles/x.o");
+    m_home.file("proj/start/a/CMakeLists.txt");
+    m_home.file("proj/start/a/CMakeCache.txt");
     m_home.file("proj/start/.hidden/in.bak");
     m_home.setMode("proj/start/c/w.bak", 0444);
     m_home.setMode("proj/start/a/b/c.bak", 0444);
@@ -843,11 +884,21 @@ void Sequence::perform(const Action& a) {
         if (c.fileMask1->isEnabled()) {
             // And the user's own: masks that start with a dot, one of them
             // naming only version control's records.
-            static const int kTypes[] = {0,  1,  2,  3,  5,  6,  7,  8, 10,
-                                         10, 11, 11, 14, 14, 15, 15, 16};
-            c.fileMask1->setChosen({kTypes[a.b % std::size(kTypes)]},
-                                   kTypes[a.b % std::size(kTypes)]);
-            emit c.fileMask1->activated(c.fileMask1->currentIndex());
+            static const int kTypes[] = {0,  1,  2,  3,  5,  6,  7,  8,  10, 10, 11, 11, 12,
+                                         13, 14, 14, 15, 16, 17, 18, 19, 19, 20, 20, 21};
+            const int first = kTypes[a.b % std::size(kTypes)];
+            if (a.a % 3 == 0) {
+                // Several ticked at once: one list of them all (the one
+                // that lists what Git ignores refuses company).
+                std::vector<int> several{first};
+                for (std::uint32_t k = 1 + a.a % 2, n = a.b; k > 0; --k, n /= 7)
+                    several.push_back(kTypes[(n / 3) % std::size(kTypes)]);
+                c.fileMask1->setChosen(several, first);
+                emit c.fileMask1->choiceChanged();
+            } else {
+                c.fileMask1->setChosen({first}, first);
+                emit c.fileMask1->activated(c.fileMask1->currentIndex());
+            }
         } else {
             key(c.fileMask1, Qt::Key_Down);
         }
@@ -862,6 +913,14 @@ void Sequence::perform(const Action& a) {
         key(target->hasFocus() ? target : &w, keys[a.a % 3]);
         break;
     }
+    case Kind::ChangeAge:
+        // Any age, or older than a day (the year-old files), or than ten
+        // years (nothing).
+        if (c.spnOlderThan->isEnabled()) {
+            static const int kDays[] = {0, 0, 1, 3650};
+            c.spnOlderThan->setValue(kDays[a.b % std::size(kDays)]);
+        }
+        break;
     case Kind::HandOver:
         w.openDirectory(
             QByteArray::fromStdString(a.a % 5 == 0 ? m_home.path("proj/none") : dirPath(a.b)));
