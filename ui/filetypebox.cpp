@@ -122,6 +122,7 @@ void FileTypeBox::toggle(int row) {
     }
     setToolTip(ticked() >= 2 ? choiceText() : QString());
     update();
+    view()->viewport()->update();
     emit choiceChanged();
 }
 

@@ -66,6 +66,7 @@ void ResultListView::setResults(ResultListModel* results) {
     connect(results, &QAbstractItemModel::layoutChanged, this, refit);
     connect(results, &QAbstractItemModel::modelReset, this, [this, refit] {
         m_nameWidth = 0;
+        m_projectWidth = 0;
         refit();
         // A new list comes in path order.
         if (m_results->sortColumn() == ResultListModel::kPathOrder)
@@ -96,6 +97,16 @@ void ResultListView::fitColumns() {
                      24;
     header->resizeSection(ResultListModel::SizeColumn, size);
     header->resizeSection(ResultListModel::ModifiedColumn, time);
+    // The type's names are few and known; projects as wide as the widest
+    // shown, up to a quarter of the room.
+    int type = header->minimumSectionSize();
+    for (const QString& name : m_results->typeNames())
+        type = std::max(type, fm.horizontalAdvance(name) + 24);
+    header->resizeSection(ResultListModel::TypeColumn, type);
+    m_projectWidth = std::max(m_projectWidth, sizeHintForColumn(ResultListModel::ProjectColumn));
+    const int project = std::clamp(m_projectWidth, header->minimumSectionSize(),
+                                   std::max(header->minimumSectionSize(), viewport()->width() / 4));
+    header->resizeSection(ResultListModel::ProjectColumn, project);
     // The names shown, whole: the Folder column gives way first, down to a
     // few characters, then the size and time move out of sight to the right,
     // where the list scrolls. The name's width only grows while the list is
@@ -110,7 +121,7 @@ void ResultListView::fitColumns() {
     // The folder takes the rest.
     header->resizeSection(
         ResultListModel::FolderColumn,
-        std::max(folderMin, viewport()->width() - size - time -
+        std::max(folderMin, viewport()->width() - size - time - type - project -
                                 header->sectionSize(ResultListModel::NameColumn)));
 }
 

@@ -57,7 +57,8 @@ private:
     bool m_userResizedName = false;
     bool m_fitting = false;
     bool m_fitPending = false;
-    int m_nameWidth = 0; // the widest name shown since the list was new
+    int m_nameWidth = 0;    // the widest name shown since the list was new
+    int m_projectWidth = 0; // the same for projects
 };
 
 } // namespace Varnolt

@@ -232,6 +232,7 @@ public:
     void clear(const QByteArray& commonPrefix = QByteArray(), int lanes = 1);
     // The names of the types a search lists by, by their numbers.
     void setTypeNames(const QStringList& names) { m_typeNames = names; }
+    const QStringList& typeNames() const { return m_typeNames; }
     void setPlaceholder(bool on);
     // Where a search puts what it finds, from any thread.
     FoundCollector& collector() { return m_collector; }
