@@ -10,6 +10,7 @@
 
 #include "benchsupport.h"
 #include "list/cleanupsession.h"
+#include "search/catalogue.h"
 #include "search/filemask.h"
 #include "search/treewalker.h"
 
@@ -227,5 +228,39 @@ int main(int argc, char** argv) {
                 "%.3f s per million names (%ld names read)\n",
                 matched, o, t, seen);
     Bench::printRatio("match10/walk", o, t);
+
+    // Build List of every artefact type at once (folders found by name,
+    // beside a file and by what they hold), with sizes and times as the
+    // window reads them, against one type alone and against find reading
+    // as much; over the 200,000-file tree and the projects together.
+    const auto buildSeconds = [&](const std::vector<int>& types, int& listed) {
+        Varnolt::CleanupSession session;
+        Varnolt::SearchRequest request = Varnolt::SearchRequest::forTypes(
+            Varnolt::fileTypeCatalogue(), types, QByteArray::fromStdString(data));
+        request.spareTracked = false;
+        const double t0 = Bench::nowSeconds();
+        if (session.buildList(request))
+            throw std::runtime_error("cannot list " + data);
+        listed = session.results().count();
+        return Bench::nowSeconds() - t0;
+    };
+    const std::string findDirs = "find " + Bench::shellQuote(tree) + " " +
+                                 Bench::shellQuote(projects) +
+                                 " -name node_modules -prune -printf '%s %T@\\n' > /dev/null";
+    std::vector<double> one, all, finds;
+    int listedOne = 0, listedAll = 0;
+    buildSeconds({Varnolt::kProjectArtefacts}, listedAll); // a warm cache
+    for (int r = 0; r < rounds; ++r) {
+        one.push_back(buildSeconds({11}, listedOne));
+        all.push_back(buildSeconds({Varnolt::kProjectArtefacts}, listedAll));
+        finds.push_back(Bench::timeCommand(findDirs));
+    }
+    const double oneTime = Bench::median(one), allTime = Bench::median(all),
+                 findTime = Bench::median(finds);
+    std::printf("artefacts: Build List of every artefact type listed %d entries in %.3f s; Node "
+                "modules alone %d in %.3f s; find -printf %.3f s\n",
+                listedAll, allTime, listedOne, oneTime, findTime);
+    Bench::printRatio("all-artefacts/one-type", allTime, oneTime);
+    Bench::printRatio("all-artefacts/find-printf", allTime, findTime);
     return 0;
 }
