@@ -91,6 +91,20 @@ QString sparedText(int tracked, int undecided) {
         .arg(trackedText, undecidedText);
 }
 
+QString sparedEntryText(const SparedEntry& entry) {
+    const QString path = displayName(entry.path);
+    // What kept a folder is a file Git tracks inside it, or the ".git" of a
+    // repository inside it; nothing named, the entry itself.
+    if (entry.keptBy.endsWith("/.git"))
+        return Texts::tr("spared %1: it holds the Git repository %2")
+            .arg(path, displayName(entry.keptBy.chopped(5)));
+    if (!entry.keptBy.isEmpty())
+        return Texts::tr("spared %1: Git tracks %2").arg(path, displayName(entry.keptBy));
+    if (entry.path.endsWith('/'))
+        return Texts::tr("spared %1: it holds a Git repository").arg(path);
+    return Texts::tr("spared %1: Git tracks it").arg(path);
+}
+
 QString gitProblemText(const QByteArray& path, const GitProblem& problem) {
     QString why = QString::fromStdString(gitProblemReason(problem.error));
     if (!problem.detail.empty())

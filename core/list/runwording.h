@@ -51,6 +51,10 @@ QString searchFailedText(std::error_code error, const std::string& detail = std:
 // "Spared: 3 tracked", the counters row's note; with undecided, the matches
 // kept because Git could not tell.
 QString sparedText(int tracked, int undecided = 0);
+// One entry Git sparing left out, with what kept it: "spared /a/b.o: Git
+// tracks it", "spared /a/node_modules/: Git tracks /a/node_modules/x.js",
+// "spared /a/vendor/: it holds a Git repository".
+QString sparedEntryText(const SparedEntry& entry);
 // A Git repository that cannot be read (or a folder whose ignore rules
 // cannot be), found at path: one line, saying that nothing in it is listed.
 QString gitProblemText(const QByteArray& path, const GitProblem& problem);

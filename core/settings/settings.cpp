@@ -125,6 +125,7 @@ MainSettings Settings::readMain(QStringList& problems) const {
     v.showHints = file.readBool(kOptions, "ShowHints", true);
     v.useTrash = file.readBool(kOptions, "UseTrash", false);
     v.spareTracked = file.readBool(kOptions, "SpareTracked", true);
+    v.olderThanDays = std::max(0, file.readInteger(kOptions, "OlderThan", 0));
     // Patterns with a control character are not used (and so never
     // written back, where they would stop every save).
     const QByteArray exclude = file.readString(kOptions, "Exclude", QByteArray());
@@ -232,6 +233,7 @@ QString Settings::writeMain(const MainSettings& values) {
         (error = file.setBool(kOptions, "ShowHints", values.showHints)) ||
         (error = file.setBool(kOptions, "UseTrash", values.useTrash)) ||
         (error = file.setBool(kOptions, "SpareTracked", values.spareTracked)) ||
+        (error = file.setInteger(kOptions, "OlderThan", std::max(0, values.olderThanDays))) ||
         (error = file.setString(kOptions, "Exclude", exclude)) ||
         (error = file.setString(kStartLocation, "Directory", dir)) ||
         (!values.windowGeometry.isEmpty() &&

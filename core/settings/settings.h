@@ -40,6 +40,9 @@ struct MainSettings {
     bool showHints = true;       // [Options] ShowHints
     bool useTrash = false;       // [Options] UseTrash
     bool spareTracked = true;    // [Options] SpareTracked: files Git tracks are never listed
+    // [Options] OlderThan: only entries older than this many days are
+    // listed; 0: any age.
+    int olderThanDays = 0;
     // [Options] Exclude: ";"-separated shell patterns of folder names that
     // are never entered; empty: none.
     QString exclude;

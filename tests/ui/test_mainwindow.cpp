@@ -625,8 +625,8 @@ TEST(MainWindow, SettingsRoundTripAsText) {
         f.destroy();
     }
     EXPECT_EQ(withoutWindow(f.readIni()),
-              "[FileMask]\nIndex=2\nBuiltIn=15\n\n[Options]\nSearchSubdirs=1\nConfirmOnDelete=1\n"
-              "MatchDCU=0\nShowHints=1\nUseTrash=0\nSpareTracked=1\nExclude=\n\n"
+              "[FileMask]\nIndex=2\nBuiltIn=20\n\n[Options]\nSearchSubdirs=1\nConfirmOnDelete=1\n"
+              "MatchDCU=0\nShowHints=1\nUseTrash=0\nSpareTracked=1\nOlderThan=0\nExclude=\n\n"
               "[StartLocation]\nDirectory=" +
                   f.home.path("start/deeper dir") + "\n");
 
@@ -826,8 +826,9 @@ TEST(MainWindow, ByteOrderMarkSettingsFileKeepsOneOfEachSection) {
     }
     EXPECT_EQ(
         withoutWindow(f.readIni()),
-        "\xEF\xBB\xBF[FileMask]\nIndex=2\nBuiltIn=15\n\n[Options]\nMatchDCU=0\n"
-        "SearchSubdirs=1\nConfirmOnDelete=1\nShowHints=1\nUseTrash=0\nSpareTracked=1\nExclude=\n\n"
+        "\xEF\xBB\xBF[FileMask]\nIndex=2\nBuiltIn=20\n\n[Options]\nMatchDCU=0\n"
+        "SearchSubdirs=1\nConfirmOnDelete=1\nShowHints=1\nUseTrash=0\nSpareTracked=1\nOlderThan=0\n"
+        "Exclude=\n\n"
         "[StartLocation]\n"
         "Directory=" +
             f.home.path("start") + "\n");
