@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -1609,6 +1610,191 @@ TEST_F(CommandLine, VerboseNamesWhatGitSparedAndWhy) {
     EXPECT_EQ(remaining(w.substr(0, w.size() - 1)).count("/c.o"), 0u);
     for (const char* kept : {"/b.o", "/node_modules/y/index.js", "/sub/__pycache__/inner/m.py"})
         EXPECT_EQ(remaining(w.substr(0, w.size() - 1)).count(kept), 1u) << kept;
+}
+
+} // namespace
+
+namespace {
+
+// The commands of the manual page's EXAMPLES as a shell is to run them:
+// each line between ".RS" and ".RE", a ".B" line, with groff's escapes
+// undone. A line of another form or an escape not read here fails the
+// test, so that no example goes unrun.
+std::vector<std::string> manualExamples() {
+    std::ifstream in(VARNOLT_MANPAGE);
+    EXPECT_TRUE(in.good()) << VARNOLT_MANPAGE;
+    std::vector<std::string> commands;
+    bool inExamples = false, inBlock = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(".SH ", 0) == 0) {
+            inExamples = line == ".SH EXAMPLES";
+            inBlock = false;
+        } else if (inExamples && line == ".RS") {
+            inBlock = true;
+        } else if (inExamples && line == ".RE") {
+            inBlock = false;
+        } else if (inBlock) {
+            EXPECT_EQ(line.rfind(".B ", 0), 0u) << "an example is one .B line: " << line;
+            std::string command;
+            for (size_t i = 3; i < line.size(); ++i) {
+                if (line[i] != '\\') {
+                    command += line[i];
+                } else if (i + 1 < line.size() && line[i + 1] == '-') {
+                    command += line[++i];
+                } else if (i + 1 < line.size() && line[i + 1] == 'e') {
+                    command += '\\';
+                    ++i;
+                } else {
+                    ADD_FAILURE() << "an escape not read here: " << line;
+                }
+            }
+            commands.push_back(command);
+        }
+    }
+    return commands;
+}
+
+// What the manual page's text says of one of its examples: the status, and
+// what it prints and does in the ~/src of makeSrcTree, run from its project.
+struct Example {
+    std::string command;
+    int code;
+    std::function<void(const Result&, const std::string& root, std::time_t now)> check;
+};
+
+const std::vector<Example>& manualExampleChecks() {
+    static const auto backups = [](const std::string& root) {
+        return std::set<std::string>{root + "project/main.c~", root + "project/notes.bak",
+                                     root + "project/docs/old.bak"};
+    };
+    static const std::vector<Example> examples = {
+        {"varnolt --list --mask '*.bak;*~' .", 0,
+         [](const Result& r, const std::string& root, std::time_t) {
+             EXPECT_EQ(linesOf(r.out), backups(root));
+         }},
+        {"varnolt --delete --mask '*.bak;*~'", 1,
+         [](const Result& r, const std::string& root, std::time_t) {
+             EXPECT_EQ(linesOf(r.out), backups(root));
+             EXPECT_TRUE(r.err.startsWith(
+                 "Nothing was deleted. Add --yes to delete what is listed: 3 files, 18 bytes"))
+                 << r.err.toStdString();
+             for (const std::string& path : backups(root))
+                 EXPECT_TRUE(TestSupport::exists(path)) << path;
+         }},
+        {"varnolt --delete --yes --trash --mask '*.bak;*~' .", 0,
+         [](const Result& r, const std::string& root, std::time_t) {
+             EXPECT_EQ(linesOf(r.out), backups(root));
+             EXPECT_EQ(r.err, "3 moved to the trash, 0 failed, 18 bytes moved\n");
+             for (const std::string& path : backups(root)) {
+                 EXPECT_FALSE(TestSupport::exists(path)) << path;
+                 EXPECT_TRUE(TestSupport::exists(root + "../data/Trash/files" +
+                                                 path.substr(path.rfind('/'))))
+                     << path;
+             }
+         }},
+        {"varnolt --list --type 10 --exclude vendor ~/src/project", 0,
+         [](const Result& r, const std::string& root, std::time_t) {
+             EXPECT_EQ(linesOf(r.out), (std::set<std::string>{root + "project/pkg/__pycache__/",
+                                                              root + "project/.pytest_cache/"}));
+         }},
+        {"varnolt --delete --yes --trash --mask 'node_modules/@package.json' ~/src", 0,
+         [](const Result& r, const std::string& root, std::time_t) {
+             EXPECT_EQ(r.out, QByteArray::fromStdString(root + "web/node_modules/\n"));
+             EXPECT_FALSE(TestSupport::exists(root + "web/node_modules"));
+             EXPECT_TRUE(TestSupport::exists(root + "../data/Trash/files/node_modules"));
+             EXPECT_TRUE(TestSupport::exists(root + "notes/node_modules/x.js"))
+                 << "no package.json beside it";
+         }},
+        {"varnolt --list --type 19 ~/src", 0,
+         [](const Result& r, const std::string& root, std::time_t) {
+             EXPECT_EQ(linesOf(r.out), artefactsOlderThan(root, -1));
+         }},
+        {"varnolt --list --verbose --type 19 ~/src", 0,
+         [](const Result& r, const std::string& root, std::time_t) {
+             EXPECT_EQ(linesOf(r.out), artefactsOlderThan(root, -1));
+             const std::string cache = root + "project/vendor/lib/__pycache__/";
+             EXPECT_EQ(r.err.toStdString(), "varnolt: spared " + cache + ": Git tracks " + cache +
+                                                "v.cpython-311.pyc\nSpared: 1 tracked\n");
+         }},
+        {"varnolt --list --mask '*/%CMakeCache.txt%!CMakeLists.txt' ~/src", 0,
+         [](const Result& r, const std::string& root, std::time_t) {
+             EXPECT_EQ(r.out, QByteArray::fromStdString(root + "cmk/build/\n"));
+         }},
+        {"varnolt --delete --type 11,12 --older-than 90 ~/src", 1,
+         [](const Result& r, const std::string& root, std::time_t) {
+             EXPECT_EQ(r.out, QByteArray::fromStdString(root + "web/node_modules/\n"))
+                 << "rust/target is 40 days old";
+             EXPECT_TRUE(r.err.startsWith("Nothing was deleted.")) << r.err.toStdString();
+             EXPECT_TRUE(TestSupport::exists(root + "web/node_modules/left-pad/index.js"));
+         }},
+        {"varnolt --list --json --type 19 --older-than 30 ~/src", 0,
+         [](const Result& r, const std::string& root, std::time_t now) {
+             std::set<std::string> paths;
+             for (const JsonObject& o : readJsonLines(r.out)) {
+                 paths.insert(o.at("path").text + "/");
+                 EXPECT_EQ(o.at("kind").text, "folder");
+                 EXPECT_LT(std::stoll(o.at("newest").text), now - 30 * 86400);
+             }
+             EXPECT_EQ(paths, artefactsOlderThan(root, 30));
+         }},
+        {"varnolt --list --type 14 ~/src/project", 0,
+         [](const Result& r, const std::string& root, std::time_t) {
+             std::set<std::string> expected;
+             const std::string said = TestSupport::git(root + "project", {"clean", "-ndX"});
+             std::istringstream lines(said);
+             for (std::string line; std::getline(lines, line);)
+                 expected.insert(root + "project/" + line.substr(line.rfind(' ') + 1));
+             EXPECT_EQ(expected, std::set<std::string>{root + "project/build/"});
+             EXPECT_EQ(linesOf(r.out), expected);
+         }},
+        {"varnolt --list --mask '.*.swp' .", 0,
+         [](const Result& r, const std::string& root, std::time_t) {
+             EXPECT_EQ(r.out, QByteArray::fromStdString(root + "project/.main.c.swp\n"));
+         }},
+        {"varnolt --list -0 --type 6 ~/src | tr -cd '\\0' | wc -c", 0,
+         [](const Result& r, const std::string&, std::time_t) {
+             const auto objects =
+                 std::count_if(srcFiles().begin(), srcFiles().end(), [](const AgedFile& f) {
+                     return f.path.size() > 2 && f.path.substr(f.path.size() - 2) == ".o";
+                 });
+             EXPECT_EQ(r.out.trimmed().toStdString(), std::to_string(objects));
+         }},
+    };
+    return examples;
+}
+
+// Every example of the manual page runs as the page shows it, in a fresh
+// ~/src each (those that delete take their own copy), and does what its
+// text says; an example without a check here, or a check whose example
+// left the page, fails.
+TEST_F(CommandLine, ManualPageExamplesDoWhatTheySay) {
+    const std::vector<std::string> commands = manualExamples();
+    std::set<std::string> checked;
+    for (const Example& e : manualExampleChecks())
+        checked.insert(e.command);
+    EXPECT_EQ(std::set<std::string>(commands.begin(), commands.end()), checked);
+    for (const Example& e : manualExampleChecks()) {
+        SCOPED_TRACE(e.command);
+        if (std::find(commands.begin(), commands.end(), e.command) == commands.end())
+            continue;
+        TempTree home;
+        const std::time_t now = makeSrcTree(home, "src");
+        QProcessEnvironment env = m_env;
+        env.insert("HOME", QString::fromStdString(home.path("")));
+        env.insert("XDG_DATA_HOME", QString::fromStdString(home.path("data")));
+        env.insert("PATH", QFileInfo(m_exe).absolutePath() + ":" + env.value("PATH"));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(QString::fromStdString(home.path("src/project")));
+        p.start("/bin/sh", {"-c", QString::fromStdString(e.command)});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        Result r;
+        r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = p.readAllStandardOutput();
+        r.err = p.readAllStandardError();
+        EXPECT_EQ(r.code, e.code) << r.err.toStdString();
+        e.check(r, home.path("src/"), now);
+    }
 }
 
 } // namespace
