@@ -386,6 +386,60 @@ void printFileTypes(const std::vector<FileType>& types) {
     }
 }
 
+// The types a search is for, and which of them were chosen.
+struct TypeChoice {
+    std::vector<FileType> types;
+    std::vector<int> chosen;
+};
+
+// Chooses among choice.types (the catalogue with the user's own types) as
+// the options say: the masks given, the types numbered, else the stored
+// type. The exit code of bad use when they cannot be searched.
+std::optional<int> chooseTypes(const Options& o, const MainSettings& stored, TypeChoice& choice) {
+    const std::vector<FileType>& types = choice.types;
+    std::vector<int>& chosen = choice.chosen;
+    if (o.mask) {
+        const QString masks = QString::fromUtf8(*o.mask);
+        QString why = maskListProblem(masks);
+        if (why.isEmpty() && masks.toUtf8() != *o.mask)
+            why = Texts::tr("it is not UTF-8");
+        else if (why.isEmpty() && !buildListAllowed(masks))
+            why = Texts::tr("it matches every file and can only be browsed");
+        if (!why.isEmpty())
+            return badUse(
+                fill(Texts::tr("bad mask '%1': %2"), {o.mask->toStdString(), local(why)}));
+        choice = {{FileType{masks, masks}}, {0}};
+        return std::nullopt;
+    }
+    if (!o.type) {
+        chosen = {stored.fileTypeAmong(static_cast<int>(types.size()))};
+    } else {
+        for (const QByteArray& number : o.type->split(',')) {
+            if (number.isEmpty())
+                return badUse(fill(Texts::tr("bad --type '%1': a number is missing"),
+                                   {o.type->toStdString()}));
+            const std::optional<int> index = wholeNumber(number);
+            if (!index || *index >= int(types.size()))
+                return badUse(fill(Texts::tr("no file type %1 (0 to %2)"),
+                                   {number.toStdString(), std::to_string(types.size() - 1)}));
+            // A type given twice is searched once.
+            if (std::find(chosen.begin(), chosen.end(), *index) == chosen.end())
+                chosen.push_back(*index);
+        }
+        const QString why = typeChoiceProblem(types, chosen);
+        if (!why.isEmpty())
+            return badUse(
+                fill(Texts::tr("bad --type '%1': %2"), {o.type->toStdString(), local(why)}));
+    }
+    for (const int index : chosen) {
+        const FileType& type = types[static_cast<size_t>(index)];
+        if (!buildListAllowed(type.masks))
+            return badUse(fill(Texts::tr("file type %1 (%2) can only be browsed"),
+                               {std::to_string(index), local(type.description)}));
+    }
+    return std::nullopt;
+}
+
 int listOrDelete(const Options& o, bool outputClosed) {
     if (o.list == o.remove)
         return badUse(local(Texts::tr("give one of --list and --delete")));
@@ -400,7 +454,7 @@ int listOrDelete(const Options& o, bool outputClosed) {
     const Settings settings = settingsOfWindow();
     QStringList problems, skipped;
     const MainSettings stored = settings.readMain(problems);
-    const std::vector<FileType> types = settings.fileTypes(skipped);
+    TypeChoice choice{settings.fileTypes(skipped), {}};
     // What the window would say about its settings, said here too: a
     // skipped file type of the user's shifts the numbers of those after it.
     for (const QString& problem : problems)
@@ -408,45 +462,8 @@ int listOrDelete(const Options& o, bool outputClosed) {
     if (!skipped.isEmpty())
         warn(settings.skippedTypesText(skipped));
 
-    // The types searched for, and which of them were chosen.
-    std::vector<FileType> searched = types;
-    std::vector<int> chosen;
-    if (o.mask) {
-        const QString masks = QString::fromUtf8(*o.mask);
-        QString why = maskListProblem(masks);
-        if (why.isEmpty() && masks.toUtf8() != *o.mask)
-            why = Texts::tr("it is not UTF-8");
-        else if (why.isEmpty() && !buildListAllowed(masks))
-            why = Texts::tr("it matches every file and can only be browsed");
-        if (!why.isEmpty())
-            return badUse(
-                fill(Texts::tr("bad mask '%1': %2"), {o.mask->toStdString(), local(why)}));
-        searched = {FileType{masks, masks}};
-        chosen = {0};
-    } else if (!o.type) {
-        chosen = {stored.fileTypeAmong(static_cast<int>(types.size()))};
-    } else {
-        for (const QByteArray& number : o.type->split(',')) {
-            if (number.isEmpty())
-                return badUse(fill(Texts::tr("bad --type '%1': a number is missing"),
-                                   {o.type->toStdString()}));
-            const std::optional<int> index = wholeNumber(number);
-            if (!index || *index >= int(types.size()))
-                return badUse(fill(Texts::tr("no file type %1 (0 to %2)"),
-                                   {number.toStdString(), std::to_string(types.size() - 1)}));
-            chosen.push_back(*index);
-        }
-        const QString why = typeChoiceProblem(types, chosen);
-        if (!why.isEmpty())
-            return badUse(
-                fill(Texts::tr("bad --type '%1': %2"), {o.type->toStdString(), local(why)}));
-    }
-    for (const int index : chosen) {
-        const FileType& type = searched[static_cast<size_t>(index)];
-        if (!o.mask && !buildListAllowed(type.masks))
-            return badUse(fill(Texts::tr("file type %1 (%2) can only be browsed"),
-                               {std::to_string(index), local(type.description)}));
-    }
+    if (const std::optional<int> refused = chooseTypes(o, stored, choice))
+        return *refused;
     int olderThanDays = stored.olderThanDays;
     if (o.olderThan) {
         const std::optional<int> days = wholeNumber(*o.olderThan);
@@ -487,7 +504,7 @@ int listOrDelete(const Options& o, bool outputClosed) {
         return badUse(local(Texts::tr("bad --exclude: %1").arg(why)));
     }
     CleanupSession session;
-    SearchRequest request = SearchRequest::forTypes(searched, chosen, dir);
+    SearchRequest request = SearchRequest::forTypes(choice.types, choice.chosen, dir);
     request.exclude = exclude;
     request.includeSubdirs = o.subdirs.value_or(stored.includeSubdirs);
     request.olderThanDays = olderThanDays;
