@@ -1198,10 +1198,7 @@ const std::vector<AgedFile>& srcFiles() {
         {"notes/node_modules/x.js", "", 400},
         {"rust/Cargo.toml", "", 30},
         {"rust/src/main.rs", "", 30},
-        {"rust/target/debug/app",
-         "\x7f"
-         "ELF",
-         40.5},
+        {"rust/target/debug/app", "program", 40.5},
         {"cmk/CMakeLists.txt", "project(x)", 30},
         {"cmk/main.cpp", "", 30},
         {"cmk/build/CMakeCache.txt", "cache", 400},
@@ -1362,6 +1359,7 @@ JsonValue jsonNumber(std::int64_t n) {
     return {false, std::to_string(n)};
 }
 
+// A code point of the first plane as UTF-8 (a \uXXXX escape decoded).
 void putUtf8(std::string& out, unsigned cp) {
     if (cp < 0x80) {
         out.push_back(char(cp));
