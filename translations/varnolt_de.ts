@@ -1036,10 +1036,6 @@ Ansehen.
         <translation>ungültiges --older-than &apos;%1&apos;: geben Sie eine ganze Zahl von Tagen an, 0 oder mehr</translation>
     </message>
     <message>
-        <source>spared %1: it holds the Git repository %2</source>
-        <translation>verschont %1: er enthält das Git-Repository %2</translation>
-    </message>
-    <message>
         <source>spared %1: Git tracks %2</source>
         <translation>verschont %1: Git versioniert %2</translation>
     </message>
@@ -1082,6 +1078,10 @@ Ansehen.
     <message>
         <source>no file is named after its &quot;/%&quot;</source>
         <translation>nach seinem &quot;/%&quot; ist keine Datei genannt</translation>
+    </message>
+    <message>
+        <source>spared %1: it is a Git repository</source>
+        <translation>verschont %1: er ist ein Git-Repository</translation>
     </message>
 </context>
 <context>

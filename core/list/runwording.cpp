@@ -93,11 +93,11 @@ QString sparedText(int tracked, int undecided) {
 
 QString sparedEntryText(const SparedEntry& entry) {
     const QString path = displayName(entry.path);
-    // What kept a folder is a file Git tracks inside it, or the ".git" of a
-    // repository inside it; nothing named, the entry itself.
-    if (entry.keptBy.endsWith("/.git"))
-        return Texts::tr("spared %1: it holds the Git repository %2")
-            .arg(path, displayName(entry.keptBy.chopped(5)));
+    // What kept a folder is a file Git tracks inside it, or its own ".git"
+    // (a repository's work tree); nothing is named for a file tracked itself
+    // and a folder with a repository further in.
+    if (entry.keptBy == entry.path + ".git")
+        return Texts::tr("spared %1: it is a Git repository").arg(path);
     if (!entry.keptBy.isEmpty())
         return Texts::tr("spared %1: Git tracks %2").arg(path, displayName(entry.keptBy));
     if (entry.path.endsWith('/'))

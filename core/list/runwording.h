@@ -53,7 +53,8 @@ QString searchFailedText(std::error_code error, const std::string& detail = std:
 QString sparedText(int tracked, int undecided = 0);
 // One entry Git sparing left out, with what kept it: "spared /a/b.o: Git
 // tracks it", "spared /a/node_modules/: Git tracks /a/node_modules/x.js",
-// "spared /a/vendor/: it holds a Git repository".
+// "spared /a/vendor/: it holds a Git repository", "spared /a/lib/: it is
+// a Git repository".
 QString sparedEntryText(const SparedEntry& entry);
 // A Git repository that cannot be read (or a folder whose ignore rules
 // cannot be), found at path: one line, saying that nothing in it is listed.

@@ -1579,35 +1579,38 @@ TEST_F(CommandLine, PythonReadsTheJsonPathsBackToTheirBytes) {
 
 // --verbose names each entry that Git sparing left out, with what kept it:
 // a tracked file inside a folder, a file tracked itself, a folder holding a
-// repository; for --list and for --delete, which leaves them.
+// repository or being one; for --list and for --delete, which leaves them.
 TEST_F(CommandLine, VerboseNamesWhatGitSparedAndWhy) {
-    m_f.home.file("w/node_modules/x/index.js");
-    m_f.home.file("w/node_modules/y/index.js");
-    m_f.home.file("w/b.o");
-    m_f.home.file("w/c.o");
-    m_f.home.file("w/sub/__pycache__/inner/m.py");
+    for (const char* name : {"node_modules/x/index.js", "node_modules/y/index.js", "b.o", "c.o",
+                             "sub/__pycache__/inner/m.py", "lib/node_modules/z.js"})
+        m_f.home.file(std::string("w/") + name);
     TestSupport::GitRepo repo(m_f.home.path("w"));
     repo.track({"node_modules/x/index.js", "b.o"});
     TestSupport::GitRepo inner(m_f.home.path("w/sub/__pycache__/inner"));
+    TestSupport::GitRepo own(m_f.home.path("w/lib/node_modules"));
     const std::string w = m_f.home.path("w/");
-    const QByteArray spared = QByteArray::fromStdString(
-        "varnolt: spared " + w + "b.o: Git tracks it\n" + "varnolt: spared " + w +
-        "node_modules/: Git tracks " + w + "node_modules/x/index.js\n" + "varnolt: spared " + w +
-        "sub/__pycache__/: it holds a Git repository\n");
+    std::string spared;
+    for (const std::string& line :
+         std::vector<std::string>{"b.o: Git tracks it", "lib/node_modules/: it is a Git repository",
+                                  "node_modules/: Git tracks " + w + "node_modules/x/index.js",
+                                  "sub/__pycache__/: it holds a Git repository"})
+        spared += "varnolt: spared " + w + line + "\n";
     const QStringList masks = {"--mask", "*.o;node_modules/;__pycache__/", path("w")};
     const Result quiet = run(QStringList{"--list"} + masks);
-    EXPECT_EQ(quiet.err, "Spared: 3 tracked\n");
+    EXPECT_EQ(quiet.err, "Spared: 4 tracked\n");
     const Result list = run(QStringList{"--list", "--verbose"} + masks);
     EXPECT_EQ(list.code, 0);
     EXPECT_EQ(list.out, QByteArray::fromStdString(w + "c.o\n"));
-    EXPECT_EQ(list.err, spared + "Spared: 3 tracked\n");
+    EXPECT_EQ(list.err.toStdString(), spared + "Spared: 4 tracked\n");
     const Result deleted = run(QStringList{"--delete", "--yes", "--verbose"} + masks);
     EXPECT_EQ(deleted.code, 0);
-    EXPECT_TRUE(deleted.err.startsWith(spared + "Spared: 3 tracked\n1 deleted"))
+    EXPECT_EQ(deleted.err.toStdString().rfind(spared + "Spared: 4 tracked\n1 deleted", 0), 0u)
         << deleted.err.toStdString();
-    EXPECT_EQ(remaining(w.substr(0, w.size() - 1)).count("/c.o"), 0u);
-    for (const char* kept : {"/b.o", "/node_modules/y/index.js", "/sub/__pycache__/inner/m.py"})
-        EXPECT_EQ(remaining(w.substr(0, w.size() - 1)).count(kept), 1u) << kept;
+    const std::set<std::string> left = remaining(w.substr(0, w.size() - 1));
+    EXPECT_EQ(left.count("/c.o"), 0u);
+    for (const char* kept : {"/b.o", "/node_modules/y/index.js", "/sub/__pycache__/inner/m.py",
+                             "/lib/node_modules/z.js"})
+        EXPECT_EQ(left.count(kept), 1u) << kept;
 }
 
 } // namespace
