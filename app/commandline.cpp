@@ -8,6 +8,7 @@
 #include "errors.h"
 #include "filesystem.h"
 #include "list/cleanupsession.h"
+#include "list/entryjson.h"
 #include "programinfo.h"
 #include "search/catalogue.h"
 #include "search/filemask.h"
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
@@ -45,8 +47,14 @@ const char* const kUsage = QT_TRANSLATE_NOOP(
              "  --delete        list, then delete the listed files as Delete All does\n"
              "  --yes           really delete; without it --delete deletes nothing\n"
              "  -0, --null      end each path with a NUL instead of a line feed\n"
-             "  --type N        the file type numbered N below (counted from 0)\n"
+             "  --json          print each entry as a JSON object on a line of its own:\n"
+             "                  path, kind (file or folder), type, size, files, newest\n"
+             "                  (seconds since 1970) and project (null for none)\n"
+             "  --type N,M      the file types numbered below, one or several\n"
              "  --mask 'M1;M2'  these masks instead of a file type\n"
+             "  --older-than DAYS\n"
+             "                  only entries last changed more than DAYS days ago (a\n"
+             "                  folder's newest file counts); 0 lists any age\n"
              "  --subdirs       search the directories below DIR too\n"
              "  --no-subdirs    search DIR itself only\n"
              "  --match         keep compiled units (.dcu) without their source (.pas)\n"
@@ -59,6 +67,8 @@ const char* const kUsage = QT_TRANSLATE_NOOP(
              "  --exclude PAT   never enter folders whose name matches the shell pattern\n"
              "                  PAT (repeatable; added to the stored Skip folders)\n"
              "  --no-exclude    drop the stored Skip folders\n"
+             "  --verbose       name on standard error each entry Git sparing left out,\n"
+             "                  with what kept it\n"
              "  -h, --help      show this text\n"
              "  --version       show the version\n"
              "\n"
@@ -68,9 +78,11 @@ const char* const kUsage = QT_TRANSLATE_NOOP(
              "Defaults come from the settings file the window uses; these modes never\n"
              "write it. Masks are shell patterns on whole names, letter case ignored:\n"
              "* ? [a-z] [!a-z]; only a mask starting with \".\" matches hidden names.\n"
-             "A mask ending in \"/\" lists directories whole (\"__pycache__/\"), and\n"
-             "\"target/@Cargo.toml\" only beside such a file. Masks that match every\n"
-             "name (*.*, *) can only be browsed.\n");
+             "A mask ending in \"/\" lists directories whole (\"__pycache__/\"),\n"
+             "\"target/@Cargo.toml\" only beside such a file, \"*/%CMakeCache.txt\" only\n"
+             "holding one, and \"*/%CMakeCache.txt%!CMakeLists.txt\" only holding the\n"
+             "first and not the second. Masks that match every name (*.*, *) can only\n"
+             "be browsed.\n");
 
 // A translated text with %1, %2, ... filled in by raw bytes (paths as they
 // are, whatever their encoding), in the terminal's encoding.
@@ -138,13 +150,28 @@ const QtOption* qtOption(const QByteArray& arg, bool& valueInside) {
 
 struct Options {
     bool help = false, version = false, list = false, remove = false, yes = false;
-    bool null = false;
+    bool null = false, json = false, verbose = false;
     std::optional<bool> subdirs, match, trash, spareTracked;
-    std::optional<QByteArray> type, mask;
+    std::optional<QByteArray> type, mask, olderThan;
     std::vector<QByteArray> exclude;
     bool noExclude = false;
     std::optional<QByteArray> dir;
 };
+
+// A whole number written in decimal digits alone (no sign, no blank), or
+// nothing; one beyond what an int holds is the largest it holds, which
+// means as much for a count of days or a type that does not exist.
+std::optional<int> wholeNumber(const QByteArray& text) {
+    if (text.isEmpty())
+        return std::nullopt;
+    long long value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = std::min<long long>(value * 10 + (c - '0'), std::numeric_limits<int>::max());
+    }
+    return static_cast<int>(value);
+}
 
 int badUse(const std::string& why) {
     std::fprintf(stderr, "varnolt: %s\n%s\n", why.c_str(),
@@ -201,6 +228,10 @@ std::optional<Refusal> parse(int argc, char** argv, Options& o) {
             o.yes = true;
         } else if (a == "-0" || a == "--null") {
             o.null = true;
+        } else if (a == "--json") {
+            o.json = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
         } else if (a == "--subdirs" || a == "--no-subdirs") {
             o.subdirs = a == "--subdirs";
         } else if (a == "--match" || a == "--no-match") {
@@ -221,6 +252,9 @@ std::optional<Refusal> parse(int argc, char** argv, Options& o) {
                 return why;
         } else if (a == "--mask" || a.startsWith("--mask=")) {
             if (auto why = value(o.mask))
+                return why;
+        } else if (a == "--older-than" || a.startsWith("--older-than=")) {
+            if (auto why = value(o.olderThan))
                 return why;
         } else if (const QtOption* qt = qtOption(a, valueInside)) {
             if (qt->takesValue && !valueInside && ++i >= argc)
@@ -250,10 +284,14 @@ bool holdStandardDescriptors() {
     return outputClosed;
 }
 
-// Writes the list's paths, one per line (or each ended by a NUL), and
-// flushes them; 0, or the error of the output that refused them. Lines go
-// out in blocks: a list of a million paths costs no allocation per path.
-int writeList(const ResultListModel& list, bool null) {
+// How the list is written: a path a line, a path ended by a NUL each, or a
+// JSON object a line.
+enum class ListFormat { Lines, Nul, Json };
+
+// Writes the list's entries as format says, and flushes them; 0, or the
+// error of the output that refused them. Lines go out in blocks: a list of a
+// million paths costs no allocation per path.
+int writeList(const ResultListModel& list, ListFormat format) {
     std::string block;
     constexpr size_t kBlock = 1 << 16;
     block.reserve(kBlock + 4096);
@@ -263,8 +301,13 @@ int writeList(const ResultListModel& list, bool null) {
         return written;
     };
     for (int i = 0; i < list.count(); ++i) {
-        const auto [prefix, rest] = list.pathParts(i);
-        block.append(prefix).append(rest).push_back(null ? '\0' : '\n');
+        if (format == ListFormat::Json) {
+            appendEntryJson(block, list, i);
+            block.push_back('\n');
+        } else {
+            const auto [prefix, rest] = list.pathParts(i);
+            block.append(prefix).append(rest).push_back(format == ListFormat::Nul ? '\0' : '\n');
+        }
         if (block.size() >= kBlock && !put())
             return errno ? errno : EIO;
     }
@@ -329,15 +372,72 @@ Settings settingsOfWindow() {
     return Settings(Settings::fileNameFor(QCoreApplication::applicationFilePath()));
 }
 
-// The catalogue as --type counts it, the user's own types included.
+// The catalogue as --type counts it, the user's own types included, in
+// the order the window offers them.
 void printFileTypes(const std::vector<FileType>& types) {
     std::printf("\n%s\n", local(Texts::tr("File types for --type:")).c_str());
-    for (size_t i = 0; i < types.size(); ++i)
-        std::printf("  %2zu  %s\n", i,
-                    local(buildListAllowed(types[i].masks)
-                              ? types[i].description
-                              : Texts::tr("%1 (browsing only)").arg(types[i].description))
+    for (const int i : fileTypeOrder(static_cast<int>(types.size()))) {
+        const FileType& type = types[static_cast<size_t>(i)];
+        std::printf("  %2d  %s\n", i,
+                    local(buildListAllowed(type.masks)
+                              ? type.description
+                              : Texts::tr("%1 (browsing only)").arg(type.description))
                         .c_str());
+    }
+}
+
+// The types a search is for, and which of them were chosen.
+struct TypeChoice {
+    std::vector<FileType> types;
+    std::vector<int> chosen;
+};
+
+// Chooses among choice.types (the catalogue with the user's own types) as
+// the options say: the masks given, the types numbered, else the stored
+// type. The exit code of bad use when they cannot be searched.
+std::optional<int> chooseTypes(const Options& o, const MainSettings& stored, TypeChoice& choice) {
+    const std::vector<FileType>& types = choice.types;
+    std::vector<int>& chosen = choice.chosen;
+    if (o.mask) {
+        const QString masks = QString::fromUtf8(*o.mask);
+        QString why = maskListProblem(masks);
+        if (why.isEmpty() && masks.toUtf8() != *o.mask)
+            why = Texts::tr("it is not UTF-8");
+        else if (why.isEmpty() && !buildListAllowed(masks))
+            why = Texts::tr("it matches every file and can only be browsed");
+        if (!why.isEmpty())
+            return badUse(
+                fill(Texts::tr("bad mask '%1': %2"), {o.mask->toStdString(), local(why)}));
+        choice = {{FileType{masks, masks}}, {0}};
+        return std::nullopt;
+    }
+    if (!o.type) {
+        chosen = {stored.fileTypeAmong(static_cast<int>(types.size()))};
+    } else {
+        for (const QByteArray& number : o.type->split(',')) {
+            if (number.isEmpty())
+                return badUse(fill(Texts::tr("bad --type '%1': a number is missing"),
+                                   {o.type->toStdString()}));
+            const std::optional<int> index = wholeNumber(number);
+            if (!index || *index >= int(types.size()))
+                return badUse(fill(Texts::tr("no file type %1 (0 to %2)"),
+                                   {number.toStdString(), std::to_string(types.size() - 1)}));
+            // A type given twice is searched once.
+            if (std::find(chosen.begin(), chosen.end(), *index) == chosen.end())
+                chosen.push_back(*index);
+        }
+        const QString why = typeChoiceProblem(types, chosen);
+        if (!why.isEmpty())
+            return badUse(
+                fill(Texts::tr("bad --type '%1': %2"), {o.type->toStdString(), local(why)}));
+    }
+    for (const int index : chosen) {
+        const FileType& type = types[static_cast<size_t>(index)];
+        if (!buildListAllowed(type.masks))
+            return badUse(fill(Texts::tr("file type %1 (%2) can only be browsed"),
+                               {std::to_string(index), local(type.description)}));
+    }
+    return std::nullopt;
 }
 
 int listOrDelete(const Options& o, bool outputClosed) {
@@ -349,10 +449,12 @@ int listOrDelete(const Options& o, bool outputClosed) {
         return badUse(local(Texts::tr("no directory given")));
     if (o.type && o.mask)
         return badUse(local(Texts::tr("give --type or --mask, not both")));
+    if (o.json && o.null)
+        return badUse(local(Texts::tr("give --json or -0, not both")));
     const Settings settings = settingsOfWindow();
     QStringList problems, skipped;
     const MainSettings stored = settings.readMain(problems);
-    const std::vector<FileType> types = settings.fileTypes(skipped);
+    TypeChoice choice{settings.fileTypes(skipped), {}};
     // What the window would say about its settings, said here too: a
     // skipped file type of the user's shifts the numbers of those after it.
     for (const QString& problem : problems)
@@ -360,35 +462,16 @@ int listOrDelete(const Options& o, bool outputClosed) {
     if (!skipped.isEmpty())
         warn(settings.skippedTypesText(skipped));
 
-    QString masks;
-    FileType chosen;
-    if (o.mask) {
-        masks = QString::fromUtf8(*o.mask);
-        QString why = maskListProblem(masks);
-        if (why.isEmpty() && masks.toUtf8() != *o.mask)
-            why = Texts::tr("it is not UTF-8");
-        else if (why.isEmpty() && !buildListAllowed(masks))
-            why = Texts::tr("it matches every file and can only be browsed");
-        if (!why.isEmpty())
-            return badUse(
-                fill(Texts::tr("bad mask '%1': %2"), {o.mask->toStdString(), local(why)}));
-        chosen = {masks, masks};
-    } else {
-        int index = stored.fileTypeAmong(static_cast<int>(types.size()));
-        if (o.type) {
-            const bool digits = !o.type->isEmpty() && o.type->size() <= 9 &&
-                                std::all_of(o.type->begin(), o.type->end(),
-                                            [](char c) { return c >= '0' && c <= '9'; });
-            index = digits ? o.type->toInt() : -1;
-            if (index < 0 || index >= int(types.size()))
-                return badUse(fill(Texts::tr("no file type %1 (0 to %2)"),
-                                   {o.type->toStdString(), std::to_string(types.size() - 1)}));
-        }
-        const FileType& type = types[static_cast<size_t>(index)];
-        if (!buildListAllowed(type.masks))
-            return badUse(fill(Texts::tr("file type %1 (%2) can only be browsed"),
-                               {std::to_string(index), local(type.description)}));
-        chosen = type;
+    if (const std::optional<int> refused = chooseTypes(o, stored, choice))
+        return *refused;
+    int olderThanDays = stored.olderThanDays;
+    if (o.olderThan) {
+        const std::optional<int> days = wholeNumber(*o.olderThan);
+        if (!days)
+            return badUse(fill(Texts::tr("bad --older-than '%1': give a whole number of days, 0 "
+                                         "or more"),
+                               {o.olderThan->toStdString()}));
+        olderThanDays = *days;
     }
 
     // As the system reads the path, against this process's current
@@ -421,13 +504,18 @@ int listOrDelete(const Options& o, bool outputClosed) {
         return badUse(local(Texts::tr("bad --exclude: %1").arg(why)));
     }
     CleanupSession session;
-    SearchRequest request = SearchRequest::forType(chosen, dir);
+    SearchRequest request = SearchRequest::forTypes(choice.types, choice.chosen, dir);
     request.exclude = exclude;
     request.includeSubdirs = o.subdirs.value_or(stored.includeSubdirs);
+    request.olderThanDays = olderThanDays;
     const bool spareTracked = o.spareTracked.value_or(stored.spareTracked);
     request.spareTracked = spareTracked;
-    // Only a deletion's summary says sizes (a folder's is its files' sum).
-    request.readFacts = o.remove;
+    // Only a deletion's summary and JSON say sizes (a folder's is its
+    // files' sum).
+    request.readFacts = o.remove || o.json;
+    const ListFormat format = o.json   ? ListFormat::Json
+                              : o.null ? ListFormat::Nul
+                                       : ListFormat::Lines;
     const std::error_code walk = session.buildList(request);
     if (walk && !session.facts().root)
         return badUse(
@@ -446,12 +534,15 @@ int listOrDelete(const Options& o, bool outputClosed) {
         warn(gitProblemText(path, problem));
     if (session.outsideGit())
         std::fprintf(stderr, "varnolt: %s\n", local(outsideGitText()).c_str());
+    if (o.verbose)
+        for (const SparedEntry& entry : session.sparedEntries())
+            std::fprintf(stderr, "varnolt: %s\n", local(sparedEntryText(entry)).c_str());
     if (session.spared() > 0 || session.undecided() > 0)
         std::fprintf(stderr, "%s\n",
                      local(sparedText(session.spared(), session.undecided())).c_str());
     // A search that could not go on lists what it found and deletes nothing.
     if (walk) {
-        writeList(session.results(), o.null);
+        writeList(session.results(), format);
         std::fprintf(stderr, "varnolt: %s\n",
                      local(o.list ? searchFailedText(walk, session.lastErrorDetail())
                                   : Texts::tr("%1 Nothing was deleted.")
@@ -465,7 +556,7 @@ int listOrDelete(const Options& o, bool outputClosed) {
     const bool deleting = o.remove && o.yes;
     if (deleting)
         std::signal(SIGPIPE, SIG_IGN);
-    int writeError = outputClosed ? EBADF : writeList(session.results(), o.null);
+    int writeError = outputClosed ? EBADF : writeList(session.results(), format);
     // A list that did not reach its reader is a failure, and nobody saw
     // what a deletion would remove.
     if (!writeError && deleting)
@@ -519,9 +610,9 @@ std::optional<int> runCommandLine(int argc, char** argv, QByteArray& windowDir) 
         // directory.
         if (!refused && o.dir && !o.dir->isEmpty())
             windowDir = QByteArray::fromStdString(resolvedPath(o.dir->toStdString()));
-        const bool withoutWindowOptions =
-            !(o.yes || o.null || o.subdirs || o.trash || o.match || o.spareTracked || o.type ||
-              o.mask || !o.exclude.empty() || o.noExclude);
+        const bool withoutWindowOptions = !(
+            o.yes || o.null || o.json || o.verbose || o.subdirs || o.trash || o.match ||
+            o.spareTracked || o.type || o.mask || o.olderThan || !o.exclude.empty() || o.noExclude);
         if (!refused && withoutWindowOptions &&
             (!o.dir || o.dir->isEmpty() || !windowDir.isEmpty()))
             return std::nullopt;

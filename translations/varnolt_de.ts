@@ -889,84 +889,6 @@
         <translation>Indexerweiterung &quot;%1&quot;</translation>
     </message>
     <message>
-        <source>Usage: varnolt [DIR]
-       varnolt --list [OPTIONS] [DIR]
-       varnolt --delete [OPTIONS] --yes [DIR]
-
-Without --list or --delete, opens the window (at DIR, when given).
---list and --delete without DIR work on the current directory.
-
-  --list          print the files Build List would list, one path a line
-  --delete        list, then delete the listed files as Delete All does
-  --yes           really delete; without it --delete deletes nothing
-  -0, --null      end each path with a NUL instead of a line feed
-  --type N        the file type numbered N below (counted from 0)
-  --mask &apos;M1;M2&apos;  these masks instead of a file type
-  --subdirs       search the directories below DIR too
-  --no-subdirs    search DIR itself only
-  --match         keep compiled units (.dcu) without their source (.pas)
-  --no-match      do not
-  --trash         move the files to the desktop&apos;s trash
-  --no-trash      delete them
-  --spare-tracked never list files that a Git repository tracks
-  --no-spare-tracked
-                  list them like any other
-  --exclude PAT   never enter folders whose name matches the shell pattern
-                  PAT (repeatable; added to the stored Skip folders)
-  --no-exclude    drop the stored Skip folders
-  -h, --help      show this text
-  --version       show the version
-
-The window also takes Qt&apos;s standard options (-style NAME, -platform NAME,
--stylesheet FILE, -reverse, ...); the other modes ignore them.
-
-Defaults come from the settings file the window uses; these modes never
-write it. Masks are shell patterns on whole names, letter case ignored:
-* ? [a-z] [!a-z]; only a mask starting with &quot;.&quot; matches hidden names.
-A mask ending in &quot;/&quot; lists directories whole (&quot;__pycache__/&quot;), and
-&quot;target/@Cargo.toml&quot; only beside such a file. Masks that match every
-name (*.*, *) can only be browsed.
-</source>
-        <translation>Aufruf: varnolt [DIR]
-        varnolt --list [OPTIONEN] [DIR]
-        varnolt --delete [OPTIONEN] --yes [DIR]
-
-Ohne --list oder --delete öffnet sich das Fenster (in DIR, falls angegeben).
---list und --delete ohne DIR arbeiten im aktuellen Ordner.
-
-  --list          die Dateien von &quot;Liste erstellen&quot; ausgeben, ein Pfad je Zeile
-  --delete        auflisten, dann die Dateien löschen wie &quot;Alle löschen&quot;
-  --yes           wirklich löschen; ohne diese Option löscht --delete nichts
-  -0, --null      jeden Pfad mit NUL statt mit Zeilenvorschub abschließen
-  --type N        der unten mit N nummerierte Dateityp (ab 0 gezählt)
-  --mask &apos;M1;M2&apos;  diese Masken statt eines Dateityps
-  --subdirs       auch die Ordner unterhalb von DIR durchsuchen
-  --no-subdirs    nur DIR selbst durchsuchen
-  --match         kompilierte Units (.dcu) ohne ihre Quelle (.pas) behalten
-  --no-match      sie nicht behalten
-  --trash         die Dateien in den Papierkorb verschieben
-  --no-trash      sie endgültig löschen
-  --spare-tracked nie Dateien auflisten, die ein Git-Repository verfolgt
-  --no-spare-tracked
-                  sie wie alle anderen auflisten
-  --exclude PAT   nie Ordner betreten, deren Name auf das Shell-Muster PAT
-                  passt (wiederholbar; zusätzlich zu &quot;Ordner überspringen&quot;)
-  --no-exclude    die gespeicherten &quot;Ordner überspringen&quot; nicht verwenden
-  -h, --help      diesen Text anzeigen
-  --version       die Version anzeigen
-
-Das Fenster kennt auch die Qt-Standardoptionen (-style NAME, -platform NAME,
--stylesheet FILE, -reverse, ...); die anderen Modi ignorieren sie.
-
-Die Vorgaben stammen aus der Einstellungsdatei des Fensters; diese Modi
-ändern sie nie. Masken sind Shell-Muster für ganze Namen, ohne Beachtung der
-Groß-/Kleinschreibung: * ? [a-z] [!a-z]; nur mit &quot;.&quot; beginnende Masken passen
-auf versteckte Namen. Eine Maske mit &quot;/&quot; am Ende listet ganze Ordner
-(&quot;__pycache__/&quot;), und &quot;target/@Cargo.toml&quot; nur neben einer solchen Datei.
-Masken, die auf jeden Namen passen (*.*, *), dienen nur zum Ansehen.
-</translation>
-    </message>
-    <message>
         <source>%1 moved to the trash, %2 failed, %3 moved</source>
         <translation>%1 in den Papierkorb verschoben, %2 fehlgeschlagen, %3 verschoben</translation>
     </message>
@@ -1053,6 +975,129 @@ Masken, die auf jeden Namen passen (*.*, *), dienen nur zum Ansehen.
     <message>
         <source>The file types were not saved to %1: Type%2: %3</source>
         <translation>Die Dateitypen wurden nicht in %1 gespeichert: Type%2: %3</translation>
+    </message>
+    <message>
+        <source>Usage: varnolt [DIR]
+       varnolt --list [OPTIONS] [DIR]
+       varnolt --delete [OPTIONS] --yes [DIR]
+
+Without --list or --delete, opens the window (at DIR, when given).
+--list and --delete without DIR work on the current directory.
+
+  --list          print the files Build List would list, one path a line
+  --delete        list, then delete the listed files as Delete All does
+  --yes           really delete; without it --delete deletes nothing
+  -0, --null      end each path with a NUL instead of a line feed
+  --json          print each entry as a JSON object on a line of its own:
+                  path, kind (file or folder), type, size, files, newest
+                  (seconds since 1970) and project (null for none)
+  --type N,M      the file types numbered below, one or several
+  --mask &apos;M1;M2&apos;  these masks instead of a file type
+  --older-than DAYS
+                  only entries last changed more than DAYS days ago (a
+                  folder&apos;s newest file counts); 0 lists any age
+  --subdirs       search the directories below DIR too
+  --no-subdirs    search DIR itself only
+  --match         keep compiled units (.dcu) without their source (.pas)
+  --no-match      do not
+  --trash         move the files to the desktop&apos;s trash
+  --no-trash      delete them
+  --spare-tracked never list files that a Git repository tracks
+  --no-spare-tracked
+                  list them like any other
+  --exclude PAT   never enter folders whose name matches the shell pattern
+                  PAT (repeatable; added to the stored Skip folders)
+  --no-exclude    drop the stored Skip folders
+  --verbose       name on standard error each entry Git sparing left out,
+                  with what kept it
+  -h, --help      show this text
+  --version       show the version
+
+The window also takes Qt&apos;s standard options (-style NAME, -platform NAME,
+-stylesheet FILE, -reverse, ...); the other modes ignore them.
+
+Defaults come from the settings file the window uses; these modes never
+write it. Masks are shell patterns on whole names, letter case ignored:
+* ? [a-z] [!a-z]; only a mask starting with &quot;.&quot; matches hidden names.
+A mask ending in &quot;/&quot; lists directories whole (&quot;__pycache__/&quot;),
+&quot;target/@Cargo.toml&quot; only beside such a file, &quot;*/%CMakeCache.txt&quot; only
+holding one, and &quot;*/%CMakeCache.txt%!CMakeLists.txt&quot; only holding the
+first and not the second. Masks that match every name (*.*, *) can only
+be browsed.
+</source>
+        <translation>Aufruf: varnolt [DIR]
+        varnolt --list [OPTIONEN] [DIR]
+        varnolt --delete [OPTIONEN] --yes [DIR]
+
+Ohne --list oder --delete öffnet sich das Fenster (in DIR, falls angegeben).
+--list und --delete ohne DIR arbeiten im aktuellen Ordner.
+
+  --list          die Dateien von &quot;Liste erstellen&quot; ausgeben, ein Pfad je Zeile
+  --delete        auflisten, dann die Dateien löschen wie &quot;Alle löschen&quot;
+  --yes           wirklich löschen; ohne diese Option löscht --delete nichts
+  -0, --null      jeden Pfad mit NUL statt mit Zeilenvorschub abschließen
+  --json          jeden Eintrag als JSON-Objekt in einer eigenen Zeile ausgeben:
+                  path, kind (file oder folder), type, size, files, newest
+                  (Sekunden seit 1970) und project (null für keines)
+  --type N,M      die unten so nummerierten Dateitypen, einer oder mehrere
+  --mask &apos;M1;M2&apos;  diese Masken statt eines Dateityps
+  --older-than TAGE
+                  nur Einträge, die vor mehr als TAGE Tagen zuletzt geändert
+                  wurden (bei Ordnern zählt die neueste Datei); 0 für jedes Alter
+  --subdirs       auch die Ordner unterhalb von DIR durchsuchen
+  --no-subdirs    nur DIR selbst durchsuchen
+  --match         kompilierte Units (.dcu) ohne ihre Quelle (.pas) behalten
+  --no-match      sie nicht behalten
+  --trash         die Dateien in den Papierkorb verschieben
+  --no-trash      sie endgültig löschen
+  --spare-tracked nie Dateien auflisten, die ein Git-Repository verfolgt
+  --no-spare-tracked
+                  sie wie alle anderen auflisten
+  --exclude PAT   nie Ordner betreten, deren Name auf das Shell-Muster PAT
+                  passt (wiederholbar; zusätzlich zu &quot;Ordner überspringen&quot;)
+  --no-exclude    die gespeicherten &quot;Ordner überspringen&quot; nicht verwenden
+  --verbose       jeden Eintrag, den Git verschont hat, auf der
+                  Standardfehlerausgabe nennen, mit dem, was ihn behielt
+  -h, --help      diesen Text anzeigen
+  --version       die Version anzeigen
+
+Das Fenster kennt auch die Qt-Standardoptionen (-style NAME, -platform NAME,
+-stylesheet FILE, -reverse, ...); die anderen Modi ignorieren sie.
+
+Die Vorgaben stammen aus der Einstellungsdatei des Fensters; diese Modi
+ändern sie nie. Masken sind Shell-Muster für ganze Namen, ohne Beachtung der
+Groß-/Kleinschreibung: * ? [a-z] [!a-z]; nur mit &quot;.&quot; beginnende Masken passen
+auf versteckte Namen. Eine Maske mit &quot;/&quot; am Ende listet ganze Ordner
+(&quot;__pycache__/&quot;), &quot;target/@Cargo.toml&quot; nur neben einer solchen Datei,
+&quot;*/%CMakeCache.txt&quot; nur, wenn er eine enthält, und
+&quot;*/%CMakeCache.txt%!CMakeLists.txt&quot; nur, wenn er die erste enthält und die
+zweite nicht. Masken, die auf jeden Namen passen (*.*, *), dienen nur zum
+Ansehen.
+</translation>
+    </message>
+    <message>
+        <source>give --json or -0, not both</source>
+        <translation>geben Sie --json oder -0 an, nicht beides</translation>
+    </message>
+    <message>
+        <source>bad --type &apos;%1&apos;: a number is missing</source>
+        <translation>ungültiges --type &apos;%1&apos;: eine Nummer fehlt</translation>
+    </message>
+    <message>
+        <source>bad --type &apos;%1&apos;: %2</source>
+        <translation>ungültiges --type &apos;%1&apos;: %2</translation>
+    </message>
+    <message>
+        <source>bad --older-than &apos;%1&apos;: give a whole number of days, 0 or more</source>
+        <translation>ungültiges --older-than &apos;%1&apos;: geben Sie eine ganze Zahl von Tagen an, 0 oder mehr</translation>
+    </message>
+    <message>
+        <source>it is a Git repository</source>
+        <translation>er ist ein Git-Repository</translation>
+    </message>
+    <message>
+        <source>spared %1: %2</source>
+        <translation>verschont %1: %2</translation>
     </message>
 </context>
 <context>

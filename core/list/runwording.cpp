@@ -92,6 +92,10 @@ QString sparedText(int tracked, int undecided) {
 }
 
 QString sparedReasonText(const SparedEntry& entry) {
+    // What kept a folder is a file Git tracks inside it, or a ".git": its
+    // own (a repository's work tree) or one further in.
+    if (entry.keptBy == entry.path + ".git")
+        return Texts::tr("it is a Git repository");
     if (entry.keptBy.endsWith("/.git"))
         return Texts::tr("it holds the Git repository %1")
             .arg(displayName(entry.keptBy.chopped(5)));
@@ -99,6 +103,10 @@ QString sparedReasonText(const SparedEntry& entry) {
         return Texts::tr("Git tracks %1").arg(displayName(entry.keptBy));
     return entry.path.endsWith('/') ? Texts::tr("it holds a Git repository")
                                     : Texts::tr("Git tracks it");
+}
+
+QString sparedEntryText(const SparedEntry& entry) {
+    return Texts::tr("spared %1: %2").arg(displayName(entry.path), sparedReasonText(entry));
 }
 
 QString gitProblemText(const QByteArray& path, const GitProblem& problem) {

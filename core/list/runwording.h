@@ -54,8 +54,11 @@ QString searchFailedText(std::error_code error, const std::string& detail = std:
 // kept because Git could not tell.
 QString sparedText(int tracked, int undecided = 0);
 // Why one entry was spared: "Git tracks /a/b/x.js", "it holds a Git
-// repository", "Git tracks it".
+// repository", "it is a Git repository", "Git tracks it".
 QString sparedReasonText(const SparedEntry& entry);
+// The same with the entry: "spared /a/node_modules/: Git tracks
+// /a/node_modules/x.js".
+QString sparedEntryText(const SparedEntry& entry);
 // A Git repository that cannot be read (or a folder whose ignore rules
 // cannot be), found at path: one line, saying that nothing in it is listed.
 QString gitProblemText(const QByteArray& path, const GitProblem& problem);

@@ -130,19 +130,13 @@ MainSettings Settings::readMain(QStringList& problems) const {
         ticked && ticked->size() >= 2)
         for (const int index : *ticked)
             v.fileTypes.push_back(now(index));
-    std::error_code olderError;
-    v.olderThanDays = file.readInteger16(kOptions, "OlderThan", 0, olderError);
-    if (olderError || v.olderThanDays < 0) {
-        v.olderThanDays = 0;
-        problems << Texts::tr("The setting %1 in %2 is out of range; the default is used")
-                        .arg(QStringLiteral("OlderThan"), fileName());
-    }
     v.includeSubdirs = file.readBool(kOptions, "SearchSubdirs", true);
     v.confirmOnDelete = file.readBool(kOptions, "ConfirmOnDelete", true);
     v.matchUnits = file.readBool(kOptions, "MatchDCU", true);
     v.showHints = file.readBool(kOptions, "ShowHints", true);
     v.useTrash = file.readBool(kOptions, "UseTrash", false);
     v.spareTracked = file.readBool(kOptions, "SpareTracked", true);
+    v.olderThanDays = std::max(0, file.readInteger(kOptions, "OlderThan", 0));
     // Patterns with a control character are not used (and so never
     // written back, where they would stop every save).
     const QByteArray exclude = file.readString(kOptions, "Exclude", QByteArray());
@@ -251,7 +245,7 @@ QString Settings::writeMain(const MainSettings& values) {
         (error = file.setBool(kOptions, "UseTrash", values.useTrash)) ||
         (error = file.setBool(kOptions, "SpareTracked", values.spareTracked)) ||
         (error = file.setString(kFileMask, "Types", typeListText(values.fileTypes).toUtf8())) ||
-        (error = file.setInteger(kOptions, "OlderThan", values.olderThanDays)) ||
+        (error = file.setInteger(kOptions, "OlderThan", std::max(0, values.olderThanDays))) ||
         (error = file.setString(kOptions, "Exclude", exclude)) ||
         (error = file.setString(kStartLocation, "Directory", dir)) ||
         (!values.windowGeometry.isEmpty() &&

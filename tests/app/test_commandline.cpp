@@ -14,19 +14,25 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QStringDecoder>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -202,10 +208,16 @@ TEST_F(CommandLine, ListGivesWhatBuildListGives) {
          "[FileMask]\nIndex=5\n",
          "[FileMask]\nIndex=5\n[Options]\nSearchSubdirs=0\n",
          {"--subdirs"}},
+        // An own type stored when 15 types were built in is the same own
+        // type now, numbered after the 20 built in today.
         {"--type of the user's own type",
          "[FileMask]\nIndex=15\nBuiltIn=15\n" + ownType,
          "[FileMask]\nIndex=3\n" + ownType,
-         {"--type", "15"}},
+         {"--type", "20"}},
+        {"stored own type, written when 15 were built in",
+         "[FileMask]\nIndex=20\n" + ownType,
+         "[FileMask]\nIndex=15\nBuiltIn=15\n" + ownType,
+         {}},
         {"--mask",
          "[FileMask]\nIndex=15\nBuiltIn=15\n" + ownType,
          "[FileMask]\nIndex=3\n",
@@ -476,8 +488,8 @@ TEST_F(CommandLine, BadUseIsRefusedBeforeAnythingIsTouched) {
         {"missing directory", {"--delete", "--yes", path("nope")}, "No such file or directory"},
         {"directory is a file", {"--delete", "--yes", path("plainfile")}, "Not a directory"},
         {"type out of range",
-         {"--delete", "--yes", "--type", "15", tree},
-         "no file type 15 (0 to 14)"},
+         {"--delete", "--yes", "--type", "20", tree},
+         "no file type 20 (0 to 19)"},
         {"type not a number", {"--delete", "--yes", "--type", "two", tree}, "no file type two"},
         {"negative type", {"--delete", "--yes", "--type=-1", tree}, "no file type -1"},
         {"type with a sign", {"--delete", "--yes", "--type", "+3", tree}, "no file type +3"},
@@ -497,6 +509,37 @@ TEST_F(CommandLine, BadUseIsRefusedBeforeAnythingIsTouched) {
          "not both"},
         {"list and delete", {"--list", "--delete", "--yes", tree}, "one of --list and --delete"},
         {"option without a mode", {"--mask", "*.bak", tree}, "need --list or --delete"},
+        {"--json without a mode", {"--json", tree}, "need --list or --delete"},
+        {"--verbose without a mode", {"--verbose", tree}, "need --list or --delete"},
+        {"--older-than without a mode", {"--older-than", "3", tree}, "need --list or --delete"},
+        {"--json with -0", {"--delete", "--yes", "--json", "-0", tree}, "--json or -0, not both"},
+        {"types that list apart", {"--delete", "--yes", "--type", "14,10", tree}, "combined"},
+        {"a gathering type with what Git ignores",
+         {"--delete", "--yes", "--type", "19,14", tree},
+         "combined"},
+        {"a type list with an empty number",
+         {"--delete", "--yes", "--type", "10,,11", tree},
+         "bad --type '10,,11': a number is missing"},
+        {"a type list ending in a comma",
+         {"--delete", "--yes", "--type=10,", tree},
+         "a number is missing"},
+        {"a type list with one out of range",
+         {"--delete", "--yes", "--type", "10,20", tree},
+         "no file type 20 (0 to 19)"},
+        {"a type list with a blank",
+         {"--delete", "--yes", "--type", "10, 11", tree},
+         "no file type  11"},
+        {"a type list with a browse-only type",
+         {"--delete", "--yes", "--type", "3,4", tree},
+         "file type 4 (All files"},
+        {"negative age",
+         {"--delete", "--yes", "--older-than", "-1", tree},
+         "bad --older-than '-1'"},
+        {"age with a sign", {"--delete", "--yes", "--older-than=+3", tree}, "'+3'"},
+        {"age with a fraction", {"--delete", "--yes", "--older-than", "1.5", tree}, "'1.5'"},
+        {"age with a unit", {"--delete", "--yes", "--older-than", "30d", tree}, "'30d'"},
+        {"empty age", {"--delete", "--yes", "--older-than=", tree}, "bad --older-than ''"},
+        {"age without value", {"--delete", "--yes", tree, "--older-than"}, "needs a value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -533,7 +576,19 @@ TEST_F(CommandLine, HelpAndVersionPrintAndEnd) {
     EXPECT_TRUE(help.out.startsWith("Usage: varnolt [DIR]\n"));
     EXPECT_TRUE(
         help.out.contains("\n   4  All files (*.*) - for searching only!! (browsing only)\n"));
-    EXPECT_TRUE(help.out.endsWith("\n  15  Backups\n")) << "the user's own types are counted";
+    EXPECT_TRUE(help.out.endsWith("\n  20  Backups\n")) << "the user's own types are counted";
+    for (const char* option :
+         {"\n  --older-than DAYS\n", "\n  --json ", "\n  --verbose ", "--type N,M"})
+        EXPECT_TRUE(help.out.contains(option)) << option;
+    // The types in the order the window offers them, each with the number
+    // --type takes.
+    const QByteArray heading = "\nFile types for --type:\n";
+    std::vector<int> numbers;
+    for (const QByteArray& line :
+         help.out.mid(help.out.indexOf(heading) + heading.size()).split('\n'))
+        if (!line.isEmpty())
+            numbers.push_back(line.trimmed().split(' ').first().toInt());
+    EXPECT_EQ(numbers, fileTypeOrder(static_cast<int>(fileTypeCatalogue().size()) + 1));
     EXPECT_EQ(help.err, "");
     const Result version = run({"--version"});
     EXPECT_EQ(version.code, 0);
@@ -951,7 +1006,7 @@ TEST_F(CommandLine, SettingsProblemsAreWarnedAbout) {
     m_f.home.file("tree/a.aux");
     m_f.writeIni(
         "[FileMask]\nIndex=70000\n[FileTypes]\nType1=Vim swap|*/.swp\nType2=LaTeX|*.aux\n");
-    const Result r = run({"--list", "--type", "15", path("tree")});
+    const Result r = run({"--list", "--type", "20", path("tree")});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, QFile::encodeName(path("tree/a.aux")) + "\n");
     EXPECT_TRUE(r.err.contains("varnolt: warning: The setting Index in ")) << r.err.toStdString();
@@ -1098,6 +1153,648 @@ TEST_F(CommandLine, APipeWhoseReaderLeavesEarlyDeletesNothing) {
                       "varnolt: could not write the list: Broken pipe; nothing was deleted\n");
             EXPECT_EQ(left, size_t(c.files));
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A file of a generated tree: its path, its contents and its age in days
+// (its time that long before the tree was made; 0: made now).
+struct AgedFile {
+    std::string path;
+    std::string content;
+    double days;
+};
+
+// A ~/src as a developer's home holds it: a Python project in Git (with
+// backups, a swap file, caches, a tox folder, a vendored cache that is
+// committed and a build folder Git ignores), a Node project with its
+// modules and a node_modules no package.json explains, a Cargo project, a
+// CMake project built in a folder of its own and one configured in place,
+// and a stray backup in no project. Each leftover folder's newest file has
+// an age of its own.
+const std::vector<AgedFile>& srcFiles() {
+    static const std::vector<AgedFile> files = {
+        {"project/pyproject.toml", "[project]\n", 30},
+        {"project/.gitignore", "build/\n", 30},
+        {"project/main.c", "int main;\n", 3},
+        {"project/main.c~", "int mian;\n", 3},
+        {"project/notes.bak", "old", 60},
+        {"project/docs/old.bak", "older", 90},
+        {"project/.main.c.swp", "swap", 0},
+        {"project/pkg/__init__.py", "", 30},
+        {"project/pkg/__pycache__/__init__.cpython-311.pyc", "bytecode", 2000.5},
+        {"project/.pytest_cache/v/cache/nodeids", "[]", 0},
+        {"project/.tox/py311/lib.py", "tox", 10.5},
+        {"project/vendor/lib/v.py", "", 30},
+        {"project/vendor/lib/__pycache__/v.cpython-311.pyc", "committed", 1000.5},
+        {"project/build/main.o", "object", 1},
+        {"web/package.json", "{}", 30},
+        {"web/src/app.js", "", 1},
+        {"web/node_modules/left-pad/index.js", "module.exports", 400.5},
+        {"web/node_modules/left-pad/package.json", "{}", 500},
+        {"notes/node_modules/x.js", "", 400},
+        {"rust/Cargo.toml", "", 30},
+        {"rust/src/main.rs", "", 30},
+        {"rust/target/debug/app", "program", 40.5},
+        {"cmk/CMakeLists.txt", "project(x)", 30},
+        {"cmk/main.cpp", "", 30},
+        {"cmk/build/CMakeCache.txt", "cache", 400},
+        {"cmk/build/CMakeFiles/app.dir/main.o", "object", 4.5},
+        {"insrc/CMakeLists.txt", "project(y)", 30},
+        {"insrc/CMakeCache.txt", "cache", 30},
+        {"insrc/CMakeFiles/app.dir/a.o", "object", 20.5},
+        {"stray~", "x", 2},
+    };
+    return files;
+}
+
+// What "Project artefacts" lists in srcFiles() (the committed cache is
+// spared): each folder with the project it belongs to.
+const std::map<std::string, std::string> kArtefacts = {
+    {"web/node_modules/", "web"},
+    {"rust/target/", "rust"},
+    {"cmk/build/", "cmk"},
+    {"insrc/CMakeFiles/", "insrc"},
+    {"project/pkg/__pycache__/", "project"},
+    {"project/.pytest_cache/", "project"},
+    {"project/.tox/", "project"},
+};
+
+// Makes srcFiles() below rel, with the project a Git work tree, and sets
+// each file's time by its age; returns the time the ages count from.
+std::time_t makeSrcTree(TempTree& home, const std::string& rel) {
+    for (const AgedFile& f : srcFiles())
+        home.file(rel + "/" + f.path, f.content);
+    TestSupport::GitRepo repo(home.path(rel + "/project"));
+    repo.track({"pyproject.toml", ".gitignore", "main.c", "pkg/__init__.py", "vendor/lib/v.py",
+                "vendor/lib/__pycache__/v.cpython-311.pyc"});
+    const std::time_t now = std::time(nullptr);
+    for (const AgedFile& f : srcFiles()) {
+        const timespec when{now - static_cast<std::time_t>(f.days * 86400), 0};
+        const timespec times[2] = {when, when};
+        EXPECT_EQ(utimensat(AT_FDCWD, home.path(rel + "/" + f.path).c_str(), times, 0), 0);
+    }
+    return now;
+}
+
+// The age of the newest file below folder (relative to the tree's root,
+// ending in "/"), their number and their size.
+struct FolderFacts {
+    double days = 1e9;
+    std::int64_t files = 0, bytes = 0;
+};
+FolderFacts factsOf(const std::string& folder) {
+    FolderFacts out;
+    for (const AgedFile& f : srcFiles())
+        if (f.path.rfind(folder, 0) == 0) {
+            out.days = std::min(out.days, f.days);
+            ++out.files;
+            out.bytes += static_cast<std::int64_t>(f.content.size());
+        }
+    return out;
+}
+
+std::set<std::string> linesOf(const QByteArray& out) {
+    const std::vector<std::string> lines = split(out, '\n');
+    return {lines.begin(), lines.end()};
+}
+
+// The artefacts older than days (in the table's order of ages), as whole
+// paths below root.
+std::set<std::string> artefactsOlderThan(const std::string& root, double days) {
+    std::set<std::string> out;
+    for (const auto& [folder, project] : kArtefacts)
+        if (factsOf(folder).days > days)
+            out.insert(root + folder);
+    return out;
+}
+
+// --older-than keeps exactly the entries whose newest file is older than
+// the cut (a folder's own time, and its older files, count for nothing);
+// its default is the stored age, which it overrides. Types go together as
+// a list; the gathering type lists a CMake build folder whole and never
+// the sources it was configured from.
+TEST_F(CommandLine, OlderThanKeepsExactlyTheEntriesOlderThanTheCut) {
+    makeSrcTree(m_f.home, "src");
+    const std::string root = m_f.home.path("src/");
+    const auto older = [&](double days) { return artefactsOlderThan(root, days); };
+    const struct {
+        const char* name;
+        std::string ini;
+        QStringList args;
+        std::set<std::string> listed;
+    } cases[] = {
+        {"any age: the CMake build folder whole, never the sources", "", {}, older(-1)},
+        {"0 is any age", "", {"--older-than", "0"}, older(-1)},
+        {"a day", "", {"--older-than", "1"}, older(1)},
+        {"5 days: a folder is as old as its newest file", "", {"--older-than", "5"}, older(5)},
+        {"30 days", "", {"--older-than=30"}, older(30)},
+        {"a year", "", {"--older-than", "365"}, older(365)},
+        {"1500 days", "", {"--older-than", "1500"}, older(1500)},
+        {"older than anything", "", {"--older-than", "99999999999999999999"}, {}},
+        {"the stored age", "[Options]\nOlderThan=30\n", {}, older(30)},
+        {"--older-than 0 over the stored age",
+         "[Options]\nOlderThan=30\n",
+         {"--older-than", "0"},
+         older(-1)},
+        {"a stored age below 0 is any age", "[Options]\nOlderThan=-5\n", {}, older(-1)},
+    };
+    // The table covers each step of age.
+    ASSERT_EQ(older(1).size(), 6u);
+    ASSERT_EQ(older(5).size(), 5u);
+    ASSERT_EQ(older(30).size(), 3u);
+    ASSERT_EQ(older(1500).size(), 1u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_f.writeIni(c.ini);
+        const Result r =
+            run(QStringList{"--list", "--type", "19"} + c.args + QStringList{path("src")});
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(linesOf(r.out), c.listed);
+        EXPECT_EQ(r.out.count('\n'), qsizetype(c.listed.size()));
+    }
+
+    m_f.writeIni("");
+    const struct {
+        const char* types;
+        std::set<std::string> listed;
+    } types[] = {
+        {"15", {root + "cmk/build/"}},
+        {"13", {root + "insrc/CMakeFiles/", root + "cmk/build/CMakeFiles/"}},
+        {"11,12", {root + "web/node_modules/", root + "rust/target/"}},
+        {"12,11,11", {root + "web/node_modules/", root + "rust/target/"}},
+        {"5,17", {root + "project/main.c~", root + "stray~", root + "project/.tox/"}},
+    };
+    for (const auto& t : types) {
+        SCOPED_TRACE(t.types);
+        const Result r = run({"--list", "--type", t.types, path("src")});
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(linesOf(r.out), t.listed);
+    }
+
+    // What is deleted is what is listed: the young folders stay.
+    const Result deleted =
+        run({"--delete", "--yes", "--type", "19", "--older-than", "365", path("src")});
+    EXPECT_EQ(deleted.code, 0) << deleted.err.toStdString();
+    for (const auto& [folder, project] : kArtefacts)
+        EXPECT_EQ(TestSupport::exists(root + folder), factsOf(folder).days < 365) << folder;
+}
+
+// One value of a --json line: a string as its bytes, or the text of a
+// number or of null.
+struct JsonValue {
+    bool isString = false;
+    std::string text;
+    bool operator==(const JsonValue& o) const { return isString == o.isString && text == o.text; }
+};
+using JsonObject = std::map<std::string, JsonValue>;
+
+JsonValue jsonString(const std::string& bytes) {
+    return {true, bytes};
+}
+JsonValue jsonNumber(std::int64_t n) {
+    return {false, std::to_string(n)};
+}
+
+// A code point of the first plane as UTF-8 (a \uXXXX escape decoded).
+void putUtf8(std::string& out, unsigned cp) {
+    if (cp < 0x80) {
+        out.push_back(char(cp));
+    } else if (cp < 0x800) {
+        out.push_back(char(0xC0 | cp >> 6));
+        out.push_back(char(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(char(0xE0 | cp >> 12));
+        out.push_back(char(0x80 | (cp >> 6 & 0x3F)));
+        out.push_back(char(0x80 | (cp & 0x3F)));
+    }
+}
+
+// Reads one line of --json as a JSON reader and Python's os.fsencode give it
+// back: a flat object of strings, whole numbers and null, where \udcXX (XX
+// from 80 to ff) in a string is the byte XX. Nothing for a line that is not
+// such an object (a raw control character, an unknown escape, text after
+// the object).
+std::optional<JsonObject> readJsonLine(const std::string& line) {
+    size_t i = 0;
+    const auto readString = [&](std::string& out) {
+        if (i >= line.size() || line[i] != '"')
+            return false;
+        for (++i; i < line.size();) {
+            const auto c = static_cast<unsigned char>(line[i++]);
+            if (c == '"')
+                return true;
+            if (c < 0x20)
+                return false;
+            if (c != '\\') {
+                out.push_back(char(c));
+                continue;
+            }
+            if (i >= line.size())
+                return false;
+            const char e = line[i++];
+            const std::string simple = "\"\\/bfnrt", meant = "\"\\/\b\f\n\r\t";
+            if (simple.find(e) != std::string::npos) {
+                out.push_back(meant[simple.find(e)]);
+                continue;
+            }
+            if (e != 'u' || i + 4 > line.size() ||
+                line.find_first_not_of("0123456789abcdefABCDEF", i) < i + 4)
+                return false;
+            const unsigned cp = std::stoul(line.substr(i, 4), nullptr, 16);
+            i += 4;
+            if (cp >= 0xDC80 && cp <= 0xDCFF)
+                out.push_back(char(cp & 0xFF));
+            else if (cp >= 0xD800 && cp <= 0xDFFF)
+                return false; // never written: no pair stands for a byte
+            else
+                putUtf8(out, cp);
+        }
+        return false;
+    };
+    JsonObject object;
+    if (line.empty() || line[i++] != '{')
+        return std::nullopt;
+    while (true) {
+        std::string key;
+        if (!readString(key) || i >= line.size() || line[i++] != ':')
+            return std::nullopt;
+        JsonValue value;
+        if (i < line.size() && line[i] == '"') {
+            value.isString = true;
+            if (!readString(value.text))
+                return std::nullopt;
+        } else {
+            const size_t end = line.find_first_of(",}", i);
+            if (end == std::string::npos)
+                return std::nullopt;
+            value.text = line.substr(i, end - i);
+            i = end;
+            if (value.text != "null" &&
+                (value.text.empty() ||
+                 value.text.find_first_not_of("0123456789") != std::string::npos))
+                return std::nullopt;
+        }
+        object[key] = value;
+        if (i >= line.size())
+            return std::nullopt;
+        if (line[i++] == '}')
+            return i == line.size() ? std::optional<JsonObject>(object) : std::nullopt;
+        if (line[i - 1] != ',')
+            return std::nullopt;
+    }
+}
+
+// Every line of a --json output, read; a line that cannot be read fails.
+std::vector<JsonObject> readJsonLines(const QByteArray& out) {
+    // JSON is UTF-8 text: a byte that is not valid UTF-8 would stop any
+    // reader.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = utf8.decode(out);
+    EXPECT_FALSE(utf8.hasError()) << out.toStdString();
+    std::vector<JsonObject> objects;
+    for (const std::string& line : split(out, '\n')) {
+        const std::optional<JsonObject> object = readJsonLine(line);
+        EXPECT_TRUE(object) << line;
+        if (object)
+            objects.push_back(*object);
+    }
+    return objects;
+}
+
+// Each entry's facts as JSON: its path without a folder's "/", its kind,
+// the type that listed it, its size, its files, its newest time in seconds
+// since the epoch and its project (null for none).
+TEST_F(CommandLine, JsonTellsWhatEachEntryIs) {
+    const std::time_t now = makeSrcTree(m_f.home, "src");
+    const std::string root = m_f.home.path("src/");
+    const std::map<std::string, std::string> typeOf = {
+        {"web/node_modules/", "Node modules"},
+        {"rust/target/", "Build output of Cargo and Maven"},
+        {"cmk/build/", "CMake build folders"},
+        {"insrc/CMakeFiles/", "CMake in-source builds"},
+        {"project/pkg/__pycache__/", "Python caches"},
+        {"project/.pytest_cache/", "Python caches"},
+        {"project/.tox/", "Python tooling"},
+    };
+    std::map<std::string, JsonObject> expected;
+    const auto time = [now](double days) {
+        return jsonNumber(now - static_cast<std::time_t>(days * 86400));
+    };
+    for (const auto& [folder, project] : kArtefacts) {
+        const FolderFacts facts = factsOf(folder);
+        const std::string path = root + folder.substr(0, folder.size() - 1);
+        expected[path] = {{"path", jsonString(path)},
+                          {"kind", jsonString("folder")},
+                          {"type", jsonString(typeOf.at(folder))},
+                          {"size", jsonNumber(facts.bytes)},
+                          {"files", jsonNumber(facts.files)},
+                          {"newest", time(facts.days)},
+                          {"project", jsonString(root + project)}};
+    }
+    expected[root + "project/main.c~"] = {{"path", jsonString(root + "project/main.c~")},
+                                          {"kind", jsonString("file")},
+                                          {"type", jsonString("Editor backup files")},
+                                          {"size", jsonNumber(10)},
+                                          {"files", jsonNumber(1)},
+                                          {"newest", time(3)},
+                                          {"project", jsonString(root + "project")}};
+    expected[root + "stray~"] = {{"path", jsonString(root + "stray~")},
+                                 {"kind", jsonString("file")},
+                                 {"type", jsonString("Editor backup files")},
+                                 {"size", jsonNumber(1)},
+                                 {"files", jsonNumber(1)},
+                                 {"newest", time(2)},
+                                 {"project", JsonValue{false, "null"}}};
+    for (const char* mode : {"--list", "--delete"}) {
+        SCOPED_TRACE(mode);
+        const Result r = run({mode, "--json", "--type", "19,5", path("src")});
+        EXPECT_EQ(r.code, mode == std::string("--list") ? 0 : 1) << r.err.toStdString();
+        std::map<std::string, JsonObject> got;
+        for (const JsonObject& o : readJsonLines(r.out))
+            got[o.at("path").text] = o;
+        EXPECT_EQ(got, expected);
+    }
+}
+
+// Names as JSON come back byte for byte: a line feed, a '"', a backslash,
+// control characters, UTF-8 of every length and bytes that are no UTF-8 (a
+// stray byte, an overlong form, a surrogate, a value past U+10FFFF, a
+// sequence cut short), in files, in a folder listed whole and in its
+// project's path.
+void oddNamesTree(TempTree& home, const std::string& rel) {
+    for (const char* name :
+         {"two\nlines.bak", "q\"uote.bak", "back\\slash.bak", "\\u00e9.bak", "ctl\x01\x1f\x7f.bak",
+          "tab\t.bak", "caf\xc3\xa9.bak", "\xe2\x82\xac\xf0\x9f\x98\x80.bak", "\xff.bak",
+          "\xc0\xaf.bak", "\xed\xa0\x80.bak", "\xf4\x90\x80\x80.bak", "cut\xe2\x82.bak",
+          "end\xe2\x82", "pr\xfe\"j/package.json", "pr\xfe\"j/node_modules/a.js"})
+        home.file(rel + "/" + name);
+}
+
+TEST_F(CommandLine, JsonGivesBackEveryPathByteForByte) {
+    oddNamesTree(m_f.home, "odd");
+    const QStringList masks = {"--mask", "*.bak;end*;node_modules/@package.json"};
+    const Result nul = run(QStringList{"--list", "-0"} + masks + QStringList{path("odd")});
+    const Result json = run(QStringList{"--list", "--json"} + masks + QStringList{path("odd")});
+    ASSERT_EQ(nul.code, 0);
+    ASSERT_EQ(json.code, 0) << json.err.toStdString();
+    const std::vector<std::string> paths = split(nul.out, '\0');
+    ASSERT_EQ(paths.size(), 15u);
+    std::vector<std::string> decoded;
+    for (const JsonObject& o : readJsonLines(json.out)) {
+        const bool folder = o.at("kind").text == "folder";
+        decoded.push_back(o.at("path").text + (folder ? "/" : ""));
+        EXPECT_EQ(o.at("project").text,
+                  folder ? m_f.home.path("odd/pr\xfe\"j") : std::string("null"));
+    }
+    EXPECT_EQ(decoded, paths) << "the same entries, in the same order";
+}
+
+// Python reads the JSON as this program means it: json.loads, then
+// os.fsencode, gives back the bytes of each path.
+TEST_F(CommandLine, PythonReadsTheJsonPathsBackToTheirBytes) {
+    const QString python = QStandardPaths::findExecutable("python3");
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3 is not installed";
+    oddNamesTree(m_f.home, "odd");
+    const QStringList masks = {"--mask", "*.bak;end*;node_modules/@package.json"};
+    const Result nul = run(QStringList{"--list", "-0"} + masks + QStringList{path("odd")});
+    const Result json = run(QStringList{"--list", "--json"} + masks + QStringList{path("odd")});
+    QProcess p;
+    p.start(python,
+            {"-c", "import json, os, sys\n"
+                   "for line in sys.stdin.buffer:\n"
+                   "    entry = json.loads(line)\n"
+                   "    slash = b'/' if entry['kind'] == 'folder' else b''\n"
+                   "    sys.stdout.buffer.write(os.fsencode(entry['path']) + slash + b'\\0')\n"});
+    p.write(json.out);
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(p.readAllStandardOutput(), nul.out);
+}
+
+// --verbose names each entry that Git sparing left out, with what kept it:
+// a tracked file inside a folder, a file tracked itself, a folder holding a
+// repository or being one; for --list and for --delete, which leaves them.
+TEST_F(CommandLine, VerboseNamesWhatGitSparedAndWhy) {
+    for (const char* name : {"node_modules/x/index.js", "node_modules/y/index.js", "b.o", "c.o",
+                             "sub/__pycache__/inner/m.py", "lib/node_modules/z.js"})
+        m_f.home.file(std::string("w/") + name);
+    TestSupport::GitRepo repo(m_f.home.path("w"));
+    repo.track({"node_modules/x/index.js", "b.o"});
+    TestSupport::GitRepo inner(m_f.home.path("w/sub/__pycache__/inner"));
+    TestSupport::GitRepo own(m_f.home.path("w/lib/node_modules"));
+    const std::string w = m_f.home.path("w/");
+    std::string spared;
+    for (const std::string& line :
+         std::vector<std::string>{"b.o: Git tracks it", "lib/node_modules/: it is a Git repository",
+                                  "node_modules/: Git tracks " + w + "node_modules/x/index.js",
+                                  "sub/__pycache__/: it holds a Git repository"})
+        spared += "varnolt: spared " + w + line + "\n";
+    const QStringList masks = {"--mask", "*.o;node_modules/;__pycache__/", path("w")};
+    const Result quiet = run(QStringList{"--list"} + masks);
+    EXPECT_EQ(quiet.err, "Spared: 4 tracked\n");
+    const Result list = run(QStringList{"--list", "--verbose"} + masks);
+    EXPECT_EQ(list.code, 0);
+    EXPECT_EQ(list.out, QByteArray::fromStdString(w + "c.o\n"));
+    EXPECT_EQ(list.err.toStdString(), spared + "Spared: 4 tracked\n");
+    const Result deleted = run(QStringList{"--delete", "--yes", "--verbose"} + masks);
+    EXPECT_EQ(deleted.code, 0);
+    EXPECT_EQ(deleted.err.toStdString().rfind(spared + "Spared: 4 tracked\n1 deleted", 0), 0u)
+        << deleted.err.toStdString();
+    const std::set<std::string> left = remaining(w.substr(0, w.size() - 1));
+    EXPECT_EQ(left.count("/c.o"), 0u);
+    for (const char* kept : {"/b.o", "/node_modules/y/index.js", "/sub/__pycache__/inner/m.py",
+                             "/lib/node_modules/z.js"})
+        EXPECT_EQ(left.count(kept), 1u) << kept;
+}
+
+} // namespace
+
+namespace {
+
+// The commands of the manual page's EXAMPLES as a shell is to run them:
+// each line between ".RS" and ".RE", a ".B" line, with groff's escapes
+// undone. A line of another form or an escape not read here fails the
+// test, so that no example goes unrun.
+std::vector<std::string> manualExamples() {
+    std::ifstream in(VARNOLT_MANPAGE);
+    EXPECT_TRUE(in.good()) << VARNOLT_MANPAGE;
+    std::vector<std::string> commands;
+    bool inExamples = false, inBlock = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(".SH ", 0) == 0) {
+            inExamples = line == ".SH EXAMPLES";
+            inBlock = false;
+        } else if (inExamples && line == ".RS") {
+            inBlock = true;
+        } else if (inExamples && line == ".RE") {
+            inBlock = false;
+        } else if (inBlock) {
+            EXPECT_EQ(line.rfind(".B ", 0), 0u) << "an example is one .B line: " << line;
+            std::string command;
+            for (size_t i = 3; i < line.size(); ++i) {
+                if (line[i] != '\\') {
+                    command += line[i];
+                } else if (i + 1 < line.size() && line[i + 1] == '-') {
+                    command += line[++i];
+                } else if (i + 1 < line.size() && line[i + 1] == 'e') {
+                    command += '\\';
+                    ++i;
+                } else {
+                    ADD_FAILURE() << "an escape not read here: " << line;
+                }
+            }
+            commands.push_back(command);
+        }
+    }
+    return commands;
+}
+
+// What the manual page's text says of one of its examples: the status, and
+// what it prints and does in the ~/src of makeSrcTree, run from its project.
+struct Example {
+    std::string command;
+    int code;
+    std::function<void(const Result&, const std::string& root, std::time_t now)> check;
+};
+
+const std::vector<Example>& manualExampleChecks() {
+    static const auto backups = [](const std::string& root) {
+        return std::set<std::string>{root + "project/main.c~", root + "project/notes.bak",
+                                     root + "project/docs/old.bak"};
+    };
+    static const std::vector<Example> examples = {
+        {"varnolt --list --mask '*.bak;*~' .", 0,
+         [](const Result& r, const std::string& root, std::time_t) {
+             EXPECT_EQ(linesOf(r.out), backups(root));
+         }},
+        {"varnolt --delete --mask '*.bak;*~'", 1,
+         [](const Result& r, const std::string& root, std::time_t) {
+             EXPECT_EQ(linesOf(r.out), backups(root));
+             EXPECT_TRUE(r.err.startsWith(
+                 "Nothing was deleted. Add --yes to delete what is listed: 3 files, 18 bytes"))
+                 << r.err.toStdString();
+             for (const std::string& path : backups(root))
+                 EXPECT_TRUE(TestSupport::exists(path)) << path;
+         }},
+        {"varnolt --delete --yes --trash --mask '*.bak;*~' .", 0,
+         [](const Result& r, const std::string& root, std::time_t) {
+             EXPECT_EQ(linesOf(r.out), backups(root));
+             EXPECT_EQ(r.err, "3 moved to the trash, 0 failed, 18 bytes moved\n");
+             for (const std::string& path : backups(root)) {
+                 EXPECT_FALSE(TestSupport::exists(path)) << path;
+                 EXPECT_TRUE(TestSupport::exists(root + "../data/Trash/files" +
+                                                 path.substr(path.rfind('/'))))
+                     << path;
+             }
+         }},
+        {"varnolt --list --type 10 --exclude vendor ~/src/project", 0,
+         [](const Result& r, const std::string& root, std::time_t) {
+             EXPECT_EQ(linesOf(r.out), (std::set<std::string>{root + "project/pkg/__pycache__/",
+                                                              root + "project/.pytest_cache/"}));
+         }},
+        {"varnolt --delete --yes --trash --mask 'node_modules/@package.json' ~/src", 0,
+         [](const Result& r, const std::string& root, std::time_t) {
+             EXPECT_EQ(r.out, QByteArray::fromStdString(root + "web/node_modules/\n"));
+             EXPECT_FALSE(TestSupport::exists(root + "web/node_modules"));
+             EXPECT_TRUE(TestSupport::exists(root + "../data/Trash/files/node_modules"));
+             EXPECT_TRUE(TestSupport::exists(root + "notes/node_modules/x.js"))
+                 << "no package.json beside it";
+         }},
+        {"varnolt --list --type 19 ~/src", 0,
+         [](const Result& r, const std::string& root, std::time_t) {
+             EXPECT_EQ(linesOf(r.out), artefactsOlderThan(root, -1));
+         }},
+        {"varnolt --list --verbose --type 19 ~/src", 0,
+         [](const Result& r, const std::string& root, std::time_t) {
+             EXPECT_EQ(linesOf(r.out), artefactsOlderThan(root, -1));
+             const std::string cache = root + "project/vendor/lib/__pycache__/";
+             EXPECT_EQ(r.err.toStdString(), "varnolt: spared " + cache + ": Git tracks " + cache +
+                                                "v.cpython-311.pyc\nSpared: 1 tracked\n");
+         }},
+        {"varnolt --list --mask '*/%CMakeCache.txt%!CMakeLists.txt' ~/src", 0,
+         [](const Result& r, const std::string& root, std::time_t) {
+             EXPECT_EQ(r.out, QByteArray::fromStdString(root + "cmk/build/\n"));
+         }},
+        {"varnolt --delete --type 11,12 --older-than 90 ~/src", 1,
+         [](const Result& r, const std::string& root, std::time_t) {
+             EXPECT_EQ(r.out, QByteArray::fromStdString(root + "web/node_modules/\n"))
+                 << "rust/target is 40 days old";
+             EXPECT_TRUE(r.err.startsWith("Nothing was deleted.")) << r.err.toStdString();
+             EXPECT_TRUE(TestSupport::exists(root + "web/node_modules/left-pad/index.js"));
+         }},
+        {"varnolt --list --json --type 19 --older-than 30 ~/src", 0,
+         [](const Result& r, const std::string& root, std::time_t now) {
+             std::set<std::string> paths;
+             for (const JsonObject& o : readJsonLines(r.out)) {
+                 paths.insert(o.at("path").text + "/");
+                 EXPECT_EQ(o.at("kind").text, "folder");
+                 EXPECT_LT(std::stoll(o.at("newest").text), now - 30 * 86400);
+             }
+             EXPECT_EQ(paths, artefactsOlderThan(root, 30));
+         }},
+        {"varnolt --list --type 14 ~/src/project", 0,
+         [](const Result& r, const std::string& root, std::time_t) {
+             std::set<std::string> expected;
+             const std::string said = TestSupport::git(root + "project", {"clean", "-ndX"});
+             std::istringstream lines(said);
+             for (std::string line; std::getline(lines, line);)
+                 expected.insert(root + "project/" + line.substr(line.rfind(' ') + 1));
+             EXPECT_EQ(expected, std::set<std::string>{root + "project/build/"});
+             EXPECT_EQ(linesOf(r.out), expected);
+         }},
+        {"varnolt --list --mask '.*.swp' .", 0,
+         [](const Result& r, const std::string& root, std::time_t) {
+             EXPECT_EQ(r.out, QByteArray::fromStdString(root + "project/.main.c.swp\n"));
+         }},
+        {"varnolt --list -0 --type 6 ~/src | tr -cd '\\0' | wc -c", 0,
+         [](const Result& r, const std::string&, std::time_t) {
+             const auto objects =
+                 std::count_if(srcFiles().begin(), srcFiles().end(), [](const AgedFile& f) {
+                     return f.path.size() > 2 && f.path.substr(f.path.size() - 2) == ".o";
+                 });
+             EXPECT_EQ(r.out.trimmed().toStdString(), std::to_string(objects));
+         }},
+    };
+    return examples;
+}
+
+// Every example of the manual page runs as the page shows it, in a fresh
+// ~/src each (those that delete take their own copy), and does what its
+// text says; an example without a check here, or a check whose example
+// left the page, fails.
+TEST_F(CommandLine, ManualPageExamplesDoWhatTheySay) {
+    const std::vector<std::string> commands = manualExamples();
+    std::set<std::string> checked;
+    for (const Example& e : manualExampleChecks())
+        checked.insert(e.command);
+    EXPECT_EQ(std::set<std::string>(commands.begin(), commands.end()), checked);
+    for (const Example& e : manualExampleChecks()) {
+        SCOPED_TRACE(e.command);
+        if (std::find(commands.begin(), commands.end(), e.command) == commands.end())
+            continue;
+        TempTree home;
+        const std::time_t now = makeSrcTree(home, "src");
+        QProcessEnvironment env = m_env;
+        env.insert("HOME", QString::fromStdString(home.path("")));
+        env.insert("XDG_DATA_HOME", QString::fromStdString(home.path("data")));
+        env.insert("PATH", QFileInfo(m_exe).absolutePath() + ":" + env.value("PATH"));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(QString::fromStdString(home.path("src/project")));
+        p.start("/bin/sh", {"-c", QString::fromStdString(e.command)});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        Result r;
+        r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = p.readAllStandardOutput();
+        r.err = p.readAllStandardError();
+        EXPECT_EQ(r.code, e.code) << r.err.toStdString();
+        e.check(r, home.path("src/"), now);
     }
 }
 

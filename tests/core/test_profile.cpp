@@ -149,6 +149,30 @@ TEST(ProfileValues, ControlCharactersMakeAValueInvalid) {
     }
 }
 
+// The age a list keeps to is a whole number of days; anything else, a
+// negative number included, is any age, silently; it is written back with
+// the others.
+TEST(Settings, OlderThanIsDaysOrAnyAge) {
+    const struct {
+        std::string stored;
+        int days;
+    } cases[] = {{"", 0}, {"30", 30}, {" 7 ", 7}, {"0", 0}, {"-5", 0}, {"2.5", 0}, {"ten", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        TempTree t;
+        const std::string path = t.path("s.INI");
+        writeAll(path, "[Options]\nOlderThan=" + c.stored + "\n");
+        Varnolt::Settings settings(QString::fromStdString(path));
+        QStringList problems;
+        Varnolt::MainSettings values = settings.readMain(problems);
+        EXPECT_EQ(values.olderThanDays, c.days);
+        EXPECT_TRUE(problems.isEmpty());
+        values.olderThanDays = 45;
+        EXPECT_EQ(settings.writeMain(values), QString());
+        EXPECT_EQ(settings.readMain(problems).olderThanDays, 45);
+    }
+}
+
 // Skip-folder patterns with a control character, in the file or from the
 // window, are not used and not written: the keys after them are still
 // saved (a start directory, the window's place).
