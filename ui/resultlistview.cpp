@@ -97,6 +97,10 @@ void ResultListView::fitColumns() {
                      24;
     header->resizeSection(ResultListModel::SizeColumn, size);
     header->resizeSection(ResultListModel::ModifiedColumn, time);
+    // The Type and Project columns show where they tell something: a list
+    // of several types, entries in projects.
+    setColumnHidden(ResultListModel::TypeColumn, m_results->typeNames().size() < 2);
+    setColumnHidden(ResultListModel::ProjectColumn, !m_results->hasProjects());
     // The type's names are few and known; projects as wide as the widest
     // shown, up to a quarter of the room.
     int type = header->minimumSectionSize();
@@ -104,9 +108,13 @@ void ResultListView::fitColumns() {
         type = std::max(type, fm.horizontalAdvance(name) + 24);
     header->resizeSection(ResultListModel::TypeColumn, type);
     m_projectWidth = std::max(m_projectWidth, sizeHintForColumn(ResultListModel::ProjectColumn));
-    const int project = std::clamp(m_projectWidth, header->minimumSectionSize(),
-                                   std::max(header->minimumSectionSize(), viewport()->width() / 4));
+    int project = std::clamp(m_projectWidth, header->minimumSectionSize(),
+                             std::max(header->minimumSectionSize(), viewport()->width() / 4));
     header->resizeSection(ResultListModel::ProjectColumn, project);
+    if (isColumnHidden(ResultListModel::TypeColumn))
+        type = 0;
+    if (isColumnHidden(ResultListModel::ProjectColumn))
+        project = 0;
     // The names shown, whole: the Folder column gives way first, down to a
     // few characters, then the size and time move out of sight to the right,
     // where the list scrolls. The name's width only grows while the list is

@@ -233,6 +233,8 @@ public:
     // The names of the types a search lists by, by their numbers.
     void setTypeNames(const QStringList& names) { m_typeNames = names; }
     const QStringList& typeNames() const { return m_typeNames; }
+    // Whether any entry lies in a project.
+    bool hasProjects() const { return m_projects.size() > 1; }
     void setPlaceholder(bool on);
     // Where a search puts what it finds, from any thread.
     FoundCollector& collector() { return m_collector; }
