@@ -52,6 +52,26 @@ int main(int argc, char** argv) {
         std::printf("cli-list: fdfind is not installed; no comparison with fd\n");
     }
 
+    // One JSON object per entry, with its size, time and project, against
+    // the plain list of paths and against find printing as much.
+    const std::string json =
+        Bench::shellQuote(exe) + " --list --json --mask '*.bak' " + Bench::shellQuote(tree);
+    const std::string findFacts =
+        "find " + Bench::shellQuote(tree) + " -iname '*.bak' -printf '%p %s %T@\\n'";
+    std::vector<double> tJson, tFind;
+    tOurs.clear();
+    for (int r = 0; r < rounds; ++r) {
+        tJson.push_back(Bench::timeCommand(json));
+        tOurs.push_back(Bench::timeCommand(ours));
+        tFind.push_back(Bench::timeCommand(findFacts));
+    }
+    o = Bench::median(tJson);
+    std::printf("cli-json: --json median %.3f s, --list median %.3f s, find -printf median %.3f s "
+                "over %d rounds\n",
+                o, Bench::median(tOurs), Bench::median(tFind), rounds);
+    Bench::printRatio("cli-json/cli-list", o, Bench::median(tOurs));
+    Bench::printRatio("cli-json/find-printf", o, Bench::median(tFind));
+
     const std::string copyOurs = data + "/cli-delete-ours";
     const std::string copyTheirs = data + "/cli-delete-find";
     const int deleteRounds = std::max(1, rounds / 2);
