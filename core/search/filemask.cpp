@@ -552,6 +552,9 @@ int MaskSet::fileMatch(std::string_view name) const {
         return -1;
     const bool hidden = name[0] == '.';
     int first = m_everyFile && !hidden ? m_everyFileIndex : -1;
+    // One file mask: a name matches() took is its.
+    if (m_files.size() == 1 && !m_everyFile)
+        return m_files[0].matchesHidden() == hidden ? m_fileIndex[0] : -1;
     const std::u32string folded = Glob::foldedText(name);
     // File masks are kept in the order of the list.
     for (size_t i = 0; i < m_files.size() && (first < 0 || m_fileIndex[i] < first); ++i)
