@@ -78,8 +78,12 @@ class BuildRun::Sink final : public WalkSink {
 public:
     Sink(BuildRun& run, const RootDir& root, SearchOutcome& outcome, int lanes)
         : m_run(run), m_root(root.path()), m_unreadable(outcome.unreadable),
-          m_spared(outcome.sparedEntries), m_projects(root.fd(), root.path()),
-          m_lastDir(static_cast<size_t>(lanes)) {
+          m_spared(outcome.sparedEntries), m_rootPath(root.path()),
+          m_lastProject(static_cast<size_t>(lanes)) {
+        while (m_rootPath.size() > 1 && m_rootPath.back() == '/')
+            m_rootPath.pop_back();
+        if (const std::optional<std::string> above = projectAt(m_rootPath))
+            m_aboveProject = m_run.m_collector.projectNumber(*above);
         if (m_run.m_request.olderThanDays > 0)
             m_cut = static_cast<std::int64_t>(std::time(nullptr)) -
                     std::int64_t(m_run.m_request.olderThanDays) * 86400;
@@ -98,16 +102,22 @@ public:
         const int type = facts.mask >= 0 && size_t(facts.mask) < maskTypes.size()
                              ? maskTypes[size_t(facts.mask)]
                              : 0;
-        // Entries come a folder at a time: each lane keeps its last
-        // folder's project at hand.
-        LastDir& last = m_lastDir.at(static_cast<size_t>(lane));
-        if (!last.known || last.dir != dir) {
-            last.dir.assign(dir);
-            const std::optional<std::string> project = m_projects.projectOf(dir);
-            last.project = project ? m_run.m_collector.projectNumber(*project) : 0;
-            last.known = true;
+        // Inside the start directory the walk knows the project; at it and
+        // above it, it was looked up once.
+        std::uint32_t project = m_aboveProject;
+        if (facts.project) {
+            LastProject& last = m_lastProject.at(static_cast<size_t>(lane));
+            if (!last.known || last.dir != *facts.project) {
+                last.dir = *facts.project;
+                last.number = m_run.m_collector.projectNumber(
+                    facts.project->empty()
+                        ? m_rootPath
+                        : (m_rootPath == "/" ? std::string() : m_rootPath) + '/' + *facts.project);
+                last.known = true;
+            }
+            project = last.number;
         }
-        m_run.m_collector.add(lane, dir, name, facts, type, last.project);
+        m_run.m_collector.add(lane, dir, name, facts, type, project);
         m_run.m_filesFound.fetch_add(1, std::memory_order_relaxed);
     }
     void unreadable(int, std::string_view dir, std::error_code error) override {
@@ -138,18 +148,19 @@ public:
     void undecided(int) override { m_run.m_undecided.fetch_add(1, std::memory_order_relaxed); }
 
 private:
-    struct LastDir {
+    struct LastProject {
         bool known = false;
         std::string dir;
-        std::uint32_t project = 0;
+        std::uint32_t number = 0;
     };
     BuildRun& m_run;
     const std::string& m_root;
     std::mutex m_mutex;
     std::vector<UnreadableFolder>& m_unreadable;
     std::vector<SparedEntry>& m_spared;
-    ProjectFinder m_projects;
-    std::vector<LastDir> m_lastDir;
+    std::string m_rootPath; // without a trailing "/"
+    std::uint32_t m_aboveProject = 0;
+    std::vector<LastProject> m_lastProject;
     std::optional<std::int64_t> m_cut;
 };
 

@@ -2,6 +2,7 @@
 #include "search/treewalker.h"
 
 #include "errors.h"
+#include "search/projectfinder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -44,6 +45,9 @@ struct WorkQueue {
         // that alone.
         bool probe = false;
         bool hidden = false;
+        // The nearest folder above it that holds a project's own file
+        // (relative to the start directory); none when none below the start.
+        std::shared_ptr<const std::string> project;
     };
     std::vector<Pending> pending;
     int searching = 0;
@@ -176,12 +180,14 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
         // judge has entered instead.
         const auto listWhole = [&](int parentFd, const std::string& rel, std::string_view name,
                                    const WalkJudge::Place* parentPlace, int mask,
-                                   std::error_code& error, bool& cancelled) {
+                                   const std::string* project, std::error_code& error,
+                                   bool& cancelled) {
             FileFacts facts;
             const std::string nameText(name);
             const std::error_code failed =
                 summarize(parentFd, nameText.c_str(), m_options.readFacts, cancel, facts);
             facts.mask = mask;
+            facts.project = project;
             bool enter = false;
             if (isFatal(failed))
                 error = failed;
@@ -259,6 +265,10 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
             std::error_code error;
             bool cancelled = false;
             std::shared_ptr<const WalkJudge::Place> place;
+            // The project of what this folder holds: itself, once its
+            // names show a project's own file, else the one above.
+            std::shared_ptr<const std::string> project = item.project;
+            bool projectHere = false;
             // A hidden folder read only for what it holds is not searched.
             if (!item.hidden)
                 sink.entered(lane, dir);
@@ -286,6 +296,7 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
                     // a std::string's.
                     FileFacts facts = m_options.readFacts ? factsOf(fd, name.data()) : FileFacts();
                     facts.mask = matched ? m_masks.fileMatch(name) : -1;
+                    facts.project = project.get();
                     sink.found(lane, dir, name, facts);
                     sink.step();
                     cancelled = cancel.load(std::memory_order_relaxed);
@@ -297,6 +308,7 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
                     // tree, or of one that cannot be read (in any letter
                     // case: a file system that ignores case finds it so).
                     hasGit = hasGit || isGitName(name);
+                    projectHere = projectHere || isProjectFile(name);
                     signs.note(name, kind == EntryKind::Directory, kind == EntryKind::Symlink);
                     if (kind == EntryKind::Directory) {
                         candidates.emplace_back(name);
@@ -315,6 +327,8 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
                         files.emplace_back(name);
                     return true;
                 });
+                if (projectHere)
+                    project = std::make_shared<const std::string>(dir);
                 bool searched = !item.hidden;
                 if (item.probe && !error && !signs.isGitFolder()) {
                     // A folder listed for what it holds goes whole; the
@@ -334,7 +348,7 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
                             searched = false;
                         else if (whole)
                             searched = listWhole(parentFd, dir, name, item.parent.get(), mask,
-                                                 error, cancelled) &&
+                                                 item.project.get(), error, cancelled) &&
                                        !item.hidden;
                         else
                             searched = enter && !item.hidden;
@@ -380,9 +394,10 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
                     bool enter = !whole && name[0] != '.';
                     judged(place.get(), dir, fd, name, whole, enter);
                     if (whole) {
-                        if (listWhole(fd, rel, name, place.get(), mask, error, cancelled) &&
+                        if (listWhole(fd, rel, name, place.get(), mask, project.get(), error,
+                                      cancelled) &&
                             m_options.includeSubdirs)
-                            subdirs.push_back({rel, nullptr});
+                            subdirs.push_back({rel, nullptr, false, false, project});
                         continue;
                     }
                     // A folder a mask may list for what it holds is read to
@@ -392,7 +407,7 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
                         if (probe)
                             probes.push_back(rel);
                     } else if (enter || probe) {
-                        subdirs.push_back({rel, nullptr, probe, !enter});
+                        subdirs.push_back({rel, nullptr, probe, !enter, project});
                     }
                 }
                 // Without subfolders, a folder listed for what it holds is
@@ -424,7 +439,8 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
                         bool whole = true, enter = false;
                         judged(place.get(), dir, parentFd, name, whole, enter);
                         if (whole)
-                            listWhole(parentFd, rel, name, place.get(), mask, error, cancelled);
+                            listWhole(parentFd, rel, name, place.get(), mask, project.get(), error,
+                                      cancelled);
                     }
             }
             // A directory that vanished meanwhile had nothing to list; running

@@ -48,6 +48,11 @@ struct FileFacts {
     // The place, in the list the masks were made from, of the first mask
     // that matched (-1: the judge listed it by itself).
     int mask = -1;
+    // The project it lies in: the nearest folder at or above the one it
+    // is in that holds a project's own file (search/projectfinder.h), relative to
+    // the start directory ("" for it); nullptr when there is none up to
+    // the start directory. Valid during the call that reports it.
+    const std::string* project = nullptr;
     // A directory with version control's records (".git", ...) somewhere
     // inside: never listed whole, and not summed up further.
     bool holdsRepository = false;

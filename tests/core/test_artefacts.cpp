@@ -116,43 +116,73 @@ TEST(MarkerMasks, TheFirstMaskThatMatchesIsNamed) {
         << "letter case ignored, as every mask";
 }
 
-TEST(ProjectFinder, TheNearestFolderWithAProjectsOwnFile) {
+// Each entry's project: the nearest folder at or above its own that holds
+// a project's own file, found by the walk below the start directory and
+// looked up at it and above.
+TEST(Projects, TheNearestFolderWithAProjectsOwnFile) {
     TempTree t;
     t.file("top/.git/HEAD");
+    t.file("top/a.x");
     t.file("top/web/package.json");
+    t.file("top/web/b.x");
+    t.file("top/web/node_modules/c.x");
     t.file("top/web/node_modules/x/package.json");
-    t.file("top/plain/deeper/file");
+    t.file("top/web/node_modules/x/d.x");
+    t.file("top/plain/deeper/e.x");
     t.file("top/tool/CMakeLists.txt");
+    t.file("top/tool/f.x");
     t.link("top/linked/go.mod", "/nonexistent"); // a link counts as itself
-    t.file("top/named/Cargo.toml/inside");       // so does a folder of that name
-    t.dir("outside/none");
-    const UniqueFd fd(::open(t.path("top").c_str(), O_RDONLY | O_DIRECTORY));
-    ProjectFinder finder(fd.get(), t.path("top"));
+    t.file("top/linked/g.x");
+    t.file("top/named/Cargo.toml/inside"); // so does a folder of that name
+    t.file("top/named/h.x");
+    t.file("outside/none/i.x");
     const std::string top = t.path("top");
     const struct {
-        const char* dir;
-        std::string project;
+        std::string start;
+        std::map<std::string, std::string> projects; // entry: project, below t
     } cases[] = {
-        {"", top},
-        {"web", top + "/web"},
-        {"web/node_modules", top + "/web"},
-        {"web/node_modules/x", top + "/web/node_modules/x"},
-        {"plain/deeper", top},
-        {"tool", top + "/tool"},
-        {"linked", top + "/linked"},
-        {"named", top + "/named"},
+        {"top",
+         {{"top/a.x", "top"},
+          {"top/web/b.x", "top/web"},
+          {"top/web/node_modules/c.x", "top/web"},
+          {"top/web/node_modules/x/d.x", "top/web/node_modules/x"},
+          {"top/plain/deeper/e.x", "top"},
+          {"top/tool/f.x", "top/tool"},
+          {"top/linked/g.x", "top/linked"},
+          {"top/named/h.x", "top/named"}}},
+        // Started below a project: the project above.
+        {"top/web/node_modules",
+         {{"top/web/node_modules/c.x", "top/web"},
+          {"top/web/node_modules/x/d.x", "top/web/node_modules/x"}}},
+        {"outside", {{"outside/none/i.x", ""}}},
     };
-    for (int round = 0; round < 2; ++round) // the second from what it learnt
-        for (const auto& c : cases)
-            EXPECT_EQ(finder.projectOf(c.dir).value_or("none"), c.project) << c.dir;
-
-    // Above the start directory, by path; nothing at all: none.
-    const UniqueFd web(::open(t.path("top/web/node_modules").c_str(), O_RDONLY | O_DIRECTORY));
-    ProjectFinder below(web.get(), t.path("top/web/node_modules/"));
-    EXPECT_EQ(below.projectOf("").value_or("none"), top + "/web");
-    const UniqueFd none(::open(t.path("outside/none").c_str(), O_RDONLY | O_DIRECTORY));
-    ProjectFinder nowhere(none.get(), t.path("outside/none"));
-    EXPECT_FALSE(nowhere.projectOf("").has_value());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        SearchRequest request;
+        request.startDir = QByteArray::fromStdString(t.path(c.start));
+        request.masks = QStringList{"*.x"};
+        for (const int threads : {1, 2}) {
+            CleanupSession session;
+            if (threads == 1)
+                session.setStepHook([] {}); // one lane
+            ASSERT_FALSE(session.buildList(request));
+            std::map<std::string, std::string> projects;
+            for (int i = 0; i < session.results().count(); ++i) {
+                std::string project = session.results().project(i).toStdString();
+                if (!project.empty())
+                    project = project.substr(t.path("").size());
+                projects[session.results().path(i).toStdString().substr(t.path("").size())] =
+                    project;
+            }
+            EXPECT_EQ(projects, c.projects);
+        }
+    }
+    EXPECT_EQ(projectAt(t.path("top/plain/deeper/")).value_or("none"), top);
+    EXPECT_FALSE(projectAt("relative/path").has_value());
+    for (const char* name : {".git", "pom.xml", "settings.gradle.kts"})
+        EXPECT_TRUE(isProjectFile(name)) << name;
+    for (const char* name : {".gitignore", "package.json~", "Pom.xml", ""})
+        EXPECT_FALSE(isProjectFile(name)) << name;
 }
 
 // Twenty projects: every artefact folder in one list, by the type that
