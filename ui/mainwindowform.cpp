@@ -235,6 +235,7 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
     olderThanLabel = makeLabel(build, "lblOlderThan", MainWindow::tr("O&lder than:"));
     olderThanLabel->setBuddy(olderThan);
     olderThanLabel->setToolTip(olderThan->toolTip());
+
     deleteButton = makeButton(build, "btnDeleteFile", MainWindow::tr("&Delete All"),
                               MainWindow::tr("Delete files in list from disk"));
     buildButton = makeButton(build, "btnBuildList", MainWindow::tr("&Build List"),
@@ -261,8 +262,12 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
     options->setColumnStretch(2, 1);
     auto* bottom = new QHBoxLayout(build);
     bottom->addLayout(options, 1);
-    bottom->addWidget(moveToTrash, 0, Qt::AlignVCenter);
-    bottom->addWidget(deleteButton, 0, Qt::AlignVCenter);
+    // Move to Trash sits on Delete All, where it acts, in the room of the
+    // wider of the two: the row keeps the window's smallest width.
+    auto* deleting = new QVBoxLayout;
+    deleting->addWidget(moveToTrash);
+    deleting->addWidget(deleteButton);
+    bottom->addLayout(deleting);
     bottom->addWidget(buildButton, 0, Qt::AlignVCenter);
     outer->addWidget(build);
 

@@ -27,8 +27,16 @@ SparedDialog::SparedDialog(const std::vector<SparedEntry>& entries, QWidget* par
     table->setUniformRowHeights(true);
     table->setHeaderLabels({tr("Left out"), tr("Why")});
     QList<QTreeWidgetItem*> rows;
-    for (const SparedEntry& entry : entries)
-        rows << new QTreeWidgetItem(QStringList{displayName(entry.path), sparedReasonText(entry)});
+    for (const SparedEntry& entry : entries) {
+        auto* row =
+            new QTreeWidgetItem(QStringList{displayName(entry.path), sparedReasonText(entry)});
+        // Long paths are cut in the middle; each cell's whole text is its
+        // tooltip.
+        for (int column = 0; column < 2; ++column)
+            row->setToolTip(column, row->text(column));
+        rows << row;
+    }
+    table->setTextElideMode(Qt::ElideMiddle);
     table->addTopLevelItems(rows);
     table->header()->setSectionResizeMode(0, QHeaderView::Interactive);
     table->resizeColumnToContents(0);
