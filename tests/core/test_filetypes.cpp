@@ -18,24 +18,14 @@
 #include <vector>
 
 using namespace std::string_literals;
+using TestSupport::readAll;
 using TestSupport::TempTree;
+using TestSupport::writeAll;
 using Varnolt::FileType;
 using Varnolt::OwnFileTypes;
 using Varnolt::Settings;
 
 namespace {
-
-std::string readAll(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void writeAll(const std::string& path, const std::string& text) {
-    std::ofstream f(path, std::ios::binary);
-    f << text;
-}
 
 // A file type as "description|masks", for messages and comparisons.
 std::vector<std::string> shown(const std::vector<FileType>& types) {

@@ -100,13 +100,6 @@ WalkResult walk(const std::string& start, VersionControl::Mode mode,
             judge.foundRepository()};
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
@@ -513,7 +506,7 @@ TEST(TrackedPaths, DamageIsNeverFewerPaths) {
         GitRepo repo(t.path(std::string("w-") + form.name), std::string(), form.init);
         form.shape(repo);
         const std::string dir = repo.gitDir();
-        const std::string bytes = readFile(dir + "/index");
+        const std::string bytes = TestSupport::readAll(dir + "/index");
         TrackedPaths::Format format;
         format.hashSize = form.hashSize;
         GitProblem problem;
@@ -551,7 +544,7 @@ TEST(TrackedPaths, DamageIsNeverFewerPaths) {
     // A byte of a path flipped, the checksum left as Git wrote it: damaged.
     GitRepo repo(t.path("flip"));
     fillIndex(repo);
-    const std::string bytes = readFile(repo.gitDir() + "/index");
+    const std::string bytes = TestSupport::readAll(repo.gitDir() + "/index");
     const size_t at = bytes.find("src/new.bak");
     ASSERT_NE(at, std::string::npos);
     std::string flipped = bytes;
@@ -734,7 +727,7 @@ TEST(VersionControl, ARepositoryThatCannotBeReadKeepsEverythingInIt) {
         {"a byte of a path flipped",
          {},
          [](GitRepo& r) {
-             std::string bytes = readFile(r.gitDir() + "/index");
+             std::string bytes = TestSupport::readAll(r.gitDir() + "/index");
              bytes[bytes.find("fixture.bak")] = 'F';
              writeFile(r.gitDir() + "/index", bytes);
          },

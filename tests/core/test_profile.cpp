@@ -21,24 +21,14 @@
 #include <sys/stat.h>
 
 using namespace std::string_literals;
+using TestSupport::readAll;
 using TestSupport::TempTree;
+using TestSupport::writeAll;
 using Varnolt::IniFile;
 using Varnolt::isValidProfileValue;
 using Varnolt::parseProfileInteger;
 
 namespace {
-
-std::string readAll(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void writeAll(const std::string& path, const std::string& text) {
-    std::ofstream f(path, std::ios::binary);
-    f << text;
-}
 
 TEST(ProfileValues, IntegersAsTheProfileReadsThem) {
     const struct {

@@ -27,16 +27,10 @@
 
 using TestSupport::exists;
 using namespace Varnolt;
+using TestSupport::readAll;
 using TestSupport::TempTree;
 
 namespace {
-
-std::string readAll(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 // The raw bytes a trash info file's path stands for.
 std::string percentDecoded(const std::string& text) {

@@ -41,6 +41,11 @@ private:
     std::string m_root;
 };
 
+// A whole file's bytes (empty when it cannot be read), and a file written
+// with text, as they are.
+std::string readAll(const std::string& path);
+void writeAll(const std::string& path, const std::string& text);
+
 // Whether anything (a link included, not followed) stands at path.
 bool exists(const std::string& path);
 // How many descriptors this process has open.
