@@ -577,8 +577,12 @@ int listOrDelete(const Options& o, bool outputClosed) {
         // What --yes would take: the entries, the files in them and their
         // size, as the window's question says it.
         const QString what = tallyText(session.results().tally());
+        // The Match rule is told of only where it has units to look at.
+        bool units = false;
+        for (int i = 0; match && !units && i < session.results().count(); ++i)
+            units = isCompiledUnit(session.results().path(i));
         const QString text =
-            match ? Texts::tr("Nothing was deleted. Add --yes to delete what is listed: %1 "
+            units ? Texts::tr("Nothing was deleted. Add --yes to delete what is listed: %1 "
                               "(read-only files and compiled units without their source are "
                               "kept).")
                   : Texts::tr("Nothing was deleted. Add --yes to delete what is listed: %1 "

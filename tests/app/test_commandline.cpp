@@ -257,9 +257,16 @@ TEST_F(CommandLine, DeleteWithoutYesDeletesNothing) {
     const Result r = run({"--delete", "--mask", "*.bak", path("tree")});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, list.out) << "what would be deleted";
-    // It ends with what --yes would take, sizes included.
+    // It ends with what --yes would take, sizes included; the Match rule
+    // is named only where the list holds compiled units.
     EXPECT_EQ(r.err, "Nothing was deleted. Add --yes to delete what is listed: 8 files, 8 bytes "
-                     "(read-only files and compiled units without their source are kept).\n");
+                     "(read-only files are kept).\n");
+    m_f.home.file("tree/unit.dcu", "12");
+    const Result units = run({"--delete", "--mask", "*.bak;*.dcu", path("tree")});
+    EXPECT_EQ(units.err,
+              "Nothing was deleted. Add --yes to delete what is listed: 9 files, 10 bytes "
+              "(read-only files and compiled units without their source are kept).\n");
+    ::unlink(m_f.home.path("tree/unit.dcu").c_str());
     EXPECT_EQ(remaining(m_f.home.path("tree")), before);
 }
 
