@@ -79,10 +79,11 @@ TEST(MarkerMasks, AreParsedAndGuarded) {
     };
     for (const auto& m : masks) {
         const std::string why = maskProblem(m.mask);
-        if (*m.problem == '\0')
+        if (*m.problem == '\0') {
             EXPECT_EQ(why, "") << m.mask;
-        else
+        } else {
             EXPECT_NE(why.find(m.problem), std::string::npos) << m.mask << ": " << why;
+        }
     }
     // A folder holding any file is every folder to the guard.
     const struct {
@@ -96,9 +97,11 @@ TEST(MarkerMasks, AreParsedAndGuarded) {
     for (const auto& s : sets)
         EXPECT_EQ(MaskSet(s.masks).matchesEverything(), s.everything) << s.masks.back();
     // Every built-in type that builds a list still does, gathered or not.
-    for (const FileType& type : fileTypeCatalogue())
-        if (!type.masks.contains(QStringLiteral("*.*")))
+    for (const FileType& type : fileTypeCatalogue()) {
+        if (!type.masks.contains(QStringLiteral("*.*"))) {
             EXPECT_TRUE(buildListAllowed(type.masks)) << type.description.toStdString();
+        }
+    }
 }
 
 TEST(MarkerMasks, TheFirstMaskThatMatchesIsNamed) {
