@@ -31,6 +31,10 @@ qt6-translations-l10n
 clang-format
 clang-tidy
 "
+# The benchmarks compare with fd as well (make bench sets BENCH=ON).
+if [ "${BENCH:-OFF}" = "ON" ]; then
+    PACKAGES="$PACKAGES fd-find"
+fi
 
 missing=""
 for p in $PACKAGES; do
