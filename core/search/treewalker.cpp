@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <fcntl.h>
+#include <functional>
+#include <list>
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
@@ -151,18 +154,36 @@ std::string_view parentOf(std::string_view dir) {
 int TreeWalker::threadsFor(const Options& options) {
     if (!options.includeSubdirs)
         return 1;
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    return std::clamp(options.threads > 0 ? options.threads : cores, 1, kMaxThreads);
+    if (options.threads > 0)
+        return std::clamp(options.threads, 1, kMaxThreads);
+    return kMaxThreads;
 }
 
+namespace {
+// The threads a walk starts with: one per core, or as many as asked for.
+int startThreads(const TreeWalker::Options& options) {
+    if (!options.includeSubdirs)
+        return 1;
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return std::clamp(options.threads > 0 ? options.threads : cores, 1, TreeWalker::kMaxThreads);
+}
+// A directory read that took this long waited on the disk, not a core: a
+// warm one takes tens of microseconds, one from the disk (or the host's
+// cache behind a virtual disk) hundreds.
+constexpr auto kSlowRead = std::chrono::microseconds(250);
+} // namespace
+
 TreeWalker::TreeWalker(const RootDir& root, const MaskSet& masks, Options options)
-    : m_root(root), m_masks(masks), m_options(options), m_threads(threadsFor(options)) {}
+    : m_root(root), m_masks(masks), m_options(options), m_threads(threadsFor(options)),
+      m_startThreads(startThreads(options)) {}
 
 std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel) {
     WorkQueue queue;
     queue.pending.emplace_back();
     WalkJudge* const judge = m_options.judge;
     const bool byJudge = judge && judge->listsByItself();
+    // Threads beyond the first ones, added while reads wait on the disk.
+    std::function<void()> grow;
     const auto work = [&](int lane) {
         // Each thread reaches its directories from the start directory on
         // its own, never through a link.
@@ -272,6 +293,7 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
             // A hidden folder read only for what it holds is not searched.
             if (!item.hidden)
                 sink.entered(lane, dir);
+            const auto readStart = std::chrono::steady_clock::now();
             int fd = cursor.open(dir, error);
             if (fd >= 0) {
                 candidates.clear();
@@ -329,6 +351,10 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
                 });
                 if (projectHere)
                     project = std::make_shared<const std::string>(dir);
+                // A read that waited on the disk: another thread keeps
+                // more reads in flight.
+                if (std::chrono::steady_clock::now() - readStart > kSlowRead)
+                    grow();
                 bool searched = !item.hidden;
                 if (item.probe && !error && !signs.isGitFolder()) {
                     // A folder listed for what it holds goes whole; the
@@ -478,16 +504,52 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
             queue.changed.notify_all();
         }
     };
-    std::vector<std::thread> helpers;
-    try {
-        for (int l = 1; l < m_threads; ++l)
-            helpers.emplace_back(lane, l);
-    } catch (const std::system_error&) {
-        // Fewer threads than cores: the ones there share the work.
+    std::mutex lanesMutex;
+    std::list<std::thread> helpers;
+    int lanes = 1;
+    bool closed = false;
+    const auto add = [&] {
+        // Under lanesMutex.
+        try {
+            helpers.emplace_back(lane, lanes);
+            ++lanes;
+        } catch (const std::system_error&) {
+            // No more threads: the ones there share the work.
+            closed = true;
+        }
+    };
+    grow = [&] {
+        std::lock_guard<std::mutex> lock(lanesMutex);
+        if (closed || lanes >= m_threads)
+            return;
+        {
+            // Only while there is more to read than threads to read it.
+            std::lock_guard<std::mutex> queued(queue.mutex);
+            if (queue.pending.empty())
+                return;
+        }
+        add();
+    };
+    {
+        std::lock_guard<std::mutex> lock(lanesMutex);
+        while (!closed && lanes < m_startThreads)
+            add();
     }
     lane(0);
-    for (std::thread& t : helpers)
-        t.join();
+    // Once the first lane is through, the walk is: no thread is added, and
+    // those there end.
+    for (;;) {
+        std::thread next;
+        {
+            std::lock_guard<std::mutex> lock(lanesMutex);
+            closed = true;
+            if (helpers.empty())
+                break;
+            next = std::move(helpers.front());
+            helpers.pop_front();
+        }
+        next.join();
+    }
     if (thrown)
         std::rethrow_exception(thrown);
     return queue.failure;

@@ -146,7 +146,8 @@ class TreeWalker {
 public:
     struct Options {
         bool includeSubdirs = true;
-        // 0: one per core, at most kMaxThreads.
+        // 0: one per core at first, and more, up to kMaxThreads, while
+        // reads wait on the disk.
         int threads = 0;
         // Whether found files' facts are read (one more system call each);
         // without, they are reported as zero.
@@ -156,12 +157,13 @@ public:
         // What version control keeps or ignores, where that matters.
         WalkJudge* judge = nullptr;
     };
-    static constexpr int kMaxThreads = 8;
+    static constexpr int kMaxThreads = 16;
 
     // root and masks must outlive the walker.
     TreeWalker(const RootDir& root, const MaskSet& masks, Options options);
 
-    // How many threads a walk with options uses (the lanes of the sink).
+    // How many threads a walk with options may use (the lanes of the
+    // sink); it starts with fewer where it adds threads as reads wait.
     static int threadsFor(const Options& options);
     int threads() const { return m_threads; }
 
@@ -175,6 +177,7 @@ private:
     const MaskSet& m_masks;
     Options m_options;
     int m_threads;
+    int m_startThreads;
 };
 
 } // namespace Varnolt
