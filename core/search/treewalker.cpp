@@ -14,6 +14,7 @@
 #include <list>
 #include <mutex>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -156,7 +157,17 @@ int TreeWalker::threadsFor(const Options& options) {
         return 1;
     if (options.threads > 0)
         return std::clamp(options.threads, 1, kMaxThreads);
-    return kMaxThreads;
+    // Each thread may hold a cursor's directories and a folder being
+    // summed open at once: the threads added stay within what the process
+    // may open, with room left for the rest of the program.
+    constexpr long kPerThread = long(DirCursor::kMaxOpen + kSubtreeOpen);
+    constexpr long kReserve = 256;
+    rlimit files{};
+    long room = kPerThread * kMaxThreads;
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
+        room = long(files.rlim_cur) - kReserve;
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return std::clamp(int(room / kPerThread), std::min(cores, kMaxThreads), kMaxThreads);
 }
 
 namespace {
@@ -175,7 +186,7 @@ constexpr auto kSlowRead = std::chrono::microseconds(250);
 
 TreeWalker::TreeWalker(const RootDir& root, const MaskSet& masks, Options options)
     : m_root(root), m_masks(masks), m_options(options), m_threads(threadsFor(options)),
-      m_startThreads(startThreads(options)) {}
+      m_startThreads(std::min(startThreads(options), m_threads)) {}
 
 std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel) {
     WorkQueue queue;
