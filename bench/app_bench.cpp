@@ -5,6 +5,7 @@
 
 #include "benchsupport.h"
 #include "directorywidgets.h"
+#include "filetypebox.h"
 #include "mainwindow.h"
 #include "messageboxes.h"
 #include "resultlistview.h"
@@ -117,7 +118,7 @@ private:
 BuildResult buildList(Varnolt::MainWindow& w, const std::string& dir, int type = 3) {
     control<Varnolt::DirectoryTree>(w, "DirectoryListBox1")
         ->setDirectory(QByteArray::fromStdString(dir));
-    control<QComboBox>(w, "FileMask1")->setCurrentIndex(type);
+    control<Varnolt::FileTypeBox>(w, "FileMask1")->setChosen({type}, type);
     w.applyFileType();
     control<QCheckBox>(w, "chkIncludeSubdirs")->setChecked(true);
     // Start from an empty list so that memory is measured for this list only.
@@ -222,7 +223,7 @@ int main(int argc, char** argv) {
         Bench::ensureTree(tree1m, huge);
         control<Varnolt::DirectoryTree>(w, "DirectoryListBox1")
             ->setDirectory(QByteArray::fromStdString(tree1m));
-        control<QComboBox>(w, "FileMask1")->setCurrentIndex(3); // "DOS backup files (*.bak)"
+        control<Varnolt::FileTypeBox>(w, "FileMask1")->setChosen({3}, 3); // "DOS backup files"
         w.applyFileType();
         w.session().results().clear();
         double pressedAt = 0, gapBeforePress = 0;
