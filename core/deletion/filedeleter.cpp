@@ -9,10 +9,15 @@
 
 #include <cctype>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
+#include <list>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <unordered_set>
 #include <vector>
 
 namespace Varnolt {
@@ -85,66 +90,321 @@ std::error_code FileDeleter::remove(const std::string& path, std::int64_t* freed
 }
 
 namespace {
-// Empties a directory, deepest first: each directory's files as it is
-// reached, each directory once all below it is gone. Every entry is reached
-// from its own directory's descriptor, never by a path and never through a
-// link, with a bounded number of descriptors however wide or deep the
-// directory is.
-class Emptying final : public SubtreeVisitor {
-public:
-    std::int64_t freed = 0;
-
-    std::error_code enter(int fd, const std::string&, std::vector<std::string>& subdirs,
-                          std::string& failedName) override {
-        // The names are read first: a directory is not changed while it is
-        // read. One that holds version control's records (come since the
-        // search) is left whole, before anything in it goes.
-        std::vector<std::string> files;
-        std::string records;
-        GitFolderSigns signs;
-        if (const std::error_code error = forEachEntry(fd, [&](std::string_view n, EntryKind k) {
-                if (isVersionControlRecord(n))
-                    records = n;
-                signs.note(n, k == EntryKind::Directory, k == EntryKind::Symlink);
-                (k == EntryKind::Directory ? subdirs : files).emplace_back(n);
-                return true;
-            }))
+// Removes the files of the directory open on fd and puts the names of its
+// subdirectories in subdirs; freed grows by the bytes removed. The names
+// are read first: a directory is not changed while it is read. One that
+// holds version control's records (come since the search) is left whole,
+// before anything in it goes.
+std::error_code emptyOne(int fd, std::vector<std::string>& subdirs, std::string& failedName,
+                         std::int64_t& freed) {
+    std::vector<std::string> files;
+    std::string records;
+    GitFolderSigns signs;
+    if (const std::error_code error = forEachEntry(fd, [&](std::string_view n, EntryKind k) {
+            if (isVersionControlRecord(n))
+                records = n;
+            signs.note(n, k == EntryKind::Directory, k == EntryKind::Symlink);
+            (k == EntryKind::Directory ? subdirs : files).emplace_back(n);
+            return true;
+        }))
+        return error;
+    if (!records.empty() || signs.isGitFolder()) {
+        failedName = records;
+        return Errc::VersionControlRecords;
+    }
+    for (const std::string& name : files) {
+        const auto fail = [&](std::error_code error) {
+            failedName = name;
             return error;
-        if (!records.empty() || signs.isGitFolder()) {
-            failedName = records;
-            return Errc::VersionControlRecords;
+        };
+        struct stat st;
+        if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT)
+                continue; // gone meanwhile
+            return fail(systemError(errno));
         }
-        for (const std::string& name : files) {
-            const auto fail = [&](std::error_code error) {
-                failedName = name;
-                return error;
-            };
-            struct stat st;
-            if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-                if (errno == ENOENT)
-                    continue; // gone meanwhile
-                return fail(systemError(errno));
+        if (S_ISDIR(st.st_mode)) {
+            subdirs.push_back(name); // one that took a file's name meanwhile
+            continue;
+        }
+        if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR))
+            return fail(Errc::MarkedReadOnly);
+        // Without AT_REMOVEDIR a directory that took the name meanwhile is
+        // never removed.
+        if (unlinkat(fd, name.c_str(), 0) != 0)
+            return fail(systemError(errno));
+        freed += static_cast<std::int64_t>(st.st_size);
+    }
+    return {};
+}
+
+// Empties a directory, deepest first: each directory's files as it is
+// reached, each directory once all below it is gone. A thread goes on from
+// a directory into one of its subdirectories through its descriptor and
+// comes back up through "..", which must be the very directory it left
+// (else Errc::FolderReplaced); the other subdirectories are handed out,
+// each reached again from the top. No link is followed, nothing outside
+// the top and nothing in another file system is touched, and a thread
+// holds two descriptors at most, however wide or deep the directory is.
+// Removing waits on the disk far more than it uses a core: while it does,
+// helpers are added (as the budget allows) to take what is handed out, so
+// that a single large folder goes as fast as the disk allows.
+class FolderRemoval {
+public:
+    FolderRemoval(int topFd, std::uint64_t device, ThreadBudget* budget, WaitPolicy growth)
+        : m_topFd(topFd), m_device(device), m_budget(budget), m_growth(growth) {}
+    FolderRemoval(const FolderRemoval&) = delete;
+    FolderRemoval& operator=(const FolderRemoval&) = delete;
+    ~FolderRemoval() {
+        for (Dir* d : m_live)
+            delete d;
+    }
+
+    // Everything inside the top; the top itself is left, empty. failedAt
+    // receives where a failure was met, relative to the top.
+    std::error_code run(std::int64_t& freed, std::string& failedAt) {
+        Dir* top = newDir(nullptr, std::string());
+        top->identity = DirIdentity::of(m_topFd);
+        UniqueFd fd(::fcntl(m_topFd, F_DUPFD_CLOEXEC, 0));
+        if (!fd.isValid())
+            return systemError(errno);
+        m_busy = 1;
+        std::int64_t mine = 0;
+        work(top, std::move(fd), mine);
+        for (std::thread& helper : m_helpers) {
+            helper.join();
+            m_budget->giveBack();
+        }
+        freed = mine;
+        for (const std::int64_t f : m_helperFreed)
+            freed += f;
+        failedAt = m_failedAt;
+        return m_failure;
+    }
+
+private:
+    // A directory being emptied: children counts those handed out or gone
+    // into and not yet removed.
+    struct Dir {
+        Dir* parent;
+        std::string name;
+        DirIdentity identity;
+        size_t children = 0;
+    };
+
+    // Under m_mutex, or before any helper.
+    Dir* newDir(Dir* parent, std::string name) {
+        Dir* d = new Dir{parent, std::move(name), DirIdentity(), 0};
+        m_live.insert(d);
+        return d;
+    }
+
+    static std::string relOf(const Dir* d) {
+        std::vector<const std::string*> names;
+        for (; d && d->parent; d = d->parent)
+            names.push_back(&d->name);
+        std::string rel;
+        for (auto n = names.rbegin(); n != names.rend(); ++n)
+            rel.append(rel.empty() ? "" : "/").append(**n);
+        return rel;
+    }
+
+    // Empties dir, open on fd, and goes on as long as there is something
+    // to do: into a subdirectory, or else into what was handed out.
+    void work(Dir* dir, UniqueFd fd, std::int64_t& freed) {
+        DirCursor cursor(m_topFd, O_RDONLY, DirCursor::ResolveEachTime);
+        WaitGauge gauge(m_growth);
+        std::vector<std::string> subdirs;
+        for (;;) {
+            if (!dir && !take(cursor, dir, fd))
+                return;
+            gauge.start();
+            subdirs.clear();
+            std::string failedName;
+            std::error_code error;
+            if (isMountPoint(fd.get(), m_device))
+                error = Errc::HoldsMountPoint;
+            else
+                error = emptyOne(fd.get(), subdirs, failedName, freed);
+            const bool waited = gauge.waited();
+            if (error) {
+                end(error, dir, failedName);
+                return;
             }
-            if (S_ISDIR(st.st_mode)) {
-                subdirs.push_back(name); // one that took a file's name meanwhile
+            if (subdirs.empty()) {
+                // Gone: so are the directories above it that this empties.
+                if (!removeUp(dir, std::move(fd)))
+                    return;
+                dir = nullptr;
                 continue;
             }
-            if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR))
-                return fail(Errc::MarkedReadOnly);
-            // Without AT_REMOVEDIR a directory that took the name meanwhile
-            // is never removed.
-            if (unlinkat(fd, name.c_str(), 0) != 0)
-                return fail(systemError(errno));
-            freed += static_cast<std::int64_t>(st.st_size);
+            Dir* next;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                dir->children = subdirs.size();
+                next = newDir(dir, std::move(subdirs.back()));
+                subdirs.pop_back();
+                for (std::string& name : subdirs)
+                    m_pending.push_back(newDir(dir, std::move(name)));
+                if (waited && !m_pending.empty())
+                    addHelper();
+                m_changed.notify_all();
+            }
+            UniqueFd child(::openat(fd.get(), next->name.c_str(),
+                                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!child.isValid()) {
+                if (errno != ENOENT) {
+                    end(systemError(errno), next, std::string());
+                    return;
+                }
+                // Gone meanwhile.
+                if (!gone(next, std::move(fd)))
+                    return;
+                dir = nullptr;
+                continue;
+            }
+            next->identity = DirIdentity::of(child.get());
+            dir = next;
+            fd = std::move(child);
         }
-        return {};
     }
 
-    std::error_code leave(int parentFd, const std::string& name) override {
-        if (unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) != 0)
-            return systemError(errno);
-        return {};
+    // The next directory handed out, open on fd; false when there is none
+    // and nobody is left to hand out more, or when the removal stopped.
+    bool take(DirCursor& cursor, Dir*& dir, UniqueFd& fd) {
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                --m_busy;
+                m_changed.notify_all();
+                m_changed.wait(lock, [&] { return m_stop || !m_pending.empty() || m_busy == 0; });
+                if (m_stop || m_pending.empty())
+                    return false;
+                dir = m_pending.back();
+                m_pending.pop_back();
+                ++m_busy;
+            }
+            std::error_code error;
+            const int at = cursor.open(relOf(dir), error);
+            if (at >= 0) {
+                fd.reset(::fcntl(at, F_DUPFD_CLOEXEC, 0));
+                if (!fd.isValid()) {
+                    end(systemError(errno), dir, std::string());
+                    return false;
+                }
+                dir->identity = DirIdentity::of(fd.get());
+                return true;
+            }
+            if (error != std::errc::no_such_file_or_directory) {
+                end(error, dir, std::string());
+                return false;
+            }
+            // Gone meanwhile: its parent may be done now.
+            Dir* parent = dir->parent;
+            const int parentAt = cursor.open(relOf(parent), error);
+            UniqueFd parentFd(parentAt < 0 ? -1 : ::fcntl(parentAt, F_DUPFD_CLOEXEC, 0));
+            if (!parentFd.isValid() || DirIdentity::of(parentFd.get()) != parent->identity) {
+                end(parentFd.isValid() ? std::error_code(Errc::FolderReplaced) : error, parent,
+                    std::string());
+                return false;
+            }
+            if (!gone(dir, std::move(parentFd)))
+                return false;
+        }
     }
+
+    // The directory child is gone from its parent, open on parentFd; the
+    // parent goes too when that was its last. False after a failure.
+    bool gone(Dir* child, UniqueFd parentFd) {
+        Dir* parent = child->parent;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            forget(child);
+            if (--parent->children > 0)
+                return true;
+        }
+        return removeUp(parent, std::move(parentFd));
+    }
+
+    // Removes the emptied directory dir, open on fd, then each directory
+    // above it that this empties (all but the top, which the caller
+    // removes). False after a failure.
+    bool removeUp(Dir* dir, UniqueFd fd) {
+        while (dir->parent) {
+            UniqueFd up(::openat(fd.get(), "..", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!up.isValid() || DirIdentity::of(up.get()) != dir->parent->identity) {
+                end(Errc::FolderReplaced, dir, std::string());
+                return false;
+            }
+            fd.reset();
+            if (unlinkat(up.get(), dir->name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
+                end(systemError(errno), dir, std::string());
+                return false;
+            }
+            Dir* parent = dir->parent;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                forget(dir);
+                if (--parent->children > 0)
+                    return true;
+            }
+            dir = parent;
+            fd = std::move(up);
+        }
+        return true;
+    }
+
+    // Under m_mutex.
+    void forget(Dir* d) {
+        m_live.erase(d);
+        delete d;
+    }
+
+    // The removal stops at the first failure, met in dir.
+    void end(std::error_code error, const Dir* dir, const std::string& name) {
+        const std::string rel = relOf(dir);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_failure) {
+            m_failure = error;
+            m_failedAt = rel;
+            if (!name.empty())
+                m_failedAt.append(rel.empty() ? "" : "/").append(name);
+        }
+        m_stop = true;
+        --m_busy;
+        m_changed.notify_all();
+    }
+
+    // Under m_mutex.
+    void addHelper() {
+        if (m_stop || !m_budget || !m_budget->take())
+            return;
+        try {
+            m_helperFreed.emplace_back(0);
+            std::int64_t& freed = m_helperFreed.back();
+            ++m_busy; // until it has looked for work
+            m_helpers.emplace_back([this, &freed] { work(nullptr, UniqueFd(), freed); });
+        } catch (const std::system_error&) {
+            --m_busy;
+            m_helperFreed.pop_back();
+            m_budget->giveBack();
+        }
+    }
+
+    const int m_topFd;
+    const std::uint64_t m_device;
+    ThreadBudget* const m_budget;
+    const WaitPolicy m_growth;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<Dir*> m_pending;
+    std::unordered_set<Dir*> m_live;
+    int m_busy = 0; // threads with a directory, or about to look for one
+    bool m_stop = false;
+    std::error_code m_failure;
+    std::string m_failedAt;
+    std::list<std::thread> m_helpers;
+    std::list<std::int64_t> m_helperFreed;
 };
 
 } // namespace
@@ -189,11 +449,12 @@ std::error_code FileDeleter::removeDirectory(const std::string& path, const DirI
         const std::string where = dirPath.substr(0, dirPath.rfind('/'));
         return m_trash->moveToTrash(parent, where.empty() ? "/" : where, name);
     }
-    Emptying emptying;
+    FolderRemoval removal(dir.get(), expected->device, m_budget, m_growth);
     std::string failedName;
-    error = walkSubtree(dir.get(), expected->device, emptying, &failedName);
+    std::int64_t removed = 0;
+    error = removal.run(removed, failedName);
     if (freed)
-        *freed = emptying.freed;
+        *freed = removed;
     if (error) {
         if (failedAt)
             *failedAt = failedName.empty() ? dirPath : dirPath + "/" + failedName;

@@ -4,6 +4,7 @@
 // Deleting listed files inside the directory a list was built in.
 
 #include "filesystem.h"
+#include "threadbudget.h"
 
 #include <cstdint>
 #include <string>
@@ -46,6 +47,12 @@ public:
     // and failedAt receives the path that failed.
     std::error_code remove(const std::string& path, std::int64_t* freed = nullptr,
                            const DirIdentity* expected = nullptr, std::string* failedAt = nullptr);
+    // Threads a directory's removal may add while it waits on the disk
+    // (none without a budget); budget must outlive the deleter.
+    void setThreadBudget(ThreadBudget* budget, WaitPolicy growth = WaitPolicy()) {
+        m_budget = budget;
+        m_growth = growth;
+    }
     // Whether a regular, non-hidden file named name in any letter case (a
     // link counts when it leads to a regular file) stands beside path.
     bool hasCompanion(const std::string& path, std::string_view name);
@@ -58,6 +65,8 @@ private:
 
     const RootDir& m_root;
     Trash* m_trash;
+    ThreadBudget* m_budget = nullptr;
+    WaitPolicy m_growth;
     DirCursor m_cursor;
     // The root lies in version control's records (such as .git): nothing
     // below it is ever deleted.

@@ -8,6 +8,7 @@
 #include "list/runthread.h"
 #include "list/runwording.h"
 #include "texts.h"
+#include "threadbudget.h"
 
 #include <QMetaObject>
 
@@ -114,6 +115,10 @@ bool removeOnLanes(const RootDir& root, int count, const Visit& visit, const Acc
     // entry passed over).
     std::map<size_t, std::optional<Outcome>> done;
     int running = 0;
+    // The lanes, and the helpers a folder's removal adds beside its lane
+    // while it waits on the disk. Each may hold a cursor's directories.
+    ThreadBudget budget(
+        ThreadBudget::fitting(ThreadBudget::kMostThreads, long(DirCursor::kMaxOpen) + 2));
     std::exception_ptr thrown;
     const auto lane = [&] {
         std::vector<std::pair<size_t, std::optional<Outcome>>> finished;
@@ -126,6 +131,7 @@ bool removeOnLanes(const RootDir& root, int count, const Visit& visit, const Acc
         };
         try {
             FileDeleter deleter(root);
+            deleter.setThreadBudget(&budget);
             TrackedNow tracked(root);
             while (!ended && !cancelled) {
                 size_t from, to;
@@ -172,12 +178,13 @@ bool removeOnLanes(const RootDir& root, int count, const Visit& visit, const Acc
     };
     const int lanes = deletionThreads();
     std::vector<std::thread> threads;
-    for (int t = 0; t < lanes; ++t) {
+    for (int t = 0; t < lanes && budget.take(); ++t) {
         try {
             std::lock_guard<std::mutex> lock(mutex);
             threads.emplace_back(lane);
             ++running;
         } catch (const std::system_error&) {
+            budget.giveBack();
             break;
         }
     }

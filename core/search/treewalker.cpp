@@ -14,7 +14,6 @@
 #include <list>
 #include <mutex>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -70,55 +69,227 @@ FileFacts factsOf(int dirFd, const char* name) {
     return facts;
 }
 
-// A directory listed whole: its files and their sizes, counted on the
-// walk's descriptors, links not followed, never into another file system
-// (which fails with HoldsMountPoint: such a directory is not listed), with
-// a bounded number of descriptors however wide or deep it is.
-class Summary final : public SubtreeVisitor {
+// A directory listed whole: its files and their sizes, counted without
+// following links, never into another file system (which fails with
+// HoldsMountPoint: such a directory is not listed), with a bounded number
+// of descriptors however wide or deep it is. The lane that found it sums
+// it; while its reads wait on the disk, helpers are added (as the budget
+// allows) and take the subfolders it hands out, so that a single large
+// folder keeps several reads in flight.
+class FolderSum {
 public:
-    Summary(FileFacts& facts, bool sizes) : m_facts(facts), m_sizes(sizes) {}
-    std::error_code enter(int fd, const std::string&, std::vector<std::string>& subdirs,
-                          std::string&) override {
-        GitFolderSigns signs;
-        bool records = false;
-        const std::error_code error = forEachEntry(fd, [&](std::string_view n, EntryKind k) {
-            if (isVersionControlRecord(n)) {
-                records = true;
-                return false; // it is not listed whole: nothing more to count
-            }
-            signs.note(n, k == EntryKind::Directory, k == EntryKind::Symlink);
-            if (k == EntryKind::Directory) {
-                subdirs.emplace_back(n);
-            } else {
-                if (m_sizes) {
-                    const FileFacts file = factsOf(fd, n.data());
-                    m_facts.size += file.size;
-                    m_newest = std::max(m_newest, file.modified);
-                }
-                ++m_facts.files;
-            }
-            return true;
-        });
-        if (error)
-            return error;
-        // A repository inside ends the summing: such a directory never goes
-        // whole.
-        if (records || signs.isGitFolder())
-            return Errc::VersionControlRecords;
-        return {};
+    FolderSum(int topFd, std::uint64_t device, bool sizes, const std::atomic<bool>& cancel,
+              ThreadBudget* budget, WaitPolicy growth)
+        : m_topFd(topFd), m_device(device), m_sizes(sizes), m_cancel(cancel), m_budget(budget),
+          m_growth(growth) {}
+    FolderSum(const FolderSum&) = delete;
+    FolderSum& operator=(const FolderSum&) = delete;
+
+    // Sums on this thread and on the helpers it adds; adds the files, their
+    // bytes and the newest time to facts.
+    std::error_code run(WaitGauge& gauge, FileFacts& facts, std::int64_t& newest) {
+        Totals totals;
+        m_busy = 1;
+        {
+            // The top's subfolders are handed out at once, for whichever
+            // thread is free.
+            Part top(*this, gauge, totals, std::string());
+            top.handOutAll();
+            finish(walkSubtree(m_topFd, m_device, top, nullptr, &m_stop));
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            --m_busy;
+            m_changed.notify_all();
+        }
+        help(gauge, totals);
+        for (std::thread& helper : m_helpers) {
+            helper.join();
+            m_budget->giveBack();
+        }
+        for (const Totals& t : m_helperTotals)
+            totals.add(t);
+        facts.size += totals.size;
+        facts.files += totals.files;
+        newest = std::max(newest, totals.newest);
+        return m_failure;
     }
 
-    // The newest file's time, 0 without files (or without sizes read).
-    std::int64_t newest() const { return m_newest; }
-
 private:
-    FileFacts& m_facts;
-    bool m_sizes;
-    std::int64_t m_newest = 0;
+    struct Totals {
+        std::int64_t size = 0, files = 0, newest = 0;
+        void add(const Totals& other) {
+            size += other.size;
+            files += other.files;
+            newest = std::max(newest, other.newest);
+        }
+    };
+
+    // One thread's walk of one subfolder (rel, relative to the top).
+    class Part final : public SubtreeVisitor {
+    public:
+        Part(FolderSum& sum, WaitGauge& gauge, Totals& totals, std::string rel)
+            : m_sum(sum), m_gauge(gauge), m_totals(totals), m_rel(std::move(rel)) {}
+        std::error_code enter(int fd, const std::string& name, std::vector<std::string>& subdirs,
+                              std::string&) override {
+            if (m_sum.m_cancel.load(std::memory_order_relaxed))
+                return std::make_error_code(std::errc::operation_canceled);
+            if (!name.empty())
+                m_path.push_back(name);
+            m_gauge.start();
+            GitFolderSigns signs;
+            bool records = false;
+            const std::error_code error = forEachEntry(fd, [&](std::string_view n, EntryKind k) {
+                if (isVersionControlRecord(n)) {
+                    records = true;
+                    return false; // it is not listed whole: nothing more to count
+                }
+                signs.note(n, k == EntryKind::Directory, k == EntryKind::Symlink);
+                if (k == EntryKind::Directory) {
+                    subdirs.emplace_back(n);
+                } else {
+                    if (m_sum.m_sizes) {
+                        const FileFacts file = factsOf(fd, n.data());
+                        m_totals.size += file.size;
+                        m_totals.newest = std::max(m_totals.newest, file.modified);
+                    }
+                    ++m_totals.files;
+                }
+                return true;
+            });
+            if (error)
+                return error;
+            // A repository inside ends the summing: such a directory never
+            // goes whole.
+            if (records || signs.isGitFolder())
+                return Errc::VersionControlRecords;
+            if (m_gauge.waited() && !subdirs.empty())
+                m_sum.addHelper();
+            if (subdirs.empty())
+                return {};
+            // While a helper waits for work, the subfolders go to it rather
+            // than down this walk, all but the one this walk goes on into
+            // (a deep chain of folders is never handed out link by link).
+            if (subdirs.size() > 1 && ((m_handOutAll && name.empty()) ||
+                                       m_sum.m_waiting.load(std::memory_order_relaxed) > 0)) {
+                std::string here = m_rel;
+                for (const std::string& p : m_path)
+                    here.append(here.empty() ? "" : "/").append(p);
+                m_sum.handOut(here, subdirs.begin(), subdirs.end() - 1);
+                subdirs.erase(subdirs.begin(), subdirs.end() - 1);
+            }
+            return {};
+        }
+        void handOutAll() { m_handOutAll = true; }
+        std::error_code leave(int, const std::string&) override {
+            m_path.pop_back();
+            return {};
+        }
+
+    private:
+        FolderSum& m_sum;
+        WaitGauge& m_gauge;
+        Totals& m_totals;
+        std::string m_rel;
+        std::vector<std::string> m_path; // below m_rel, down to the one entered
+        bool m_handOutAll = false;
+    };
+
+    void finish(std::error_code error) {
+        if (!error)
+            return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        // Once stopped, the others end with ECANCELED: the first failure
+        // tells.
+        if (!m_failure)
+            m_failure = error;
+        m_stop = true;
+        m_changed.notify_all();
+    }
+
+    using Names = std::vector<std::string>;
+    void handOut(const std::string& here, Names::iterator from, Names::iterator to) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (; from != to; ++from)
+            m_pending.push_back(here.empty() ? std::move(*from) : here + "/" + *from);
+        m_changed.notify_all();
+    }
+
+    void addHelper() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_stop || !m_budget || !m_budget->take())
+            return;
+        try {
+            m_helperTotals.emplace_back();
+            Totals& totals = m_helperTotals.back();
+            m_helpers.emplace_back([this, &totals] {
+                WaitGauge gauge(m_growth);
+                help(gauge, totals);
+            });
+        } catch (const std::system_error&) {
+            m_helperTotals.pop_back();
+            m_budget->giveBack();
+        }
+    }
+
+    // Takes the subfolders handed out until there are none and nobody is
+    // left to hand out more.
+    void help(WaitGauge& gauge, Totals& totals) {
+        // Each handed-out folder is reached from the top again, no link
+        // followed on the way; nothing stays open between them.
+        DirCursor cursor(m_topFd, O_RDONLY, DirCursor::ResolveEachTime);
+        for (;;) {
+            std::string rel;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                ++m_waiting;
+                m_changed.wait(lock, [&] { return m_stop || !m_pending.empty() || m_busy == 0; });
+                --m_waiting;
+                if (m_stop || m_pending.empty())
+                    return;
+                rel = std::move(m_pending.back());
+                m_pending.pop_back();
+                ++m_busy;
+            }
+            std::error_code error;
+            const int fd = cursor.open(rel, error);
+            if (fd >= 0) {
+                if (isMountPoint(fd, m_device)) {
+                    error = Errc::HoldsMountPoint;
+                } else {
+                    Part part(*this, gauge, totals, rel);
+                    error = walkSubtree(fd, m_device, part, nullptr, &m_stop);
+                }
+            } else if (isErrno(error, ENOENT)) {
+                error.clear(); // gone meanwhile
+            }
+            finish(error);
+            std::lock_guard<std::mutex> lock(m_mutex);
+            --m_busy;
+            m_changed.notify_all();
+        }
+    }
+
+    const int m_topFd;
+    const std::uint64_t m_device;
+    const bool m_sizes;
+    const std::atomic<bool>& m_cancel;
+    ThreadBudget* const m_budget;
+    const WaitPolicy m_growth;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_waiting{0}; // threads waiting for a folder handed out
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::string> m_pending;
+    int m_busy = 0;
+    std::error_code m_failure;
+    std::list<std::thread> m_helpers;
+    std::list<Totals> m_helperTotals;
 };
 
 std::error_code summarize(int parentFd, const char* name, bool sizes,
-                          const std::atomic<bool>& cancel, FileFacts& facts) {
+                          const std::atomic<bool>& cancel, ThreadBudget* budget, WaitGauge& gauge,
+                          FileFacts& facts) {
     facts = FileFacts();
     facts.directory = true;
     UniqueFd top(::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -128,11 +299,11 @@ std::error_code summarize(int parentFd, const char* name, bool sizes,
     if (isMountPoint(top.get(), DirIdentity::of(parentFd).device))
         return Errc::HoldsMountPoint;
     facts.modified = factsOf(parentFd, name).modified;
-    Summary summary(facts, sizes);
-    const std::error_code error =
-        walkSubtree(top.get(), facts.identity.device, summary, nullptr, &cancel);
-    if (summary.newest() > 0)
-        facts.modified = summary.newest();
+    std::int64_t newest = 0;
+    FolderSum sum(top.get(), facts.identity.device, sizes, cancel, budget, gauge.policy());
+    const std::error_code error = sum.run(gauge, facts, newest);
+    if (newest > 0)
+        facts.modified = newest;
     if (error == Errc::VersionControlRecords) {
         facts.holdsRepository = true;
         return {};
@@ -155,19 +326,13 @@ std::string_view parentOf(std::string_view dir) {
 int TreeWalker::threadsFor(const Options& options) {
     if (!options.includeSubdirs)
         return 1;
-    if (options.threads > 0)
-        return std::clamp(options.threads, 1, kMaxThreads);
+    const int asked = std::clamp(options.threads, 0, kMaxThreads);
+    const int most = options.mostThreads > 0 ? std::clamp(options.mostThreads, asked, kMaxThreads)
+                     : asked > 0             ? asked
+                                             : kMaxThreads;
     // Each thread may hold a cursor's directories and a folder being
-    // summed open at once: the threads added stay within what the process
-    // may open, with room left for the rest of the program.
-    constexpr long kPerThread = long(DirCursor::kMaxOpen + kSubtreeOpen);
-    constexpr long kReserve = 256;
-    rlimit files{};
-    long room = kPerThread * kMaxThreads;
-    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
-        room = long(files.rlim_cur) - kReserve;
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    return std::clamp(int(room / kPerThread), std::min(cores, kMaxThreads), kMaxThreads);
+    // summed open at once; the threads asked for are there in any case.
+    return std::max(asked, ThreadBudget::fitting(most, long(DirCursor::kMaxOpen + kSubtreeOpen)));
 }
 
 namespace {
@@ -178,10 +343,6 @@ int startThreads(const TreeWalker::Options& options) {
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     return std::clamp(options.threads > 0 ? options.threads : cores, 1, TreeWalker::kMaxThreads);
 }
-// A directory read that took this long waited on the disk, not a core: a
-// warm one takes tens of microseconds, one from the disk (or the host's
-// cache behind a virtual disk) hundreds.
-constexpr auto kSlowRead = std::chrono::microseconds(250);
 } // namespace
 
 TreeWalker::TreeWalker(const RootDir& root, const MaskSet& masks, Options options)
@@ -193,12 +354,17 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
     queue.pending.emplace_back();
     WalkJudge* const judge = m_options.judge;
     const bool byJudge = judge && judge->listsByItself();
-    // Threads beyond the first ones, added while reads wait on the disk.
+    // Every thread of the walk, lanes and helpers alike, is taken from the
+    // budget; lanes beyond the first ones are added while reads wait on
+    // the disk.
+    ThreadBudget budget(m_threads);
+    budget.take(); // this thread's lane
     std::function<void()> grow;
     const auto work = [&](int lane) {
         // Each thread reaches its directories from the start directory on
         // its own, never through a link.
         DirCursor cursor(m_root.fd(), O_RDONLY, DirCursor::KeepOpen);
+        WaitGauge gauge(m_options.growth);
         std::vector<std::string> candidates, siblings, files, contents, probes;
         // The folders to search next, each with whether it is a probe, and
         // whether it is read for that alone.
@@ -216,8 +382,8 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
                                    bool& cancelled) {
             FileFacts facts;
             const std::string nameText(name);
-            const std::error_code failed =
-                summarize(parentFd, nameText.c_str(), m_options.readFacts, cancel, facts);
+            const std::error_code failed = summarize(
+                parentFd, nameText.c_str(), m_options.readFacts, cancel, &budget, gauge, facts);
             facts.mask = mask;
             facts.project = project;
             bool enter = false;
@@ -304,7 +470,7 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
             // A hidden folder read only for what it holds is not searched.
             if (!item.hidden)
                 sink.entered(lane, dir);
-            const auto readStart = std::chrono::steady_clock::now();
+            gauge.start();
             int fd = cursor.open(dir, error);
             if (fd >= 0) {
                 candidates.clear();
@@ -364,7 +530,7 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
                     project = std::make_shared<const std::string>(dir);
                 // A read that waited on the disk: another thread keeps
                 // more reads in flight.
-                if (std::chrono::steady_clock::now() - readStart > kSlowRead)
+                if (gauge.waited())
                     grow();
                 bool searched = !item.hidden;
                 if (item.probe && !error && !signs.isGitFolder()) {
@@ -521,12 +687,17 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
     bool closed = false;
     const auto add = [&] {
         // Under lanesMutex.
+        if (!budget.take())
+            return false;
         try {
             helpers.emplace_back(lane, lanes);
             ++lanes;
+            return true;
         } catch (const std::system_error&) {
             // No more threads: the ones there share the work.
+            budget.giveBack();
             closed = true;
+            return false;
         }
     };
     grow = [&] {
@@ -543,8 +714,8 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
     };
     {
         std::lock_guard<std::mutex> lock(lanesMutex);
-        while (!closed && lanes < m_startThreads)
-            add();
+        while (!closed && lanes < m_startThreads && add()) {
+        }
     }
     lane(0);
     // Once the first lane is through, the walk is: no thread is added, and
@@ -561,6 +732,7 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
         }
         next.join();
     }
+    m_peakThreads = budget.peak();
     if (thrown)
         std::rethrow_exception(thrown);
     return queue.failure;

@@ -15,8 +15,10 @@
 #include "filesystem.h"
 #include "git/vcsrecords.h"
 #include "search/filemask.h"
+#include "threadbudget.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -146,9 +148,16 @@ class TreeWalker {
 public:
     struct Options {
         bool includeSubdirs = true;
-        // 0: one per core at first, and more, up to kMaxThreads, while
+        // The threads a walk starts with; 0: one per core, and more, up to
+        // kMaxThreads (within the descriptors the process may open), while
         // reads wait on the disk.
         int threads = 0;
+        // With threads set: how many it may grow to (never fewer than
+        // threads).
+        int mostThreads = 0;
+        // When a thread's reads wait (threadbudget.h), it adds a thread,
+        // as the budget allows, while there is more to read.
+        WaitPolicy growth;
         // Whether found files' facts are read (one more system call each);
         // without, they are reported as zero.
         bool readFacts = true;
@@ -157,7 +166,7 @@ public:
         // What version control keeps or ignores, where that matters.
         WalkJudge* judge = nullptr;
     };
-    static constexpr int kMaxThreads = 16;
+    static constexpr int kMaxThreads = ThreadBudget::kMostThreads;
 
     // root and masks must outlive the walker.
     TreeWalker(const RootDir& root, const MaskSet& masks, Options options);
@@ -166,6 +175,9 @@ public:
     // sink); it starts with fewer where it adds threads as reads wait.
     static int threadsFor(const Options& options);
     int threads() const { return m_threads; }
+    // The most threads the last run had at once: lanes and the helpers
+    // summing a folder beside them.
+    int peakThreads() const { return m_peakThreads; }
 
     // Walks the tree. cancel stops it after the current directory or file.
     // The walk fails, with what is found so far reported, when the system
@@ -178,6 +190,7 @@ private:
     Options m_options;
     int m_threads;
     int m_startThreads;
+    int m_peakThreads = 0;
 };
 
 } // namespace Varnolt

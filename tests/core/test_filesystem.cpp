@@ -12,10 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +29,19 @@ using Varnolt::FileDeleter;
 using Varnolt::RootDir;
 
 namespace {
+
+// A folder's removal on the deleter's thread alone, and with helpers added
+// after every directory emptied, as while every removal waits on the disk.
+enum class Removal { Alone, WithHelpers };
+constexpr Removal kRemovals[] = {Removal::Alone, Removal::WithHelpers};
+struct RemovalThreads {
+    Varnolt::ThreadBudget budget{6};
+    void apply(FileDeleter& deleter, Removal how) {
+        if (how == Removal::WithHelpers)
+            deleter.setThreadBudget(&budget,
+                                    Varnolt::WaitPolicy{std::chrono::microseconds(0), 0.0});
+    }
+};
 
 // The directory at path, which the test expects to be there.
 RootDir openRoot(const std::string& path, RootDir::Access mode) {
@@ -215,144 +230,241 @@ TEST(FileDeleter, CompanionsByTheirNamesInUpperCase) {
 // A directory listed whole goes bottom up from its own descriptor, links
 // inside removed themselves; only the directory the search summed up.
 TEST(FileDeleter, RemovesADirectoryListedWholeOnlyWhileItIsTheOneListed) {
+    for (const Removal how : kRemovals) {
+        SCOPED_TRACE(how == Removal::Alone ? "alone" : "with helpers");
+        RemovalThreads threads;
+        using Varnolt::DirIdentity;
+        TempTree outside;
+        outside.file("keep/precious", "p");
+        outside.file("other/x");
+        TempTree t;
+        t.file("start/a/__pycache__/m.pyc", "1234");
+        t.file("start/a/__pycache__/sub/deeper/n.pyc", "12");
+        t.dir("start/a/__pycache__/empty");
+        t.link("start/a/__pycache__/to-outside", outside.path("keep"));
+        t.link("start/a/__pycache__/sub/to-file", outside.path("keep/precious"));
+        t.file("start/b/__pycache__/x.pyc");
+        t.file("start/c/__pycache__/y.pyc");
+        t.file("start/a/beside.py");
+        const auto identity = [&](const std::string& rel) {
+            const Varnolt::UniqueFd fd(::open(t.path(rel).c_str(), O_RDONLY | O_DIRECTORY));
+            return DirIdentity::of(fd.get());
+        };
+        const DirIdentity a = identity("start/a/__pycache__"), b = identity("start/b/__pycache__"),
+                          c = identity("start/c/__pycache__");
+        // After the search: b swapped for a link to a directory outside, c for
+        // another directory of the same name.
+        ASSERT_EQ(rename(t.path("start/b/__pycache__").c_str(), t.path("b.old").c_str()), 0);
+        t.link("start/b/__pycache__", outside.path("other"));
+        ASSERT_EQ(rename(t.path("start/c/__pycache__").c_str(), t.path("c.old").c_str()), 0);
+        t.file("start/c/__pycache__/new.pyc");
+
+        const RootDir root = openRoot(t.path("start"), RootDir::ForChanging);
+        FileDeleter deleter(root);
+        threads.apply(deleter, how);
+        std::int64_t freed = 0;
+        std::string failedAt;
+        EXPECT_FALSE(deleter.remove(t.path("start/a/__pycache__/"), &freed, &a, &failedAt));
+        EXPECT_FALSE(exists(t.path("start/a/__pycache__")));
+        EXPECT_TRUE(exists(t.path("start/a/beside.py")));
+        EXPECT_EQ(freed, 4 + 2 + std::int64_t(outside.path("keep").size()) +
+                             std::int64_t(outside.path("keep/precious").size()));
+        EXPECT_TRUE(failedAt.empty());
+        EXPECT_TRUE(exists(outside.path("keep/precious"))) << "links inside are removed themselves";
+
+        const struct {
+            const char* name;
+            std::string path;
+            const DirIdentity* expected;
+            std::string survivor;
+        } refused[] = {
+            {"swapped for a link", "start/b/__pycache__/", &b, outside.path("other/x")},
+            {"swapped for another directory", "start/c/__pycache__/", &c,
+             t.path("start/c/__pycache__/new.pyc")},
+            {"without the search's identity", "start/c/__pycache__/", nullptr,
+             t.path("start/c/__pycache__/new.pyc")},
+        };
+        for (const auto& r : refused) {
+            EXPECT_EQ(deleter.remove(t.path(r.path), nullptr, r.expected),
+                      Varnolt::Errc::FolderReplaced)
+                << r.name;
+            EXPECT_TRUE(exists(r.survivor)) << r.name;
+        }
+    }
+}
+
+// A large folder goes on several threads as it does on one: all of it,
+// its bytes counted once; what may not go stops it and stays, byte for
+// byte, with its path named.
+TEST(FileDeleter, ALargeFolderRemovedOnSeveralThreads) {
     using Varnolt::DirIdentity;
-    TempTree outside;
-    outside.file("keep/precious", "p");
-    outside.file("other/x");
-    TempTree t;
-    t.file("start/a/__pycache__/m.pyc", "1234");
-    t.file("start/a/__pycache__/sub/deeper/n.pyc", "12");
-    t.dir("start/a/__pycache__/empty");
-    t.link("start/a/__pycache__/to-outside", outside.path("keep"));
-    t.link("start/a/__pycache__/sub/to-file", outside.path("keep/precious"));
-    t.file("start/b/__pycache__/x.pyc");
-    t.file("start/c/__pycache__/y.pyc");
-    t.file("start/a/beside.py");
-    const auto identity = [&](const std::string& rel) {
-        const Varnolt::UniqueFd fd(::open(t.path(rel).c_str(), O_RDONLY | O_DIRECTORY));
+    const auto build = [](TempTree& t) {
+        std::int64_t bytes = 0;
+        t.file("start/package.json");
+        for (int p = 0; p < 80; ++p) {
+            std::string dir = "start/node_modules/pkg" + std::to_string(p);
+            for (int level = 0; level < p % 6 + 1; ++level) {
+                dir += "/l" + std::to_string(level);
+                for (int f = 0; f < 2; ++f) {
+                    const std::string content(static_cast<size_t>(p + f + 1), 'y');
+                    t.file(dir + "/f" + std::to_string(f), content);
+                    bytes += std::int64_t(content.size());
+                }
+            }
+        }
+        return bytes;
+    };
+    const auto identity = [](const std::string& path) {
+        const Varnolt::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY));
         return DirIdentity::of(fd.get());
     };
-    const DirIdentity a = identity("start/a/__pycache__"), b = identity("start/b/__pycache__"),
-                      c = identity("start/c/__pycache__");
-    // After the search: b swapped for a link to a directory outside, c for
-    // another directory of the same name.
-    ASSERT_EQ(rename(t.path("start/b/__pycache__").c_str(), t.path("b.old").c_str()), 0);
-    t.link("start/b/__pycache__", outside.path("other"));
-    ASSERT_EQ(rename(t.path("start/c/__pycache__").c_str(), t.path("c.old").c_str()), 0);
-    t.file("start/c/__pycache__/new.pyc");
-
-    const RootDir root = openRoot(t.path("start"), RootDir::ForChanging);
-    FileDeleter deleter(root);
-    std::int64_t freed = 0;
-    std::string failedAt;
-    EXPECT_FALSE(deleter.remove(t.path("start/a/__pycache__/"), &freed, &a, &failedAt));
-    EXPECT_FALSE(exists(t.path("start/a/__pycache__")));
-    EXPECT_TRUE(exists(t.path("start/a/beside.py")));
-    EXPECT_EQ(freed, 4 + 2 + std::int64_t(outside.path("keep").size()) +
-                         std::int64_t(outside.path("keep/precious").size()));
-    EXPECT_TRUE(failedAt.empty());
-    EXPECT_TRUE(exists(outside.path("keep/precious"))) << "links inside are removed themselves";
-
     const struct {
         const char* name;
-        std::string path;
-        const DirIdentity* expected;
-        std::string survivor;
-    } refused[] = {
-        {"swapped for a link", "start/b/__pycache__/", &b, outside.path("other/x")},
-        {"swapped for another directory", "start/c/__pycache__/", &c,
-         t.path("start/c/__pycache__/new.pyc")},
-        {"without the search's identity", "start/c/__pycache__/", nullptr,
-         t.path("start/c/__pycache__/new.pyc")},
+        std::function<void(TempTree&)> spoil;
+        std::error_code error;
+        std::string failedAt, kept;
+    } cases[] = {
+        {"all of it", [](TempTree&) {}, {}, "", ""},
+        {"a repository come since the search",
+         [](TempTree& t) { t.file("start/node_modules/pkg29/l0/l1/l2/l3/l4/.git/HEAD", "ref\n"); },
+         Varnolt::Errc::VersionControlRecords, "start/node_modules/pkg29/l0/l1/l2/l3/l4/.git",
+         "start/node_modules/pkg29/l0/l1/l2/l3/l4/.git/HEAD"},
+        {"a file marked read-only",
+         [](TempTree& t) {
+             t.file("start/node_modules/pkg50/l0/l1/ro", "r");
+             t.setMode("start/node_modules/pkg50/l0/l1/ro", 0444);
+         },
+         Varnolt::Errc::MarkedReadOnly, "start/node_modules/pkg50/l0/l1/ro",
+         "start/node_modules/pkg50/l0/l1/ro"},
     };
-    for (const auto& r : refused) {
-        EXPECT_EQ(deleter.remove(t.path(r.path), nullptr, r.expected),
-                  Varnolt::Errc::FolderReplaced)
-            << r.name;
-        EXPECT_TRUE(exists(r.survivor)) << r.name;
+    for (const auto& c : cases) {
+        for (const Removal how : kRemovals) {
+            SCOPED_TRACE(std::string(c.name) + (how == Removal::Alone ? ", alone" : ", helpers"));
+            TempTree t;
+            chmod(t.root().c_str(), 0777);
+            const std::int64_t bytes = build(t);
+            c.spoil(t);
+            const std::string kept = c.kept.empty() ? "" : TestSupport::readAll(t.path(c.kept));
+            const DirIdentity modules = identity(t.path("start/node_modules"));
+            const RootDir root = openRoot(t.path("start"), RootDir::ForChanging);
+            FileDeleter deleter(root);
+            RemovalThreads threads;
+            threads.apply(deleter, how);
+            std::int64_t freed = 0;
+            std::string failedAt;
+            EXPECT_EQ(deleter.remove(t.path("start/node_modules/"), &freed, &modules, &failedAt),
+                      c.error);
+            EXPECT_TRUE(exists(t.path("start/package.json")));
+            if (!c.error) {
+                EXPECT_FALSE(exists(t.path("start/node_modules")));
+                EXPECT_EQ(freed, bytes);
+                EXPECT_EQ(failedAt, "");
+            } else {
+                EXPECT_EQ(failedAt, t.path(c.failedAt));
+                EXPECT_EQ(TestSupport::readAll(t.path(c.kept)), kept);
+            }
+            if (how == Removal::WithHelpers) {
+                EXPECT_GT(threads.budget.peak(), 0) << "helpers were added";
+                EXPECT_LE(threads.budget.peak(), 6);
+            }
+            if (c.kept.size())
+                t.setMode(c.kept, 0644);
+        }
     }
 }
 
 // A failure inside stops that directory where it happened: the path is
 // named and what is not yet removed stays.
 TEST(FileDeleter, AFailureInsideADirectoryStopsItThere) {
-    using Varnolt::DirIdentity;
-    TempTree t;
-    chmod(t.root().c_str(), 0777);
-    t.file("start/cache/a/ro.pyc");
-    t.setMode("start/cache/a/ro.pyc", 0444);
-    t.file("start/cache/a/later.pyc");
-    const auto identity = [&](const std::string& rel) {
-        const Varnolt::UniqueFd fd(::open(t.path(rel).c_str(), O_RDONLY | O_DIRECTORY));
-        return DirIdentity::of(fd.get());
-    };
-    const DirIdentity cache = identity("start/cache");
-    const RootDir root = openRoot(t.path("start"), RootDir::ForChanging);
-    FileDeleter deleter(root);
-    std::string failedAt;
-    EXPECT_EQ(deleter.remove(t.path("start/cache/"), nullptr, &cache, &failedAt),
-              Varnolt::Errc::MarkedReadOnly);
-    EXPECT_EQ(failedAt, t.path("start/cache/a/ro.pyc"));
-    EXPECT_TRUE(exists(t.path("start/cache/a/ro.pyc")));
-    EXPECT_TRUE(exists(t.path("start/cache")));
+    for (const Removal how : kRemovals) {
+        SCOPED_TRACE(how == Removal::Alone ? "alone" : "with helpers");
+        RemovalThreads threads;
+        using Varnolt::DirIdentity;
+        TempTree t;
+        chmod(t.root().c_str(), 0777);
+        t.file("start/cache/a/ro.pyc");
+        t.setMode("start/cache/a/ro.pyc", 0444);
+        t.file("start/cache/a/later.pyc");
+        const auto identity = [&](const std::string& rel) {
+            const Varnolt::UniqueFd fd(::open(t.path(rel).c_str(), O_RDONLY | O_DIRECTORY));
+            return DirIdentity::of(fd.get());
+        };
+        const DirIdentity cache = identity("start/cache");
+        const RootDir root = openRoot(t.path("start"), RootDir::ForChanging);
+        FileDeleter deleter(root);
+        threads.apply(deleter, how);
+        std::string failedAt;
+        EXPECT_EQ(deleter.remove(t.path("start/cache/"), nullptr, &cache, &failedAt),
+                  Varnolt::Errc::MarkedReadOnly);
+        EXPECT_EQ(failedAt, t.path("start/cache/a/ro.pyc"));
+        EXPECT_TRUE(exists(t.path("start/cache/a/ro.pyc")));
+        EXPECT_TRUE(exists(t.path("start/cache")));
 
-    // A folder inside that the user may not write, as a user whom
-    // permissions bind.
-    t.setMode("start/cache/a/ro.pyc", 0644);
-    const int result = TestSupport::runUnprivileged([&] {
-        const std::string dir = t.path("locked/cache");
-        const std::string inner = dir + "/inner";
-        if (mkdir(t.path("locked").c_str(), 0755) != 0 || mkdir(dir.c_str(), 0755) != 0 ||
-            mkdir(inner.c_str(), 0755) != 0)
-            return 10;
-        FILE* out = std::fopen((inner + "/x.pyc").c_str(), "w");
-        if (!out)
-            return 11;
-        std::fclose(out);
-        const Varnolt::UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY));
-        const DirIdentity id = DirIdentity::of(fd.get());
-        chmod(inner.c_str(), 0555);
-        const RootDir r = openRoot(t.path("locked"), RootDir::ForChanging);
-        FileDeleter d(r);
-        std::string at;
-        const std::error_code error = d.remove(dir + "/", nullptr, &id, &at);
-        chmod(inner.c_str(), 0755);
-        if (Varnolt::deleteFailureReason(error) != "Its folder is write-protected." ||
-            at != inner + "/x.pyc" || !exists(inner + "/x.pyc")) {
-            std::fprintf(stderr, "%s at %s\n", error.message().c_str(), at.c_str());
-            return 12;
-        }
-        return 0;
-    });
-    EXPECT_EQ(result, 0);
+        // A folder inside that the user may not write, as a user whom
+        // permissions bind.
+        t.setMode("start/cache/a/ro.pyc", 0644);
+        const int result = TestSupport::runUnprivileged([&] {
+            const std::string dir = t.path("locked/cache");
+            const std::string inner = dir + "/inner";
+            if (mkdir(t.path("locked").c_str(), 0755) != 0 || mkdir(dir.c_str(), 0755) != 0 ||
+                mkdir(inner.c_str(), 0755) != 0)
+                return 10;
+            FILE* out = std::fopen((inner + "/x.pyc").c_str(), "w");
+            if (!out)
+                return 11;
+            std::fclose(out);
+            const Varnolt::UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY));
+            const DirIdentity id = DirIdentity::of(fd.get());
+            chmod(inner.c_str(), 0555);
+            const RootDir r = openRoot(t.path("locked"), RootDir::ForChanging);
+            FileDeleter d(r);
+            threads.apply(d, how);
+            std::string at;
+            const std::error_code error = d.remove(dir + "/", nullptr, &id, &at);
+            chmod(inner.c_str(), 0755);
+            if (Varnolt::deleteFailureReason(error) != "Its folder is write-protected." ||
+                at != inner + "/x.pyc" || !exists(inner + "/x.pyc")) {
+                std::fprintf(stderr, "%s at %s\n", error.message().c_str(), at.c_str());
+                return 12;
+            }
+            return 0;
+        });
+        EXPECT_EQ(result, 0);
+    }
 }
 
 // A file system mounted inside a listed directory since the search is never
 // entered: the deletion stops at the mount point and the other file system
 // keeps its files.
 TEST(FileDeleter, NeverDeletesIntoAnotherFileSystem) {
-    using Varnolt::DirIdentity;
-    TempTree t;
-    t.file("start/cache/a.pyc");
-    t.dir("start/cache/mnt");
-    const int result = TestSupport::runOnOwnFileSystem(t.path("start/cache/mnt"), [&] {
-        t.file("start/cache/mnt/theirs");
-        const Varnolt::UniqueFd fd(::open(t.path("start/cache").c_str(), O_RDONLY | O_DIRECTORY));
-        const DirIdentity id = DirIdentity::of(fd.get());
-        const RootDir r = openRoot(t.path("start"), RootDir::ForChanging);
-        FileDeleter d(r);
-        std::string at;
-        const std::error_code error = d.remove(t.path("start/cache/"), nullptr, &id, &at);
-        if (error != Varnolt::Errc::HoldsMountPoint || at != t.path("start/cache/mnt") ||
-            !exists(t.path("start/cache/mnt/theirs"))) {
-            std::fprintf(stderr, "%s at %s\n", error.message().c_str(), at.c_str());
-            return 1;
-        }
-        return 0;
-    });
-    if (result == TestSupport::kNoOwnFileSystem)
-        GTEST_SKIP() << "no mount namespace for a file system of the test's own";
-    EXPECT_EQ(result, 0);
+    for (const Removal how : kRemovals) {
+        SCOPED_TRACE(how == Removal::Alone ? "alone" : "with helpers");
+        RemovalThreads threads;
+        using Varnolt::DirIdentity;
+        TempTree t;
+        t.file("start/cache/a.pyc");
+        t.dir("start/cache/mnt");
+        const int result = TestSupport::runOnOwnFileSystem(t.path("start/cache/mnt"), [&] {
+            t.file("start/cache/mnt/theirs");
+            const Varnolt::UniqueFd fd(
+                ::open(t.path("start/cache").c_str(), O_RDONLY | O_DIRECTORY));
+            const DirIdentity id = DirIdentity::of(fd.get());
+            const RootDir r = openRoot(t.path("start"), RootDir::ForChanging);
+            FileDeleter d(r);
+            threads.apply(d, how);
+            std::string at;
+            const std::error_code error = d.remove(t.path("start/cache/"), nullptr, &id, &at);
+            if (error != Varnolt::Errc::HoldsMountPoint || at != t.path("start/cache/mnt") ||
+                !exists(t.path("start/cache/mnt/theirs"))) {
+                std::fprintf(stderr, "%s at %s\n", error.message().c_str(), at.c_str());
+                return 1;
+            }
+            return 0;
+        });
+        if (result == TestSupport::kNoOwnFileSystem)
+            GTEST_SKIP() << "no mount namespace for a file system of the test's own";
+        EXPECT_EQ(result, 0);
+    }
 }
 
 TEST(Paths, AbsoluteAndResolved) {

@@ -124,7 +124,19 @@ std::vector<std::string> reference(const std::string& root,
     return out;
 }
 
-// Walks startDir with maskTexts on threads threads into a fresh recorder.
+// A walk that starts on one thread and adds threads, up to six, after every
+// directory read, as it would while every read waits on the disk.
+constexpr int kGrowing = -1;
+TreeWalker::Options growingOptions() {
+    TreeWalker::Options options;
+    options.threads = 1;
+    options.mostThreads = 6;
+    options.growth = WaitPolicy{std::chrono::microseconds(0), 0.0};
+    return options;
+}
+
+// Walks startDir with maskTexts on threads threads (or kGrowing) into a
+// fresh recorder.
 std::error_code walk(const std::string& startDir, Recorder& rec,
                      const std::vector<std::string>& maskTexts = {"*.bak"}, int threads = 1,
                      bool subdirs = true, const std::atomic<bool>* cancel = nullptr,
@@ -135,9 +147,10 @@ std::error_code walk(const std::string& startDir, Recorder& rec,
         return error;
     const MaskSet masks(maskTexts);
     const MaskSet exclude(excludeTexts);
-    TreeWalker::Options options;
+    TreeWalker::Options options = threads == kGrowing ? growingOptions() : TreeWalker::Options();
     options.includeSubdirs = subdirs;
-    options.threads = threads;
+    if (threads != kGrowing)
+        options.threads = threads;
     if (!excludeTexts.empty())
         options.exclude = &exclude;
     TreeWalker walker(root, masks, options);
@@ -416,14 +429,17 @@ TEST(TreeWalker, OneThreadAndSeveralFindTheSame) {
         SCOPED_TRACE(tree.name);
         TempTree t;
         tree.make(t);
-        Recorder one, many;
+        Recorder one;
         ASSERT_FALSE(walk(t.root(), one, {"*.bak"}, 1));
-        ASSERT_FALSE(walk(t.root(), many, {"*.bak"}, 8));
         EXPECT_EQ(one.events, reference(t.root()));
-        EXPECT_EQ(many.sorted(), one.sorted());
-        ASSERT_EQ(many.facts.size(), one.facts.size());
-        for (const auto& [path, facts] : one.facts)
-            EXPECT_EQ(many.facts[path].size, facts.size) << path;
+        for (const int threads : {8, kGrowing}) {
+            Recorder many;
+            ASSERT_FALSE(walk(t.root(), many, {"*.bak"}, threads));
+            EXPECT_EQ(many.sorted(), one.sorted()) << threads;
+            ASSERT_EQ(many.facts.size(), one.facts.size());
+            for (const auto& [path, facts] : one.facts)
+                EXPECT_EQ(many.facts[path].size, facts.size) << path;
+        }
     }
 }
 
@@ -475,8 +491,10 @@ TEST(TreeWalker, WholeFoldersWithFewDescriptorsAndASmallStack) {
          3},
     };
     for (const auto& tree : trees) {
-        for (const bool toTrash : {false, true}) {
-            SCOPED_TRACE(std::string(tree.name) + (toTrash ? ", to the trash" : ", deleted"));
+        for (const auto& [toTrash, growing] :
+             {std::pair{false, false}, std::pair{true, false}, std::pair{false, true}}) {
+            SCOPED_TRACE(std::string(tree.name) + (toTrash ? ", to the trash" : ", deleted") +
+                         (growing ? ", on threads added as it goes" : ""));
             TempTree t;
             tree.make(t);
             t.dir("trash");
@@ -488,10 +506,10 @@ TEST(TreeWalker, WholeFoldersWithFewDescriptorsAndASmallStack) {
             pthread_attr_setstacksize(&attr, 2u << 20);
             struct Job {
                 TempTree* tree;
-                bool toTrash;
+                bool toTrash, growing;
                 std::int64_t files;
                 std::string* problem;
-            } job{&t, toTrash, tree.files, &problem};
+            } job{&t, toTrash, growing, tree.files, &problem};
             pthread_t thread;
             rlimit saved{};
             getrlimit(RLIMIT_NOFILE, &saved);
@@ -505,8 +523,10 @@ TEST(TreeWalker, WholeFoldersWithFewDescriptorsAndASmallStack) {
                               std::error_code error;
                               const RootDir root =
                                   RootDir::open(j.tree->path("p"), RootDir::ForChanging, error);
-                              TreeWalker::Options options;
-                              options.threads = 1;
+                              TreeWalker::Options options =
+                                  j.growing ? growingOptions() : TreeWalker::Options();
+                              if (!j.growing)
+                                  options.threads = 1;
                               const std::atomic<bool> never{false};
                               // The walk itself goes into every level.
                               Recorder files;
@@ -529,6 +549,9 @@ TEST(TreeWalker, WholeFoldersWithFewDescriptorsAndASmallStack) {
                               }
                               Trash trash(j.tree->path("trash"));
                               FileDeleter deleter(root, j.toTrash ? &trash : nullptr);
+                              ThreadBudget budget(6);
+                              if (j.growing)
+                                  deleter.setThreadBudget(&budget, growingOptions().growth);
                               const DirIdentity identity = rec.facts["node_modules"].identity;
                               std::string failedAt;
                               if ((error = deleter.remove(j.tree->path("p/node_modules/"), nullptr,
@@ -644,7 +667,7 @@ TEST(TreeWalker, DirectoryMasksListWholeDirectoriesOnce) {
          {"F web/node_modules", "F web2/node_modules"}},
     };
     for (const auto& c : cases)
-        for (int threads : {1, 4}) {
+        for (int threads : {1, 4, kGrowing}) {
             SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads));
             Recorder rec;
             ASSERT_FALSE(walk(t.root(), rec, c.masks, threads));
@@ -731,7 +754,7 @@ TEST(TreeWalker, FoldersListedForWhatTheyHold) {
         {"without subdirs, one level down", "src/proj", {cmake}, false, {"F build"}},
     };
     for (const auto& c : cases)
-        for (int threads : {1, 4}) {
+        for (int threads : {1, 4, kGrowing}) {
             SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads));
             Recorder rec;
             ASSERT_FALSE(walk(t.path(c.start), rec, c.masks, threads, c.subdirs));
@@ -808,6 +831,63 @@ TEST(TreeWalker, SkippedFoldersAreNeverEntered) {
 
 // A directory that holds another file system, or is one, is named as one
 // that could not be listed, never listed as deletable.
+// A large folder listed whole is summed by the thread that found it and
+// the helpers it adds while its reads wait: what they count together is
+// what one thread counts, a repository anywhere inside still keeps it
+// from going whole, and the threads stay within the budget.
+TEST(TreeWalker, AFolderSummedOnSeveralThreadsCountsAsOnThreadOne) {
+    TempTree t;
+    t.file("app/package.json");
+    std::int64_t files = 0, bytes = 0;
+    for (int p = 0; p < 60; ++p) {
+        std::string dir = "app/node_modules/pkg" + std::to_string(p);
+        for (int level = 0; level < p % 5 + 1; ++level) {
+            dir += "/l" + std::to_string(level);
+            for (int f = 0; f < 3; ++f) {
+                const std::string content(static_cast<size_t>(p + level + f), 'x');
+                t.file(dir + "/f" + std::to_string(f) + ".js", content);
+                t.setTime(dir + "/f" + std::to_string(f) + ".js", 1600000000 + p);
+                ++files;
+                bytes += std::int64_t(content.size());
+            }
+        }
+    }
+    t.setTime("app/node_modules/pkg37/l0/l1/f2.js", 1700000000);
+    const auto sum = [&](TreeWalker::Options options, int& peak) {
+        std::error_code error;
+        const RootDir root = RootDir::open(t.root(), RootDir::ForReading, error);
+        EXPECT_FALSE(error);
+        const MaskSet masks({"node_modules/@package.json"});
+        TreeWalker walker(root, masks, options);
+        Recorder rec;
+        const std::atomic<bool> never{false};
+        EXPECT_FALSE(walker.run(rec, never));
+        peak = walker.peakThreads();
+        EXPECT_TRUE(rec.failed.empty());
+        return rec.facts;
+    };
+    TreeWalker::Options one;
+    one.threads = 1;
+    int peakOne = 0, peakMany = 0;
+    const auto serial = sum(one, peakOne);
+    const auto shared = sum(growingOptions(), peakMany);
+    ASSERT_EQ(serial.count("app/node_modules"), 1u);
+    ASSERT_EQ(shared.count("app/node_modules"), 1u);
+    for (const auto* facts : {&serial.at("app/node_modules"), &shared.at("app/node_modules")}) {
+        EXPECT_EQ(facts->files, files);
+        EXPECT_EQ(facts->size, bytes);
+        EXPECT_EQ(facts->modified, 1700000000);
+    }
+    EXPECT_EQ(peakOne, 1);
+    EXPECT_GT(peakMany, 1) << "helpers were added";
+    EXPECT_LE(peakMany, 6);
+
+    // A repository deep inside: never listed whole, however it is summed.
+    t.file("app/node_modules/pkg44/l0/l1/l2/l3/l4/.git/HEAD", "ref: refs/heads/main\n");
+    EXPECT_EQ(sum(one, peakOne).count("app/node_modules"), 0u);
+    EXPECT_EQ(sum(growingOptions(), peakMany).count("app/node_modules"), 0u);
+}
+
 TEST(TreeWalker, ADirectoryHoldingAMountPointIsNotListed) {
     TempTree t;
     t.file("a/__pycache__/x.pyc");
@@ -817,23 +897,25 @@ TEST(TreeWalker, ADirectoryHoldingAMountPointIsNotListed) {
     const int result = TestSupport::runOnOwnFileSystem(t.path("a/__pycache__/mnt"), [&] {
         if (mount("varnolt-test2", t.path("b/__pycache__").c_str(), "tmpfs", 0, nullptr) != 0)
             return 2;
-        Recorder rec;
-        if (walk(t.root(), rec, {"__pycache__/"}, 2))
-            return 3;
-        const std::vector<std::string> expected{"F c/__pycache__"};
-        std::vector<std::string> found;
-        for (const std::string& e : rec.sorted())
-            if (e[0] == 'F')
-                found.push_back(e);
-        const bool named = rec.failed.size() == 2 &&
-                           rec.failed["a/__pycache__"] == Errc::HoldsMountPoint &&
-                           rec.failed["b/__pycache__"] == Errc::HoldsMountPoint;
-        if (found != expected || !named) {
-            for (const auto& e : found)
-                std::fprintf(stderr, "found %s\n", e.c_str());
-            for (const auto& [dir, error] : rec.failed)
-                std::fprintf(stderr, "failed %s: %s\n", dir.c_str(), error.message().c_str());
-            return 1;
+        for (const int threads : {2, kGrowing}) {
+            Recorder rec;
+            if (walk(t.root(), rec, {"__pycache__/"}, threads))
+                return 3;
+            const std::vector<std::string> expected{"F c/__pycache__"};
+            std::vector<std::string> found;
+            for (const std::string& e : rec.sorted())
+                if (e[0] == 'F')
+                    found.push_back(e);
+            const bool named = rec.failed.size() == 2 &&
+                               rec.failed["a/__pycache__"] == Errc::HoldsMountPoint &&
+                               rec.failed["b/__pycache__"] == Errc::HoldsMountPoint;
+            if (found != expected || !named) {
+                for (const auto& e : found)
+                    std::fprintf(stderr, "found %s\n", e.c_str());
+                for (const auto& [dir, error] : rec.failed)
+                    std::fprintf(stderr, "failed %s: %s\n", dir.c_str(), error.message().c_str());
+                return 1;
+            }
         }
         return 0;
     });
