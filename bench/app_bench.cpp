@@ -26,6 +26,7 @@
 #include <functional>
 
 #include <cstdio>
+#include <fstream>
 #include <malloc.h>
 #include <string>
 #include <unistd.h>
@@ -182,7 +183,7 @@ int main(int argc, char** argv) {
                   {"build3masks/find", tree100k, 5,
                    "\\( -iname '*~' -o -iname '*.orig' -o -iname '*.rej' \\)", nullptr}};
     for (const auto& b : builds) {
-        if (only == "cancel" || only == "tree" || only == "delete")
+        if (only == "cancel" || only == "tree" || only == "delete" || only == "cold")
             break;
         const std::string findCmd = "find " + Bench::shellQuote(b.tree) + " " + b.tests;
         const std::string printfCmd = findCmd + " -printf '%s %T@ %p\\n'";
@@ -353,6 +354,29 @@ int main(int argc, char** argv) {
         Bench::printRatio("tree10k-open/find", o, t);
     }
 
+    // The first Build List over a cold disk cache, when the walk adds
+    // threads: the window must stay as responsive as warm.
+    if (only.empty() || only == "cold") {
+        std::ofstream drop("/proc/sys/vm/drop_caches");
+        if (std::system("sync") != 0 || !drop) {
+            std::printf("coldbuild: the kernel's caches cannot be dropped here (root is needed); "
+                        "skipped\n");
+        } else {
+            double worst = 0;
+            for (int r = 0; r < rounds; ++r) {
+                drop << "3\n";
+                drop.flush();
+                FrameGaps gaps;
+                buildList(w, tree20k);
+                worst = std::max(worst, gaps.worstMs());
+                w.session().results().clear();
+            }
+            std::printf("coldbuild: Build List of %s from a cold cache; longest frame gap %.0f ms "
+                        "over %d rounds\n",
+                        tree20k.c_str(), worst, rounds);
+            std::printf("COLD-FRAME-GAP-MS %.0f\n", worst);
+        }
+    }
     if (!only.empty() && only != "delete") {
         Varnolt::setMessageBoxes(nullptr);
         return 0;
@@ -393,6 +417,7 @@ int main(int argc, char** argv) {
                 Bench::median(tSizes) * 1000);
     std::printf("app: peak memory %ld KiB; %d error boxes\n", Bench::peakRssKb(), boxes.errors);
     Bench::printRatio("delete100k/find-delete", o, t);
+
     Varnolt::setMessageBoxes(nullptr);
     return 0;
 }

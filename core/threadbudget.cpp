@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 namespace Varnolt {
 
@@ -31,30 +32,34 @@ bool ThreadBudget::take() {
     return false;
 }
 
+void ThreadBudget::yieldToOthers() {
+#ifdef __linux__
+    // On Linux a thread has its own niceness.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+#endif
+}
+
 void ThreadBudget::giveBack() {
     m_running.fetch_sub(1);
     m_left.fetch_add(1);
 }
 
-namespace {
-// The times this thread gave up its core to wait (for the disk, or for a
-// lock), as the system counts them.
-long threadWaits() {
+long WaitGauge::signs() const {
 #ifdef RUSAGE_THREAD
     rusage usage{};
     if (::getrusage(RUSAGE_THREAD, &usage) == 0)
-        return usage.ru_nvcsw;
+        return m_policy.sign == WaitPolicy::Sign::Waits ? usage.ru_nvcsw
+                                                        : usage.ru_inblock / 8; // 4 KiB blocks
 #endif
     return 0;
 }
-} // namespace
 
 void WaitGauge::start() {
     if (m_open)
         return;
     m_open = true;
     m_since = std::chrono::steady_clock::now();
-    m_waitsBefore = threadWaits();
+    m_signsBefore = signs();
     m_pieces = 0;
 }
 
@@ -63,8 +68,9 @@ bool WaitGauge::waited() {
     if (!m_open || std::chrono::steady_clock::now() - m_since < m_policy.window)
         return false;
     m_open = false;
-    const long waits = threadWaits() - m_waitsBefore;
-    return double(waits) >= m_policy.share * double(m_pieces);
+    const long seen = signs() - m_signsBefore;
+    m_ranFreely = seen == 0;
+    return double(seen) >= m_policy.share * double(m_pieces);
 }
 
 } // namespace Varnolt

@@ -170,11 +170,9 @@ public:
             return systemError(errno);
         m_busy = 1;
         std::int64_t mine = 0;
-        work(top, std::move(fd), mine);
-        for (std::thread& helper : m_helpers) {
+        work(top, std::move(fd), mine, false);
+        for (std::thread& helper : m_helpers)
             helper.join();
-            m_budget->giveBack();
-        }
         freed = mine;
         for (const std::int64_t f : m_helperFreed)
             freed += f;
@@ -211,12 +209,13 @@ private:
 
     // Empties dir, open on fd, and goes on as long as there is something
     // to do: into a subdirectory, or else into what was handed out.
-    void work(Dir* dir, UniqueFd fd, std::int64_t& freed) {
+    // A helper (added) ends once its removals no longer wait.
+    void work(Dir* dir, UniqueFd fd, std::int64_t& freed, bool added) {
         DirCursor cursor(m_topFd, O_RDONLY, DirCursor::ResolveEachTime);
         WaitGauge gauge(m_growth);
         std::vector<std::string> subdirs;
         for (;;) {
-            if (!dir && !take(cursor, dir, fd))
+            if (!dir && !take(cursor, dir, fd, added && gauge.ranFreely()))
                 return;
             gauge.start();
             subdirs.clear();
@@ -270,13 +269,16 @@ private:
     }
 
     // The next directory handed out, open on fd; false when there is none
-    // and nobody is left to hand out more, or when the removal stopped.
-    bool take(DirCursor& cursor, Dir*& dir, UniqueFd& fd) {
+    // and nobody is left to hand out more, when the removal stopped, or
+    // when this thread is ending.
+    bool take(DirCursor& cursor, Dir*& dir, UniqueFd& fd, bool ending) {
         for (;;) {
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
                 --m_busy;
                 m_changed.notify_all();
+                if (ending)
+                    return false;
                 m_changed.wait(lock, [&] { return m_stop || !m_pending.empty() || m_busy == 0; });
                 if (m_stop || m_pending.empty())
                     return false;
@@ -383,7 +385,11 @@ private:
             m_helperFreed.emplace_back(0);
             std::int64_t& freed = m_helperFreed.back();
             ++m_busy; // until it has looked for work
-            m_helpers.emplace_back([this, &freed] { work(nullptr, UniqueFd(), freed); });
+            m_helpers.emplace_back([this, &freed] {
+                ThreadBudget::yieldToOthers();
+                work(nullptr, UniqueFd(), freed, true);
+                m_budget->giveBack();
+            });
         } catch (const std::system_error&) {
             --m_busy;
             m_helperFreed.pop_back();

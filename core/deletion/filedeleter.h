@@ -49,7 +49,9 @@ public:
                            const DirIdentity* expected = nullptr, std::string* failedAt = nullptr);
     // Threads a directory's removal may add while it waits on the disk
     // (none without a budget); budget must outlive the deleter.
-    void setThreadBudget(ThreadBudget* budget, WaitPolicy growth = WaitPolicy()) {
+    // Removing waits on the file system's journal more than on reads.
+    static constexpr WaitPolicy kRemovalGrowth{WaitPolicy::Sign::Waits};
+    void setThreadBudget(ThreadBudget* budget, WaitPolicy growth = kRemovalGrowth) {
         m_budget = budget;
         m_growth = growth;
     }
@@ -66,7 +68,7 @@ private:
     const RootDir& m_root;
     Trash* m_trash;
     ThreadBudget* m_budget = nullptr;
-    WaitPolicy m_growth;
+    WaitPolicy m_growth = kRemovalGrowth;
     DirCursor m_cursor;
     // The root lies in version control's records (such as .git): nothing
     // below it is ever deleted.

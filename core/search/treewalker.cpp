@@ -102,11 +102,9 @@ public:
             --m_busy;
             m_changed.notify_all();
         }
-        help(gauge, totals);
-        for (std::thread& helper : m_helpers) {
+        help(gauge, totals, false);
+        for (std::thread& helper : m_helpers)
             helper.join();
-            m_budget->giveBack();
-        }
         for (const Totals& t : m_helperTotals)
             totals.add(t);
         facts.size += totals.size;
@@ -223,8 +221,10 @@ private:
             m_helperTotals.emplace_back();
             Totals& totals = m_helperTotals.back();
             m_helpers.emplace_back([this, &totals] {
+                ThreadBudget::yieldToOthers();
                 WaitGauge gauge(m_growth);
-                help(gauge, totals);
+                help(gauge, totals, true);
+                m_budget->giveBack();
             });
         } catch (const std::system_error&) {
             m_helperTotals.pop_back();
@@ -234,7 +234,8 @@ private:
 
     // Takes the subfolders handed out until there are none and nobody is
     // left to hand out more.
-    void help(WaitGauge& gauge, Totals& totals) {
+    // A helper (added) ends once its reads no longer wait.
+    void help(WaitGauge& gauge, Totals& totals, bool added) {
         // Each handed-out folder is reached from the top again, no link
         // followed on the way; nothing stays open between them.
         DirCursor cursor(m_topFd, O_RDONLY, DirCursor::ResolveEachTime);
@@ -267,6 +268,8 @@ private:
             std::lock_guard<std::mutex> lock(m_mutex);
             --m_busy;
             m_changed.notify_all();
+            if (added && gauge.ranFreely())
+                return;
         }
     }
 
@@ -360,6 +363,7 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
     ThreadBudget budget(m_threads);
     budget.take(); // this thread's lane
     std::function<void()> grow;
+    std::function<bool(int)> retire;
     const auto work = [&](int lane) {
         // Each thread reaches its directories from the start directory on
         // its own, never through a link.
@@ -664,6 +668,9 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
                     queue.stop = true;
                 queue.changed.notify_all();
             }
+            // A lane added while reads waited ends once they no longer do.
+            if (lane >= m_startThreads && gauge.ranFreely() && retire(lane))
+                return;
         }
     };
     // A lane that fails (out of memory, a sink that throws) stops the
@@ -671,6 +678,8 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
     // the caller from there.
     std::exception_ptr thrown;
     const auto lane = [&](int laneIndex) {
+        if (laneIndex >= m_startThreads)
+            ThreadBudget::yieldToOthers();
         try {
             work(laneIndex);
         } catch (...) {
@@ -683,15 +692,21 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
     };
     std::mutex lanesMutex;
     std::list<std::thread> helpers;
-    int lanes = 1;
+    int lanes = 1;         // lane numbers handed out
+    std::vector<int> idle; // those of lanes that have ended, for new ones
     bool closed = false;
     const auto add = [&] {
         // Under lanesMutex.
         if (!budget.take())
             return false;
         try {
-            helpers.emplace_back(lane, lanes);
-            ++lanes;
+            if (idle.empty()) {
+                helpers.emplace_back(lane, lanes);
+                ++lanes;
+            } else {
+                helpers.emplace_back(lane, idle.back());
+                idle.pop_back();
+            }
             return true;
         } catch (const std::system_error&) {
             // No more threads: the ones there share the work.
@@ -702,7 +717,7 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
     };
     grow = [&] {
         std::lock_guard<std::mutex> lock(lanesMutex);
-        if (closed || lanes >= m_threads)
+        if (closed || (lanes >= m_threads && idle.empty()))
             return;
         {
             // Only while there is more to read than threads to read it.
@@ -711,6 +726,14 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
                 return;
         }
         add();
+    };
+    retire = [&](int ending) {
+        std::lock_guard<std::mutex> lock(lanesMutex);
+        if (closed)
+            return false;
+        idle.push_back(ending);
+        budget.giveBack();
+        return true;
     };
     {
         std::lock_guard<std::mutex> lock(lanesMutex);

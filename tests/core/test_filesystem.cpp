@@ -39,7 +39,8 @@ struct RemovalThreads {
     void apply(FileDeleter& deleter, Removal how) {
         if (how == Removal::WithHelpers)
             deleter.setThreadBudget(&budget,
-                                    Varnolt::WaitPolicy{std::chrono::microseconds(0), 0.0});
+                                    Varnolt::WaitPolicy{Varnolt::WaitPolicy::Sign::Waits,
+                                                        std::chrono::microseconds(0), 0.0});
     }
 };
 

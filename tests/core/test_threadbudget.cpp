@@ -2,13 +2,18 @@
 // When work adds threads: only while they wait on the disk, and never more
 // than the budget or the descriptors the process may open allow.
 
+#include "support/temptree.h"
 #include "threadbudget.h"
+#include "uniquefd.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fcntl.h>
+#include <functional>
 #include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 using Varnolt::ThreadBudget;
 using Varnolt::WaitGauge;
@@ -54,25 +59,56 @@ TEST(ThreadBudget, FitsTheDescriptorsTheProcessMayOpen) {
     }
 }
 
-// Pieces that sleep (as a read from the disk does) close a window that
-// waited; pieces that only compute never do, however long they take.
+// What counts as waiting: any time the thread gives up its core (Waits),
+// or only blocks read from the disk (DiskReads, which a lock another
+// thread holds never causes). Computing, however long, is neither.
 TEST(WaitGauge, TellsWaitingFromComputing) {
-    const auto sleeping = [] { std::this_thread::sleep_for(std::chrono::microseconds(300)); };
-    const auto computing = [] {
+    using Sign = WaitPolicy::Sign;
+    TestSupport::TempTree t;
+    t.file("data", std::string(1 << 20, 'd'));
+    const std::string data = t.path("data");
+    const auto sleeping = [&] { std::this_thread::sleep_for(std::chrono::microseconds(300)); };
+    const auto computing = [&] {
         const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
         volatile unsigned sink = 0;
         while (std::chrono::steady_clock::now() < until)
             sink = sink + 1;
     };
+    // The file's pages are dropped from the cache, so the next read goes
+    // to the disk (where the temporary folder has one).
+    const auto readingTheDisk = [&] {
+        const Varnolt::UniqueFd fd(::open(data.c_str(), O_RDONLY | O_CLOEXEC));
+        fdatasync(fd.get());
+        posix_fadvise(fd.get(), 0, 0, POSIX_FADV_DONTNEED);
+        char buffer[4096];
+        for (off_t at = 0; at < (1 << 20); at += 256 * 1024)
+            (void)!pread(fd.get(), buffer, sizeof buffer, at);
+    };
+    rusage before{}, after{};
+    getrusage(RUSAGE_THREAD, &before);
+    readingTheDisk();
+    getrusage(RUSAGE_THREAD, &after);
+    const bool hasDisk = after.ru_inblock > before.ru_inblock;
+
     const struct {
         const char* name;
-        void (*piece)();
+        std::function<void()> piece;
+        Sign sign;
         bool waited;
-    } cases[] = {{"sleeping", +sleeping, true}, {"computing", +computing, false}};
+    } cases[] = {
+        {"sleeping, any wait", sleeping, Sign::Waits, true},
+        {"sleeping, disk reads", sleeping, Sign::DiskReads, false},
+        {"computing, any wait", computing, Sign::Waits, false},
+        {"computing, disk reads", computing, Sign::DiskReads, false},
+        {"reading the disk", readingTheDisk, Sign::DiskReads, true},
+    };
     for (const auto& c : cases) {
-        WaitGauge gauge(WaitPolicy{std::chrono::microseconds(1000), 0.25});
+        if (c.sign == Sign::DiskReads && c.waited && !hasDisk)
+            continue; // a temporary folder in memory reads no disk
+        WaitGauge gauge(WaitPolicy{c.sign, std::chrono::microseconds(1000), 0.25});
         int waited = 0;
-        for (int i = 0; i < 20; ++i) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+        while (std::chrono::steady_clock::now() < end) {
             gauge.start();
             c.piece();
             if (gauge.waited())

@@ -131,7 +131,7 @@ TreeWalker::Options growingOptions() {
     TreeWalker::Options options;
     options.threads = 1;
     options.mostThreads = 6;
-    options.growth = WaitPolicy{std::chrono::microseconds(0), 0.0};
+    options.growth = WaitPolicy{WaitPolicy::Sign::DiskReads, std::chrono::microseconds(0), 0.0};
     return options;
 }
 
