@@ -39,6 +39,7 @@ const char* const kUsage = QT_TRANSLATE_NOOP(
     "Texts", "Usage: varnolt [DIR]\n"
              "       varnolt --list [OPTIONS] [DIR]\n"
              "       varnolt --delete [OPTIONS] --yes [DIR]\n"
+             "       varnolt --undo [--yes]\n"
              "\n"
              "Without --list or --delete, opens the window (at DIR, when given).\n"
              "--list and --delete without DIR work on the current directory.\n"
@@ -46,6 +47,9 @@ const char* const kUsage = QT_TRANSLATE_NOOP(
              "  --list          print the files Build List would list, one path a line\n"
              "  --delete        list, then delete the listed files as Delete All does\n"
              "  --yes           really delete; without it --delete deletes nothing\n"
+             "  --undo          put back what the last clean-up moved to the trash, after\n"
+             "                  a question on the terminal (none with --yes); status 1\n"
+             "                  when anything could not be put back\n"
              "  -0, --null      end each path with a NUL instead of a line feed\n"
              "  --json          print each entry as a JSON object on a line of its own:\n"
              "                  path, kind (file or folder), type, size, files, newest\n"
@@ -149,7 +153,7 @@ const QtOption* qtOption(const QByteArray& arg, bool& valueInside) {
 }
 
 struct Options {
-    bool help = false, version = false, list = false, remove = false, yes = false;
+    bool help = false, version = false, list = false, remove = false, yes = false, undo = false;
     bool null = false, json = false, verbose = false;
     std::optional<bool> subdirs, match, trash, spareTracked;
     std::optional<QByteArray> type, mask, olderThan;
@@ -226,6 +230,8 @@ std::optional<Refusal> parse(int argc, char** argv, Options& o) {
             o.remove = true;
         } else if (a == "--yes") {
             o.yes = true;
+        } else if (a == "--undo") {
+            o.undo = true;
         } else if (a == "-0" || a == "--null") {
             o.null = true;
         } else if (a == "--json") {
@@ -440,6 +446,43 @@ std::optional<int> chooseTypes(const Options& o, const MainSettings& stored, Typ
     return std::nullopt;
 }
 
+// Where the window and the command line record what Undo puts back.
+std::string undoRecordPath(const Settings& settings) {
+    return UndoRecord::pathBeside(QFile::encodeName(settings.fileName()).toStdString());
+}
+
+int undoLastCleanUp(const Options& o) {
+    const bool others = o.list || o.remove || o.dir || o.null || o.json || o.verbose || o.subdirs ||
+                        o.match || o.trash || o.spareTracked || o.type || o.mask || o.olderThan ||
+                        !o.exclude.empty() || o.noExclude;
+    if (others)
+        return badUse(local(Texts::tr("--undo takes no other option than --yes")));
+    CleanupSession session;
+    session.setUndoRecordPath(undoRecordPath(settingsOfWindow()));
+    std::error_code error;
+    const UndoRecord record = session.lastCleanUp(error);
+    if (error || !record.canUndo()) {
+        std::fprintf(stderr, "varnolt: %s\n", local(undoUnavailableText(record, error)).c_str());
+        return 1;
+    }
+    if (!o.yes) {
+        std::fprintf(stderr, "%s [y/N] ", local(undoQuestionText(record)).c_str());
+        std::fflush(stderr);
+        char answer[16] = {};
+        const bool read = std::fgets(answer, sizeof answer, stdin) != nullptr;
+        const QByteArray given = QByteArray(answer).trimmed().toLower();
+        if (!read || (given != "y" && given != "yes")) {
+            std::fprintf(stderr, "%s\n", local(Texts::tr("Nothing was put back.")).c_str());
+            return 1;
+        }
+    }
+    const RestoreOutcome outcome = session.undoLastCleanUp();
+    for (const NotRestored& n : outcome.notRestored)
+        std::fprintf(stderr, "varnolt: %s\n", local(notRestoredText(n)).c_str());
+    std::fprintf(stderr, "%s\n", local(restoreSummaryText(outcome)).c_str());
+    return outcome.complete() && !outcome.error ? 0 : 1;
+}
+
 int listOrDelete(const Options& o, bool outputClosed) {
     if (o.list == o.remove)
         return badUse(local(Texts::tr("give one of --list and --delete")));
@@ -504,6 +547,7 @@ int listOrDelete(const Options& o, bool outputClosed) {
         return badUse(local(Texts::tr("bad --exclude: %1").arg(why)));
     }
     CleanupSession session;
+    session.setUndoRecordPath(undoRecordPath(settings));
     SearchRequest request = SearchRequest::forTypes(choice.types, choice.chosen, dir);
     request.exclude = exclude;
     request.includeSubdirs = o.subdirs.value_or(stored.includeSubdirs);
@@ -608,7 +652,7 @@ int listOrDelete(const Options& o, bool outputClosed) {
 std::optional<int> runCommandLine(int argc, char** argv, QByteArray& windowDir) {
     Options o;
     const std::optional<Refusal> refused = parse(argc, argv, o);
-    const bool noWindow = o.help || o.version || o.list || o.remove;
+    const bool noWindow = o.help || o.version || o.list || o.remove || o.undo;
     if (!noWindow) {
         // Made absolute here: a copy that already runs has its own current
         // directory.
@@ -651,6 +695,8 @@ std::optional<int> runCommandLine(int argc, char** argv, QByteArray& windowDir) 
         std::printf("%s %s\n", appName().toUtf8().constData(), version().toUtf8().constData());
         return 0;
     }
+    if (o.undo)
+        return undoLastCleanUp(o);
     return listOrDelete(o, outputClosed);
 }
 

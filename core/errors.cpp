@@ -57,6 +57,8 @@ public:
         case Errc::BrowseOnly:
             return Texts::tr("the masks match every file or every folder: they can only browse")
                 .toStdString();
+        case Errc::DamagedRecord:
+            return Texts::tr("the record of the last clean-up is damaged").toStdString();
         case Errc::RunFailed:
             return Texts::tr("a failure the program did not expect").toStdString();
         case Errc::UntrustedLink:

@@ -38,6 +38,7 @@ enum class Errc {
     GitIndexChecksum,      // an index whose bytes do not match its checksum
     RunFailed,             // a failure the program did not expect stopped a run
     BrowseOnly,            // masks that match every name never build a list
+    DamagedRecord,         // a record of the program's own that cannot be read whole
 };
 
 const std::error_category& programCategory();

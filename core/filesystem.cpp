@@ -489,8 +489,8 @@ std::string pathOfDirectory(int fd, const std::string& opened) {
         return {};
     return path;
 #else
-    (void)Fd;
-    return realPath(Opened);
+    (void)fd;
+    return realPath(opened);
 #endif
 }
 

@@ -74,6 +74,8 @@ MainWindow::MainWindow(const QString& settingsFile, const QByteArray& startDirec
                      : settingsFile),
       m_fileTypes(m_settings.fileTypes(m_skippedTypes)) {
     m_ui.setupUi(this, m_fileTypes);
+    m_session.setUndoRecordPath(
+        UndoRecord::pathBeside(QFile::encodeName(m_settings.fileName()).toStdString()));
     m_ui.list->setResults(&m_session.results());
     m_buildCaption = m_ui.buildButton->text();
     showCounts(0, 0);
@@ -134,6 +136,8 @@ void MainWindow::connectControls() {
     on(m_ui.printAction, &QAction::triggered, &MainWindow::printList);
     on(m_ui.hintsAction, &QAction::triggered, &MainWindow::toggleHints);
     on(m_ui.aboutAction, &QAction::triggered, &MainWindow::showAbout);
+    on(m_ui.undoAction, &QAction::triggered, &MainWindow::undoLastCleanUp);
+    on(m_ui.undoButton, &QPushButton::clicked, &MainWindow::undoLastCleanUp);
     on(m_ui.fileTypesAction, &QAction::triggered, &MainWindow::editFileTypes);
     connect(m_ui.exitAction, &QAction::triggered, this, &QWidget::close);
     // Move to Trash is one choice, in the File menu and beside Delete All.
@@ -397,6 +401,10 @@ void MainWindow::setRunning(bool on) {
                        m_ui.fileTypesAction})
         a->setEnabled(!on);
     m_ui.helpMenu->menuAction()->setEnabled(!on);
+    m_ui.editMenu->menuAction()->setEnabled(!on);
+    if (on)
+        m_offerUndo = false;
+    updateUndo();
     m_removeKey->setEnabled(!on);
     updateDeleteSelected(!on && !m_ui.list->selectedRows().empty());
     m_ui.path->setEnabled(!on);
@@ -617,16 +625,34 @@ void MainWindow::startDeletion(DeleteScope scope) {
 
 void MainWindow::runFinished() {
     const bool deleted = m_questions != nullptr;
+    const bool undone = m_undoing;
+    m_undoing = false;
     setRunning(false);
     applyFileType(); // Build List as the catalogue entry allows it
-    if (deleted) {
+    if (undone) {
+        const RestoreOutcome& restore = m_session.lastRestore();
+        QStringList details;
+        for (const NotRestored& n : restore.notRestored)
+            details << notRestoredText(n);
+        showOutcome(restoreSummaryText(restore), details.join(QLatin1Char('\n')));
+        // What could not come back yet may be tried again.
+        m_offerUndo = !restore.left.empty();
+        updateUndo();
+        m_ui.files->reread();
+        m_ui.directories->reread(); // folders put back come back to the tree
+    } else if (deleted) {
         m_questions.reset();
         m_ui.progress->setVisible(false);
         for (QWidget* w : std::initializer_list<QWidget*>{m_ui.totalDirsHeading, m_ui.totalDirs,
                                                           m_ui.filesFoundHeading, m_ui.filesFound})
             w->setVisible(true);
         const bool toTrash = m_session.lastDeletionToTrash();
-        showOutcome(deleteSummaryText(toTrash, m_session.lastSummary()));
+        QString summary = deleteSummaryText(toTrash, m_session.lastSummary());
+        if (const std::error_code error = m_session.lastUndoRecordError())
+            summary += QLatin1Char(' ') + undoUnavailableText(UndoRecord(), error);
+        showOutcome(summary);
+        m_offerUndo = toTrash && m_session.lastSummary().deleted > 0;
+        updateUndo();
         m_ui.list->setCurrentRow(0);
         updateListState(true);
         m_ui.files->reread();
@@ -670,6 +696,40 @@ void MainWindow::runFinished() {
         return;
     }
     applyPendingDirectory();
+}
+
+void MainWindow::undoLastCleanUp() {
+    if (m_session.isBusy())
+        return;
+    std::error_code error;
+    const UndoRecord record = m_session.lastCleanUp(error);
+    if (error || !record.canUndo()) {
+        updateUndo();
+        return;
+    }
+    if (messageBoxes().ask(undoQuestionText(record), QMessageBox::Question,
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
+                           QMessageBox::No) != QMessageBox::Yes)
+        return;
+    m_focusBefore = QApplication::focusWidget();
+    m_session.startUndo();
+    if (!m_session.isBusy())
+        return;
+    m_undoing = true;
+    showOutcome(QString());
+    setRunning(true);
+}
+
+void MainWindow::updateUndo() {
+    std::error_code error;
+    const UndoRecord record = m_session.lastCleanUp(error);
+    const bool can = !error && record.canUndo() && !m_session.isBusy();
+    m_ui.undoAction->setEnabled(can);
+    const QString hint = can ? undoQuestionText(record) : undoUnavailableText(record, error);
+    m_ui.undoAction->setStatusTip(hint);
+    m_ui.undoAction->setToolTip(hint);
+    m_ui.undoButton->setToolTip(hint);
+    m_ui.undoButton->setVisible(can && m_offerUndo);
 }
 
 void MainWindow::showOutcome(const QString& text, const QString& details) {

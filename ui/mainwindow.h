@@ -45,6 +45,9 @@ public slots:
     void deleteAll();
     // Delete All of the selected rows alone; nothing without a selection.
     void deleteSelected();
+    // Puts back what the last clean-up moved to the trash, once the user
+    // agrees.
+    void undoLastCleanUp();
     void removeSelected();
     void printList();
     void showAbout();
@@ -94,6 +97,8 @@ private:
     void cancelRun();
     void showProgress();
     void runFinished();
+    // Undo as the recorded clean-up allows it.
+    void updateUndo();
     void updateCaption();
     void updateTotals();
     // Restores the stored size and place, unless it is off every screen;
@@ -116,6 +121,11 @@ private:
     QPointer<QWidget> m_focusBefore;
     QString m_buildCaption;
     bool m_closeWhenIdle = false;
+    // The run going on (or the last) is an Undo.
+    bool m_undoing = false;
+    // The button under the list offers Undo: after a clean-up that moved
+    // entries to the trash, until something else runs.
+    bool m_offerUndo = false;
     QByteArray m_pendingDirectory;
     QTimer m_pendingTimer;
     QShortcut* m_removeKey = nullptr;

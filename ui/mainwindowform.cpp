@@ -190,8 +190,11 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
     outcome = reportLabel("lblOutcome");
     outcome->setTextFormat(Qt::PlainText);
     outcome->setTextInteractionFlags(Qt::NoTextInteraction);
+    undoButton = named(new QPushButton(MainWindow::tr("&Undo"), results), "btnUndo");
+    undoButton->setVisible(false);
     auto* below = new QHBoxLayout;
     below->addWidget(outcome, 1);
+    below->addWidget(undoButton);
     below->addWidget(selected);
     right->addLayout(commands);
     right->addWidget(list, 1);
@@ -275,10 +278,10 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
     // row below; each control in its group's order. Hidden and disabled
     // controls are passed over, and the line under the list is a stop only
     // while it holds a link.
-    QWidget* order[] = {path,           drives,       directories, files,      fileTypes,
-                        removeButton,   printButton,  list,        showSpared, outcome,
-                        includeSubdirs, confirm,      match,       exclude,    olderThan,
-                        moveToTrash,    deleteButton, buildButton};
+    QWidget* order[] = {path,         drives,         directories,  files,      fileTypes,
+                        removeButton, printButton,    list,         showSpared, outcome,
+                        undoButton,   includeSubdirs, confirm,      match,      exclude,
+                        olderThan,    moveToTrash,    deleteButton, buildButton};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
 
@@ -318,6 +321,12 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
     action(fileMenu->addSeparator(), "N2");
     exitAction = action(fileMenu->addAction(MainWindow::tr("E&xit")), "FileExit");
     exitAction->setStatusTip(MainWindow::tr("Quit Varnolt"));
+    editMenu = bar->addMenu(MainWindow::tr("Ed&it"));
+    editMenu->setObjectName(QStringLiteral("E1"));
+    undoAction =
+        action(editMenu->addAction(MainWindow::tr("&Undo Move to Trash")), "mnuUndoMoveToTrash");
+    undoAction->setShortcut(QKeySequence::Undo);
+    undoAction->setShortcutContext(Qt::WindowShortcut);
     helpMenu = bar->addMenu(MainWindow::tr("&Help"));
     helpMenu->setObjectName(QStringLiteral("H1"));
     hintsAction = action(helpMenu->addAction(MainWindow::tr("Show &Hints")), "mnuHints");

@@ -73,6 +73,7 @@ struct MainWindowForm {
     ElidingLabel* listTotal; // the list's files and their size
     ElidingLabel* selected;  // the selection's files and their size
     ElidingLabel* outcome;   // what the last run did, under the counters
+    QPushButton* undoButton; // beside it after a clean-up that can be undone
 
     QMenu* fileMenu;
     QAction* buildAction;
@@ -86,6 +87,8 @@ struct MainWindowForm {
     QAction* spareAction;
     QAction* fileTypesAction; // the editor of the user's own file types
     QAction* exitAction;
+    QMenu* editMenu;
+    QAction* undoAction; // puts back what the last clean-up moved to the trash
     QMenu* helpMenu;
     QAction* hintsAction;
     QAction* aboutAction;

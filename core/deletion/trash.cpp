@@ -2,6 +2,7 @@
 #include "deletion/trash.h"
 
 #include "errors.h"
+#include "filesystem.h"
 
 #include <QRandomGenerator>
 
@@ -147,7 +148,11 @@ std::error_code Trash::openPlace(int at, const std::string& trashDir, dev_t devi
     if (!files.isValid() || !info.isValid())
         return error;
     const long nameMax = fpathconf(info.get(), _PC_NAME_MAX);
+    std::string path = pathOfDirectory(trash.get(), trashDir);
+    if (path.empty())
+        return systemError(ENOENT);
     m_places.push_back({device,
+                        std::move(path),
                         std::move(files),
                         std::move(info),
                         nameMax > 0 ? static_cast<size_t>(nameMax) : 255,
@@ -231,8 +236,13 @@ std::error_code Trash::moveToTrash(int dirFd, const std::string& dirPath, const 
                 return systemError(ENOSPC);
             }
             if (renameat2(dirFd, name.c_str(), place->files.get(), candidate.c_str(),
-                          RENAME_NOREPLACE) == 0)
+                          RENAME_NOREPLACE) == 0) {
+                m_moved.push_back({place->path, candidate, path + name,
+                                   static_cast<std::uint64_t>(st.st_dev),
+                                   static_cast<std::uint64_t>(st.st_ino), S_ISDIR(st.st_mode),
+                                   S_ISDIR(st.st_mode) ? 0 : std::int64_t(st.st_size)});
                 return {};
+            }
             clash = errno;
             unlinkat(place->info.get(), infoName.c_str(), 0);
             if (clash != EEXIST)

@@ -21,6 +21,17 @@
 
 namespace Varnolt {
 
+// One entry moved to the trash: where it is now and where it was, and the
+// identity that tells it from anything put under its name since.
+struct TrashedEntry {
+    std::string trashDir;     // the trash directory (holding files/ and info/), every link resolved
+    std::string name;         // its name in files/ (and info/NAME.trashinfo)
+    std::string originalPath; // where it was
+    std::uint64_t device = 0, inode = 0;
+    bool directory = false;
+    std::int64_t bytes = 0; // what the list counted for it
+};
+
 class Trash {
 public:
     // homeData is the data directory ($XDG_DATA_HOME); empty means the one
@@ -45,6 +56,10 @@ public:
     // exclusively and the file renamed only to a name that is free.
     std::error_code moveToTrash(int dirFd, const std::string& dirPath, const std::string& name);
 
+    // What this trash moved so far, in order, each with the size of a file
+    // (a folder's bytes are the caller's to set).
+    std::vector<TrashedEntry>& moved() { return m_moved; }
+
     // The data directory of the environment: $XDG_DATA_HOME, else
     // ~/.local/share.
     static std::string defaultHomeData();
@@ -57,6 +72,7 @@ private:
     };
     struct Place {
         dev_t device;
+        std::string path; // every link resolved
         UniqueFd files;
         UniqueFd info;
         size_t nameMax; // the longest name its file system takes
@@ -70,6 +86,7 @@ private:
 
     std::string m_homeData;
     std::vector<Place> m_places;
+    std::vector<TrashedEntry> m_moved;
 };
 
 // A path as a trash info file stores it: its raw bytes, with every byte but

@@ -3,6 +3,7 @@
 
 #include "errors.h"
 #include "filesystem.h"
+#include "list/runthread.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -133,6 +134,41 @@ CleanupSession::~CleanupSession() {
     m_build.reset();
     m_delete.reset();
     m_asked.reset();
+    if (m_undoThread.joinable())
+        m_undoThread.join();
+}
+
+UndoRecord CleanupSession::lastCleanUp(std::error_code& error) const {
+    error.clear();
+    if (m_undoRecordPath.empty())
+        return {};
+    return UndoRecord::load(m_undoRecordPath, error);
+}
+
+RestoreOutcome CleanupSession::undoLastCleanUp() {
+    if (isBusy() || m_undoRecordPath.empty())
+        return {};
+    m_restore = undoRecordedCleanUp(m_undoRecordPath);
+    return m_restore;
+}
+
+void CleanupSession::startUndo() {
+    if (isBusy() || m_undoRecordPath.empty())
+        return;
+    m_state = State::Restoring;
+    m_restore = RestoreOutcome();
+    startOnThread(
+        this, m_undoThread, [path = m_undoRecordPath] { return undoRecordedCleanUp(path); },
+        [this](const RestoreOutcome& outcome) {
+            m_restore = outcome;
+            m_state = State::Idle;
+            emit finished();
+        },
+        [](std::exception_ptr) {
+            RestoreOutcome outcome;
+            outcome.error = std::make_error_code(std::errc::resource_unavailable_try_again);
+            return outcome;
+        });
 }
 
 void CleanupSession::cancel() {
@@ -244,8 +280,11 @@ DeleteRun* CleanupSession::prepareDeletion(const std::vector<int>* rows,
     m_deleteRows = std::move(taken);
     m_deletion = DeleteOutcome();
     m_deletion.toTrash = options.toTrash;
-    m_delete = std::make_unique<DeleteRun>(options, rows ? DeleteScope::Selected : DeleteScope::All,
-                                           m_facts, std::move(list), *m_asked, m_stepHook, this);
+    DeleteOptions recorded = options;
+    recorded.undoRecordPath = m_undoRecordPath;
+    m_delete =
+        std::make_unique<DeleteRun>(recorded, rows ? DeleteScope::Selected : DeleteScope::All,
+                                    m_facts, std::move(list), *m_asked, m_stepHook, this);
     m_state = State::Deleting;
     return m_delete.get();
 }

@@ -11,6 +11,7 @@
 // startDeleteSelected: the window, whose thread then only shows progress
 // and answers questions).
 
+#include "deletion/trashundo.h"
 #include "list/buildrun.h"
 #include "list/deleterun.h"
 #include "list/resultlistmodel.h"
@@ -42,7 +43,7 @@ std::optional<int> currentRowAfterRemoval(int current, const std::vector<bool>& 
 class CleanupSession : public QObject {
     Q_OBJECT
 public:
-    enum class State { Idle, Searching, Deleting };
+    enum class State { Idle, Searching, Deleting, Restoring };
 
     explicit CleanupSession(QObject* parent = nullptr);
     // A run still going is stopped after its current file, and any question
@@ -82,6 +83,23 @@ public:
                                  DeletionQuestions& questions);
     void startDeleteSelected(const std::vector<int>& rows, const DeleteOptions& options,
                              DeletionQuestions& questions);
+
+    // Where deletions record what Undo puts back: a file beside the
+    // settings (UndoRecord::pathBeside); empty: nowhere, and nothing can be
+    // undone.
+    void setUndoRecordPath(std::string path) { m_undoRecordPath = std::move(path); }
+    const std::string& undoRecordPath() const { return m_undoRecordPath; }
+    // The last clean-up as recorded; error tells a record that cannot be
+    // read.
+    UndoRecord lastCleanUp(std::error_code& error) const;
+    // Puts back what the last clean-up moved to the trash (restoreFromTrash),
+    // on this thread.
+    RestoreOutcome undoLastCleanUp();
+    // The same on a thread of its own; finished() follows, and
+    // lastRestore() tells what came back. Nothing happens while a run goes
+    // on.
+    void startUndo();
+    const RestoreOutcome& lastRestore() const { return m_restore; }
 
     // Stops a running search or deletion after the current file.
     void cancel();
@@ -126,6 +144,8 @@ public:
     const std::vector<UnreadableFolder>& unreadableFolders() const { return m_search.unreadable; }
     const DeleteSummary& lastSummary() const { return m_deletion.summary; }
     bool lastDeletionToTrash() const { return m_deletion.toTrash; }
+    // The last deletion could not record what Undo would put back.
+    std::error_code lastUndoRecordError() const { return m_deletion.undoRecordError; }
     const std::vector<SkippedFailure>& skippedFailures() const { return m_deletion.skipped; }
     // While deleting: the entries deleted so far, and how many the run
     // started with.
@@ -196,6 +216,9 @@ private:
     std::error_code m_refreshFailure;
     std::string m_refreshDetail;
     std::function<void()> m_stepHook;
+    std::string m_undoRecordPath;
+    RestoreOutcome m_restore;
+    std::thread m_undoThread;
     QTimer m_refreshTimer;
     // Set when the session goes away: a question the run waits on is never
     // answered.

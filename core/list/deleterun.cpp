@@ -3,6 +3,7 @@
 
 #include "deletion/filedeleter.h"
 #include "deletion/trash.h"
+#include "deletion/trashundo.h"
 #include "errors.h"
 #include "git/versioncontrol.h"
 #include "list/runthread.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
+#include <ctime>
 #include <exception>
 #include <fcntl.h>
 #include <map>
@@ -317,6 +319,23 @@ void DeleteRun::deleteEntries(DeleteOutcome& result) {
     if (options.toTrash)
         trash.emplace();
     FileDeleter deleter(root, trash ? &*trash : nullptr);
+    // However the run ends, once anything went, what went is recorded for
+    // Undo: the entries moved to the trash, or that nothing can be undone.
+    struct Recording {
+        const DeleteOptions& options;
+        DeleteOutcome& result;
+        std::optional<Trash>& trash;
+        ~Recording() {
+            if (options.undoRecordPath.empty() || result.summary.deleted == 0)
+                return;
+            UndoRecord record;
+            record.when = static_cast<std::int64_t>(std::time(nullptr));
+            record.permanent = !trash;
+            if (trash)
+                record.entries = trash->moved();
+            result.undoRecordError = record.save(options.undoRecordPath);
+        }
+    } recording{options, result, trash};
 
     const auto keptByMatchRule = [&options](FileDeleter& deleter, const QByteArray& path) {
         if (!options.matchUnits || !isCompiledUnit(path))
@@ -332,8 +351,8 @@ void DeleteRun::deleteEntries(DeleteOutcome& result) {
             return TrackedNow::Answer::Untracked;
         return tracked.check(path.toStdString());
     };
-    const auto removeEntry = [&list](FileDeleter& deleter, int i, const QByteArray& path,
-                                     bool kept) {
+    const auto removeEntry = [&list, &trash](FileDeleter& deleter, int i, const QByteArray& path,
+                                             bool kept) {
         Outcome o;
         o.kept = kept; // passed over silently
         if (kept)
@@ -343,6 +362,8 @@ void DeleteRun::deleteEntries(DeleteOutcome& result) {
         // A directory moved to the trash whole frees what the search found.
         if (!o.failure && path.endsWith('/') && o.freed == 0)
             o.freed = list.size(i);
+        if (!o.failure && trash && !trash->moved().empty())
+            trash->moved().back().bytes = o.freed;
         return o;
     };
     // Every Match rule check comes before any deletion, so that what is kept

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -66,6 +67,9 @@ struct DeleteOptions {
     // failure is only reported and the run goes on (a script).
     bool unattended = false;
     ShownNow shown;
+    // Where the run records what it moved to the trash, for Undo (or that
+    // it deleted for good); empty: nowhere.
+    std::string undoRecordPath;
 };
 
 // The Match rule: a compiled unit (a path ending in ".dcu", letters a to z

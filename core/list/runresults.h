@@ -114,6 +114,8 @@ enum class DeleteScope { All, Selected };
 struct DeleteOutcome {
     DeleteSummary summary;
     bool toTrash = false;
+    // The record Undo reads could not be written (nothing can be undone).
+    std::error_code undoRecordError;
     // The failures passed over after Skip All, in the order met.
     std::vector<SkippedFailure> skipped;
 };

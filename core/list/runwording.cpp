@@ -6,6 +6,7 @@
 #include "errors.h"
 #include "texts.h"
 
+#include <QDateTime>
 #include <QLocale>
 
 #include <cctype>
@@ -302,6 +303,82 @@ QString resultsCaption(const ListTally& tally, const QString& dir, const ListFac
     if (!facts.complete)
         return Texts::tr("Results: %1 %2, incomplete").arg(what, where);
     return Texts::tr("Results: %1 %2", "Results: 308 files in /src").arg(what, where);
+}
+
+namespace {
+ListTally tallyOf(const std::vector<TrashedEntry>& entries) {
+    ListTally tally;
+    for (const TrashedEntry& e : entries) {
+        ++(e.directory ? tally.folders : tally.files);
+        tally.bytes += e.bytes;
+    }
+    return tally;
+}
+
+QString whenText(std::int64_t when) {
+    return QLocale().toString(QDateTime::fromSecsSinceEpoch(when), QLocale::ShortFormat);
+}
+} // namespace
+
+QString undoQuestionText(const UndoRecord& record) {
+    const ListTally tally = tallyOf(record.entries);
+    return Texts::tr("Put back %1, %2, moved to the trash on %3?", "Put back 3 files, 2.9 kB, ...")
+        .arg(entriesText(tally), dataSize(tally.bytes), whenText(record.when));
+}
+
+QString undoUnavailableText(const UndoRecord& record, std::error_code error) {
+    if (error)
+        return Texts::tr("Nothing can be undone: the record of the last clean-up cannot be read "
+                         "(%1).")
+            .arg(QString::fromStdString(errorText(error)));
+    if (record.permanent)
+        return Texts::tr("The last clean-up deleted for good: it cannot be undone. Move to Trash "
+                         "makes a clean-up that can be.");
+    return Texts::tr("Nothing to undo: the last clean-up that moved files to the trash was put "
+                     "back, or there was none.");
+}
+
+QString restoreSummaryText(const RestoreOutcome& outcome) {
+    QString text =
+        outcome.restored == 0
+            ? Texts::tr("Nothing was put back.")
+            : Texts::tr("Put back %1 (%2).", "Put back 12 entries (3.4 MB).")
+                  .arg(outcome.restored == 1
+                           ? Texts::tr("1 entry")
+                           : Texts::tr("%1 entries").arg(QLocale().toString(outcome.restored)),
+                       dataSize(outcome.bytes));
+    int taken = 0, gone = 0, failed = 0;
+    for (const NotRestored& n : outcome.notRestored)
+        ++(n.problem == RestoreProblem::PlaceTaken      ? taken
+           : n.problem == RestoreProblem::GoneFromTrash ? gone
+                                                        : failed);
+    if (taken > 0)
+        text += QLatin1Char(' ') + Texts::tr("Kept in the trash, their place being taken: %1.")
+                                       .arg(QLocale().toString(taken));
+    if (gone > 0)
+        text += QLatin1Char(' ') +
+                Texts::tr("No longer in the trash: %1.").arg(QLocale().toString(gone));
+    if (failed > 0)
+        text += QLatin1Char(' ') +
+                Texts::tr("Could not be put back: %1.").arg(QLocale().toString(failed));
+    if (outcome.error)
+        text += QLatin1Char(' ') + Texts::tr("The record of the clean-up could not be kept: %1.")
+                                       .arg(QString::fromStdString(errorText(outcome.error)));
+    return text;
+}
+
+QString notRestoredText(const NotRestored& entry) {
+    const QString path = displayName(QByteArray::fromStdString(entry.entry.originalPath));
+    switch (entry.problem) {
+    case RestoreProblem::GoneFromTrash:
+        return Texts::tr("%1 is no longer in the trash.").arg(path);
+    case RestoreProblem::PlaceTaken:
+        return Texts::tr("%1 stays in the trash: something else is in its place.").arg(path);
+    case RestoreProblem::Failed:
+        break;
+    }
+    return Texts::tr("%1 stays in the trash: %2")
+        .arg(path, QString::fromStdString(errorText(entry.error)));
 }
 
 } // namespace Varnolt

@@ -5,6 +5,7 @@
 // captions and the reasons, in the user's language. Only wording: what a
 // run does lives in buildrun and deleterun.
 
+#include "deletion/trashundo.h"
 #include "git/gitindex.h"
 #include "list/resultlistmodel.h"
 #include "list/runresults.h"
@@ -70,6 +71,14 @@ QString outsideGitText();
 // 2.0 kB freed" (moved to the trash: "3 moved to the trash, ..., 2.0 kB
 // moved").
 QString deleteSummaryText(bool toTrash, const DeleteSummary& summary);
+
+// Undo of the last clean-up: the question ("Put back 3 files and 1 folder,
+// 2.9 kB, moved to the trash on 12/14/26 10:00?"), why it cannot be done,
+// what came back and what did not (one line per entry not put back).
+QString undoQuestionText(const UndoRecord& record);
+QString undoUnavailableText(const UndoRecord& record, std::error_code error);
+QString restoreSummaryText(const RestoreOutcome& outcome);
+QString notRestoredText(const NotRestored& entry);
 // The result group's caption: "Results: 308 files in /src (Editor backup
 // files)", ", incomplete" after a cancelled search; dir is the directory as
 // it is to be shown (shortened to fit).

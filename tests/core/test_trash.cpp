@@ -4,6 +4,7 @@
 
 #include "deletion/filedeleter.h"
 #include "deletion/trash.h"
+#include "deletion/trashundo.h"
 #include "errors.h"
 #include "list/cleanupsession.h"
 #include "support/ownfilesystem.h"
@@ -12,6 +13,8 @@
 #include "support/temptree.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QEventLoop>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +22,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -369,6 +374,301 @@ TEST(Trash, TheQuestionsSpeakOfTheTrash) {
         "Could not move file to the trash: /w/a.bak!\nIt no longer exists.");
     EXPECT_EQ(failureText(true, "/w/a.bak", Errc::MarkedReadOnly),
               "Could not move file to the trash: /w/a.bak!\nMake sure it is not marked read-only.");
+}
+
+// ---- Undo: what a clean-up moved to the trash comes back -------------------
+
+// Everything below root as it stands: each entry's kind, mode, size,
+// modification time, contents or link target; a directory's own time
+// changes when entries leave and come back, so it is left out.
+std::map<std::string, std::string> snapshot(const std::string& root) {
+    std::map<std::string, std::string> out;
+    std::vector<std::string> todo{""};
+    while (!todo.empty()) {
+        const std::string rel = todo.back();
+        todo.pop_back();
+        DIR* d = opendir((root + rel).c_str());
+        if (!d)
+            continue;
+        while (dirent* e = readdir(d)) {
+            const std::string n = e->d_name;
+            if (n == "." || n == "..")
+                continue;
+            const std::string child = rel + "/" + n;
+            struct stat st;
+            if (lstat((root + child).c_str(), &st) != 0)
+                continue;
+            std::ostringstream facts;
+            facts << std::oct << st.st_mode << std::dec << ' ' << st.st_size;
+            if (S_ISDIR(st.st_mode)) {
+                todo.push_back(child);
+            } else {
+                facts << ' ' << st.st_mtim.tv_sec << '.' << st.st_mtim.tv_nsec << ' ';
+                if (S_ISLNK(st.st_mode)) {
+                    char target[4096];
+                    const ssize_t n = readlink((root + child).c_str(), target, sizeof target);
+                    facts << std::string(target, n > 0 ? size_t(n) : 0);
+                } else {
+                    facts << readAll(root + child);
+                }
+            }
+            out[child] = facts.str();
+        }
+        closedir(d);
+    }
+    return out;
+}
+
+// A tree with every kind of entry a clean-up lists: files with names that
+// hold a line feed or bytes that are not UTF-8, of several modes and
+// times, a link, whole folders, a file alone in folders of its own.
+void makeCleanable(TempTree& t) {
+    t.file("start/a/x.bak", "x contents");
+    t.setMode("start/a/x.bak", 0640);
+    t.setTime("start/a/x.bak", 1000000000);
+    t.file("start/a/we\nird.bak", "line feed");
+    t.file("start/a/raw\xff\xfe.bak", "not utf-8");
+    t.setMode("start/a/raw\xff\xfe.bak", 0600);
+    t.setTime("start/a/raw\xff\xfe.bak", 1200000000);
+    t.link("start/a/l.bak", "x.bak");
+    t.file("start/a/keep.txt", "stays");
+    t.file("start/b/package.json", "{}");
+    t.file("start/b/node_modules/pkg/index.js", std::string(3000, 'j'));
+    t.file("start/b/node_modules/pkg/lib/deep.js", "deep");
+    t.setTime("start/b/node_modules/pkg/lib/deep.js", 1100000000);
+    t.file("start/c/d/e/f.bak", "alone");
+}
+
+struct UndoFixture {
+    TempTree t;
+    std::string record;
+    UndoFixture() {
+        makeCleanable(t);
+        t.dir("config");
+        record = UndoRecord::pathBeside(t.path("config/varnolt.INI"));
+        setenv("XDG_DATA_HOME", t.path("data").c_str(), 1);
+        // What another program put in the trash before.
+        t.file("data/Trash/files/theirs.bak", "theirs");
+        t.file("data/Trash/info/theirs.bak.trashinfo",
+               "[Trash Info]\nPath=/elsewhere/theirs.bak\n");
+    }
+    ~UndoFixture() { unsetenv("XDG_DATA_HOME"); }
+    // Moves every listed entry to the trash, recording the run.
+    DeleteSummary cleanUp(bool toTrash = true) {
+        CleanupSession session;
+        session.setUndoRecordPath(record);
+        EXPECT_FALSE(
+            session.buildList(TestSupport::search(t.path("start"), {"*.bak", "node_modules/"})));
+        TestSupport::ScriptedQuestions yes;
+        return session.deleteAll(TestSupport::deleteOptions(false, true, toTrash), yes);
+    }
+};
+
+TEST(Undo, AWholeRunComesBackByteForByteAfterARestart) {
+    UndoFixture f;
+    const auto before = snapshot(f.t.path("start"));
+    const auto theirs = snapshot(f.t.path("data"));
+    const DeleteSummary summary = f.cleanUp();
+    ASSERT_EQ(summary.deleted, 6);
+    EXPECT_FALSE(exists(f.t.path("start/b/node_modules")));
+    EXPECT_FALSE(exists(f.t.path("start/c/d/e/f.bak")));
+
+    // Another session, as after a restart, reads what the run recorded.
+    CleanupSession session;
+    session.setUndoRecordPath(f.record);
+    std::error_code error;
+    const UndoRecord record = session.lastCleanUp(error);
+    ASSERT_FALSE(error);
+    ASSERT_TRUE(record.canUndo());
+    EXPECT_EQ(record.entries.size(), 6u);
+    EXPECT_EQ(record.bytes(), 10 + 9 + 9 + 5 + 3000 + 4 + 5);
+    EXPECT_GT(record.when, 0);
+
+    // Undone on a thread of its own, as the window does.
+    QEventLoop loop;
+    QObject::connect(&session, &CleanupSession::finished, &loop, &QEventLoop::quit);
+    session.startUndo();
+    EXPECT_TRUE(session.isBusy());
+    loop.exec();
+    const RestoreOutcome& outcome = session.lastRestore();
+    EXPECT_EQ(outcome.restored, 6);
+    EXPECT_TRUE(outcome.complete());
+    EXPECT_FALSE(outcome.error);
+    EXPECT_EQ(snapshot(f.t.path("start")), before);
+    EXPECT_EQ(snapshot(f.t.path("data")), theirs) << "the trash as it was, another's entry too";
+    EXPECT_FALSE(exists(f.record)) << "nothing is left to undo";
+    EXPECT_FALSE(session.lastCleanUp(error).canUndo());
+}
+
+// What cannot come back is named, stays in the trash where it still is,
+// and can be tried again; the rest comes back all the same.
+TEST(Undo, WhatCannotComeBackStaysOrIsNamed) {
+    const struct {
+        const char* name;
+        std::function<void(UndoFixture&)> meanwhile;
+        RestoreProblem problem;
+        bool stillTrashed;
+    } cases[] = {
+        {"its place is taken", [](UndoFixture& f) { f.t.file("start/a/x.bak", "a newer x"); },
+         RestoreProblem::PlaceTaken, true},
+        {"emptied from the trash",
+         [](UndoFixture& f) {
+             std::remove(f.t.path("data/Trash/files/x.bak").c_str());
+             std::remove(f.t.path("data/Trash/info/x.bak.trashinfo").c_str());
+         },
+         RestoreProblem::GoneFromTrash, false},
+        {"another entry under its name in the trash",
+         [](UndoFixture& f) {
+             std::remove(f.t.path("data/Trash/files/x.bak").c_str());
+             f.t.file("data/Trash/files/x.bak", "another program's x");
+         },
+         RestoreProblem::GoneFromTrash, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UndoFixture f;
+        const auto before = snapshot(f.t.path("start"));
+        ASSERT_EQ(f.cleanUp().deleted, 6);
+        const std::string trashedX = readAll(f.t.path("data/Trash/files/x.bak"));
+        c.meanwhile(f);
+        const std::string xNow = readAll(f.t.path("start/a/x.bak"));
+        const std::string inTrash = readAll(f.t.path("data/Trash/files/x.bak"));
+        const RestoreOutcome outcome = undoRecordedCleanUp(f.record);
+        EXPECT_EQ(outcome.restored, 5);
+        ASSERT_EQ(outcome.notRestored.size(), 1u);
+        EXPECT_EQ(outcome.notRestored[0].problem, c.problem);
+        EXPECT_EQ(outcome.notRestored[0].entry.originalPath, f.t.path("start/a/x.bak"));
+        EXPECT_EQ(readAll(f.t.path("start/a/x.bak")), xNow) << "never written over";
+        EXPECT_EQ(readAll(f.t.path("data/Trash/files/x.bak")), inTrash) << "never touched";
+        EXPECT_EQ(readAll(f.t.path("start/b/node_modules/pkg/lib/deep.js")), "deep");
+        std::error_code error;
+        const UndoRecord left = UndoRecord::load(f.record, error);
+        EXPECT_EQ(left.entries.size(), c.stillTrashed ? 1u : 0u);
+        if (c.stillTrashed) {
+            EXPECT_TRUE(exists(f.t.path("data/Trash/info/x.bak.trashinfo")));
+            // Once its place is free, it comes back too.
+            std::remove(f.t.path("start/a/x.bak").c_str());
+            EXPECT_EQ(undoRecordedCleanUp(f.record).restored, 1);
+            EXPECT_EQ(readAll(f.t.path("start/a/x.bak")), trashedX);
+            EXPECT_EQ(snapshot(f.t.path("start")), before);
+            EXPECT_FALSE(exists(f.record));
+        }
+    }
+}
+
+// A folder on the way that is gone is made again, with the permissions a
+// new folder gets.
+TEST(Undo, AFolderOnTheWayIsMadeAgain) {
+    UndoFixture f;
+    ASSERT_EQ(f.cleanUp().deleted, 6);
+    ASSERT_EQ(rmdir(f.t.path("start/c/d/e").c_str()), 0);
+    ASSERT_EQ(rmdir(f.t.path("start/c/d").c_str()), 0);
+    const mode_t mask = umask(022);
+    umask(mask);
+    const RestoreOutcome outcome = undoRecordedCleanUp(f.record);
+    EXPECT_EQ(outcome.restored, 6);
+    EXPECT_EQ(readAll(f.t.path("start/c/d/e/f.bak")), "alone");
+    struct stat st;
+    ASSERT_EQ(stat(f.t.path("start/c/d").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0777 & ~mask);
+}
+
+// Deleting for good leaves nothing to undo, and says so; a record that
+// cannot be read whole undoes nothing.
+TEST(Undo, NothingIsGuessed) {
+    {
+        UndoFixture f;
+        ASSERT_EQ(f.cleanUp(false).deleted, 6);
+        std::error_code error;
+        const UndoRecord record = UndoRecord::load(f.record, error);
+        EXPECT_FALSE(error);
+        EXPECT_TRUE(record.permanent);
+        EXPECT_FALSE(record.canUndo());
+        EXPECT_EQ(undoUnavailableText(record, error),
+                  "The last clean-up deleted for good: it cannot be undone. Move to Trash makes "
+                  "a clean-up that can be.");
+        EXPECT_EQ(undoRecordedCleanUp(f.record).restored, 0);
+    }
+    UndoFixture f;
+    ASSERT_EQ(f.cleanUp().deleted, 6);
+    const std::string good = readAll(f.record);
+    const auto trashed = snapshot(f.t.path("data"));
+    const struct {
+        const char* name;
+        std::string text;
+    } damaged[] = {
+        {"cut short", good.substr(0, good.size() - 3)},
+        {"another header", "Varnolt undo 9" + good.substr(good.find('\n'))},
+        {"a name reaching out of the trash",
+         good + f.t.path("data/Trash") + "\t..\t/x\t1\t2\tf\t0\n"},
+        {"a path that is not absolute", good + f.t.path("data/Trash") + "\tx\tx.bak\t1\t2\tf\t0\n"},
+        {"a bad escape", good + f.t.path("data/Trash") + "\tx%G1\t/x\t1\t2\tf\t0\n"},
+        {"a field missing", good + f.t.path("data/Trash") + "\tx\t/x\t1\t2\tf\n"},
+    };
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(d.name);
+        TestSupport::writeAll(f.record, d.text);
+        std::error_code error;
+        EXPECT_FALSE(UndoRecord::load(f.record, error).canUndo());
+        EXPECT_EQ(error, Errc::DamagedRecord);
+        const RestoreOutcome outcome = undoRecordedCleanUp(f.record);
+        EXPECT_EQ(outcome.error, Errc::DamagedRecord);
+        EXPECT_EQ(outcome.restored, 0);
+        EXPECT_EQ(snapshot(f.t.path("data")), trashed);
+    }
+}
+
+// A clean-up on another file system went to that file system's own trash,
+// and comes back from there.
+TEST(Undo, FromTheTrashOfAnotherFileSystem) {
+    TempTree t;
+    t.dir("mnt");
+    t.dir("config");
+    const std::string record = UndoRecord::pathBeside(t.path("config/varnolt.INI"));
+    setenv("XDG_DATA_HOME", t.path("data").c_str(), 1);
+    const int result = TestSupport::runOnOwnFileSystem(t.path("mnt"), [&] {
+        t.file("mnt/start/x.bak", "on its own file system");
+        t.file("mnt/start/sub/node_modules/m.js", "m");
+        const auto before = snapshot(t.path("mnt/start"));
+        CleanupSession session;
+        session.setUndoRecordPath(record);
+        if (session.buildList(TestSupport::search(t.path("mnt/start"), {"*.bak", "node_modules/"})))
+            return 2;
+        TestSupport::ScriptedQuestions yes;
+        if (session.deleteAll(TestSupport::deleteOptions(false, true, true), yes).deleted != 2)
+            return 3;
+        const std::string trash = t.path("mnt/.Trash-") + std::to_string(geteuid());
+        if (!exists(trash + "/files/x.bak") || exists(t.path("data/Trash/files/x.bak")))
+            return 4;
+        const RestoreOutcome outcome = session.undoLastCleanUp();
+        if (outcome.restored != 2 || snapshot(t.path("mnt/start")) != before ||
+            exists(trash + "/files/x.bak") || exists(trash + "/info/x.bak.trashinfo")) {
+            std::fprintf(stderr, "restored %d\n", outcome.restored);
+            return 1;
+        }
+        return 0;
+    });
+    unsetenv("XDG_DATA_HOME");
+    if (result == TestSupport::kNoOwnFileSystem)
+        GTEST_SKIP() << "no mount namespace for a file system of the test's own";
+    EXPECT_EQ(result, 0);
+}
+
+TEST(Undo, TheQuestionAndTheSummarySayWhatComesBack) {
+    UndoRecord record;
+    record.when = QDateTime(QDate(2026, 12, 14), QTime(10, 0)).toSecsSinceEpoch();
+    record.entries = {{"/t", "a.bak", "/w/a.bak", 1, 2, false, 1200},
+                      {"/t", "node_modules", "/w/node_modules", 1, 3, true, 2000000}};
+    EXPECT_EQ(undoQuestionText(record),
+              "Put back 1 file and 1 folder, 2.0 MB, moved to the trash on 12/14/26 10:00 AM?");
+    RestoreOutcome outcome;
+    outcome.restored = 1;
+    outcome.bytes = 1200;
+    outcome.notRestored = {{record.entries[1], RestoreProblem::PlaceTaken, {}}};
+    EXPECT_EQ(restoreSummaryText(outcome),
+              "Put back 1 entry (1.2 kB). Kept in the trash, their place being taken: 1.");
+    EXPECT_EQ(notRestoredText(outcome.notRestored[0]),
+              "/w/node_modules stays in the trash: something else is in its place.");
 }
 
 } // namespace
