@@ -644,6 +644,8 @@ int listOrDelete(const Options& o, bool outputClosed) {
     options.unattended = true;
     const DeleteSummary summary = session.deleteAll(options, answers);
     std::fprintf(stderr, "%s\n", local(deleteSummaryText(toTrash, summary)).c_str());
+    if (const std::error_code error = session.lastUndoRecordError())
+        warn(undoUnavailableText(UndoRecord(), error));
     return summary.failed > 0 || summary.keptUndecided > 0 || answers.changed || unreadable ? 1 : 0;
 }
 

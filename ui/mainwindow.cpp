@@ -76,6 +76,7 @@ MainWindow::MainWindow(const QString& settingsFile, const QByteArray& startDirec
     m_ui.setupUi(this, m_fileTypes);
     m_session.setUndoRecordPath(
         UndoRecord::pathBeside(QFile::encodeName(m_settings.fileName()).toStdString()));
+    updateUndo(); // a clean-up recorded before a restart can be undone
     m_ui.list->setResults(&m_session.results());
     m_buildCaption = m_ui.buildButton->text();
     showCounts(0, 0);

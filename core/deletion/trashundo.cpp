@@ -167,6 +167,12 @@ std::error_code UndoRecord::save(const std::string& path) const {
                 percentEncoded(e.originalPath) + '\t' + std::to_string(e.device) + '\t' +
                 std::to_string(e.inode) + '\t' + (e.directory ? "d" : "f") + '\t' +
                 std::to_string(e.bytes) + '\n';
+    // The settings folder, made where the window never wrote its settings.
+    const size_t slash = path.rfind('/');
+    for (size_t i = 1; slash != std::string::npos && i <= slash; ++i)
+        if (i == slash || path[i] == '/')
+            if (::mkdir(path.substr(0, i).c_str(), 0700) != 0 && errno != EEXIST)
+                return systemError(errno);
     const std::string temporary = path + ".new";
     const UniqueFd fd(
         ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));

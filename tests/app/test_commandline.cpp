@@ -86,11 +86,15 @@ protected:
     }
 
     // Runs the program in the fixture's home, or in workDir (below it).
-    Result run(const QStringList& args, const std::string& workDir = std::string()) {
+    // What it reads on standard input is input.
+    Result run(const QStringList& args, const std::string& workDir = std::string(),
+               const QByteArray& input = QByteArray()) {
         QProcess p;
         p.setProcessEnvironment(m_env);
         p.setWorkingDirectory(QString::fromStdString(m_f.home.path(workDir)));
         p.start(m_exe, args);
+        p.write(input);
+        p.closeWriteChannel();
         Result r;
         if (!p.waitForFinished(30000))
             return r;
@@ -326,6 +330,58 @@ TEST_F(CommandLine, DeleteYesLeavesWhatDeleteAllLeaves) {
     const Result noMatch = run({"--delete", "--yes", "--no-match", path("cli")});
     EXPECT_TRUE(noMatch.err.endsWith("\n2 deleted, 1 failed, 2 bytes freed\n"))
         << noMatch.err.toStdString();
+}
+
+// --undo puts back what the last --delete --trash moved, after a question
+// on the terminal (none with --yes); status 1 when anything stays behind,
+// and when there is nothing to undo.
+TEST_F(CommandLine, UndoPutsBackTheLastCleanUp) {
+    m_f.home.file("tree/a.bak", "abc");
+    m_f.home.file("tree/sub/b.bak", "de");
+    m_f.home.file("tree/keep.txt", "k");
+    const Result nothing = run({"--undo", "--yes"});
+    EXPECT_EQ(nothing.code, 1);
+    EXPECT_EQ(nothing.err, "varnolt: Nothing to undo: the last clean-up that moved files to the "
+                           "trash was put back, or there was none.\n");
+    ASSERT_EQ(run({"--delete", "--yes", "--trash", "--mask", "*.bak", path("tree")}).code, 0);
+    EXPECT_EQ(remaining(m_f.home.path("tree")), (std::set<std::string>{"/keep.txt", "/sub"}));
+
+    const struct {
+        const char* name;
+        QStringList args;
+        QByteArray input;
+        int code;
+        bool back;
+    } cases[] = {
+        {"answered no", {"--undo"}, "n\n", 1, false},
+        {"no answer at all", {"--undo"}, "", 1, false},
+        {"with other options", {"--undo", "--yes", "--mask", "*.bak"}, "", 2, false},
+        {"answered yes", {"--undo"}, "y\n", 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = run(c.args, std::string(), c.input);
+        EXPECT_EQ(r.code, c.code) << r.err.toStdString();
+        EXPECT_EQ(TestSupport::exists(m_f.home.path("tree/sub/b.bak")), c.back);
+        if (c.code != 2) {
+            EXPECT_TRUE(r.err.startsWith("Put back 2 files, 5 bytes, moved to the trash on "))
+                << r.err.toStdString();
+        }
+    }
+    EXPECT_EQ(TestSupport::readAll(m_f.home.path("tree/a.bak")), "abc");
+    EXPECT_EQ(remaining(m_f.home.path("data/Trash")), (std::set<std::string>{"/files", "/info"}));
+
+    // A place taken meanwhile keeps its entry in the trash: named, status 1.
+    ASSERT_EQ(run({"--delete", "--yes", "--trash", "--mask", "*.bak", path("tree")}).code, 0);
+    m_f.home.file("tree/a.bak", "newer");
+    const Result taken = run({"--undo", "--yes"});
+    EXPECT_EQ(taken.code, 1);
+    EXPECT_EQ(taken.err, "varnolt: " + QByteArray::fromStdString(path("tree/a.bak").toStdString()) +
+                             " stays in the trash: something else is in its place.\n"
+                             "Put back 1 entry (2 bytes). Kept in the trash, their place being "
+                             "taken: 1.\n");
+    EXPECT_EQ(TestSupport::readAll(m_f.home.path("tree/a.bak")), "newer");
+    EXPECT_EQ(TestSupport::readAll(m_f.home.path("data/Trash/files/a.bak")), "abc");
 }
 
 TEST_F(CommandLine, TrashLandsInTheUsersTrash) {

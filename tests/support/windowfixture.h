@@ -74,12 +74,15 @@ struct MainWindowControls {
     QLabel* lblSelected;
     QLineEdit* edtPath;
     QMenu* f1;
+    QMenu* e1;
     QMenu* h1;
     QAction* mnuBuildList;
     QAction* fileDelete;
     QAction* filePrint1;
     QAction* fileRemove;
     QAction* mnuMoveToTrash;
+    QAction* mnuUndoMoveToTrash;
+    QPushButton* btnUndo;
     QAction* mnuHints;
     QAction* helpAbout;
 };
@@ -226,12 +229,15 @@ inline MainWindowControls::MainWindowControls(const QWidget& window) {
     VARNOLT_FIND(lblSelected);
     VARNOLT_FIND(edtPath);
     find(f1, "F1");
+    find(e1, "E1");
     find(h1, "H1");
     VARNOLT_FIND(mnuBuildList);
     find(fileDelete, "FileDelete");
     find(filePrint1, "FilePrint1");
     find(fileRemove, "FileRemove");
     VARNOLT_FIND(mnuMoveToTrash);
+    VARNOLT_FIND(mnuUndoMoveToTrash);
+    VARNOLT_FIND(btnUndo);
     VARNOLT_FIND(mnuHints);
     find(helpAbout, "HelpAbout");
 #undef VARNOLT_FIND

@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QItemSelectionModel>
+#include <QKeySequence>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
@@ -647,6 +648,76 @@ TEST_F(Commands, DeleteSelectedDeletesTheSelectedRowsAlone) {
         EXPECT_EQ(listed(w), (QStringList{path("c.bak"), path("e.bak")}));
         EXPECT_TRUE(exists(f.home.path("start/a.bak")));
     }
+}
+
+// After a clean-up that moved files to the trash, Ctrl+Z (Edit > Undo Move
+// to Trash) and the button beside the summary put them back once the user
+// agrees; after one that deleted for good, neither does anything, and the
+// command's hint says why.
+TEST(Undo, TheWindowPutsBackTheLastCleanUp) {
+    const char* names[] = {"a.bak", "b.bak", "c.bak"};
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    WindowFixture f;
+    for (const char* n : names)
+        f.home.file(std::string("start/") + n);
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(f.home.path("data")));
+    MainWindow& w = f.create();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QAction* undo = ui(w).mnuUndoMoveToTrash;
+    EXPECT_EQ(undo->shortcut(), QKeySequence(QKeySequence::Undo));
+    EXPECT_FALSE(undo->isEnabled()) << "nothing to undo yet";
+    const auto cleanUp = [&](bool toTrash) {
+        ui(w).fileMask1->setChosen({Bak}, Bak);
+        w.applyFileType();
+        w.buildList();
+        ASSERT_TRUE(waitIdle(w));
+        ui(w).chkConfirm->setChecked(false);
+        ui(w).mnuMoveToTrash->setChecked(toTrash);
+        f.boxes.script = {QMessageBox::Yes};
+        w.deleteAll();
+        ASSERT_TRUE(waitIdle(w));
+        f.boxes.shown.clear();
+    };
+    cleanUp(true);
+    for (const char* n : names)
+        ASSERT_FALSE(exists(f.home.path(std::string("start/") + n)));
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_TRUE(ui(w).btnUndo->isVisible());
+
+    // No: nothing comes back.
+    f.boxes.script = {QMessageBox::No};
+    QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(f.boxes.shown.size(), 1u);
+    EXPECT_TRUE(
+        f.boxes.shown[0].text.startsWith("Put back 3 files, 3 bytes, moved to the trash on "))
+        << f.boxes.shown[0].text.toStdString();
+    EXPECT_FALSE(w.session().isBusy());
+    EXPECT_FALSE(exists(f.home.path("start/a.bak")));
+
+    // Yes, by the button: all of it, and the line says so.
+    f.boxes.shown.clear();
+    f.boxes.script = {QMessageBox::Yes};
+    QTest::mouseClick(ui(w).btnUndo, Qt::LeftButton);
+    ASSERT_TRUE(waitIdle(w));
+    for (const char* n : names)
+        EXPECT_TRUE(exists(f.home.path(std::string("start/") + n))) << n;
+    EXPECT_EQ(ui(w).lblOutcome->text(), "Put back 3 entries (3 bytes).");
+    EXPECT_FALSE(ui(w).btnUndo->isVisible());
+    EXPECT_FALSE(undo->isEnabled());
+    f.boxes.shown.clear();
+    QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(f.boxes.shown.empty()) << "nothing left to undo";
+
+    // Deleted for good: the command stays away, and says why.
+    cleanUp(false);
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_FALSE(ui(w).btnUndo->isVisible());
+    EXPECT_TRUE(undo->statusTip().startsWith("The last clean-up deleted for good"));
+    QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(f.boxes.shown.empty());
+    qputenv("XDG_DATA_HOME", dataHome);
 }
 
 // Delete Selected is in the File menu beside Delete All and in the list's
