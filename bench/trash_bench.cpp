@@ -5,12 +5,15 @@
 // into one directory without replacing any, `mv --backup=numbered`, and
 // against `mv` of as many files whose names never clash, the cost of the
 // renames alone. The same trash then takes the 10,000 again, as a later run
-// would, with every first choice of name taken.
+// would, with every first choice of name taken. Undo then puts the first
+// 10,000 back from the trash (target: under 2 s, and within 1.5 times
+// moving them there).
 
 #include "benchsupport.h"
 
 #include "deletion/filedeleter.h"
 #include "deletion/trash.h"
+#include "deletion/trashundo.h"
 #include "filesystem.h"
 
 #include <climits>
@@ -57,7 +60,8 @@ void makeFiles(const std::string& dir, bool flat) {
 
 // Moves every file of dir (made by makeFiles) to the trash in homeData, as
 // Delete All does; returns the seconds it took.
-double trashAll(const std::string& dir, const std::string& homeData) {
+double trashAll(const std::string& dir, const std::string& homeData,
+                std::vector<Varnolt::TrashedEntry>* moved = nullptr) {
     std::error_code error;
     const Varnolt::RootDir root = Varnolt::RootDir::open(dir, Varnolt::RootDir::ForChanging, error);
     if (error)
@@ -71,7 +75,10 @@ double trashAll(const std::string& dir, const std::string& homeData) {
     for (const std::string& path : paths)
         if (const std::error_code failed = deleter.remove(path))
             throw std::runtime_error("cannot trash " + path + ": " + failed.message());
-    return Bench::nowSeconds() - t0;
+    const double seconds = Bench::nowSeconds() - t0;
+    if (moved)
+        *moved = trash.moved();
+    return seconds;
 }
 
 } // namespace
@@ -85,11 +92,17 @@ int main(int argc, char** argv) {
         throw std::runtime_error("no " + data + "/trash10k");
     const std::string work = real;
     const std::string home = work + "/home-data"; // the trash's, on the files' file system
-    std::vector<double> tFresh, tAgain, tNumbered, tRename;
+    std::vector<double> tFresh, tAgain, tNumbered, tRename, tUndo;
     for (int r = 0; r < rounds; ++r) {
         Bench::removeTree(home);
         makeFiles(work + "/ours", false);
-        tFresh.push_back(trashAll(work + "/ours", home));
+        std::vector<Varnolt::TrashedEntry> moved;
+        tFresh.push_back(trashAll(work + "/ours", home, &moved));
+        const double u0 = Bench::nowSeconds();
+        const Varnolt::RestoreOutcome back = Varnolt::restoreFromTrash(moved);
+        tUndo.push_back(Bench::nowSeconds() - u0);
+        if (back.restored != kFiles)
+            throw std::runtime_error("undo put back " + std::to_string(back.restored));
         makeFiles(work + "/ours", false);
         tAgain.push_back(trashAll(work + "/ours", home));
 
@@ -116,5 +129,10 @@ int main(int argc, char** argv) {
     Bench::printRatio("trash10k/mv-numbered", fresh, numbered);
     Bench::printRatio("trash10k-again/mv-numbered", again, numbered);
     Bench::printRatio("trash10k/mv-rename", fresh, renamed);
+    const double undo = Bench::median(tUndo);
+    std::printf("undo10k: putting the %d back from the trash median %.3f s (target: under 2 s, "
+                "within 1.5 times Move to Trash)\n",
+                kFiles, undo);
+    Bench::printRatio("undo10k/trash10k", undo, fresh);
     return 0;
 }

@@ -977,9 +977,34 @@
         <translation>Die Dateitypen wurden nicht in %1 gespeichert: Type%2: %3</translation>
     </message>
     <message>
+        <source>give --json or -0, not both</source>
+        <translation>geben Sie --json oder -0 an, nicht beides</translation>
+    </message>
+    <message>
+        <source>bad --type &apos;%1&apos;: a number is missing</source>
+        <translation>ungültiges --type &apos;%1&apos;: eine Nummer fehlt</translation>
+    </message>
+    <message>
+        <source>bad --type &apos;%1&apos;: %2</source>
+        <translation>ungültiges --type &apos;%1&apos;: %2</translation>
+    </message>
+    <message>
+        <source>bad --older-than &apos;%1&apos;: give a whole number of days, 0 or more</source>
+        <translation>ungültiges --older-than &apos;%1&apos;: geben Sie eine ganze Zahl von Tagen an, 0 oder mehr</translation>
+    </message>
+    <message>
+        <source>it is a Git repository</source>
+        <translation>er ist ein Git-Repository</translation>
+    </message>
+    <message>
+        <source>spared %1: %2</source>
+        <translation>verschont %1: %2</translation>
+    </message>
+    <message>
         <source>Usage: varnolt [DIR]
        varnolt --list [OPTIONS] [DIR]
        varnolt --delete [OPTIONS] --yes [DIR]
+       varnolt --undo [--yes]
 
 Without --list or --delete, opens the window (at DIR, when given).
 --list and --delete without DIR work on the current directory.
@@ -987,6 +1012,9 @@ Without --list or --delete, opens the window (at DIR, when given).
   --list          print the files Build List would list, one path a line
   --delete        list, then delete the listed files as Delete All does
   --yes           really delete; without it --delete deletes nothing
+  --undo          put back what the last clean-up moved to the trash, after
+                  a question on the terminal (none with --yes); status 1
+                  when anything could not be put back
   -0, --null      end each path with a NUL instead of a line feed
   --json          print each entry as a JSON object on a line of its own:
                   path, kind (file or folder), type, size, files, newest
@@ -1028,6 +1056,7 @@ be browsed.
         <translation>Aufruf: varnolt [DIR]
         varnolt --list [OPTIONEN] [DIR]
         varnolt --delete [OPTIONEN] --yes [DIR]
+        varnolt --undo [--yes]
 
 Ohne --list oder --delete öffnet sich das Fenster (in DIR, falls angegeben).
 --list und --delete ohne DIR arbeiten im aktuellen Ordner.
@@ -1035,6 +1064,9 @@ Ohne --list oder --delete öffnet sich das Fenster (in DIR, falls angegeben).
   --list          die Dateien von &quot;Liste erstellen&quot; ausgeben, ein Pfad je Zeile
   --delete        auflisten, dann die Dateien löschen wie &quot;Alle löschen&quot;
   --yes           wirklich löschen; ohne diese Option löscht --delete nichts
+  --undo          zurücklegen, was die letzte Bereinigung in den Papierkorb
+                  verschoben hat, nach einer Frage im Terminal (keiner mit --yes);
+                  Status 1, wenn etwas nicht zurückgelegt werden konnte
   -0, --null      jeden Pfad mit NUL statt mit Zeilenvorschub abschließen
   --json          jeden Eintrag als JSON-Objekt in einer eigenen Zeile ausgeben:
                   path, kind (file oder folder), type, size, files, newest
@@ -1076,28 +1108,78 @@ Ansehen.
 </translation>
     </message>
     <message>
-        <source>give --json or -0, not both</source>
-        <translation>geben Sie --json oder -0 an, nicht beides</translation>
+        <source>--undo takes no other option than --yes</source>
+        <translation>--undo nimmt keine andere Option als --yes</translation>
     </message>
     <message>
-        <source>bad --type &apos;%1&apos;: a number is missing</source>
-        <translation>ungültiges --type &apos;%1&apos;: eine Nummer fehlt</translation>
+        <source>Nothing was put back.</source>
+        <translation>Nichts wurde zurückgelegt.</translation>
     </message>
     <message>
-        <source>bad --type &apos;%1&apos;: %2</source>
-        <translation>ungültiges --type &apos;%1&apos;: %2</translation>
+        <source>the record of the last clean-up is damaged</source>
+        <translation>die Aufzeichnung der letzten Bereinigung ist beschädigt</translation>
     </message>
     <message>
-        <source>bad --older-than &apos;%1&apos;: give a whole number of days, 0 or more</source>
-        <translation>ungültiges --older-than &apos;%1&apos;: geben Sie eine ganze Zahl von Tagen an, 0 oder mehr</translation>
+        <source>Put back %1, %2, moved to the trash on %3?</source>
+        <comment>Put back 3 files, 2.9 kB, ...</comment>
+        <translation>%1, %2, am %3 in den Papierkorb verschoben, zurücklegen?</translation>
     </message>
     <message>
-        <source>it is a Git repository</source>
-        <translation>er ist ein Git-Repository</translation>
+        <source>Nothing can be undone: the record of the last clean-up cannot be read (%1).</source>
+        <translation>Nichts kann rückgängig gemacht werden: Die Aufzeichnung der letzten Bereinigung kann nicht gelesen werden (%1).</translation>
     </message>
     <message>
-        <source>spared %1: %2</source>
-        <translation>verschont %1: %2</translation>
+        <source>The last clean-up deleted for good: it cannot be undone. Move to Trash makes a clean-up that can be.</source>
+        <translation>Die letzte Bereinigung hat endgültig gelöscht: Sie kann nicht rückgängig gemacht werden. Mit „In den Papierkorb verschieben“ lässt sich eine Bereinigung rückgängig machen.</translation>
+    </message>
+    <message>
+        <source>Nothing to undo: the last clean-up that moved files to the trash was put back, or there was none.</source>
+        <translation>Nichts rückgängig zu machen: Die letzte Bereinigung, die Dateien in den Papierkorb verschoben hat, wurde zurückgelegt, oder es gab keine.</translation>
+    </message>
+    <message>
+        <source>Put back %1 (%2).</source>
+        <comment>Put back 12 entries (3.4 MB).</comment>
+        <translation>%1 zurückgelegt (%2).</translation>
+    </message>
+    <message>
+        <source>1 entry</source>
+        <translation>1 Eintrag</translation>
+    </message>
+    <message>
+        <source>%1 entries</source>
+        <translation>%1 Einträge</translation>
+    </message>
+    <message>
+        <source>Kept in the trash, their place being taken: %1.</source>
+        <translation>Im Papierkorb behalten, weil ihr Platz belegt ist: %1.</translation>
+    </message>
+    <message>
+        <source>No longer in the trash: %1.</source>
+        <translation>Nicht mehr im Papierkorb: %1.</translation>
+    </message>
+    <message>
+        <source>Could not be put back: %1.</source>
+        <translation>Konnten nicht zurückgelegt werden: %1.</translation>
+    </message>
+    <message>
+        <source>The record of the clean-up could not be kept: %1.</source>
+        <translation>Die Aufzeichnung der Bereinigung konnte nicht gespeichert werden: %1.</translation>
+    </message>
+    <message>
+        <source>%1 is no longer in the trash.</source>
+        <translation>%1 ist nicht mehr im Papierkorb.</translation>
+    </message>
+    <message>
+        <source>%1 stays in the trash: something else is in its place.</source>
+        <translation>%1 bleibt im Papierkorb: An seinem Platz steht jetzt etwas anderes.</translation>
+    </message>
+    <message>
+        <source>%1 stays in the trash: a folder on its way is a link now.</source>
+        <translation>%1 bleibt im Papierkorb: Ein Ordner auf dem Weg dorthin ist jetzt eine Verknüpfung.</translation>
+    </message>
+    <message>
+        <source>%1 stays in the trash: %2</source>
+        <translation>%1 bleibt im Papierkorb: %2</translation>
     </message>
 </context>
 <context>
@@ -1244,7 +1326,7 @@ Varnolt wurde in C++ mit dem Qt-Toolkit geschrieben, mit dem Ziel, genau das zu 
     </message>
     <message>
         <source>&amp;Cancel</source>
-        <translation>&amp;Abbrechen</translation>
+        <translation>Abbre&amp;chen</translation>
     </message>
     <message>
         <source>Deleted %1 of %2</source>
@@ -1517,6 +1599,18 @@ Varnolt wurde in C++ mit dem Qt-Toolkit geschrieben, mit dem Ziel, genau das zu 
     <message>
         <source>Add, change or delete your own file types</source>
         <translation>Eigene Dateitypen hinzufügen, ändern oder löschen</translation>
+    </message>
+    <message>
+        <source>U&amp;ndo</source>
+        <translation>Rüc&amp;kgängig</translation>
+    </message>
+    <message>
+        <source>Ed&amp;it</source>
+        <translation>Be&amp;arbeiten</translation>
+    </message>
+    <message>
+        <source>&amp;Undo Move to Trash</source>
+        <translation>&amp;Rückgängig: In den Papierkorb verschieben</translation>
     </message>
 </context>
 <context>

@@ -190,7 +190,7 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
     outcome = reportLabel("lblOutcome");
     outcome->setTextFormat(Qt::PlainText);
     outcome->setTextInteractionFlags(Qt::NoTextInteraction);
-    undoButton = named(new QPushButton(MainWindow::tr("&Undo"), results), "btnUndo");
+    undoButton = named(new QPushButton(MainWindow::tr("U&ndo"), results), "btnUndo");
     undoButton->setVisible(false);
     auto* below = new QHBoxLayout;
     below->addWidget(outcome, 1);

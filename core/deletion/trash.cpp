@@ -237,10 +237,24 @@ std::error_code Trash::moveToTrash(int dirFd, const std::string& dirPath, const 
             }
             if (renameat2(dirFd, name.c_str(), place->files.get(), candidate.c_str(),
                           RENAME_NOREPLACE) == 0) {
-                m_moved.push_back({place->path, candidate, path + name,
-                                   static_cast<std::uint64_t>(st.st_dev),
-                                   static_cast<std::uint64_t>(st.st_ino), S_ISDIR(st.st_mode),
-                                   S_ISDIR(st.st_mode) ? 0 : std::int64_t(st.st_size)});
+                // Where it was, every link resolved: Undo puts it back
+                // there without following any.
+                if (m_resolvedFor != path) {
+                    m_resolvedFor = path;
+                    m_resolved = pathOfDirectory(dirFd, dirPath);
+                    if (!m_resolved.empty() && m_resolved.back() != '/')
+                        m_resolved += '/';
+                }
+                struct stat moved;
+                const std::int64_t changed =
+                    fstatat(place->files.get(), candidate.c_str(), &moved, AT_SYMLINK_NOFOLLOW) == 0
+                        ? std::int64_t(moved.st_ctim.tv_sec) * 1000000000 + moved.st_ctim.tv_nsec
+                        : 0;
+                m_moved.push_back(
+                    {place->path, candidate, (m_resolved.empty() ? path : m_resolved) + name,
+                     static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                     changed, S_ISDIR(st.st_mode),
+                     S_ISDIR(st.st_mode) ? 0 : std::int64_t(st.st_size)});
                 return {};
             }
             clash = errno;

@@ -26,8 +26,11 @@ namespace Varnolt {
 struct TrashedEntry {
     std::string trashDir;     // the trash directory (holding files/ and info/), every link resolved
     std::string name;         // its name in files/ (and info/NAME.trashinfo)
-    std::string originalPath; // where it was
+    std::string originalPath; // where it was, every link resolved
     std::uint64_t device = 0, inode = 0;
+    // Its status change time once in the trash, in nanoseconds: a file put
+    // under its name since, even on its freed inode, has another.
+    std::int64_t changed = 0;
     bool directory = false;
     std::int64_t bytes = 0; // what the list counted for it
 };
@@ -87,6 +90,9 @@ private:
     std::string m_homeData;
     std::vector<Place> m_places;
     std::vector<TrashedEntry> m_moved;
+    // The folder of the entry moved last, as given and with every link
+    // resolved.
+    std::string m_resolvedFor, m_resolved;
 };
 
 // A path as a trash info file stores it: its raw bytes, with every byte but

@@ -4,6 +4,7 @@
 #include "errors.h"
 #include "uniquefd.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -17,8 +18,8 @@ namespace {
 
 // The file's first line, then "When=", "Permanent=" and one line per
 // entry: trash directory, name, original path (each percent-encoded, so
-// that no byte of a name can end a field or a line), device, inode, "d"
-// or "f", bytes; fields apart by tabs.
+// that no byte of a name can end a field or a line), device, inode, status
+// change time in the trash, "d" or "f", bytes; fields apart by tabs.
 constexpr char kHeader[] = "Varnolt undo 1";
 
 std::string percentDecoded(const std::string& text, bool& ok) {
@@ -131,14 +132,14 @@ UndoRecord UndoRecord::load(const std::string& path, std::error_code& error) {
     for (size_t i = 3; i < lines.size(); ++i) {
         const std::vector<std::string> f = split(lines[i], '\t');
         TrashedEntry e;
-        bool ok = f.size() == 7;
-        std::uint64_t bytes = 0;
+        bool ok = f.size() == 8;
+        std::uint64_t bytes = 0, changed = 0;
         if (ok) {
             e.trashDir = percentDecoded(f[0], ok);
             e.name = percentDecoded(f[1], ok);
             e.originalPath = percentDecoded(f[2], ok);
             ok = ok && toNumber(f[3], e.device) && toNumber(f[4], e.inode) &&
-                 (f[5] == "d" || f[5] == "f") && toNumber(f[6], bytes);
+                 toNumber(f[5], changed) && (f[6] == "d" || f[6] == "f") && toNumber(f[7], bytes);
         }
         // A name that could reach out of the trash, or a path that is not
         // absolute, is no entry this program recorded.
@@ -147,7 +148,8 @@ UndoRecord UndoRecord::load(const std::string& path, std::error_code& error) {
             e.name.find('/') != std::string::npos || e.name.find('\0') != std::string::npos ||
             e.originalPath.find('\0') != std::string::npos)
             return damaged();
-        e.directory = f[5] == "d";
+        e.changed = static_cast<std::int64_t>(changed);
+        e.directory = f[6] == "d";
         e.bytes = static_cast<std::int64_t>(bytes);
         record.entries.push_back(std::move(e));
     }
@@ -165,8 +167,8 @@ std::error_code UndoRecord::save(const std::string& path) const {
     for (const TrashedEntry& e : entries)
         text += percentEncoded(e.trashDir) + '\t' + percentEncoded(e.name) + '\t' +
                 percentEncoded(e.originalPath) + '\t' + std::to_string(e.device) + '\t' +
-                std::to_string(e.inode) + '\t' + (e.directory ? "d" : "f") + '\t' +
-                std::to_string(e.bytes) + '\n';
+                std::to_string(e.inode) + '\t' + std::to_string(e.changed) + '\t' +
+                (e.directory ? "d" : "f") + '\t' + std::to_string(e.bytes) + '\n';
     // The settings folder, made where the window never wrote its settings.
     const size_t slash = path.rfind('/');
     for (size_t i = 1; slash != std::string::npos && i <= slash; ++i)
@@ -201,29 +203,43 @@ std::error_code UndoRecord::save(const std::string& path) const {
 namespace {
 
 // The folder at path, made (with its missing parents) where it is gone,
-// with the user's default permissions.
+// with the user's default permissions. Every folder on the way is reached
+// from the one before it without following a link: the path was recorded
+// with every link resolved, so a link on the way now is a change since,
+// and could lead anywhere (ELOOP).
 UniqueFd openOrMakeFolder(const std::string& path, std::error_code& error) {
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.isValid())
-        return fd;
-    if (errno != ENOENT) {
+    UniqueFd at(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!at.isValid()) {
         error = systemError(errno);
         return UniqueFd();
     }
-    const size_t slash = path.rfind('/');
-    const std::string parentPath = slash == 0 ? std::string("/") : path.substr(0, slash);
-    const UniqueFd parent = openOrMakeFolder(parentPath, error);
-    if (!parent.isValid())
-        return UniqueFd();
-    const std::string name = path.substr(slash + 1);
-    if (::mkdirat(parent.get(), name.c_str(), 0777) != 0 && errno != EEXIST) {
-        error = systemError(errno);
-        return UniqueFd();
+    size_t from = 1;
+    while (from < path.size()) {
+        const size_t slash = std::min(path.find('/', from), path.size());
+        const std::string part = path.substr(from, slash - from);
+        from = slash + 1;
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..") {
+            error = systemError(EINVAL);
+            return UniqueFd();
+        }
+        const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        UniqueFd next(::openat(at.get(), part.c_str(), flags));
+        if (!next.isValid() && errno == ENOENT) {
+            if (::mkdirat(at.get(), part.c_str(), 0777) != 0 && errno != EEXIST) {
+                error = systemError(errno);
+                return UniqueFd();
+            }
+            next.reset(::openat(at.get(), part.c_str(), flags));
+        }
+        if (!next.isValid()) {
+            error = systemError(errno == ENOTDIR ? ELOOP : errno);
+            return UniqueFd();
+        }
+        at = std::move(next);
     }
-    fd.reset(::openat(parent.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd.isValid())
-        error = systemError(errno);
-    return fd;
+    return at;
 }
 
 } // namespace
@@ -264,7 +280,8 @@ RestoreOutcome restoreFromTrash(const std::vector<TrashedEntry>& entries) {
         struct stat st;
         if (!trash.files.isValid() ||
             ::fstatat(trash.files.get(), e.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-            std::uint64_t(st.st_dev) != e.device || std::uint64_t(st.st_ino) != e.inode) {
+            std::uint64_t(st.st_dev) != e.device || std::uint64_t(st.st_ino) != e.inode ||
+            std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec != e.changed) {
             keep(RestoreProblem::GoneFromTrash, std::error_code());
             continue;
         }

@@ -7,7 +7,8 @@
 // (its file back from files/, its info file removed). Only the entries the
 // record names are touched, and only while they are the very ones moved
 // (the same device and inode): whatever else the trash holds is never
-// looked at.
+// looked at. An entry is the one moved while its device, inode and status
+// change time in the trash are those recorded.
 
 #include "deletion/trash.h"
 

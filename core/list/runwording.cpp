@@ -375,6 +375,8 @@ QString notRestoredText(const NotRestored& entry) {
     case RestoreProblem::PlaceTaken:
         return Texts::tr("%1 stays in the trash: something else is in its place.").arg(path);
     case RestoreProblem::Failed:
+        if (entry.error == std::errc::too_many_symbolic_link_levels)
+            return Texts::tr("%1 stays in the trash: a folder on its way is a link now.").arg(path);
         break;
     }
     return Texts::tr("%1 stays in the trash: %2")

@@ -600,10 +600,11 @@ TEST(Undo, NothingIsGuessed) {
         {"cut short", good.substr(0, good.size() - 3)},
         {"another header", "Varnolt undo 9" + good.substr(good.find('\n'))},
         {"a name reaching out of the trash",
-         good + f.t.path("data/Trash") + "\t..\t/x\t1\t2\tf\t0\n"},
-        {"a path that is not absolute", good + f.t.path("data/Trash") + "\tx\tx.bak\t1\t2\tf\t0\n"},
-        {"a bad escape", good + f.t.path("data/Trash") + "\tx%G1\t/x\t1\t2\tf\t0\n"},
-        {"a field missing", good + f.t.path("data/Trash") + "\tx\t/x\t1\t2\tf\n"},
+         good + f.t.path("data/Trash") + "\t..\t/x\t1\t2\t3\tf\t0\n"},
+        {"a path that is not absolute",
+         good + f.t.path("data/Trash") + "\tx\tx.bak\t1\t2\t3\tf\t0\n"},
+        {"a bad escape", good + f.t.path("data/Trash") + "\tx%G1\t/x\t1\t2\t3\tf\t0\n"},
+        {"a field missing", good + f.t.path("data/Trash") + "\tx\t/x\t1\t2\t3\tf\n"},
     };
     for (const auto& d : damaged) {
         SCOPED_TRACE(d.name);
@@ -657,8 +658,8 @@ TEST(Undo, FromTheTrashOfAnotherFileSystem) {
 TEST(Undo, TheQuestionAndTheSummarySayWhatComesBack) {
     UndoRecord record;
     record.when = QDateTime(QDate(2026, 12, 14), QTime(10, 0)).toSecsSinceEpoch();
-    record.entries = {{"/t", "a.bak", "/w/a.bak", 1, 2, false, 1200},
-                      {"/t", "node_modules", "/w/node_modules", 1, 3, true, 2000000}};
+    record.entries = {{"/t", "a.bak", "/w/a.bak", 1, 2, 0, false, 1200},
+                      {"/t", "node_modules", "/w/node_modules", 1, 3, 0, true, 2000000}};
     EXPECT_EQ(undoQuestionText(record),
               "Put back 1 file and 1 folder, 2.0 MB, moved to the trash on 12/14/26 10:00 AM?");
     RestoreOutcome outcome;

@@ -25,6 +25,7 @@
 // 1); a failure prints its seed and the shortest sequence of actions that
 // still fails.
 
+#include "deletion/trashundo.h"
 #include "git/vcsrecords.h"
 #include "mainwindow.h"
 #include "printdialog.h"
@@ -58,6 +59,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -102,6 +104,7 @@ enum class Kind {
     Restock,
     DeleteSelected,
     ChangeAge,
+    Undo,
 };
 
 const char* const kKindNames[] = {"BuildList",
@@ -126,7 +129,8 @@ const char* const kKindNames[] = {"BuildList",
                                   "Select",
                                   "Restock",
                                   "DeleteSelected",
-                                  "ChangeAge"};
+                                  "ChangeAge",
+                                  "Undo"};
 
 struct Action {
     Kind kind;
@@ -203,7 +207,8 @@ std::vector<Action> generate(std::uint64_t seed) {
                                                        {Kind::Select, 8},
                                                        {Kind::Restock, 4},
                                                        {Kind::DeleteSelected, 6},
-                                                       {Kind::ChangeAge, 2}};
+                                                       {Kind::ChangeAge, 2},
+                                                       {Kind::Undo, 4}};
     int total = 0;
     for (const auto& w : weights)
         total += w.second;
@@ -382,6 +387,7 @@ public:
     // Called by the boxes.
     void confirmed(const QByteArray& path);
     void confirmedList();
+    void undoConfirmed() { m_undoConfirmed = true; }
     std::string& problem() { return m_problem; }
 
 private:
@@ -453,6 +459,25 @@ private:
         int current;
     };
     std::optional<Removal> m_removal;
+
+    // An Undo given while the last clean-up could be undone: the project
+    // as it stood, and each recorded entry with what the trash held of it
+    // (nothing once it was emptied from there) and whether its place was
+    // free.
+    struct UndoEntry {
+        TrashedEntry entry;
+        std::optional<std::map<std::string, std::string>> inTrash;
+        bool placeFree;
+    };
+    struct UndoCheck {
+        std::map<std::string, std::string> before;
+        std::vector<UndoEntry> entries;
+    };
+    std::optional<UndoCheck> m_undo;
+    bool m_undoConfirmed = false;
+    void prepareUndo(const Action& a);
+    void checkUndo(const Action& a);
+    std::map<std::string, std::string> undoScope() const;
 };
 
 QMessageBox::StandardButton RandomBoxes::ask(const QString& text, QMessageBox::Icon,
@@ -496,6 +521,8 @@ QMessageBox::StandardButton RandomBoxes::ask(const QString& text, QMessageBox::I
                         text.contains("Are you sure you want to move this folder");
     if (overall && answer == QMessageBox::Yes)
         m_sequence.confirmedList();
+    if (text.startsWith("Put back ") && answer == QMessageBox::Yes)
+        m_sequence.undoConfirmed();
     if ((single || folder) && answer == QMessageBox::YesToAll)
         m_sequence.confirmedList();
     if ((single || folder) && answer == QMessageBox::Yes) {
@@ -776,6 +803,24 @@ void Sequence::perform(const Action& a) {
             break;
         }
         break;
+    case Kind::Undo:
+        prepareUndo(a);
+        switch (via(a.a)) {
+        case 0:
+            if (c.btnUndo->isVisibleTo(&w))
+                c.btnUndo->click();
+            break;
+        case 1:
+            key(&w, Qt::Key_N, Qt::AltModifier);
+            break;
+        case 2:
+            c.mnuUndoMoveToTrash->trigger();
+            break;
+        case 3:
+            key(&w, Qt::Key_Z, Qt::ControlModifier);
+            break;
+        }
+        break;
     case Kind::DeleteSelected: {
         // Half the time the rows chosen before (perhaps while the list
         // filled) are the ones deleted.
@@ -1031,6 +1076,8 @@ void Sequence::chooseRows(std::uint32_t how, std::uint32_t seed) {
 }
 
 void Sequence::check(const Action& a, bool wasBusy, const TestSupport::MainWindowControls& c) {
+    if (a.kind == Kind::Undo)
+        checkUndo(a);
     // Rows that join a filling list or a run's end never become selected:
     // what is selected now is what was, less the rows that went.
     const std::set<QByteArray> chosen = selectedPaths();
@@ -1134,6 +1181,131 @@ void Sequence::check(const Action& a, bool wasBusy, const TestSupport::MainWindo
     }
     scanDirs();
     (void)wasBusy;
+}
+
+// Every entry below root by its path: its kind and, for a file, its
+// contents; for a link, its target.
+std::map<std::string, std::string> contentsBelow(const std::string& root) {
+    std::map<std::string, char> kinds;
+    std::map<std::string, std::string> out;
+    struct stat st;
+    if (lstat(root.c_str(), &st) != 0)
+        return out;
+    if (!S_ISDIR(st.st_mode))
+        kinds[root] = S_ISLNK(st.st_mode) ? 'l' : 'f';
+    else
+        scan(root, kinds);
+    for (const auto& [path, kind] : kinds) {
+        std::string facts(1, kind);
+        if (kind == 'f') {
+            facts += TestSupport::readAll(path);
+        } else if (kind == 'l') {
+            char target[4096];
+            const ssize_t n = readlink(path.c_str(), target, sizeof target);
+            facts.append(target, n > 0 ? size_t(n) : 0);
+        }
+        out[path.substr(root.size())] = facts;
+    }
+    return out;
+}
+
+// The project and the twin tree beside it, by their whole paths.
+std::map<std::string, std::string> Sequence::undoScope() const {
+    std::map<std::string, std::string> out;
+    for (const char* tree : {"proj", "twin"})
+        for (auto& [rel, facts] : contentsBelow(m_home.path(tree)))
+            out[m_home.path(tree) + rel] = facts;
+    return out;
+}
+
+void Sequence::prepareUndo(const Action& a) {
+    m_undo.reset();
+    m_undoConfirmed = false;
+    if (m_window->session().isBusy())
+        return;
+    std::error_code error;
+    const UndoRecord record = UndoRecord::load(m_window->session().undoRecordPath(), error);
+    if (error || !record.canUndo())
+        return;
+    // Meanwhile, as a user might: one entry emptied from the trash, or its
+    // place taken by a new file.
+    const TrashedEntry& meddled = record.entries[a.b % record.entries.size()];
+    struct stat st;
+    if (a.b % 5 == 0) {
+        std::filesystem::remove_all(meddled.trashDir + "/files/" + meddled.name);
+        std::filesystem::remove(meddled.trashDir + "/info/" + meddled.name + ".trashinfo");
+    } else if (a.b % 5 == 1 && lstat(meddled.originalPath.c_str(), &st) != 0) {
+        const std::string folder = meddled.originalPath.substr(0, meddled.originalPath.rfind('/'));
+        std::filesystem::create_directories(folder);
+        std::ofstream(meddled.originalPath) << "taken meanwhile";
+    }
+    UndoCheck u;
+    u.before = undoScope();
+    for (const TrashedEntry& e : record.entries) {
+        UndoEntry ue{e, std::nullopt, lstat(e.originalPath.c_str(), &st) != 0};
+        const std::string trashed = e.trashDir + "/files/" + e.name;
+        if (lstat(trashed.c_str(), &st) == 0 && std::uint64_t(st.st_dev) == e.device &&
+            std::uint64_t(st.st_ino) == e.inode)
+            ue.inTrash = contentsBelow(trashed);
+        u.entries.push_back(std::move(ue));
+    }
+    m_undo = std::move(u);
+}
+
+// After Undo the project is what it was before, with every entry still in
+// the trash and free to come back put back whole, byte for byte; whatever
+// took an entry's place meanwhile is untouched and the entry stays in the
+// trash. Without the user's yes, nothing changes.
+void Sequence::checkUndo(const Action& a) {
+    if (!m_undo)
+        return;
+    const UndoCheck u = std::move(*m_undo);
+    m_undo.reset();
+    if (std::getenv("VARNOLT_RANDOM_TRACE")) {
+        const RestoreOutcome& r = m_window->session().lastRestore();
+        std::fprintf(stderr, "  undo: %d back, %zu not:", r.restored, r.notRestored.size());
+        for (const NotRestored& n : r.notRestored)
+            std::fprintf(stderr, " %s (%d, %s)", n.entry.originalPath.c_str(), int(n.problem),
+                         n.error.message().c_str());
+        std::fprintf(stderr, "\n");
+        for (const UndoEntry& e : u.entries) {
+            struct stat st;
+            std::fprintf(stderr, "  entry %s in trash %d free %d now %d\n",
+                         e.entry.originalPath.c_str(), e.inTrash ? int(e.inTrash->size()) : -1,
+                         e.placeFree, lstat(e.entry.originalPath.c_str(), &st) == 0);
+        }
+    }
+    std::map<std::string, std::string> expected = u.before;
+    for (const UndoEntry& e : u.entries) {
+        const std::string trashed = e.entry.trashDir + "/files/" + e.entry.name;
+        const bool back = m_undoConfirmed && e.inTrash && e.placeFree;
+        if (back) {
+            for (const auto& [rel, facts] : *e.inTrash)
+                expected[e.entry.originalPath + rel] = facts;
+            if (contentsBelow(trashed).size() > 0)
+                fail("after " + describe(a) + ": " + e.entry.originalPath +
+                     " came back, and is still in the trash");
+        } else if (e.inTrash && contentsBelow(trashed) != *e.inTrash) {
+            fail("after " + describe(a) + ": " + e.entry.originalPath +
+                 " did not come back, and its copy in the trash changed");
+        }
+    }
+    const std::map<std::string, std::string> now = undoScope();
+    // An entry goes back where it was, every link resolved: into the twin
+    // tree where a folder of the project had moved there.
+    m_twin.clear();
+    scan(m_home.path("twin"), m_twin);
+    if (now != expected) {
+        std::string what;
+        for (const auto& [path, facts] : expected)
+            if (!now.count(path) || now.at(path) != facts)
+                what += " " + path + (now.count(path) ? " differs;" : " is missing;");
+        for (const auto& [path, facts] : now)
+            if (!expected.count(path))
+                what += " " + path + " is new;";
+        fail("after " + describe(a) + (m_undoConfirmed ? ", answered yes" : ", not confirmed") +
+             ": the project is not what it was before the clean-up:" + what.substr(0, 600));
+    }
 }
 
 void Sequence::scanDirs() {
