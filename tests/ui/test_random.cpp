@@ -1282,6 +1282,11 @@ void Sequence::checkUndo(const Action& a) {
         if (back) {
             for (const auto& [rel, facts] : *e.inTrash)
                 expected[e.entry.originalPath + rel] = facts;
+            // A folder on the way that was gone is made again.
+            for (size_t slash = e.entry.originalPath.rfind('/');
+                 slash != std::string::npos && slash > m_home.path("proj").size();
+                 slash = e.entry.originalPath.rfind('/', slash - 1))
+                expected.emplace(e.entry.originalPath.substr(0, slash), "d");
             if (contentsBelow(trashed).size() > 0)
                 fail("after " + describe(a) + ": " + e.entry.originalPath +
                      " came back, and is still in the trash");
