@@ -276,10 +276,14 @@ RestoreOutcome restoreFromTrash(const std::vector<TrashedEntry>& entries) {
             found = trashes.emplace(e.trashDir, std::move(o)).first;
         }
         const Opened& trash = found->second;
+        // A trash out of reach (a drive not mounted now) still holds it.
+        if (!trash.files.isValid()) {
+            keep(RestoreProblem::Failed, trash.error);
+            continue;
+        }
         // The very entry moved, or nothing of ours.
         struct stat st;
-        if (!trash.files.isValid() ||
-            ::fstatat(trash.files.get(), e.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        if (::fstatat(trash.files.get(), e.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
             std::uint64_t(st.st_dev) != e.device || std::uint64_t(st.st_ino) != e.inode ||
             std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec != e.changed) {
             keep(RestoreProblem::GoneFromTrash, std::error_code());

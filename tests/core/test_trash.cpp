@@ -556,6 +556,22 @@ TEST(Undo, WhatCannotComeBackStaysOrIsNamed) {
     }
 }
 
+// A trash out of reach (its drive not mounted now) keeps every entry for
+// the next Undo.
+TEST(Undo, ATrashOutOfReachKeepsItsEntries) {
+    UndoFixture f;
+    const auto before = snapshot(f.t.path("start"));
+    ASSERT_EQ(f.cleanUp().deleted, 6);
+    ASSERT_EQ(rename(f.t.path("data").c_str(), f.t.path("away").c_str()), 0);
+    const RestoreOutcome out = undoRecordedCleanUp(f.record);
+    EXPECT_EQ(out.restored, 0);
+    ASSERT_EQ(out.notRestored.size(), 6u);
+    EXPECT_EQ(out.notRestored[0].problem, RestoreProblem::Failed);
+    ASSERT_EQ(rename(f.t.path("away").c_str(), f.t.path("data").c_str()), 0);
+    EXPECT_EQ(undoRecordedCleanUp(f.record).restored, 6);
+    EXPECT_EQ(snapshot(f.t.path("start")), before);
+}
+
 // A folder on the way that is gone is made again, with the permissions a
 // new folder gets.
 TEST(Undo, AFolderOnTheWayIsMadeAgain) {
