@@ -1164,6 +1164,13 @@ void Sequence::check(const Action& a, bool wasBusy, const TestSupport::MainWindo
     m_tree.swap(now);
     std::map<std::string, char> twin;
     scan(m_home.path("twin"), twin);
+    // An Undo (given by whatever key reached its button) puts entries back
+    // where they were, in the twin tree where a folder of the project had
+    // moved there: what comes back there is no change.
+    if (m_undoConfirmed)
+        for (const auto& entry : twin)
+            m_twin.insert(entry);
+    m_undoConfirmed = false;
     // A folder gone whole was confirmed as "name/".
     for (auto it = m_twin.begin(); it != m_twin.end();)
         it = !twin.count(it->first) && confirmed(it->second == 'd' ? it->first + "/" : it->first)
