@@ -1244,7 +1244,12 @@ void Sequence::prepareUndo(const Action& a) {
     } else if (a.b % 5 == 1 && lstat(meddled.originalPath.c_str(), &st) != 0) {
         const std::string folder = meddled.originalPath.substr(0, meddled.originalPath.rfind('/'));
         std::filesystem::create_directories(folder);
-        std::ofstream(meddled.originalPath) << "taken meanwhile";
+        // A folder's place taken by a folder: the tree stays one the other
+        // actions can work in.
+        if (meddled.directory)
+            std::filesystem::create_directory(meddled.originalPath);
+        else
+            std::ofstream(meddled.originalPath) << "taken meanwhile";
     }
     UndoCheck u;
     u.before = undoScope();
