@@ -549,11 +549,11 @@ int listOrDelete(const Options& o, bool outputClosed) {
     CleanupSession session;
     session.setUndoRecordPath(undoRecordPath(settings));
     SearchRequest request = SearchRequest::forTypes(choice.types, choice.chosen, dir);
-    request.exclude = exclude;
-    request.includeSubdirs = o.subdirs.value_or(stored.includeSubdirs);
-    request.olderThanDays = olderThanDays;
+    request.filters.exclude = exclude;
+    request.filters.includeSubdirs = o.subdirs.value_or(stored.includeSubdirs);
+    request.filters.olderThanDays = olderThanDays;
     const bool spareTracked = o.spareTracked.value_or(stored.spareTracked);
-    request.spareTracked = spareTracked;
+    request.filters.spareTracked = spareTracked;
     // Only a deletion's summary and JSON say sizes (a folder's is its
     // files' sum).
     request.readFacts = o.remove || o.json;

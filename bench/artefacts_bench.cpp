@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
         Varnolt::SearchRequest request;
         request.startDir = QByteArray::fromStdString(copyOurs);
         request.masks = QStringList{"node_modules/@package.json"};
-        request.includeSubdirs = true;
+        request.filters.includeSubdirs = true;
         if (session.buildList(request))
             throw std::runtime_error("cannot list " + copyOurs);
         Varnolt::DeleteOptions options;
@@ -237,7 +237,7 @@ int main(int argc, char** argv) {
         Varnolt::CleanupSession session;
         Varnolt::SearchRequest request = Varnolt::SearchRequest::forTypes(
             Varnolt::fileTypeCatalogue(), types, QByteArray::fromStdString(data));
-        request.spareTracked = false;
+        request.filters.spareTracked = false;
         const double t0 = Bench::nowSeconds();
         if (session.buildList(request))
             throw std::runtime_error("cannot list " + data);

@@ -221,9 +221,9 @@ int main(int argc, char** argv) {
         std::vector<double> tSpare, tPlain;
         int listedSpare = 0, sparedSpare = 0, listedPlain = 0, sparedPlain = 0;
         for (int r = 0; r < rounds; ++r) {
-            request.spareTracked = true;
+            request.filters.spareTracked = true;
             tSpare.push_back(buildSeconds(request, listedSpare, sparedSpare));
-            request.spareTracked = false;
+            request.filters.spareTracked = false;
             tPlain.push_back(buildSeconds(request, listedPlain, sparedPlain));
         }
         o = Bench::median(tSpare);

@@ -571,10 +571,10 @@ void MainWindow::buildList() {
     }
     m_focusBefore = QApplication::focusWidget();
     request.startDir = m_ui.directories->directory();
-    request.olderThanDays = m_ui.olderThan->value();
-    request.includeSubdirs = m_ui.includeSubdirs->isChecked();
-    request.exclude = exclude;
-    request.spareTracked = m_ui.spareAction->isChecked();
+    request.filters.olderThanDays = m_ui.olderThan->value();
+    request.filters.includeSubdirs = m_ui.includeSubdirs->isChecked();
+    request.filters.exclude = exclude;
+    request.filters.spareTracked = m_ui.spareAction->isChecked();
     m_session.startBuildList(request);
     if (!m_session.isSearching())
         return;

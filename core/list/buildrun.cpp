@@ -22,10 +22,10 @@ namespace Varnolt {
 namespace {
 TreeWalker::Options walkOptions(const SearchRequest& request, bool stepped) {
     TreeWalker::Options options;
-    options.includeSubdirs = request.includeSubdirs;
+    options.includeSubdirs = request.filters.includeSubdirs;
     options.threads = stepped ? 1 : 0;
     // An age asks for every entry's time.
-    options.readFacts = request.readFacts || request.olderThanDays > 0;
+    options.readFacts = request.readFacts || request.filters.olderThanDays > 0;
     return options;
 }
 } // namespace
@@ -84,9 +84,9 @@ public:
             m_rootPath.pop_back();
         if (const std::optional<std::string> above = projectAt(m_rootPath))
             m_aboveProject = m_run.m_collector.projectNumber(*above);
-        if (m_run.m_request.olderThanDays > 0)
+        if (m_run.m_request.filters.olderThanDays > 0)
             m_cut = static_cast<std::int64_t>(std::time(nullptr)) -
-                    std::int64_t(m_run.m_request.olderThanDays) * 86400;
+                    std::int64_t(m_run.m_request.filters.olderThanDays) * 86400;
     }
     void entered(int, std::string_view) override {
         m_run.m_totalDirs.fetch_add(1, std::memory_order_relaxed);
@@ -200,14 +200,14 @@ std::error_code BuildRun::search(SearchOutcome& outcome) {
         return Errc::VersionControlRecords;
     outcome.root = root.identity();
     std::vector<std::string> skipped;
-    for (const QString& pattern : m_request.exclude)
+    for (const QString& pattern : m_request.filters.exclude)
         skipped.push_back(pattern.toUtf8().toStdString());
     const MaskSet exclude(skipped);
     TreeWalker::Options options = walkOptions(m_request, bool(m_stepHook));
     if (!exclude.isEmpty())
         options.exclude = &exclude;
     std::optional<VersionControl> git;
-    if (m_request.listIgnored || m_request.spareTracked) {
+    if (m_request.listIgnored || m_request.filters.spareTracked) {
         std::string start = root.path();
         if (start.size() > 1 && start.back() == '/')
             start.pop_back();

@@ -26,21 +26,16 @@ namespace Varnolt {
 struct SearchRequest {
     QByteArray startDir;
     QStringList masks;
-    bool includeSubdirs = true;
+    // Subfolders, age, Skip folders, Git sparing.
+    ListFilters filters;
     QString fileType; // how the list names it
     // The names of the types that list entries, and the type of each mask
     // (by its place in typeNames); masks without one list under the first.
     QStringList typeNames;
     std::vector<int> maskTypes;
-    // Only entries whose time (a folder's newest file's) is older than
-    // this many days are listed; 0: any.
-    int olderThanDays = 0;
-    // Whether the files' sizes and times are read (the window shows them).
+    // Whether the files' sizes and times are read (the window shows them;
+    // a list that may be deleted needs them).
     bool readFacts = true;
-    // Shell patterns of folder names never entered.
-    QStringList exclude;
-    // Files a Git repository tracks are left out of the list.
-    bool spareTracked = false;
     // What Git ignores is listed instead of what masks match.
     bool listIgnored = false;
 

@@ -193,7 +193,7 @@ bool CleanupSession::prepareSearch(const SearchRequest& request) {
     m_facts = ListFacts();
     m_facts.startDir = request.startDir;
     m_facts.fileType = request.fileType;
-    m_facts.includeSubdirs = request.includeSubdirs;
+    m_facts.includeSubdirs = request.filters.includeSubdirs;
     m_facts.gitIgnored = request.listIgnored;
     m_search = SearchOutcome();
     m_refreshFailure.clear();

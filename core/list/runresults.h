@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -19,11 +20,39 @@
 
 namespace Varnolt {
 
+// The choices besides the folder and the file type that decide what a list
+// holds: the same for the window and the command line, named wherever a
+// list is shown or deleted.
+struct ListFilters {
+    bool includeSubdirs = true;
+    // Only entries older than this many days (a folder by its newest
+    // file); 0: any age.
+    int olderThanDays = 0;
+    // Shell patterns of folder names never entered (Skip folders).
+    QStringList exclude;
+    // What Git tracks is never listed.
+    bool spareTracked = false;
+
+    bool operator==(const ListFilters& other) const {
+        return includeSubdirs == other.includeSubdirs && olderThanDays == other.olderThanDays &&
+               exclude == other.exclude && spareTracked == other.spareTracked;
+    }
+    bool operator!=(const ListFilters& other) const { return !(*this == other); }
+};
+
 // What a list was built from.
 struct ListFacts {
     QByteArray startDir;
     QString fileType; // the file type's description (or the masks given)
-    bool includeSubdirs = false;
+    ListFilters filters;
+    // When the search began, in nanoseconds since the epoch: an entry whose
+    // status changed later (a write, a rename into place, a chmod: the
+    // kernel sets the change time, which nobody can set back) is never
+    // deleted from this list.
+    std::int64_t builtAt = 0;
+    // With an age: entries were listed only when older than this time
+    // (seconds since the epoch); 0 for any age.
+    std::int64_t ageCut = 0;
     // The search ran to its end; a cancelled or failed one did not.
     bool complete = false;
     // The start directory as it was then; none when it could not be opened.
@@ -39,6 +68,8 @@ struct ListFacts {
 struct ShownNow {
     QByteArray directory;
     QString fileType;
+    // The filters shown now; none: not compared.
+    std::optional<ListFilters> filters;
 };
 
 // A folder the search could not read, and why.

@@ -177,6 +177,24 @@ QString deletionStoppedText(bool toTrash, const DeleteSummary& summary) {
                : Texts::tr("Deleting stopped: %1 What was not deleted stays in the list.").arg(why);
 }
 
+QString filtersText(const ListFilters& filters) {
+    QStringList parts;
+    parts << (filters.includeSubdirs ? Texts::tr("with subfolders")
+                                     : Texts::tr("without subfolders"));
+    parts << (filters.olderThanDays > 0
+                  ? (filters.olderThanDays == 1
+                         ? Texts::tr("older than 1 day")
+                         : Texts::tr("older than %1 days")
+                               .arg(QLocale().toString(filters.olderThanDays)))
+                  : Texts::tr("any age"));
+    parts << (filters.exclude.isEmpty()
+                  ? Texts::tr("no skipped folders")
+                  : Texts::tr("skipping %1").arg(filters.exclude.join(QStringLiteral(", "))));
+    parts << (filters.spareTracked ? Texts::tr("Git-tracked files spared")
+                                   : Texts::tr("Git-tracked files not spared"));
+    return parts.join(QStringLiteral(", "));
+}
+
 QStringList deletionNotices(const ListFacts& facts, const ShownNow& shown) {
     QStringList lines;
     if (!shown.directory.isEmpty() && shown.directory != facts.startDir)

@@ -28,6 +28,10 @@ QString tallyText(const ListTally& tally);
 // A run that a failure stopped before its end (DeleteSummary::stoppedBy):
 // why, and that what is left stays listed.
 QString deletionStoppedText(bool toTrash, const DeleteSummary& summary);
+// The filters a list was built with, in one line: "with subfolders, any
+// age, no skipped folders, Git-tracked files spared" (the same words in the
+// caption's tooltip, the questions, --verbose and the dry run).
+QString filtersText(const ListFilters& filters);
 // The lines that come before a deletion's questions when the list was not
 // built from what the window shows now.
 QStringList deletionNotices(const ListFacts& facts, const ShownNow& shown);

@@ -60,7 +60,7 @@ std::vector<std::string> expectedLines(const std::vector<TestSupport::SourceTree
 SearchRequest artefactsIn(const std::string& dir) {
     SearchRequest request = SearchRequest::forTypes(fileTypeCatalogue(), {kProjectArtefacts},
                                                     QByteArray::fromStdString(dir));
-    request.spareTracked = false;
+    request.filters.spareTracked = false;
     return request;
 }
 
@@ -225,7 +225,7 @@ TEST(AllArtefacts, OlderThanKeepsExactlyWhatIsOlder) {
     for (const int days : {1, 5, 12, 19, 30}) {
         SCOPED_TRACE(days);
         SearchRequest request = artefactsIn(t.path("src"));
-        request.olderThanDays = days;
+        request.filters.olderThanDays = days;
         request.readFacts = false; // an age reads the times all the same
         CleanupSession session;
         ASSERT_FALSE(session.buildList(request));
@@ -280,7 +280,7 @@ TEST(AllArtefacts, WhatGitSparedIsNamedWithWhatKeptIt) {
     t.file("app/lib/nested/target/y.o");
     TestSupport::GitRepo inner(t.path("app/lib/nested/target/sub"));
     SearchRequest request = artefactsIn(t.path("app"));
-    request.spareTracked = true;
+    request.filters.spareTracked = true;
     CleanupSession session;
     ASSERT_FALSE(session.buildList(request));
     ASSERT_EQ(session.results().count(), 1);

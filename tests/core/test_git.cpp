@@ -953,13 +953,13 @@ TEST(VersionControl, ARepositoryBeyondTheLongestPathKeepsWhatItTracks) {
     close(fd);
     CleanupSession session;
     SearchRequest request = TestSupport::search(t.path("d"), {"*.bak"});
-    request.spareTracked = true;
+    request.filters.spareTracked = true;
     ASSERT_FALSE(session.buildList(request));
     EXPECT_EQ(session.filesListed(), 0);
     EXPECT_EQ(session.undecided(), 2);
     EXPECT_EQ(session.gitProblems().size(), 1u);
     // Listed without sparing, then deleted with it: asked again, kept.
-    request.spareTracked = false;
+    request.filters.spareTracked = false;
     ASSERT_FALSE(session.buildList(request));
     ASSERT_EQ(session.filesListed(), 2);
     TestSupport::ScriptedQuestions questions;
@@ -1353,7 +1353,7 @@ TEST(VersionControl, DeleteAllAsksGitAgainBeforeEachEntry) {
         if (c.gitType)
             request = SearchRequest::forType(fileTypeCatalogue()[kGitIgnoredFileType],
                                              QByteArray::fromStdString(start));
-        request.spareTracked = true;
+        request.filters.spareTracked = true;
         ASSERT_FALSE(session.buildList(request));
         ASSERT_EQ(session.filesListed(), 3);
         if (c.unreadable) {

@@ -54,7 +54,7 @@ inline Varnolt::SearchRequest search(const std::string& dir, const QStringList& 
     Varnolt::SearchRequest r;
     r.startDir = QByteArray::fromStdString(dir);
     r.masks = masks;
-    r.includeSubdirs = subdirs;
+    r.filters.includeSubdirs = subdirs;
     return r;
 }
 
