@@ -59,6 +59,17 @@ public:
                 .toStdString();
         case Errc::DamagedRecord:
             return Texts::tr("the record of the last clean-up is damaged").toStdString();
+        case Errc::ChangedSinceListed:
+            return Texts::tr("changed since the list was built").toStdString();
+        case Errc::NewerNow:
+            return Texts::tr("newer than the age the list was built with now").toStdString();
+        case Errc::NoLongerListed:
+            return Texts::tr("the list's file type or Skip folders no longer take it")
+                .toStdString();
+        case Errc::TrackedNow:
+            return Texts::tr("tracked by Git now").toStdString();
+        case Errc::UndecidedNow:
+            return Texts::tr("Git cannot tell now whether it keeps it").toStdString();
         case Errc::RunFailed:
             return Texts::tr("a failure the program did not expect").toStdString();
         case Errc::UntrustedLink:

@@ -39,6 +39,13 @@ enum class Errc {
     RunFailed,             // a failure the program did not expect stopped a run
     BrowseOnly,            // masks that match every name never build a list
     DamagedRecord,         // a record of the program's own that cannot be read whole
+    // An entry the list's own rules, asked again just before it goes, would
+    // no longer list: it is kept.
+    ChangedSinceListed, // its status changed after the list was built
+    NewerNow,           // it is no longer older than the age the list asked for
+    NoLongerListed,     // its masks, the folder markers or Skip folders no longer list it
+    TrackedNow,         // Git tracks it by now
+    UndecidedNow,       // Git cannot tell by now whether it keeps it
 };
 
 const std::error_category& programCategory();

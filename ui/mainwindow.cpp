@@ -388,7 +388,11 @@ void MainWindow::updateCaption() {
     if (const QString plain = withoutMnemonic(name); shown.startsWith(plain))
         shown.replace(0, plain.size(), name);
     m_ui.results->setTitle(shown);
-    m_ui.results->setToolTip(resultsCaption(tally, dir, facts, searching));
+    m_ui.results->setToolTip(
+        facts.startDir.isEmpty()
+            ? QString()
+            : resultsCaption(tally, dir, facts, searching) + QLatin1Char('\n') +
+                  tr("Filters: %1").arg(filtersText(facts.filters)));
 }
 
 void MainWindow::setRunning(bool on) {
@@ -571,10 +575,7 @@ void MainWindow::buildList() {
     }
     m_focusBefore = QApplication::focusWidget();
     request.startDir = m_ui.directories->directory();
-    request.filters.olderThanDays = m_ui.olderThan->value();
-    request.filters.includeSubdirs = m_ui.includeSubdirs->isChecked();
-    request.filters.exclude = exclude;
-    request.filters.spareTracked = m_ui.spareAction->isChecked();
+    request.filters = shownFilters();
     m_session.startBuildList(request);
     if (!m_session.isSearching())
         return;
@@ -583,6 +584,15 @@ void MainWindow::buildList() {
     showCounts(0, 0);
     // Empty and disabled until the first match: no "<none>" while searching.
     updateListState(false);
+}
+
+ListFilters MainWindow::shownFilters() const {
+    ListFilters filters;
+    filters.olderThanDays = m_ui.olderThan->value();
+    filters.includeSubdirs = m_ui.includeSubdirs->isChecked();
+    filters.exclude = excludePatterns(m_ui.exclude->text());
+    filters.spareTracked = m_ui.spareAction->isChecked();
+    return filters;
 }
 
 void MainWindow::deleteAll() {
@@ -607,7 +617,7 @@ void MainWindow::startDeletion(DeleteScope scope) {
     options.matchUnits = m_ui.match->isChecked();
     options.toTrash = toTrash;
     options.spareTracked = m_ui.spareAction->isChecked();
-    options.shown = {m_ui.directories->directory(), chosenTypes().fileType};
+    options.shown = {m_ui.directories->directory(), chosenTypes().fileType, shownFilters()};
     m_questions = std::make_unique<MessageBoxQuestions>();
     if (scope == DeleteScope::Selected)
         m_session.startDeleteSelected(rows, options, *m_questions);

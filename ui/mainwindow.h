@@ -109,6 +109,8 @@ private:
     void showDirectory();
     // A search for the types chosen in the box (from the folder shown).
     SearchRequest chosenTypes() const;
+    // The filters the window shows now: what Build List would search with.
+    ListFilters shownFilters() const;
     void showSparedEntries();
 
     CleanupSession m_session;

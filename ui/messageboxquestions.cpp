@@ -18,6 +18,12 @@ bool MessageBoxQuestions::confirmAll(const QString& text, Gravity gravity) {
                               QMessageBox::Yes, QMessageBox::No) == QMessageBox::Yes;
 }
 
+bool MessageBoxQuestions::confirmMost(const QString& text, Gravity) {
+    // Always a warning, and No unless the user says otherwise.
+    return messageBoxes().ask(text, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No,
+                              QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
 void MessageBoxQuestions::inform(const QString& text) {
     messageBoxes().ask(text, QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok,
                        QMessageBox::Ok);

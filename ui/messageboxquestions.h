@@ -15,6 +15,7 @@ public:
     AfterFailure failed(const QByteArray& path, std::error_code error,
                         const QString& text) override;
     void folderChanged(const QString& text) override;
+    bool confirmMost(const QString& text, Gravity gravity) override;
 };
 
 } // namespace Varnolt

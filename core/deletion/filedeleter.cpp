@@ -22,8 +22,6 @@
 
 namespace Varnolt {
 
-namespace {} // namespace
-
 FileDeleter::FileDeleter(const RootDir& root, Trash* toTrash)
     : m_root(root), m_trash(toTrash), m_cursor(root.fd(), O_PATH, DirCursor::ResolveEachTime),
       m_rootInRecords(inRecordsAt(pathOfDirectory(root.fd(), root.path()))) {}
@@ -74,6 +72,11 @@ std::error_code FileDeleter::remove(const std::string& path, std::int64_t* freed
         return systemError(EISDIR);
     if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR))
         return Errc::MarkedReadOnly;
+    // The list's rules, asked again on the entry as it stands now.
+    if (m_check)
+        if (const std::error_code kept =
+                m_check->entry(fd, std::string_view(path).substr(m_root.path().size()), false, st))
+            return kept;
     if (m_trash) {
         // Renamed from the directory reached above, never looked up again.
         const std::string dir = path.substr(0, path.rfind('/'));
@@ -96,7 +99,16 @@ namespace {
 // holds version control's records (come since the search) is left whole,
 // before anything in it goes.
 std::error_code emptyOne(int fd, std::vector<std::string>& subdirs, std::string& failedName,
-                         std::int64_t& freed) {
+                         std::int64_t& freed, const RemovalCheck* check) {
+    // The directory itself: a name added, removed or renamed in it since
+    // the list was built changed it.
+    if (check) {
+        struct stat self;
+        if (fstat(fd, &self) != 0)
+            return systemError(errno);
+        if (const std::error_code kept = check->inside(self))
+            return kept;
+    }
     std::vector<std::string> files;
     std::string records;
     GitFolderSigns signs;
@@ -129,6 +141,9 @@ std::error_code emptyOne(int fd, std::vector<std::string>& subdirs, std::string&
         }
         if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR))
             return fail(Errc::MarkedReadOnly);
+        if (check)
+            if (const std::error_code kept = check->inside(st))
+                return fail(kept);
         // Without AT_REMOVEDIR a directory that took the name meanwhile is
         // never removed.
         if (unlinkat(fd, name.c_str(), 0) != 0)
@@ -151,8 +166,9 @@ std::error_code emptyOne(int fd, std::vector<std::string>& subdirs, std::string&
 // that a single large folder goes as fast as the disk allows.
 class FolderRemoval {
 public:
-    FolderRemoval(int topFd, std::uint64_t device, ThreadBudget* budget, WaitPolicy growth)
-        : m_topFd(topFd), m_device(device), m_budget(budget), m_growth(growth) {}
+    FolderRemoval(int topFd, std::uint64_t device, ThreadBudget* budget, WaitPolicy growth,
+                  const RemovalCheck* check)
+        : m_topFd(topFd), m_device(device), m_budget(budget), m_growth(growth), m_check(check) {}
     FolderRemoval(const FolderRemoval&) = delete;
     FolderRemoval& operator=(const FolderRemoval&) = delete;
     ~FolderRemoval() {
@@ -224,7 +240,7 @@ private:
             if (isMountPoint(fd.get(), m_device))
                 error = Errc::HoldsMountPoint;
             else
-                error = emptyOne(fd.get(), subdirs, failedName, freed);
+                error = emptyOne(fd.get(), subdirs, failedName, freed, m_check);
             const bool waited = gauge.waited();
             if (error) {
                 end(error, dir, failedName);
@@ -401,6 +417,7 @@ private:
     const std::uint64_t m_device;
     ThreadBudget* const m_budget;
     const WaitPolicy m_growth;
+    const RemovalCheck* const m_check;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<Dir*> m_pending;
@@ -411,6 +428,46 @@ private:
     std::string m_failedAt;
     std::list<std::thread> m_helpers;
     std::list<std::int64_t> m_helperFreed;
+};
+
+// Goes through a folder and asks the check about everything in it, the
+// folder itself included; the first entry it keeps stops the walk.
+class UnchangedInside final : public SubtreeVisitor {
+public:
+    explicit UnchangedInside(const RemovalCheck& check) : m_check(check) {}
+    std::error_code enter(int fd, const std::string&, std::vector<std::string>& subdirs,
+                          std::string& failedName) override {
+        struct stat st;
+        if (fstat(fd, &st) != 0)
+            return systemError(errno);
+        if (const std::error_code kept = m_check.inside(st))
+            return kept;
+        std::error_code kept;
+        const std::error_code error = forEachEntry(fd, [&](std::string_view n, EntryKind k) {
+            if (k == EntryKind::Directory) {
+                subdirs.emplace_back(n);
+                return true;
+            }
+            // Name ends in a NUL: it is the directory record's.
+            if (fstatat(fd, n.data(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (errno == ENOENT)
+                    return true; // gone meanwhile
+                kept = systemError(errno);
+            } else if (S_ISDIR(st.st_mode)) {
+                subdirs.emplace_back(n); // one that took a file's name meanwhile
+                return true;
+            } else {
+                kept = m_check.inside(st);
+            }
+            if (kept)
+                failedName = n;
+            return !kept;
+        });
+        return error ? error : kept;
+    }
+
+private:
+    const RemovalCheck& m_check;
 };
 
 } // namespace
@@ -434,6 +491,14 @@ std::error_code FileDeleter::removeDirectory(const std::string& path, const DirI
     // file system.
     if (isMountPoint(dir.get(), DirIdentity::of(parent).device))
         return Errc::HoldsMountPoint;
+    if (m_check) {
+        struct stat st;
+        if (fstat(dir.get(), &st) != 0)
+            return systemError(errno);
+        const std::string_view rel = std::string_view(dirPath).substr(m_root.path().size());
+        if (const std::error_code kept = m_check->entry(parent, rel, true, st))
+            return kept;
+    }
     if (m_trash) {
         // Moved whole, it is not looked through: its top at least must not
         // hold a repository come since the search.
@@ -452,10 +517,22 @@ std::error_code FileDeleter::removeDirectory(const std::string& path, const DirI
                 *failedAt = records.empty() ? dirPath : dirPath + "/" + records;
             return Errc::VersionControlRecords;
         }
+        // Nothing in it may have changed since the list was built: the
+        // trash takes it whole, unseen.
+        if (m_check) {
+            UnchangedInside unchanged(*m_check);
+            std::string inside;
+            if (const std::error_code kept =
+                    walkSubtree(dir.get(), expected->device, unchanged, &inside)) {
+                if (failedAt)
+                    *failedAt = inside.empty() ? dirPath : dirPath + "/" + inside;
+                return kept;
+            }
+        }
         const std::string where = dirPath.substr(0, dirPath.rfind('/'));
         return m_trash->moveToTrash(parent, where.empty() ? "/" : where, name);
     }
-    FolderRemoval removal(dir.get(), expected->device, m_budget, m_growth);
+    FolderRemoval removal(dir.get(), expected->device, m_budget, m_growth, m_check);
     std::string failedName;
     std::int64_t removed = 0;
     error = removal.run(removed, failedName);

@@ -12,6 +12,8 @@
 #include <system_error>
 #include <unordered_set>
 
+struct stat;
+
 namespace Varnolt {
 
 // Deletes listed files below a root, exactly one directory entry each: never
@@ -26,6 +28,25 @@ namespace Varnolt {
 // permission, so a directory the user can write and search but not read
 // works.
 class Trash;
+
+// The rules a list was built by, asked again on the live entry just before
+// it goes, through the descriptor it is about to be removed with. An error
+// (Errc::ChangedSinceListed, Errc::NewerNow, Errc::NoLongerListed) keeps
+// the entry where it is.
+class RemovalCheck {
+public:
+    virtual ~RemovalCheck() = default;
+    // A listed entry: name, the last part of rel (its path below the root:
+    // "a/b.bak", or "a/node_modules" for a folder listed whole), in the
+    // directory open on dirFd, with st its status read there without
+    // following a link.
+    virtual std::error_code entry(int dirFd, std::string_view rel, bool folder,
+                                  const struct stat& st) const = 0;
+    // A file, link or directory inside a folder listed whole, as it stands
+    // when the removal reaches it: an error keeps it and whatever of the
+    // folder is not removed yet.
+    virtual std::error_code inside(const struct stat& st) const = 0;
+};
 
 class FileDeleter {
 public:
@@ -55,6 +76,9 @@ public:
         m_budget = budget;
         m_growth = growth;
     }
+    // The rules every entry is checked by just before it goes (none: only
+    // the deleter's own); check must outlive the deleter.
+    void setCheck(const RemovalCheck* check) { m_check = check; }
     // Whether a regular, non-hidden file named name in any letter case (a
     // link counts when it leads to a regular file) stands beside path.
     bool hasCompanion(const std::string& path, std::string_view name);
@@ -67,6 +91,7 @@ private:
 
     const RootDir& m_root;
     Trash* m_trash;
+    const RemovalCheck* m_check = nullptr;
     ThreadBudget* m_budget = nullptr;
     WaitPolicy m_growth = kRemovalGrowth;
     DirCursor m_cursor;

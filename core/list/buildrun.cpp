@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "list/buildrun.h"
+#include "list/listjudge.h"
 #include "list/runthread.h"
 
 #include "errors.h"
@@ -76,17 +77,15 @@ SearchRequest SearchRequest::forTypes(const std::vector<FileType>& types,
 // outcome, which no one reads before the walk's threads have ended.
 class BuildRun::Sink final : public WalkSink {
 public:
-    Sink(BuildRun& run, const RootDir& root, SearchOutcome& outcome, int lanes)
-        : m_run(run), m_root(root.path()), m_unreadable(outcome.unreadable),
+    Sink(BuildRun& run, const ListJudge& judge, const RootDir& root, SearchOutcome& outcome,
+         int lanes)
+        : m_run(run), m_judge(judge), m_root(root.path()), m_unreadable(outcome.unreadable),
           m_spared(outcome.sparedEntries), m_rootPath(root.path()),
           m_lastProject(static_cast<size_t>(lanes)) {
         while (m_rootPath.size() > 1 && m_rootPath.back() == '/')
             m_rootPath.pop_back();
         if (const std::optional<std::string> above = projectAt(m_rootPath))
             m_aboveProject = m_run.m_collector.projectNumber(*above);
-        if (m_run.m_request.filters.olderThanDays > 0)
-            m_cut = static_cast<std::int64_t>(std::time(nullptr)) -
-                    std::int64_t(m_run.m_request.filters.olderThanDays) * 86400;
     }
     void entered(int, std::string_view) override {
         m_run.m_totalDirs.fetch_add(1, std::memory_order_relaxed);
@@ -94,7 +93,7 @@ public:
     void found(int lane, std::string_view dir, std::string_view name,
                const FileFacts& facts) override {
         // An entry as new as the age asked for, or newer, is not listed.
-        if (m_cut && facts.modified >= *m_cut) {
+        if (!m_judge.oldEnough(facts.modified)) {
             m_run.m_newer.fetch_add(1, std::memory_order_relaxed);
             return;
         }
@@ -146,6 +145,9 @@ public:
         m_run.m_spared.fetch_add(1, std::memory_order_relaxed);
     }
     void undecided(int) override { m_run.m_undecided.fetch_add(1, std::memory_order_relaxed); }
+    void met(int, std::int64_t names) override {
+        m_run.m_met.fetch_add(names, std::memory_order_relaxed);
+    }
 
 private:
     struct LastProject {
@@ -154,6 +156,7 @@ private:
         std::uint32_t number = 0;
     };
     BuildRun& m_run;
+    const ListJudge& m_judge;
     const std::string& m_root;
     std::mutex m_mutex;
     std::vector<UnreadableFolder>& m_unreadable;
@@ -161,7 +164,6 @@ private:
     std::string m_rootPath; // without a trailing "/"
     std::uint32_t m_aboveProject = 0;
     std::vector<LastProject> m_lastProject;
-    std::optional<std::int64_t> m_cut;
 };
 
 BuildRun::BuildRun(SearchRequest request, FoundCollector& collector, std::function<void()> stepHook,
@@ -180,10 +182,12 @@ int BuildRun::lanesFor(const SearchRequest& request, bool stepped) {
 }
 
 std::error_code BuildRun::search(SearchOutcome& outcome) {
-    std::vector<std::string> masks;
-    for (const QString& mask : m_request.masks)
-        masks.push_back(mask.toUtf8().toStdString());
-    const MaskSet maskSet(masks);
+    // What lists an entry, and the moment the search begins: nothing that
+    // changes after it is deleted from this list.
+    outcome.builtAt = ListJudge::now();
+    const ListJudge judge(m_request.listIgnored ? QStringList() : m_request.masks,
+                          m_request.filters, outcome.builtAt);
+    const MaskSet& maskSet = judge.masks();
     // Masks that match every name only browse: a list of everything is
     // never built, whichever front end asks.
     if (!m_request.listIgnored && maskSet.matchesEverything())
@@ -199,13 +203,9 @@ std::error_code BuildRun::search(SearchOutcome& outcome) {
     if (inRecordsAt(pathOfDirectory(root.fd(), root.path())))
         return Errc::VersionControlRecords;
     outcome.root = root.identity();
-    std::vector<std::string> skipped;
-    for (const QString& pattern : m_request.filters.exclude)
-        skipped.push_back(pattern.toUtf8().toStdString());
-    const MaskSet exclude(skipped);
     TreeWalker::Options options = walkOptions(m_request, bool(m_stepHook));
-    if (!exclude.isEmpty())
-        options.exclude = &exclude;
+    if (!judge.skipped().isEmpty())
+        options.exclude = &judge.skipped();
     std::optional<VersionControl> git;
     if (m_request.listIgnored || m_request.filters.spareTracked) {
         std::string start = root.path();
@@ -218,7 +218,7 @@ std::error_code BuildRun::search(SearchOutcome& outcome) {
         options.judge = &*git;
     }
     TreeWalker walker(root, maskSet, options);
-    Sink sink(*this, root, outcome, walker.threads());
+    Sink sink(*this, judge, root, outcome, walker.threads());
     error = walker.run(sink, m_stop);
     if (git) {
         for (const auto& [path, problem] : git->problems())
@@ -238,12 +238,17 @@ SearchOutcome BuildRun::runCaught() {
         // What was found stays listed; the outcome says why the run stopped.
         outcome.error = errorOfException(std::current_exception(), outcome.errorDetail);
     }
+    // Handed over only once a change made from now on can no longer look
+    // older than the search.
+    if (outcome.builtAt > 0)
+        ListJudge::waitPast(outcome.builtAt);
     outcome.cancelled = m_stop;
     outcome.totalDirs = m_totalDirs;
     outcome.filesFound = m_filesFound;
     outcome.spared = m_spared;
     outcome.undecided = m_undecided;
     outcome.newer = m_newer;
+    outcome.met = m_met;
     std::sort(outcome.unreadable.begin(), outcome.unreadable.end(),
               [](const UnreadableFolder& a, const UnreadableFolder& b) { return a.path < b.path; });
     std::sort(outcome.sparedEntries.begin(), outcome.sparedEntries.end(),

@@ -94,6 +94,7 @@ private:
     std::atomic<std::int32_t> m_spared{0};
     std::atomic<std::int32_t> m_undecided{0};
     std::atomic<std::int32_t> m_newer{0};
+    std::atomic<std::int64_t> m_met{0};
     std::thread m_thread;
 };
 

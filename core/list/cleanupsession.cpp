@@ -61,6 +61,9 @@ public:
         return ask<AfterFailure>([=] { return m_target.failed(path, error, text); },
                                  AfterFailure::Stop);
     }
+    bool confirmMost(const QString& text, Gravity gravity) override {
+        return ask<bool>([=] { return m_target.confirmMost(text, gravity); }, false);
+    }
     void folderChanged(const QString& text) override {
         ask<bool>(
             [=] {
@@ -193,7 +196,8 @@ bool CleanupSession::prepareSearch(const SearchRequest& request) {
     m_facts = ListFacts();
     m_facts.startDir = request.startDir;
     m_facts.fileType = request.fileType;
-    m_facts.includeSubdirs = request.filters.includeSubdirs;
+    m_facts.filters = request.filters;
+    m_facts.masks = request.masks;
     m_facts.gitIgnored = request.listIgnored;
     m_search = SearchOutcome();
     m_refreshFailure.clear();
@@ -227,6 +231,8 @@ void CleanupSession::endSearch(SearchOutcome outcome) {
         outcome.errorDetail = m_refreshDetail;
     }
     m_facts.root = outcome.root;
+    m_facts.builtAt = outcome.builtAt;
+    m_facts.met = outcome.met;
     m_facts.complete = !outcome.error && !outcome.cancelled;
     m_search = std::move(outcome);
     m_state = State::Idle;

@@ -111,7 +111,7 @@ public:
     // Facts of the last search.
     const ListFacts& facts() const { return m_facts; }
     const QByteArray& startDir() const { return m_facts.startDir; }
-    bool searchedSubdirs() const { return m_facts.includeSubdirs; }
+    bool searchedSubdirs() const { return m_facts.filters.includeSubdirs; }
     // The counters of the search going on, else of the last one.
     std::int32_t totalDirs() const { return m_build ? m_build->totalDirs() : m_search.totalDirs; }
     std::int32_t filesFound() const {

@@ -6,6 +6,7 @@
 #include "deletion/trashundo.h"
 #include "errors.h"
 #include "git/versioncontrol.h"
+#include "list/listjudge.h"
 #include "list/runthread.h"
 #include "list/runwording.h"
 #include "texts.h"
@@ -80,6 +81,12 @@ std::vector<Result> forEachInParallel(int count, const Work& work) {
     return out;
 }
 
+// Whether a removal's error is the list's rules keeping the entry.
+bool isKeptByJudge(std::error_code error) {
+    return error == Errc::ChangedSinceListed || error == Errc::NewerNow ||
+           error == Errc::NoLongerListed;
+}
+
 // What became of one entry: deleted, kept by the Match rule, or why it
 // failed.
 struct Outcome {
@@ -97,8 +104,8 @@ struct Outcome {
 // stops there. Visit and step (after each entry) are called on the lanes.
 // False when no lane could be started (nothing was done then).
 template <typename Visit, typename Account>
-bool removeOnLanes(const RootDir& root, int count, const Visit& visit, const Account& account,
-                   const bool& stop, const std::atomic<bool>& cancelled,
+bool removeOnLanes(const RootDir& root, const RemovalCheck& judge, int count, const Visit& visit,
+                   const Account& account, const bool& stop, const std::atomic<bool>& cancelled,
                    const std::function<void()>& step) {
     // Runs of entries: lanes work in folders far apart (two lanes in one
     // folder wait for each other in the kernel; 256 entries at a time was
@@ -133,6 +140,7 @@ bool removeOnLanes(const RootDir& root, int count, const Visit& visit, const Acc
         };
         try {
             FileDeleter deleter(root);
+            deleter.setCheck(&judge);
             deleter.setThreadBudget(&budget);
             TrackedNow tracked(root);
             while (!ended && !cancelled) {
@@ -244,8 +252,10 @@ DeleteRun::DeleteRun(DeleteOptions options, DeleteScope scope, ListFacts facts,
     : QObject(parent), m_options(std::move(options)), m_scope(scope), m_facts(std::move(facts)),
       m_notices(deletionNotices(m_facts, m_options.shown)), m_list(std::move(list)),
       m_questions(questions), m_stepHook(std::move(stepHook)) {
-    // Whatever Git tracks by now stays, in a list of what it ignored.
-    m_options.spareTracked = m_options.spareTracked || m_facts.gitIgnored;
+    // Whatever Git tracks by now stays, in a list of what it ignored or
+    // that spared what it tracked.
+    m_options.spareTracked =
+        m_options.spareTracked || m_facts.gitIgnored || m_facts.filters.spareTracked;
 }
 
 DeleteRun::~DeleteRun() {
@@ -303,10 +313,11 @@ void DeleteRun::deleteEntries(DeleteOutcome& result) {
                                                    ? DeletionQuestions::Gravity::Recoverable
                                                    : DeletionQuestions::Gravity::Permanent;
     bool stop = false;
+    const ListTally tally = list.tally();
     if (!options.confirmEach) {
         // The sizes the search found, as the list shows them.
-        stop = m_stop || !questions.confirmAll(confirmAllText(options.toTrash, list.tally(),
-                                                              m_facts, m_notices, m_scope),
+        stop = m_stop || !questions.confirmAll(confirmAllText(options.toTrash, tally, m_facts,
+                                                              m_notices, m_scope),
                                                gravity);
     } else if (!m_notices.isEmpty() || !m_facts.complete) {
         QStringList lines = m_notices;
@@ -314,11 +325,19 @@ void DeleteRun::deleteEntries(DeleteOutcome& result) {
             lines << Texts::tr("The search was cancelled: the list is incomplete.");
         questions.inform(lines.join(QLatin1Char('\n')));
     }
+    // Most of the tree is never taken on the usual question alone.
+    if (!stop && DeletionBrake::applies(tally.entries(), m_facts.met))
+        stop = m_stop ||
+               !questions.confirmMost(brakeText(options.toTrash, tally, m_facts), gravity);
 
     std::optional<Trash> trash;
     if (options.toTrash)
         trash.emplace();
+    // The rules the list was built by, asked again on each entry just
+    // before it goes.
+    const ListJudge judge(m_facts);
     FileDeleter deleter(root, trash ? &*trash : nullptr);
+    deleter.setCheck(&judge);
     // However the run ends, once anything went, what went is recorded for
     // Undo: the entries moved to the trash, or that nothing can be undone.
     struct Recording {
@@ -390,10 +409,12 @@ void DeleteRun::deleteEntries(DeleteOutcome& result) {
         }
         if (o.git == TrackedNow::Answer::Tracked) {
             ++summary.keptTracked;
+            result.kept.push_back({list.path(i), Errc::TrackedNow});
             return;
         }
         if (o.git == TrackedNow::Answer::Unknown) {
             ++summary.keptUndecided;
+            result.kept.push_back({list.path(i), Errc::UndecidedNow});
             return;
         }
         if (!o.failure) {
@@ -401,11 +422,17 @@ void DeleteRun::deleteEntries(DeleteOutcome& result) {
             summary.bytesFreed += o.freed;
             return;
         }
-        ++summary.failed;
         summary.bytesFreed += o.freed; // of a directory stopped part way
-        // Inside a directory listed whole, the file that failed is named.
+        // Inside a directory listed whole, the file that failed (or changed)
+        // is named.
         const QByteArray path = list.path(i);
         const QByteArray failed = o.failedAt.empty() ? path : QByteArray::fromStdString(o.failedAt);
+        if (isKeptByJudge(o.failure)) {
+            ++summary.keptChanged;
+            result.kept.push_back({failed, o.failure});
+            return;
+        }
+        ++summary.failed;
         // Once stopped, what lanes had begun meanwhile is only listed.
         if (skipAll || stop) {
             result.skipped.push_back({failed, o.failure});
@@ -452,7 +479,7 @@ void DeleteRun::deleteEntries(DeleteOutcome& result) {
     }
     // Once confirmed as a whole, plain deletions run on several lanes.
     if (!options.confirmEach && !trash &&
-        removeOnLanes(root, count, visit, account, stop, m_stop, [this] { step(); })) {
+        removeOnLanes(root, judge, count, visit, account, stop, m_stop, [this] { step(); })) {
         summary.cancelled = stop || m_stop;
         return;
     }

@@ -18,6 +18,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -55,13 +56,34 @@ public:
     // The start directory is no longer the one the list was built in
     // (folderChangedText); nothing is deleted.
     virtual void folderChanged(const QString& text) = 0;
+    // After the overall question (or before the first per-file one), when
+    // what is to go takes most of what the search met (DeletionBrake,
+    // brakeText): whether to go on all the same. Nothing is deleted without
+    // a yes.
+    virtual bool confirmMost(const QString& text, Gravity gravity) = 0;
+};
+
+// The brake on a deletion that takes most of a tree: masks that list nearly
+// every name ("*[!~]", or "*/%*.*", which lists every folder holding a file
+// with a dot) are not refused by the browse-only rule, so a deletion that
+// takes more than half of the entries the search met (files and folders,
+// counting a folder listed whole once), and at least kEntries of them, is
+// asked about a second time; the command line refuses it without
+// --allow-most.
+struct DeletionBrake {
+    static constexpr int kPercent = 50;
+    static constexpr std::int64_t kEntries = 10;
+    static bool applies(std::int64_t taken, std::int64_t met) {
+        return taken >= kEntries && taken * 100 > met * kPercent;
+    }
 };
 
 struct DeleteOptions {
     bool confirmEach = true; // one question per file, else one for all
     bool matchUnits = true;  // spare compiled units without their source
     bool toTrash = false;    // move to the desktop's trash instead
-    // Checks before each entry that Git does not track it by now.
+    // Checks before each entry that Git does not track it by now (as
+    // well as when the list was built sparing what Git tracks).
     bool spareTracked = false;
     // Nobody can stop the run once the one question is answered: every
     // failure is only reported and the run goes on (a script).

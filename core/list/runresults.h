@@ -44,15 +44,16 @@ struct ListFilters {
 struct ListFacts {
     QByteArray startDir;
     QString fileType; // the file type's description (or the masks given)
+    // The masks it was searched with (none for what Git ignores).
+    QStringList masks;
     ListFilters filters;
     // When the search began, in nanoseconds since the epoch: an entry whose
     // status changed later (a write, a rename into place, a chmod: the
     // kernel sets the change time, which nobody can set back) is never
     // deleted from this list.
     std::int64_t builtAt = 0;
-    // With an age: entries were listed only when older than this time
-    // (seconds since the epoch); 0 for any age.
-    std::int64_t ageCut = 0;
+    // The entries the search met (SearchOutcome::met).
+    std::int64_t met = 0;
     // The search ran to its end; a cancelled or failed one did not.
     bool complete = false;
     // The start directory as it was then; none when it could not be opened.
@@ -97,11 +98,16 @@ struct SearchOutcome {
     bool cancelled = false;
     // The start directory as it was opened; none when it could not be.
     std::optional<DirIdentity> root;
+    // When the search began, in nanoseconds since the epoch.
+    std::int64_t builtAt = 0;
     std::int32_t totalDirs = 0;
     std::int32_t filesFound = 0;
     std::int32_t spared = 0;    // left out: Git tracks them
     std::int32_t undecided = 0; // left out: Git could not tell
     std::int32_t newer = 0;     // left out: not older than the age asked for
+    // The entries met in the folders searched (files and folders, a folder
+    // listed whole once; version control's records aside).
+    std::int64_t met = 0;
     // What was spared, by path.
     std::vector<SparedEntry> sparedEntries;
     // By path, whatever order the walk's threads met them in.
@@ -117,6 +123,16 @@ struct SkippedFailure {
     std::error_code error;
 };
 
+// An entry a deletion kept because the list's rules, asked again just
+// before it went, would no longer list it: its path (inside a folder listed
+// whole, what was found changed), and why (Errc::ChangedSinceListed,
+// Errc::NewerNow, Errc::NoLongerListed, Errc::TrackedNow,
+// Errc::UndecidedNow).
+struct KeptEntry {
+    QByteArray path;
+    std::error_code reason;
+};
+
 struct DeleteSummary {
     int deleted = 0;
     // The Match rule was on and the list held compiled units it looked at.
@@ -128,6 +144,9 @@ struct DeleteSummary {
     // Kept because Git could not tell, just before, whether it keeps them
     // (a repository that cannot be read).
     int keptUndecided = 0;
+    // Changed since the list was built, or no longer listed by its rules
+    // (newer than its age, no longer matched or beside its marker).
+    int keptChanged = 0;
     // A failure that stopped the run before its end (out of memory, ...),
     // with what it said where it is not one the program knows.
     std::error_code stoppedBy;
@@ -149,6 +168,8 @@ struct DeleteOutcome {
     std::error_code undoRecordError;
     // The failures passed over after Skip All, in the order met.
     std::vector<SkippedFailure> skipped;
+    // What the list's rules kept, in the list's order.
+    std::vector<KeptEntry> kept;
 };
 
 } // namespace Varnolt

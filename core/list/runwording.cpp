@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -61,6 +62,21 @@ std::string gitProblemReason(std::error_code error) {
 QString foundIn(const QString& dir, const ListFacts& facts) {
     return facts.fileType.isEmpty() ? Texts::tr("in %1").arg(dir)
                                     : Texts::tr("in %1 (%2)").arg(dir, facts.fileType);
+}
+
+// The filters that leave out what a plain search would list: an age, Skip
+// folders, no subfolders; empty when there are none.
+QString narrowingText(const ListFilters& filters) {
+    QStringList parts;
+    if (!filters.includeSubdirs)
+        parts << Texts::tr("without subfolders");
+    if (filters.olderThanDays == 1)
+        parts << Texts::tr("older than 1 day");
+    else if (filters.olderThanDays > 1)
+        parts << Texts::tr("older than %1 days").arg(QLocale().toString(filters.olderThanDays));
+    if (!filters.exclude.isEmpty())
+        parts << Texts::tr("skipping %1").arg(filters.exclude.join(QStringLiteral(", ")));
+    return parts.join(QStringLiteral(", "));
 }
 } // namespace
 
@@ -158,6 +174,9 @@ QString deleteSummaryText(bool toTrash, const DeleteSummary& summary) {
     if (summary.keptUndecided > 0)
         out = Texts::tr("%1; %2 kept: Git could not tell")
                   .arg(out, QString::number(summary.keptUndecided));
+    if (summary.keptChanged > 0)
+        out = Texts::tr("%1; %2 kept (changed since the list was built)")
+                  .arg(out, QString::number(summary.keptChanged));
     if (summary.cancelled)
         out = Texts::tr("%1; cancelled").arg(out);
     if (summary.stoppedBy)
@@ -203,6 +222,10 @@ QStringList deletionNotices(const ListFacts& facts, const ShownNow& shown) {
     if (!shown.fileType.isEmpty() && shown.fileType != facts.fileType)
         lines << Texts::tr("This list was built for %1, not for the file type shown now.")
                      .arg(facts.fileType);
+    if (shown.filters && *shown.filters != facts.filters)
+        lines << Texts::tr("This list was built %1, not %2 as the window shows now.",
+                           "built with subfolders, older than 30 days, ..., not ... as shown now")
+                     .arg(filtersText(facts.filters), filtersText(*shown.filters));
     return lines;
 }
 
@@ -225,6 +248,7 @@ QString confirmAllText(bool toTrash, const ListTally& tally, const ListFacts& fa
             (facts.complete
                  ? found
                  : Texts::tr("%1 (the search was cancelled: the list is incomplete)").arg(found));
+    text += QStringLiteral("\n") + Texts::tr("Filters: %1").arg(filtersText(facts.filters));
     return text;
 }
 
@@ -243,6 +267,33 @@ QString confirmFileText(bool toTrash, const QByteArray& path, std::int64_t bytes
            QStringLiteral("\n\n") +
            Texts::tr("File: %1 (%2)").arg(displayName(path), dataSize(bytes)) +
            QStringLiteral("\n");
+}
+
+QString brakeText(bool toTrash, const ListTally& tally, const ListFacts& facts) {
+    const qint64 met = std::max<qint64>(facts.met, 1);
+    const int share = static_cast<int>(std::min<qint64>(100, tally.entries() * 100 / met));
+    const QString taken =
+        Texts::tr("This takes %1 of the %2 entries the search met in %3 (%4%).",
+                  "1,234 of the 1,300 entries ... (95%)")
+            .arg(QLocale().toString(qlonglong(tally.entries())), QLocale().toString(qlonglong(met)),
+                 displayName(facts.startDir), QLocale().toString(share));
+    return taken + QStringLiteral("\n") +
+           (toTrash ? Texts::tr("Most of this folder would go. Move all of it to the trash?")
+                    : Texts::tr("Most of this folder would go. Delete all of it permanently?"));
+}
+
+QString keptReasonText(std::error_code reason, const ListFacts& facts) {
+    if (reason == Errc::NewerNow && facts.filters.olderThanDays > 0)
+        return facts.filters.olderThanDays == 1
+                   ? Texts::tr("newer than 1 day now")
+                   : Texts::tr("newer than %1 days now")
+                         .arg(QLocale().toString(facts.filters.olderThanDays));
+    return QString::fromStdString(errorText(reason));
+}
+
+QString keptEntryText(const KeptEntry& entry, const ListFacts& facts) {
+    return Texts::tr("kept %1: %2", "kept /src/a.bak: changed since the list was built")
+        .arg(displayName(entry.path), keptReasonText(entry.reason, facts));
 }
 
 QString failureText(bool toTrash, const QByteArray& path, std::error_code error) {
@@ -315,7 +366,11 @@ QString resultsCaption(const ListTally& tally, const QString& dir, const ListFac
                        bool searching) {
     if (facts.startDir.isEmpty())
         return Texts::tr("Results");
-    const QString what = entriesText(tally), where = foundIn(dir, facts);
+    const QString what = entriesText(tally);
+    QString where = foundIn(dir, facts);
+    if (const QString narrowing = narrowingText(facts.filters); !narrowing.isEmpty())
+        where = Texts::tr("%1, %2", "in /src (Editor backup files), older than 30 days")
+                    .arg(where, narrowing);
     if (searching)
         return Texts::tr("Results: %1 %2, searching").arg(what, where);
     if (!facts.complete)

@@ -42,6 +42,14 @@ QStringList deletionNotices(const ListFacts& facts, const ShownNow& shown);
 QString confirmAllText(bool toTrash, const ListTally& tally, const ListFacts& facts,
                        const QStringList& notices, DeleteScope scope = DeleteScope::All);
 QString confirmFileText(bool toTrash, const QByteArray& path, std::int64_t bytes);
+// The brake's second question (DeletionBrake): how much of what the search
+// met the deletion takes.
+QString brakeText(bool toTrash, const ListTally& tally, const ListFacts& facts);
+// Why an entry was kept just before it went (KeptEntry), for a list built
+// as facts say: "changed since the list was built", "newer than 30 days
+// now", "tracked by Git now"; and the same after the entry's path.
+QString keptReasonText(std::error_code reason, const ListFacts& facts);
+QString keptEntryText(const KeptEntry& entry, const ListFacts& facts);
 QString failureText(bool toTrash, const QByteArray& path, std::error_code error);
 QString folderChangedText(const QByteArray& startDir);
 // The failures a run skipped with Skip All: one line each, at most 100.
@@ -84,8 +92,9 @@ QString undoUnavailableText(const UndoRecord& record, std::error_code error);
 QString restoreSummaryText(const RestoreOutcome& outcome);
 QString notRestoredText(const NotRestored& entry);
 // The result group's caption: "Results: 308 files in /src (Editor backup
-// files)", ", incomplete" after a cancelled search; dir is the directory as
-// it is to be shown (shortened to fit).
+// files)", with the filters that leave entries out (", older than 30 days,
+// skipping vendor"), ", incomplete" after a cancelled search; dir is the
+// directory as it is to be shown (shortened to fit).
 QString resultsCaption(const ListTally& tally, const QString& dir, const ListFacts& facts,
                        bool searching);
 

@@ -61,8 +61,11 @@ struct WorkQueue {
 FileFacts factsOf(int dirFd, const char* name) {
     FileFacts facts;
     struct statx sx;
-    if (statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_SIZE | STATX_MTIME,
-              &sx) == 0) {
+    // The change time is asked for too: once it has been read, the kernel
+    // stamps the file's next change with a clock finer than its tick, so a
+    // change made just after the search always looks later than it.
+    if (statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC,
+              STATX_SIZE | STATX_MTIME | STATX_CTIME, &sx) == 0) {
         facts.size = static_cast<std::int64_t>(sx.stx_size);
         facts.modified = sx.stx_mtime.tv_sec;
     }
@@ -482,6 +485,7 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
                 files.clear();
                 contents.clear();
                 bool hasGit = false;
+                std::int64_t names = 0;
                 // A file: listed as the masks, and the judge, say.
                 const auto consider = [&](std::string_view name, bool matched) {
                     if (judge) {
@@ -512,6 +516,7 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
                     // case: a file system that ignores case finds it so).
                     hasGit = hasGit || isGitName(name);
                     projectHere = projectHere || isProjectFile(name);
+                    names += !isVersionControlRecord(name);
                     signs.note(name, kind == EntryKind::Directory, kind == EntryKind::Symlink);
                     if (kind == EntryKind::Directory) {
                         candidates.emplace_back(name);
@@ -566,6 +571,8 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
                         searched = searched && fd >= 0;
                     }
                 }
+                if (searched && !signs.isGitFolder())
+                    sink.met(lane, names);
                 if (!searched || signs.isGitFolder()) {
                     // Nothing of it is listed, and nothing in it entered.
                     files.clear();

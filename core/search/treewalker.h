@@ -92,6 +92,10 @@ public:
     // A match left out because the judge cannot tell whether version
     // control keeps it (a repository that cannot be read).
     virtual void undecided(int lane) { (void)lane; }
+    // A folder searched held names entries (files, links, folders and
+    // anything else, version control's records aside): what the walk met,
+    // for how much of it a list takes.
+    virtual void met(int lane, std::int64_t names) { (void)lane, (void)names; }
 };
 
 // What a directory's place in version control makes of its entries: the

@@ -204,7 +204,7 @@ TEST(AllArtefacts, OneListOfEveryKindWithTypeProjectAndTime) {
     // One type chosen with others: the same walk, each under its own name.
     SearchRequest two = SearchRequest::forTypes(fileTypeCatalogue(), {11, 15},
                                                 QByteArray::fromStdString(t.path("src")));
-    two.spareTracked = false;
+    two.filters.spareTracked = false;
     ASSERT_FALSE(session.buildList(two));
     std::map<std::string, int> byType;
     for (int i = 0; i < session.results().count(); ++i)

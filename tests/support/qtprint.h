@@ -8,10 +8,11 @@
 
 #include <ostream>
 
-inline void printTo(const QString& s, std::ostream* os) {
+// GoogleTest finds these by their name.
+inline void PrintTo(const QString& s, std::ostream* os) { // NOLINT(readability-identifier-naming)
     *os << '"' << s.toStdString() << '"';
 }
-inline void printTo(const QStringList& l, std::ostream* os) {
+inline void PrintTo(const QStringList& l, std::ostream* os) { // NOLINT(readability-identifier-naming)
     *os << "{";
     for (qsizetype i = 0; i < l.size(); ++i)
         *os << (i ? ", " : "") << '"' << l[i].toStdString() << '"';

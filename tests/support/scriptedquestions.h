@@ -6,6 +6,7 @@
 
 #include "deletion/filedeleter.h"
 #include "list/cleanupsession.h"
+#include "qtprint.h"
 
 #include <QStringList>
 
@@ -23,7 +24,7 @@ public:
     // Runs before a per-file question is answered, with its path.
     std::function<void(const QByteArray&)> beforeAnswer;
     // "all <text>", "inform <text>", "file <path>", "failed <path>: <reason>",
-    // "changed <text>"
+    // "changed <text>", "most <text>"
     QStringList asked;
     // How grave each confirmation said the deletion was, in order.
     std::vector<Gravity> gravities;
@@ -47,6 +48,13 @@ public:
         return afterFailure;
     }
     void folderChanged(const QString& text) override { asked << "changed " + text; }
+    // The brake's second question.
+    bool most = true;
+    bool confirmMost(const QString& text, Gravity gravity) override {
+        asked << "most " + text;
+        gravities.push_back(gravity);
+        return most;
+    }
 };
 
 inline Varnolt::SearchRequest search(const std::string& dir, const QStringList& masks,
