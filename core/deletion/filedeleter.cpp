@@ -442,6 +442,10 @@ public:
             return systemError(errno);
         if (const std::error_code kept = m_check.inside(st))
             return kept;
+        // Read from its start, whoever read it through this descriptor
+        // before.
+        if (lseek(fd, 0, SEEK_SET) != 0)
+            return systemError(errno);
         std::error_code kept;
         const std::error_code error = forEachEntry(fd, [&](std::string_view n, EntryKind k) {
             if (k == EntryKind::Directory) {

@@ -147,6 +147,8 @@ public:
     // The last deletion could not record what Undo would put back.
     std::error_code lastUndoRecordError() const { return m_deletion.undoRecordError; }
     const std::vector<SkippedFailure>& skippedFailures() const { return m_deletion.skipped; }
+    // What the list's rules kept in the last deletion, and why.
+    const std::vector<KeptEntry>& keptEntries() const { return m_deletion.kept; }
     // While deleting: the entries deleted so far, and how many the run
     // started with.
     int deletionTotal() const { return m_deleteTotal; }

@@ -82,11 +82,11 @@ bool ListJudge::changedSince(const struct stat& st) const {
 
 std::error_code ListJudge::entry(int dirFd, std::string_view rel, bool folder,
                                  const struct stat& st) const {
-    if (changedSince(st))
-        return Errc::ChangedSinceListed;
     // A folder's time is its newest file's, which the removal checks.
     if (!folder && !oldEnough(st.st_mtim.tv_sec))
         return Errc::NewerNow;
+    if (changedSince(st))
+        return Errc::ChangedSinceListed;
     const size_t slash = rel.rfind('/');
     const std::string name(slash == std::string_view::npos ? rel : rel.substr(slash + 1));
     // No folder on its way is one the search skips, nor a folder listed
@@ -135,10 +135,10 @@ std::error_code ListJudge::entry(int dirFd, std::string_view rel, bool folder,
 }
 
 std::error_code ListJudge::inside(const struct stat& st) const {
-    if (changedSince(st))
-        return Errc::ChangedSinceListed;
     if (!S_ISDIR(st.st_mode) && !oldEnough(st.st_mtim.tv_sec))
         return Errc::NewerNow;
+    if (changedSince(st))
+        return Errc::ChangedSinceListed;
     return {};
 }
 

@@ -98,7 +98,7 @@ TEST(CleanupSession, DeleteAllSummarisesWhatItDid) {
     EXPECT_EQ(questions.asked,
               (QStringList{"all Are you sure you want to delete files in the list permanently?\n"
                            "5 files, 11 bytes, found in " +
-                               QString::fromStdString(t.path("start")),
+                               QString::fromStdString(t.path("start")) + TestSupport::filtersLine(),
                            "failed " + QString::fromStdString(t.path("start/ro.bak")) +
                                ": It is marked read-only."}));
     EXPECT_TRUE(exists(t.path("start/kept.dcu")));
@@ -133,7 +133,7 @@ TEST(CleanupSession, DirectoriesListedWholeAreDeletedOnlyAsTheyWereFound) {
             questions.asked,
             (QStringList{"all Are you sure you want to delete files in the list "
                          "permanently?\n3 folders with 4 files, 12 bytes, found in " +
-                             start,
+                             start + TestSupport::filtersLine(),
                          "failed " + start + "/b/__pycache__/ro.pyc: It is marked read-only.",
                          "failed " + start +
                              "/c/__pycache__/: It is not the folder that was listed any more."}));
@@ -520,7 +520,8 @@ TEST(CleanupSession, DeleteSelectedDeletesExactlyTheChosenRows) {
             if (c.counted)
                 expectedAsked << "all Are you sure you want to delete the selected files "
                                  "permanently?\n" +
-                                     QString(c.counted) + ", found in " + start.chopped(1);
+                                     QString(c.counted) + ", found in " + start.chopped(1) +
+                                     TestSupport::filtersLine();
             for (const std::string& entry : c.asked)
                 expectedAsked << "file " + start + QString::fromStdString(entry);
             EXPECT_EQ(questions.asked, expectedAsked);
@@ -559,7 +560,7 @@ TEST(CleanupSession, DeleteSelectedWithoutRowsDoesNothing) {
     EXPECT_EQ(questions.asked.size(), 1);
     EXPECT_TRUE(questions.asked.value(0).endsWith(
         "the selected files permanently?\n1 file, 1 byte, found in " +
-        QString::fromStdString(t.path("start"))))
+        QString::fromStdString(t.path("start")) + TestSupport::filtersLine()))
         << questions.asked.value(0).toStdString();
     EXPECT_FALSE(exists(t.path("start/b.bak")));
     EXPECT_TRUE(exists(t.path("start/a.bak")));
@@ -628,7 +629,9 @@ TEST(CleanupSession, SkipAllCountsLaterFailuresWithoutAsking) {
     ScriptedQuestions questions;
     questions.afterFailure = ScriptedQuestions::AfterFailure::SkipAll;
     const DeleteSummary summary = session.deleteAll(deleteOptions(false), questions);
-    EXPECT_EQ(questions.asked.size(), 2) << "the overall question and one failure";
+    // A folder of nothing but backups: all of it goes only on a second
+    // question.
+    EXPECT_EQ(questions.asked.size(), 3) << "the overall question, the brake and one failure";
     EXPECT_EQ(summary.failed, 40);
     EXPECT_EQ(summary.deleted, 1);
     ASSERT_EQ(session.skippedFailures().size(), 39u);
@@ -682,6 +685,9 @@ TEST(CleanupSession, TheQuestionsSayWhatTheListIs) {
     facts.startDir = "/src/inc";
     facts.fileType = "Editor backup files";
     facts.complete = true;
+    ListFilters older;
+    older.olderThanDays = 90;
+    const QString asBuilt = TestSupport::filtersLine();
     const struct {
         const char* name;
         ShownNow shown;
@@ -689,33 +695,49 @@ TEST(CleanupSession, TheQuestionsSayWhatTheListIs) {
         QString text;
     } rows[] = {
         {"as shown",
-         {"/src/inc", "Editor backup files"},
+         {"/src/inc", "Editor backup files", facts.filters},
          true,
          "Are you sure you want to delete files in the list permanently?\n"
-         "308 files, 4.6 MB, found in /src/inc (Editor backup files)"},
+         "308 files, 4.6 MB, found in /src/inc (Editor backup files)" +
+             asBuilt},
         {"another folder",
-         {"/src", "Editor backup files"},
+         {"/src", "Editor backup files", facts.filters},
          true,
          "This list was built in /src/inc, not in the folder shown now.\n"
          "Are you sure you want to delete files in the list permanently?\n"
-         "308 files, 4.6 MB, found in /src/inc (Editor backup files)"},
+         "308 files, 4.6 MB, found in /src/inc (Editor backup files)" +
+             asBuilt},
         {"another type",
-         {"/src/inc", "Object files"},
+         {"/src/inc", "Object files", std::nullopt},
          true,
          "This list was built for Editor backup files, not for the file type shown now.\n"
          "Are you sure you want to delete files in the list permanently?\n"
-         "308 files, 4.6 MB, found in /src/inc (Editor backup files)"},
+         "308 files, 4.6 MB, found in /src/inc (Editor backup files)" +
+             asBuilt},
+        // An age raised after Build List: the question says the list was
+        // not built with it.
+        {"other filters",
+         {"/src/inc", "Editor backup files", older},
+         true,
+         "This list was built with subfolders, any age, no skipped folders, Git-tracked files "
+         "not spared, not with subfolders, older than 90 days, no skipped folders, Git-tracked "
+         "files not spared as the window shows now.\n"
+         "Are you sure you want to delete files in the list permanently?\n"
+         "308 files, 4.6 MB, found in /src/inc (Editor backup files)" +
+             asBuilt},
         {"cancelled",
-         {"/src/inc", "Editor backup files"},
+         {"/src/inc", "Editor backup files", std::nullopt},
          false,
          "Are you sure you want to delete files in the list permanently?\n"
          "308 files, 4.6 MB, found in /src/inc (Editor backup files) (the search was "
-         "cancelled: the list is incomplete)"},
+         "cancelled: the list is incomplete)" +
+             asBuilt},
         {"not compared",
          {},
          true,
          "Are you sure you want to delete files in the list permanently?\n"
-         "308 files, 4.6 MB, found in /src/inc (Editor backup files)"},
+         "308 files, 4.6 MB, found in /src/inc (Editor backup files)" +
+             asBuilt},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -723,6 +745,20 @@ TEST(CleanupSession, TheQuestionsSayWhatTheListIs) {
         EXPECT_EQ(confirmAllText(false, ListTally{308, 0, 0, 4613734}, facts,
                                  deletionNotices(facts, row.shown)),
                   row.text);
+    }
+    // The caption names what leaves entries out.
+    {
+        ListFacts narrowed = facts;
+        narrowed.filters.olderThanDays = 30;
+        narrowed.filters.exclude = QStringList{"vendor", "build"};
+        narrowed.filters.includeSubdirs = false;
+        narrowed.complete = true;
+        EXPECT_EQ(resultsCaption(ListTally{308}, "/src/inc", narrowed, false),
+                  "Results: 308 files in /src/inc (Editor backup files), without subfolders, "
+                  "older than 30 days, skipping vendor, build");
+        EXPECT_TRUE(confirmAllText(true, ListTally{308}, narrowed, {})
+                        .endsWith("\nFilters: without subfolders, older than 30 days, skipping "
+                                  "vendor, build, Git-tracked files not spared"));
     }
     facts.complete = false;
     EXPECT_EQ(resultsCaption(ListTally{308}, "/src/inc", facts, false),
@@ -772,7 +808,7 @@ TEST(CleanupSession, ConfirmingEachFileTheNoticesComeFirst) {
     ScriptedQuestions questions;
     questions.each = ScriptedQuestions::Answer::No;
     DeleteOptions options = deleteOptions(true);
-    options.shown = {QByteArray::fromStdString(t.path("other")), "Object files"};
+    options.shown = {QByteArray::fromStdString(t.path("other")), "Object files", std::nullopt};
     session.deleteAll(options, questions);
     EXPECT_EQ(
         questions.asked,

@@ -6,6 +6,7 @@
 
 #include "deletion/filedeleter.h"
 #include "list/cleanupsession.h"
+#include "list/runwording.h"
 #include "qtprint.h"
 
 #include <QStringList>
@@ -56,6 +57,11 @@ public:
         return most;
     }
 };
+
+// The overall question's last line, for a list built with filters.
+inline QString filtersLine(const Varnolt::ListFilters& filters = Varnolt::ListFilters()) {
+    return "\nFilters: " + Varnolt::filtersText(filters);
+}
 
 inline Varnolt::SearchRequest search(const std::string& dir, const QStringList& masks,
                                      bool subdirs = true) {
