@@ -9,6 +9,7 @@
 #include "filesystem.h"
 #include "list/cleanupsession.h"
 #include "list/entryjson.h"
+#include "list/runwording.h"
 #include "programinfo.h"
 #include "search/catalogue.h"
 #include "search/filemask.h"
@@ -58,29 +59,39 @@ const char* const kUsage = QT_TRANSLATE_NOOP(
              "  --mask 'M1;M2'  these masks instead of a file type\n"
              "  --older-than DAYS\n"
              "                  only entries last changed more than DAYS days ago (a\n"
-             "                  folder's newest file counts); 0 lists any age\n"
-             "  --subdirs       search the directories below DIR too\n"
+             "                  folder's newest file counts); 0, the default, lists any age\n"
+             "  --subdirs       search the directories below DIR too (the default)\n"
              "  --no-subdirs    search DIR itself only\n"
              "  --match         keep compiled units (.dcu) without their source (.pas)\n"
+             "                  (the default)\n"
              "  --no-match      do not\n"
              "  --trash         move the files to the desktop's trash\n"
-             "  --no-trash      delete them\n"
-             "  --spare-tracked never list files that a Git repository tracks\n"
+             "  --no-trash      delete them (the default)\n"
+             "  --spare-tracked never list files that a Git repository tracks (the default)\n"
              "  --no-spare-tracked\n"
              "                  list them like any other\n"
              "  --exclude PAT   never enter folders whose name matches the shell pattern\n"
-             "                  PAT (repeatable; added to the stored Skip folders)\n"
-             "  --no-exclude    drop the stored Skip folders\n"
-             "  --verbose       name on standard error each entry Git sparing left out,\n"
-             "                  with what kept it\n"
+             "                  PAT (repeatable; none by default)\n"
+             "  --no-exclude    with --saved-settings: drop the stored Skip folders\n"
+             "  --saved-settings\n"
+             "                  take what the options above leave open from the window's\n"
+             "                  settings: its file type, subfolders, Match, Move to Trash,\n"
+             "                  Git sparing, age and Skip folders\n"
+             "  --verbose       name on standard error the filters in force, and each\n"
+             "                  entry Git sparing left out, with what kept it\n"
              "  -h, --help      show this text\n"
              "  --version       show the version\n"
              "\n"
              "The window also takes Qt's standard options (-style NAME, -platform NAME,\n"
              "-stylesheet FILE, -reverse, ...); the other modes ignore them.\n"
              "\n"
-             "Defaults come from the settings file the window uses; these modes never\n"
-             "write it. Masks are shell patterns on whole names, letter case ignored:\n"
+             "Without --saved-settings, --list and --delete never take the window's\n"
+             "choices: --type or --mask must be given, and the defaults are fixed, as\n"
+             "marked above. The settings file is read for the user's own types (20 on)\n"
+             "when --type names one; these modes never write it. The dry run (--delete\n"
+             "without --yes) names the filters in force too.\n"
+             "\n"
+             "Masks are shell patterns on whole names, letter case ignored:\n"
              "* ? [a-z] [!a-z]; only a mask starting with \".\" matches hidden names.\n"
              "A mask ending in \"/\" lists directories whole (\"__pycache__/\"),\n"
              "\"target/@Cargo.toml\" only beside such a file, \"*/%CMakeCache.txt\" only\n"
@@ -159,6 +170,9 @@ struct Options {
     std::optional<QByteArray> type, mask, olderThan;
     std::vector<QByteArray> exclude;
     bool noExclude = false;
+    // What no option gives comes from the window's stored choices instead of
+    // the fixed defaults.
+    bool savedSettings = false;
     std::optional<QByteArray> dir;
 };
 
@@ -248,6 +262,8 @@ std::optional<Refusal> parse(int argc, char** argv, Options& o) {
             o.spareTracked = a == "--spare-tracked";
         } else if (a == "--no-exclude") {
             o.noExclude = true;
+        } else if (a == "--saved-settings") {
+            o.savedSettings = true;
         } else if (a == "--exclude" || a.startsWith("--exclude=")) {
             std::optional<QByteArray> pattern;
             if (auto why = value(pattern))
@@ -398,9 +414,35 @@ struct TypeChoice {
     std::vector<int> chosen;
 };
 
-// Chooses among choice.types (the catalogue with the user's own types) as
-// the options say: the masks given, the types numbered, else the stored
-// type. The exit code of bad use when they cannot be searched.
+// What --list and --delete take where no option says otherwise: the same in
+// every run, whatever the window last stored, so that a command in a script
+// means one thing. There is no default file type: --type or --mask says it.
+// --saved-settings takes the window's stored choices instead.
+MainSettings fixedDefaults() {
+    MainSettings defaults;
+    defaults.includeSubdirs = true;
+    defaults.matchUnits = true;
+    defaults.useTrash = false;
+    defaults.spareTracked = true;
+    defaults.olderThanDays = 0;
+    defaults.exclude.clear();
+    return defaults;
+}
+
+// Whether the numbers given to --type name one of the user's own types,
+// which follow the builtIn entries: naming one asks for the settings file
+// that defines it.
+bool namesOwnType(const QByteArray& numbers, int builtIn) {
+    for (const QByteArray& number : numbers.split(','))
+        if (const std::optional<int> index = wholeNumber(number); index && *index >= builtIn)
+            return true;
+    return false;
+}
+
+// Chooses among choice.types (the catalogue, with the user's own types when
+// they were read) as the options say: the masks given, the types numbered,
+// else (--saved-settings) the types last chosen in the window. The exit
+// code of bad use when they cannot be searched.
 std::optional<int> chooseTypes(const Options& o, const MainSettings& stored, TypeChoice& choice) {
     const std::vector<FileType>& types = choice.types;
     std::vector<int>& chosen = choice.chosen;
@@ -418,7 +460,18 @@ std::optional<int> chooseTypes(const Options& o, const MainSettings& stored, Typ
         return std::nullopt;
     }
     if (!o.type) {
-        chosen = {stored.fileTypeAmong(static_cast<int>(types.size()))};
+        // As the window shows them: the ticked types that still exist, else
+        // its one type.
+        for (const int index : stored.fileTypes)
+            if (index >= 0 && index < int(types.size()) &&
+                std::find(chosen.begin(), chosen.end(), index) == chosen.end())
+                chosen.push_back(index);
+        if (chosen.empty())
+            chosen = {stored.fileTypeAmong(static_cast<int>(types.size()))};
+        const QString why = typeChoiceProblem(types, chosen);
+        if (!why.isEmpty())
+            return badUse(
+                local(Texts::tr("the stored file types cannot be searched: %1").arg(why)));
     } else {
         for (const QByteArray& number : o.type->split(',')) {
             if (number.isEmpty())
@@ -454,7 +507,7 @@ std::string undoRecordPath(const Settings& settings) {
 int undoLastCleanUp(const Options& o) {
     const bool others = o.list || o.remove || o.dir || o.null || o.json || o.verbose || o.subdirs ||
                         o.match || o.trash || o.spareTracked || o.type || o.mask || o.olderThan ||
-                        !o.exclude.empty() || o.noExclude;
+                        !o.exclude.empty() || o.noExclude || o.savedSettings;
     if (others)
         return badUse(local(Texts::tr("--undo takes no other option than --yes")));
     CleanupSession session;
@@ -494,10 +547,18 @@ int listOrDelete(const Options& o, bool outputClosed) {
         return badUse(local(Texts::tr("give --type or --mask, not both")));
     if (o.json && o.null)
         return badUse(local(Texts::tr("give --json or -0, not both")));
+    if (!o.type && !o.mask && !o.savedSettings)
+        return badUse(local(
+            Texts::tr("give --type or --mask (or --saved-settings for the window's file type)")));
+    // The settings file is read only when asked for: its choices with
+    // --saved-settings, the user's own types when --type names one.
     const Settings settings = settingsOfWindow();
     QStringList problems, skipped;
-    const MainSettings stored = settings.readMain(problems);
-    TypeChoice choice{settings.fileTypes(skipped), {}};
+    const MainSettings stored = o.savedSettings ? settings.readMain(problems) : fixedDefaults();
+    const std::vector<FileType> builtIn = fileTypeCatalogue();
+    const bool ownTypes =
+        o.savedSettings || (o.type && namesOwnType(*o.type, static_cast<int>(builtIn.size())));
+    TypeChoice choice{ownTypes ? settings.fileTypes(skipped) : builtIn, {}};
     // What the window would say about its settings, said here too: a
     // skipped file type of the user's shifts the numbers of those after it.
     for (const QString& problem : problems)
@@ -523,8 +584,8 @@ int listOrDelete(const Options& o, bool outputClosed) {
     if (dir.isEmpty())
         return badUse(fill(Texts::tr("cannot search %1: the current directory no longer exists"),
                            {given.toStdString()}));
-    // Folders never entered: the stored ones (unless dropped), then those
-    // given.
+    // Folders never entered: the stored ones (with --saved-settings, unless
+    // dropped), then those given.
     QStringList exclude;
     if (!o.noExclude)
         exclude = excludePatterns(stored.exclude);
@@ -564,6 +625,13 @@ int listOrDelete(const Options& o, bool outputClosed) {
     if (walk && !session.facts().root)
         return badUse(
             fill(Texts::tr("cannot search %1: %2"), {given.toStdString(), errorText(walk)}));
+    // What the list was built for, where the user asks to see it or decides
+    // on a deletion by it.
+    if (o.verbose || (o.remove && !o.yes))
+        std::fprintf(stderr, "varnolt: %s\n",
+                     local(Texts::tr("filters: %1; %2")
+                               .arg(session.facts().fileType, filtersText(session.facts().filters)))
+                         .c_str());
     // Folders that could not be read are named; the list is complete for
     // what could be read, and the run ends with status 1.
     for (const UnreadableFolder& f : session.unreadableFolders())
@@ -660,9 +728,10 @@ std::optional<int> runCommandLine(int argc, char** argv, QByteArray& windowDir) 
         // directory.
         if (!refused && o.dir && !o.dir->isEmpty())
             windowDir = QByteArray::fromStdString(resolvedPath(o.dir->toStdString()));
-        const bool withoutWindowOptions = !(
-            o.yes || o.null || o.json || o.verbose || o.subdirs || o.trash || o.match ||
-            o.spareTracked || o.type || o.mask || o.olderThan || !o.exclude.empty() || o.noExclude);
+        const bool withoutWindowOptions =
+            !(o.yes || o.null || o.json || o.verbose || o.subdirs || o.trash || o.match ||
+              o.spareTracked || o.type || o.mask || o.olderThan || !o.exclude.empty() ||
+              o.noExclude || o.savedSettings);
         if (!refused && withoutWindowOptions &&
             (!o.dir || o.dir->isEmpty() || !windowDir.isEmpty()))
             return std::nullopt;

@@ -116,8 +116,9 @@ int main(int argc, char** argv) {
     }
     const std::string empty = settingsHome + "/empty";
     Bench::mkDirs(empty);
+    // --saved-settings: without it the settings file is not read at all.
     const std::string start =
-        Bench::shellQuote(settingsExe) + " --list " + Bench::shellQuote(empty);
+        Bench::shellQuote(settingsExe) + " --list --saved-settings " + Bench::shellQuote(empty);
     const std::string reading = "grep -c = " + Bench::shellQuote(ini);
     tOurs.clear();
     tTheirs.clear();
@@ -127,8 +128,8 @@ int main(int argc, char** argv) {
     }
     o = Bench::median(tOurs);
     t = Bench::median(tTheirs);
-    std::printf("settings50m: --list with a 50 MB settings file median %.3f s (target: under "
-                "1 s), grep over it median %.3f s\n",
+    std::printf("settings50m: --list --saved-settings with a 50 MB settings file median %.3f s "
+                "(target: under 1 s), grep over it median %.3f s\n",
                 o, t);
     Bench::printRatio("settings50m/grep", o, t);
     Bench::removeTree(settingsHome);

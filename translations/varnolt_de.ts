@@ -1023,29 +1023,39 @@ Without --list or --delete, opens the window (at DIR, when given).
   --mask &apos;M1;M2&apos;  these masks instead of a file type
   --older-than DAYS
                   only entries last changed more than DAYS days ago (a
-                  folder&apos;s newest file counts); 0 lists any age
-  --subdirs       search the directories below DIR too
+                  folder&apos;s newest file counts); 0, the default, lists any age
+  --subdirs       search the directories below DIR too (the default)
   --no-subdirs    search DIR itself only
   --match         keep compiled units (.dcu) without their source (.pas)
+                  (the default)
   --no-match      do not
   --trash         move the files to the desktop&apos;s trash
-  --no-trash      delete them
-  --spare-tracked never list files that a Git repository tracks
+  --no-trash      delete them (the default)
+  --spare-tracked never list files that a Git repository tracks (the default)
   --no-spare-tracked
                   list them like any other
   --exclude PAT   never enter folders whose name matches the shell pattern
-                  PAT (repeatable; added to the stored Skip folders)
-  --no-exclude    drop the stored Skip folders
-  --verbose       name on standard error each entry Git sparing left out,
-                  with what kept it
+                  PAT (repeatable; none by default)
+  --no-exclude    with --saved-settings: drop the stored Skip folders
+  --saved-settings
+                  take what the options above leave open from the window&apos;s
+                  settings: its file type, subfolders, Match, Move to Trash,
+                  Git sparing, age and Skip folders
+  --verbose       name on standard error the filters in force, and each
+                  entry Git sparing left out, with what kept it
   -h, --help      show this text
   --version       show the version
 
 The window also takes Qt&apos;s standard options (-style NAME, -platform NAME,
 -stylesheet FILE, -reverse, ...); the other modes ignore them.
 
-Defaults come from the settings file the window uses; these modes never
-write it. Masks are shell patterns on whole names, letter case ignored:
+Without --saved-settings, --list and --delete never take the window&apos;s
+choices: --type or --mask must be given, and the defaults are fixed, as
+marked above. The settings file is read for the user&apos;s own types (20 on)
+when --type names one; these modes never write it. The dry run (--delete
+without --yes) names the filters in force too.
+
+Masks are shell patterns on whole names, letter case ignored:
 * ? [a-z] [!a-z]; only a mask starting with &quot;.&quot; matches hidden names.
 A mask ending in &quot;/&quot; lists directories whole (&quot;__pycache__/&quot;),
 &quot;target/@Cargo.toml&quot; only beside such a file, &quot;*/%CMakeCache.txt&quot; only
@@ -1075,29 +1085,44 @@ Ohne --list oder --delete öffnet sich das Fenster (in DIR, falls angegeben).
   --mask &apos;M1;M2&apos;  diese Masken statt eines Dateityps
   --older-than TAGE
                   nur Einträge, die vor mehr als TAGE Tagen zuletzt geändert
-                  wurden (bei Ordnern zählt die neueste Datei); 0 für jedes Alter
-  --subdirs       auch die Ordner unterhalb von DIR durchsuchen
+                  wurden (bei Ordnern zählt die neueste Datei); 0, die
+                  Vorgabe, für jedes Alter
+  --subdirs       auch die Ordner unterhalb von DIR durchsuchen (Vorgabe)
   --no-subdirs    nur DIR selbst durchsuchen
   --match         kompilierte Units (.dcu) ohne ihre Quelle (.pas) behalten
+                  (Vorgabe)
   --no-match      sie nicht behalten
   --trash         die Dateien in den Papierkorb verschieben
-  --no-trash      sie endgültig löschen
+  --no-trash      sie endgültig löschen (Vorgabe)
   --spare-tracked nie Dateien auflisten, die ein Git-Repository verfolgt
+                  (Vorgabe)
   --no-spare-tracked
                   sie wie alle anderen auflisten
   --exclude PAT   nie Ordner betreten, deren Name auf das Shell-Muster PAT
-                  passt (wiederholbar; zusätzlich zu &quot;Ordner überspringen&quot;)
-  --no-exclude    die gespeicherten &quot;Ordner überspringen&quot; nicht verwenden
-  --verbose       jeden Eintrag, den Git verschont hat, auf der
-                  Standardfehlerausgabe nennen, mit dem, was ihn behielt
+                  passt (wiederholbar; ohne diese Option keine)
+  --no-exclude    mit --saved-settings: die gespeicherten &quot;Ordner
+                  überspringen&quot; nicht verwenden
+  --saved-settings
+                  was die Optionen oben offen lassen, aus den Einstellungen
+                  des Fensters nehmen: Dateityp, Unterordner, Abgleich,
+                  Papierkorb, Verschonen durch Git, Alter und &quot;Ordner
+                  überspringen&quot;
+  --verbose       auf der Standardfehlerausgabe die geltenden Filter nennen
+                  und jeden Eintrag, den Git verschont hat, mit dem, was ihn
+                  behielt
   -h, --help      diesen Text anzeigen
   --version       die Version anzeigen
 
 Das Fenster kennt auch die Qt-Standardoptionen (-style NAME, -platform NAME,
 -stylesheet FILE, -reverse, ...); die anderen Modi ignorieren sie.
 
-Die Vorgaben stammen aus der Einstellungsdatei des Fensters; diese Modi
-ändern sie nie. Masken sind Shell-Muster für ganze Namen, ohne Beachtung der
+Ohne --saved-settings übernehmen --list und --delete nie die Auswahl des
+Fensters: --type oder --mask ist nötig, und die Vorgaben sind fest, wie oben
+vermerkt. Die Einstellungsdatei wird für eigene Dateitypen (ab 20) gelesen,
+wenn --type einen nennt; diese Modi ändern sie nie. Der Probelauf (--delete
+ohne --yes) nennt ebenfalls die geltenden Filter.
+
+Masken sind Shell-Muster für ganze Namen, ohne Beachtung der
 Groß-/Kleinschreibung: * ? [a-z] [!a-z]; nur mit &quot;.&quot; beginnende Masken passen
 auf versteckte Namen. Eine Maske mit &quot;/&quot; am Ende listet ganze Ordner
 (&quot;__pycache__/&quot;), &quot;target/@Cargo.toml&quot; nur neben einer solchen Datei,
@@ -1106,6 +1131,54 @@ auf versteckte Namen. Eine Maske mit &quot;/&quot; am Ende listet ganze Ordner
 zweite nicht. Masken, die auf jeden Namen passen (*.*, *), dienen nur zum
 Ansehen.
 </translation>
+    </message>
+    <message>
+        <source>give --type or --mask (or --saved-settings for the window&apos;s file type)</source>
+        <translation>geben Sie --type oder --mask an (oder --saved-settings für den Dateityp des Fensters)</translation>
+    </message>
+    <message>
+        <source>the stored file types cannot be searched: %1</source>
+        <translation>mit den gespeicherten Dateitypen kann nicht gesucht werden: %1</translation>
+    </message>
+    <message>
+        <source>filters: %1; %2</source>
+        <translation>Filter: %1; %2</translation>
+    </message>
+    <message>
+        <source>with subfolders</source>
+        <translation>mit Unterordnern</translation>
+    </message>
+    <message>
+        <source>without subfolders</source>
+        <translation>ohne Unterordner</translation>
+    </message>
+    <message>
+        <source>older than 1 day</source>
+        <translation>älter als 1 Tag</translation>
+    </message>
+    <message>
+        <source>older than %1 days</source>
+        <translation>älter als %1 Tage</translation>
+    </message>
+    <message>
+        <source>any age</source>
+        <translation>jedes Alter</translation>
+    </message>
+    <message>
+        <source>no skipped folders</source>
+        <translation>keine übersprungenen Ordner</translation>
+    </message>
+    <message>
+        <source>skipping %1</source>
+        <translation>überspringt %1</translation>
+    </message>
+    <message>
+        <source>Git-tracked files spared</source>
+        <translation>versionierte Dateien verschont</translation>
+    </message>
+    <message>
+        <source>Git-tracked files not spared</source>
+        <translation>versionierte Dateien nicht verschont</translation>
     </message>
     <message>
         <source>--undo takes no other option than --yes</source>

@@ -188,8 +188,18 @@ void orderTree(TempTree& home, const std::string& rel) {
         home.file(rel + "/" + name);
 }
 
-// --list prints what Build List lists, in its order, for the stored type,
-// a type given by index (the user's own types included) and a mask list.
+// A settings file with every choice of the window changed from a first
+// start's: a stored file type (DOS backups), subfolders off, Match off, Move
+// to Trash on, Git sparing off, only what is older than 90 days, and Skip
+// folders (one of choicesTree's, and folders the manual page's examples
+// search).
+const std::string kEveryChoiceChanged =
+    "[FileMask]\nIndex=3\n[Options]\nSearchSubdirs=0\nMatchDCU=0\nUseTrash=1\nSpareTracked=0\n"
+    "OlderThan=90\nExclude=skipme;node_modules;project\n";
+
+// --list prints what Build List lists, in its order, for a type given by
+// index (the user's own types included), a mask list, and with
+// --saved-settings the type and options the window stored.
 TEST_F(CommandLine, ListGivesWhatBuildListGives) {
     orderTree(m_f.home, "tree");
     const std::string ownType = "[FileTypes]\nType1=Backups|*.bak;*~\n";
@@ -199,19 +209,28 @@ TEST_F(CommandLine, ListGivesWhatBuildListGives) {
         QStringList args;
     };
     const std::vector<Case> cases = {
-        {"stored type", "[FileMask]\nIndex=5\n", "[FileMask]\nIndex=5\n", {}},
+        {"--type", "[FileMask]\nIndex=5\n", "[FileMask]\nIndex=3\n", {"--type", "5"}},
+        {"the stored subdirectory choice is not taken",
+         "[FileMask]\nIndex=5\n",
+         "[FileMask]\nIndex=5\n[Options]\nSearchSubdirs=0\n",
+         {"--type", "5"}},
+        {"stored type", "[FileMask]\nIndex=5\n", "[FileMask]\nIndex=5\n", {"--saved-settings"}},
+        {"stored types ticked together",
+         "[FileMask]\nIndex=5\nTypes=5,3\n",
+         "[FileMask]\nIndex=5\nTypes=5,3\n",
+         {"--saved-settings"}},
         {"stored type, no subdirectories",
          "[FileMask]\nIndex=5\n[Options]\nSearchSubdirs=0\n",
          "[FileMask]\nIndex=5\n[Options]\nSearchSubdirs=0\n",
-         {}},
+         {"--saved-settings"}},
         {"--no-subdirs",
          "[FileMask]\nIndex=5\n[Options]\nSearchSubdirs=0\n",
          "[FileMask]\nIndex=5\n",
-         {"--no-subdirs"}},
+         {"--no-subdirs", "--saved-settings"}},
         {"--subdirs",
          "[FileMask]\nIndex=5\n",
          "[FileMask]\nIndex=5\n[Options]\nSearchSubdirs=0\n",
-         {"--subdirs"}},
+         {"--subdirs", "--saved-settings"}},
         // An own type stored when 15 types were built in is the same own
         // type now, numbered after the 20 built in today.
         {"--type of the user's own type",
@@ -221,7 +240,7 @@ TEST_F(CommandLine, ListGivesWhatBuildListGives) {
         {"stored own type, written when 15 were built in",
          "[FileMask]\nIndex=20\n" + ownType,
          "[FileMask]\nIndex=15\nBuiltIn=15\n" + ownType,
-         {}},
+         {"--saved-settings"}},
         {"--mask",
          "[FileMask]\nIndex=15\nBuiltIn=15\n" + ownType,
          "[FileMask]\nIndex=3\n",
@@ -261,13 +280,18 @@ TEST_F(CommandLine, DeleteWithoutYesDeletesNothing) {
     const Result r = run({"--delete", "--mask", "*.bak", path("tree")});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, list.out) << "what would be deleted";
-    // It ends with what --yes would take, sizes included; the Match rule
-    // is named only where the list holds compiled units.
-    EXPECT_EQ(r.err, "Nothing was deleted. Add --yes to delete what is listed: 8 files, 8 bytes "
+    // It names the filters the list was built with, and ends with what
+    // --yes would take, sizes included; the Match rule is named only where
+    // the list holds compiled units.
+    EXPECT_EQ(r.err, "varnolt: filters: *.bak; with subfolders, any age, no skipped folders, "
+                     "Git-tracked files spared\n"
+                     "Nothing was deleted. Add --yes to delete what is listed: 8 files, 8 bytes "
                      "(read-only files are kept).\n");
     m_f.home.file("tree/unit.dcu", "12");
     const Result units = run({"--delete", "--mask", "*.bak;*.dcu", path("tree")});
     EXPECT_EQ(units.err,
+              "varnolt: filters: *.bak;*.dcu; with subfolders, any age, no skipped folders, "
+              "Git-tracked files spared\n"
               "Nothing was deleted. Add --yes to delete what is listed: 9 files, 10 bytes "
               "(read-only files and compiled units without their source are kept).\n");
     ::unlink(m_f.home.path("tree/unit.dcu").c_str());
@@ -310,7 +334,7 @@ TEST_F(CommandLine, DeleteYesLeavesWhatDeleteAllLeaves) {
         m_f.destroy();
     }
     m_f.writeIni("[FileMask]\nIndex=2\n[Options]\nConfirmOnDelete=0\nMatchDCU=1\n");
-    const Result r = run({"--delete", "--yes", path("cli")});
+    const Result r = run({"--delete", "--yes", "--type", "2", path("cli")});
     const std::set<std::string> left = remaining(m_f.home.path("cli"));
     EXPECT_EQ(left, remaining(m_f.home.path("window")));
     for (const char* gone : {"/unit.dcu", "/sub/link.dcu", "/sub/\xff.dcu", "/SHOUT.DCU"})
@@ -327,9 +351,181 @@ TEST_F(CommandLine, DeleteYesLeavesWhatDeleteAllLeaves) {
     EXPECT_TRUE(r.err.contains("\n5 deleted, 2 kept (no .pas), 1 failed, ")) << r.err.toStdString();
     EXPECT_EQ(r.err.count('\n'), 2);
 
-    const Result noMatch = run({"--delete", "--yes", "--no-match", path("cli")});
+    const Result noMatch = run({"--delete", "--yes", "--no-match", "--type", "2", path("cli")});
     EXPECT_TRUE(noMatch.err.endsWith("\n2 deleted, 1 failed, 2 bytes freed\n"))
         << noMatch.err.toStdString();
+}
+
+// A tree in which each of the window's choices changes what is listed or
+// deleted: a young backup; old ones at the top, in a folder and in a folder
+// to skip; an old compiled unit without its source; an old backup Git
+// tracks.
+const std::vector<std::string> kChoiceFiles = {"young.bak",   "old.bak",      "lone.dcu",
+                                               "tracked.bak", "sub/deep.bak", "skipme/skipped.bak"};
+
+void choicesTree(TempTree& home, const std::string& rel) {
+    for (const std::string& f : kChoiceFiles)
+        home.file(rel + "/" + f);
+    TestSupport::GitRepo repo(home.path(rel));
+    repo.track({"tracked.bak"});
+    const timespec old{std::time(nullptr) - 200 * 86400, 0};
+    const timespec times[2] = {old, old};
+    for (const std::string& f : kChoiceFiles) {
+        if (f != "young.bak") {
+            EXPECT_EQ(utimensat(AT_FDCWD, home.path(rel + "/" + f).c_str(), times, 0), 0) << f;
+        }
+    }
+}
+
+// The window's stored choices change nothing on the command line unless
+// --saved-settings asks for them: an empty settings file and one with every
+// choice changed give the same list and the same deletion. With
+// --saved-settings the stored choices apply, and each option given still
+// overrides its choice.
+TEST_F(CommandLine, StoredChoicesCountOnlyWithSavedSettings) {
+    const std::set<std::string> fixedList = {"young.bak", "old.bak", "lone.dcu", "sub/deep.bak",
+                                             "skipme/skipped.bak"};
+    const std::set<std::string> fixedGone = {"young.bak", "old.bak", "sub/deep.bak",
+                                             "skipme/skipped.bak"}; // Match keeps lone.dcu
+    const QStringList mask = {"--mask", "*.bak;*.dcu"};
+    const QStringList everyOptionBack = {"--subdirs",       "--match",      "--no-trash",
+                                         "--spare-tracked", "--older-than", "0",
+                                         "--no-exclude"};
+    const std::set<std::string> stored = {"old.bak", "lone.dcu", "tracked.bak"};
+    struct Case {
+        const char* name;
+        std::string ini;
+        QStringList args;
+        std::set<std::string> listed, gone;
+        bool toTrash;
+        bool sameAsFixed; // the very list of the empty settings file, in its order
+    };
+    const std::vector<Case> cases = {
+        {"an empty settings file", "", mask, fixedList, fixedGone, false, true},
+        {"every choice changed", kEveryChoiceChanged, mask, fixedList, fixedGone, false, true},
+        {"--saved-settings", kEveryChoiceChanged, mask + QStringList{"--saved-settings"}, stored,
+         stored, true, false},
+        {"--saved-settings, the stored file type",
+         kEveryChoiceChanged,
+         {"--saved-settings"},
+         {"old.bak", "tracked.bak"},
+         {"old.bak", "tracked.bak"},
+         true,
+         false},
+        {"--saved-settings --subdirs: the stored Skip folders count",
+         kEveryChoiceChanged,
+         mask + QStringList{"--saved-settings", "--subdirs"},
+         {"old.bak", "lone.dcu", "tracked.bak", "sub/deep.bak"},
+         {"old.bak", "lone.dcu", "tracked.bak", "sub/deep.bak"},
+         true,
+         false},
+        {"--saved-settings with every option given", kEveryChoiceChanged,
+         mask + QStringList{"--saved-settings"} + everyOptionBack, fixedList, fixedGone, false,
+         true},
+    };
+    std::vector<std::string> fixedLines;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const std::string rel = "choices" + std::to_string(i);
+        const std::string root = m_f.home.path(rel) + "/";
+        choicesTree(m_f.home, rel);
+        m_f.writeIni(c.ini);
+        std::filesystem::remove_all(m_f.home.path("data/Trash"));
+
+        const Result list = run(QStringList{"--list"} + c.args + QStringList{path(rel)});
+        EXPECT_EQ(list.code, 0) << list.err.toStdString();
+        std::vector<std::string> lines;
+        for (const std::string& line : split(list.out, '\n'))
+            lines.push_back(line.rfind(root, 0) == 0 ? line.substr(root.size()) : line);
+        EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()), c.listed);
+        EXPECT_EQ(lines.size(), c.listed.size());
+        if (c.sameAsFixed && fixedLines.empty()) {
+            fixedLines = lines;
+        } else if (c.sameAsFixed) {
+            EXPECT_EQ(lines, fixedLines);
+        }
+        // Git sparing, when in force, left the tracked backup out.
+        const bool spared = c.listed.count("tracked.bak") == 0;
+        EXPECT_EQ(list.err, spared ? "Spared: 1 tracked\n" : "") << list.err.toStdString();
+
+        const Result deleted =
+            run(QStringList{"--delete", "--yes"} + c.args + QStringList{path(rel)});
+        EXPECT_EQ(deleted.code, 0) << deleted.err.toStdString();
+        for (const std::string& f : kChoiceFiles)
+            EXPECT_EQ(TestSupport::exists(root + f), c.gone.count(f) == 0) << f;
+        // What went to the trash lies there under its own name.
+        std::set<std::string> trashed;
+        if (c.toTrash)
+            for (const std::string& f : c.gone)
+                trashed.insert("/" + f.substr(f.rfind('/') + 1));
+        EXPECT_EQ(remaining(m_f.home.path("data/Trash/files")), trashed);
+        EXPECT_EQ(m_f.readIni(), c.ini) << "the settings file is not written";
+    }
+
+    // The stored file type is no default: without --type or --mask the
+    // command is refused, and nothing is touched.
+    choicesTree(m_f.home, "refused");
+    m_f.writeIni(kEveryChoiceChanged);
+    for (const QStringList& mode : {QStringList{"--list"}, QStringList{"--delete", "--yes"}}) {
+        SCOPED_TRACE(mode.join(' ').toStdString());
+        const Result r = run(mode + QStringList{path("refused")});
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(r.err.startsWith("varnolt: give --type or --mask")) << r.err.toStdString();
+    }
+    for (const std::string& f : kChoiceFiles)
+        EXPECT_TRUE(TestSupport::exists(m_f.home.path("refused/" + f))) << f;
+}
+
+// --verbose and the dry run name the file type and the filters the list was
+// built with, in one line before the rest; a plain list and a deletion
+// with --yes do not.
+TEST_F(CommandLine, VerboseAndTheDryRunNameTheFiltersInForce) {
+    m_f.home.file("tree/a.bak");
+    const struct {
+        const char* name;
+        std::string ini;
+        QStringList args;
+        QByteArray line; // empty: none
+    } cases[] = {
+        {"--list --verbose: the fixed defaults, whatever is stored",
+         kEveryChoiceChanged,
+         {"--list", "--verbose", "--mask", "*.bak"},
+         "varnolt: filters: *.bak; with subfolders, any age, no skipped folders, Git-tracked "
+         "files spared\n"},
+        {"the dry run: each option given",
+         "",
+         {"--delete", "--type", "3", "--no-subdirs", "--older-than", "1", "--exclude", "vendor",
+          "--exclude", "*build", "--no-spare-tracked"},
+         "varnolt: filters: DOS backup files (*.bak); without subfolders, older than 1 day, "
+         "skipping vendor, *build, Git-tracked files not spared\n"},
+        {"--saved-settings: what the window stored",
+         kEveryChoiceChanged,
+         {"--list", "--verbose", "--saved-settings"},
+         "varnolt: filters: DOS backup files (*.bak); without subfolders, older than 90 days, "
+         "skipping skipme, node_modules, project, Git-tracked files not spared\n"},
+        {"types together",
+         "",
+         {"--delete", "--type", "11,12", "--older-than", "30"},
+         "varnolt: filters: Node modules, Build output of Cargo and Maven; with subfolders, older "
+         "than 30 days, no skipped folders, Git-tracked files spared\n"},
+        {"a plain list", kEveryChoiceChanged, {"--list", "--mask", "*.bak"}, ""},
+        {"a deletion", "", {"--delete", "--yes", "--mask", "*.none"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_f.writeIni(c.ini);
+        const Result r = run(c.args + QStringList{path("tree")});
+        EXPECT_NE(r.code, 2) << r.err.toStdString();
+        if (c.line.isEmpty()) {
+            EXPECT_FALSE(r.err.contains("filters:")) << r.err.toStdString();
+        } else {
+            EXPECT_TRUE(r.err.startsWith(c.line)) << r.err.toStdString();
+            EXPECT_EQ(r.err.count("filters:"), 1);
+        }
+    }
+    EXPECT_TRUE(TestSupport::exists(m_f.home.path("tree/a.bak")));
 }
 
 // --undo puts back what the last --delete --trash moved, after a question
@@ -356,6 +552,7 @@ TEST_F(CommandLine, UndoPutsBackTheLastCleanUp) {
         {"answered no", {"--undo"}, "n\n", 1, false},
         {"no answer at all", {"--undo"}, "", 1, false},
         {"with other options", {"--undo", "--yes", "--mask", "*.bak"}, "", 2, false},
+        {"with --saved-settings", {"--undo", "--yes", "--saved-settings"}, "", 2, false},
         {"answered yes", {"--undo"}, "y\n", 0, true},
     };
     for (const auto& c : cases) {
@@ -387,7 +584,8 @@ TEST_F(CommandLine, UndoPutsBackTheLastCleanUp) {
 TEST_F(CommandLine, TrashLandsInTheUsersTrash) {
     m_f.home.file("tree/a.bak", "abc");
     m_f.home.file("tree/b.bak", "de");
-    const Result r = run({"--delete", "--yes", "--trash", "--mask", "*.bak", path("tree")});
+    const QString tree = path("tree");
+    const Result r = run({"--delete", "--yes", "--trash", "--mask", "*.bak", tree});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(remaining(m_f.home.path("tree")), std::set<std::string>{});
     EXPECT_EQ(remaining(m_f.home.path("data/Trash")),
@@ -395,18 +593,31 @@ TEST_F(CommandLine, TrashLandsInTheUsersTrash) {
                                      "/info/a.bak.trashinfo", "/info/b.bak.trashinfo"}));
     EXPECT_EQ(r.err, "2 moved to the trash, 0 failed, 5 bytes moved\n");
 
-    // The stored Move to Trash setting is the default, and --no-trash
-    // overrides it.
-    m_f.home.file("tree/c.bak");
+    // The stored Move to Trash setting counts only with --saved-settings,
+    // and --no-trash overrides it there.
     m_f.writeIni("[Options]\nUseTrash=1\n");
-    EXPECT_EQ(run({"--delete", "--yes", "--mask", "*.bak", path("tree")}).code, 0);
-    EXPECT_EQ(remaining(m_f.home.path("data/Trash/files")).count("/c.bak"), 1u);
-    m_f.home.file("tree/d.bak");
-    const Result deleted =
-        run({"--delete", "--yes", "--no-trash", "--mask", "*.bak", path("tree")});
-    EXPECT_EQ(deleted.err, "1 deleted, 0 failed, 1 byte freed\n");
-    EXPECT_EQ(remaining(m_f.home.path("data/Trash/files")).count("/d.bak"), 0u);
-    EXPECT_EQ(remaining(m_f.home.path("tree")), std::set<std::string>{});
+    const struct {
+        const char* name;
+        QStringList args;
+        bool trashed;
+    } cases[] = {
+        {"fixed default", {}, false},
+        {"--saved-settings", {"--saved-settings"}, true},
+        {"--no-trash over the stored setting", {"--saved-settings", "--no-trash"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = std::string(c.name) + ".bak";
+        m_f.home.file("tree/" + name);
+        const Result r =
+            run(QStringList{"--delete", "--yes", "--mask", "*.bak"} + c.args + QStringList{tree});
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(r.err, c.trashed ? "1 moved to the trash, 0 failed, 1 byte moved\n"
+                                   : "1 deleted, 0 failed, 1 byte freed\n");
+        EXPECT_EQ(remaining(m_f.home.path("data/Trash/files")).count("/" + name),
+                  c.trashed ? 1u : 0u);
+        EXPECT_EQ(remaining(m_f.home.path("tree")), std::set<std::string>{});
+    }
 }
 
 // Today's leftovers in a source tree with Python, Node, Cargo, Maven and
@@ -548,8 +759,15 @@ TEST_F(CommandLine, BadUseIsRefusedBeforeAnythingIsTouched) {
          "unknown option --frobnicate"},
         {"an empty directory", {"--delete", "--yes", "--mask", "*.bak", ""}, "no directory given"},
         {"two directories", {"--delete", "--yes", tree, tree}, "more than one directory"},
-        {"missing directory", {"--delete", "--yes", path("nope")}, "No such file or directory"},
-        {"directory is a file", {"--delete", "--yes", path("plainfile")}, "Not a directory"},
+        {"missing directory",
+         {"--delete", "--yes", "--mask", "*.bak", path("nope")},
+         "No such file or directory"},
+        {"directory is a file",
+         {"--delete", "--yes", "--mask", "*.bak", path("plainfile")},
+         "Not a directory"},
+        {"neither type nor mask", {"--delete", "--yes", tree}, "give --type or --mask"},
+        {"--list without a type", {"--list", tree}, "give --type or --mask"},
+        {"--saved-settings without a mode", {"--saved-settings", tree}, "need --list or --delete"},
         {"type out of range",
          {"--delete", "--yes", "--type", "20", tree},
          "no file type 20 (0 to 19)"},
@@ -596,12 +814,20 @@ TEST_F(CommandLine, BadUseIsRefusedBeforeAnythingIsTouched) {
          {"--delete", "--yes", "--type", "3,4", tree},
          "file type 4 (All files"},
         {"negative age",
-         {"--delete", "--yes", "--older-than", "-1", tree},
+         {"--delete", "--yes", "--mask", "*.bak", "--older-than", "-1", tree},
          "bad --older-than '-1'"},
-        {"age with a sign", {"--delete", "--yes", "--older-than=+3", tree}, "'+3'"},
-        {"age with a fraction", {"--delete", "--yes", "--older-than", "1.5", tree}, "'1.5'"},
-        {"age with a unit", {"--delete", "--yes", "--older-than", "30d", tree}, "'30d'"},
-        {"empty age", {"--delete", "--yes", "--older-than=", tree}, "bad --older-than ''"},
+        {"age with a sign",
+         {"--delete", "--yes", "--mask", "*.bak", "--older-than=+3", tree},
+         "'+3'"},
+        {"age with a fraction",
+         {"--delete", "--yes", "--mask", "*.bak", "--older-than", "1.5", tree},
+         "'1.5'"},
+        {"age with a unit",
+         {"--delete", "--yes", "--mask", "*.bak", "--older-than", "30d", tree},
+         "'30d'"},
+        {"empty age",
+         {"--delete", "--yes", "--mask", "*.bak", "--older-than=", tree},
+         "bad --older-than ''"},
         {"age without value", {"--delete", "--yes", tree, "--older-than"}, "needs a value"},
     };
     for (const Case& c : cases) {
@@ -640,8 +866,8 @@ TEST_F(CommandLine, HelpAndVersionPrintAndEnd) {
     EXPECT_TRUE(
         help.out.contains("\n   4  All files (*.*) - for searching only!! (browsing only)\n"));
     EXPECT_TRUE(help.out.endsWith("\n  20  Backups\n")) << "the user's own types are counted";
-    for (const char* option :
-         {"\n  --older-than DAYS\n", "\n  --json ", "\n  --verbose ", "--type N,M"})
+    for (const char* option : {"\n  --older-than DAYS\n", "\n  --json ", "\n  --verbose ",
+                               "--type N,M", "\n  --saved-settings\n"})
         EXPECT_TRUE(help.out.contains(option)) << option;
     // The types in the order the window offers them, each with the number
     // --type takes.
@@ -836,9 +1062,9 @@ TEST_F(CommandLine, DirectoriesAreReadAsTheSystemReadsThem) {
 // The settings file's problems are reported as the window reports them: a
 // skipped file type shifts the numbers of those after it.
 // In a Git work tree, what the index tracks is left out (and counted on
-// standard error) unless --no-spare-tracked or the stored option says
-// otherwise; the Git type lists what Git ignores, and outside a work tree
-// says why it lists nothing.
+// standard error) unless --no-spare-tracked, or the stored option with
+// --saved-settings, says otherwise; the Git type lists what Git ignores, and
+// outside a work tree says why it lists nothing.
 TEST_F(CommandLine, FilesUnderVersionControlAreSpared) {
     m_f.home.file("tree/fixture.bak", "abc");
     m_f.home.file("tree/new.bak", "x");
@@ -865,14 +1091,19 @@ TEST_F(CommandLine, FilesUnderVersionControlAreSpared) {
          {"--list", "--no-spare-tracked", "--mask", "*.bak", path("tree")},
          fixture + fresh,
          ""},
-        {"stored off",
+        {"stored off, not asked for",
          "[Options]\nSpareTracked=0\n",
          {"--list", "--mask", "*.bak", path("tree")},
+         fresh,
+         "Spared: 1 tracked\n"},
+        {"stored off, --saved-settings",
+         "[Options]\nSpareTracked=0\n",
+         {"--list", "--saved-settings", "--mask", "*.bak", path("tree")},
          fixture + fresh,
          ""},
         {"--spare-tracked over the stored option",
          "[Options]\nSpareTracked=0\n",
-         {"--list", "--spare-tracked", "--mask", "*.bak", path("tree")},
+         {"--list", "--saved-settings", "--spare-tracked", "--mask", "*.bak", path("tree")},
          fresh,
          "Spared: 1 tracked\n"},
         {"what Git ignores",
@@ -973,7 +1204,8 @@ TEST_F(CommandLine, VersionControlRecordsAreNeverTouched) {
                     m_f.destroy();
                 } else {
                     const Result r =
-                        run({"--delete", "--yes", "--type", QString::number(index), path("tree")});
+                        run({"--delete", "--yes", spare ? "--spare-tracked" : "--no-spare-tracked",
+                             "--type", QString::number(index), path("tree")});
                     EXPECT_EQ(r.code, 0) << r.err.toStdString();
                 }
                 EXPECT_EQ(TestSupport::exists(m_f.home.path("tree/.cache")), !m.goes);
@@ -1063,19 +1295,44 @@ TEST_F(CommandLine, SpeaksTheUsersLanguage) {
     const Result bad = run({"--list", "--type", "99", path("plain")});
     EXPECT_EQ(bad.code, 2);
     EXPECT_FALSE(bad.err.contains("no file type")) << bad.err.toStdString();
+    const Result verbose =
+        run({"--list", "--verbose", "--no-subdirs", "--mask", "*.o", path("plain")});
+    EXPECT_EQ(verbose.err, "varnolt: Filter: *.o; ohne Unterordner, jedes Alter, keine "
+                           "übersprungenen Ordner, versionierte Dateien verschont\n");
 }
 
+// What is read of the settings file is warned about as the window warns:
+// the stored choices with --saved-settings, the user's own types when
+// --type names one (a skipped one shifts the numbers of those after it);
+// what is not read says nothing.
 TEST_F(CommandLine, SettingsProblemsAreWarnedAbout) {
     m_f.home.file("tree/a.aux");
     m_f.writeIni(
         "[FileMask]\nIndex=70000\n[FileTypes]\nType1=Vim swap|*/.swp\nType2=LaTeX|*.aux\n");
-    const Result r = run({"--list", "--type", "20", path("tree")});
-    EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.out, QFile::encodeName(path("tree/a.aux")) + "\n");
-    EXPECT_TRUE(r.err.contains("varnolt: warning: The setting Index in ")) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(
-        "varnolt: warning: Type1: the mask \"*/.swp\" cannot be used: it holds a \"/\"\n"))
-        << r.err.toStdString();
+    const struct {
+        const char* name;
+        QStringList args;
+        bool choices, ownTypes; // warned about
+    } cases[] = {
+        {"an own type named", {"--type", "20"}, false, true},
+        {"--saved-settings", {"--saved-settings", "--type", "20"}, true, true},
+        {"a mask", {"--mask", "*.aux"}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = run(QStringList{"--list"} + c.args + QStringList{path("tree")});
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.out, QFile::encodeName(path("tree/a.aux")) + "\n");
+        EXPECT_EQ(r.err.contains("varnolt: warning: The setting Index in "), c.choices)
+            << r.err.toStdString();
+        EXPECT_EQ(r.err.contains("varnolt: warning: Type1: the mask \"*/.swp\" cannot be used: it "
+                                 "holds a \"/\"\n"),
+                  c.ownTypes)
+            << r.err.toStdString();
+        if (!c.choices && !c.ownTypes) {
+            EXPECT_EQ(r.err, "");
+        }
+    }
 }
 
 // A closed standard output is reported as such, not written into whatever
@@ -1337,7 +1594,8 @@ std::set<std::string> artefactsOlderThan(const std::string& root, double days) {
 
 // --older-than keeps exactly the entries whose newest file is older than
 // the cut (a folder's own time, and its older files, count for nothing);
-// its default is the stored age, which it overrides. Types go together as
+// its default is any age, or with --saved-settings the stored age, which it
+// overrides. Types go together as
 // a list; the gathering type lists a CMake build folder whole and never
 // the sources it was configured from.
 TEST_F(CommandLine, OlderThanKeepsExactlyTheEntriesOlderThanTheCut) {
@@ -1358,12 +1616,16 @@ TEST_F(CommandLine, OlderThanKeepsExactlyTheEntriesOlderThanTheCut) {
         {"a year", "", {"--older-than", "365"}, older(365)},
         {"1500 days", "", {"--older-than", "1500"}, older(1500)},
         {"older than anything", "", {"--older-than", "99999999999999999999"}, {}},
-        {"the stored age", "[Options]\nOlderThan=30\n", {}, older(30)},
+        {"a stored age not asked for", "[Options]\nOlderThan=30\n", {}, older(-1)},
+        {"the stored age", "[Options]\nOlderThan=30\n", {"--saved-settings"}, older(30)},
         {"--older-than 0 over the stored age",
          "[Options]\nOlderThan=30\n",
-         {"--older-than", "0"},
+         {"--saved-settings", "--older-than", "0"},
          older(-1)},
-        {"a stored age below 0 is any age", "[Options]\nOlderThan=-5\n", {}, older(-1)},
+        {"a stored age below 0 is any age",
+         "[Options]\nOlderThan=-5\n",
+         {"--saved-settings"},
+         older(-1)},
     };
     // The table covers each step of age.
     ASSERT_EQ(older(1).size(), 6u);
@@ -1643,6 +1905,7 @@ TEST_F(CommandLine, PythonReadsTheJsonPathsBackToTheirBytes) {
 // --verbose names each entry that Git sparing left out, with what kept it:
 // a tracked file inside a folder, a file tracked itself, a folder holding a
 // repository or being one; for --list and for --delete, which leaves them.
+// The filters in force come first.
 TEST_F(CommandLine, VerboseNamesWhatGitSparedAndWhy) {
     for (const char* name : {"node_modules/x/index.js", "node_modules/y/index.js", "b.o", "c.o",
                              "sub/__pycache__/inner/m.py", "lib/node_modules/z.js"})
@@ -1659,15 +1922,19 @@ TEST_F(CommandLine, VerboseNamesWhatGitSparedAndWhy) {
                                   "sub/__pycache__/: it holds a Git repository"})
         spared += "varnolt: spared " + w + line + "\n";
     const QStringList masks = {"--mask", "*.o;node_modules/;__pycache__/", path("w")};
+    const std::string filters = "varnolt: filters: *.o;node_modules/;__pycache__/; with "
+                                "subfolders, any age, no skipped folders, Git-tracked files "
+                                "spared\n";
     const Result quiet = run(QStringList{"--list"} + masks);
     EXPECT_EQ(quiet.err, "Spared: 4 tracked\n");
     const Result list = run(QStringList{"--list", "--verbose"} + masks);
     EXPECT_EQ(list.code, 0);
     EXPECT_EQ(list.out, QByteArray::fromStdString(w + "c.o\n"));
-    EXPECT_EQ(list.err.toStdString(), spared + "Spared: 4 tracked\n");
+    EXPECT_EQ(list.err.toStdString(), filters + spared + "Spared: 4 tracked\n");
     const Result deleted = run(QStringList{"--delete", "--yes", "--verbose"} + masks);
     EXPECT_EQ(deleted.code, 0);
-    EXPECT_EQ(deleted.err.toStdString().rfind(spared + "Spared: 4 tracked\n1 deleted", 0), 0u)
+    EXPECT_EQ(deleted.err.toStdString().rfind(filters + spared + "Spared: 4 tracked\n1 deleted", 0),
+              0u)
         << deleted.err.toStdString();
     const std::set<std::string> left = remaining(w.substr(0, w.size() - 1));
     EXPECT_EQ(left.count("/c.o"), 0u);
@@ -1740,6 +2007,8 @@ const std::vector<Example>& manualExampleChecks() {
          [](const Result& r, const std::string& root, std::time_t) {
              EXPECT_EQ(linesOf(r.out), backups(root));
              EXPECT_TRUE(r.err.startsWith(
+                 "varnolt: filters: *.bak;*~; with subfolders, any age, no skipped folders, "
+                 "Git-tracked files spared\n"
                  "Nothing was deleted. Add --yes to delete what is listed: 3 files, 18 bytes"))
                  << r.err.toStdString();
              for (const std::string& path : backups(root))
@@ -1777,8 +2046,12 @@ const std::vector<Example>& manualExampleChecks() {
          [](const Result& r, const std::string& root, std::time_t) {
              EXPECT_EQ(linesOf(r.out), artefactsOlderThan(root, -1));
              const std::string cache = root + "project/vendor/lib/__pycache__/";
-             EXPECT_EQ(r.err.toStdString(), "varnolt: spared " + cache + ": Git tracks " + cache +
-                                                "v.cpython-311.pyc\nSpared: 1 tracked\n");
+             EXPECT_EQ(r.err.toStdString(),
+                       "varnolt: filters: Project artefacts (all build and package folders); with "
+                       "subfolders, any age, no skipped folders, Git-tracked files spared\n"
+                       "varnolt: spared " +
+                           cache + ": Git tracks " + cache +
+                           "v.cpython-311.pyc\nSpared: 1 tracked\n");
          }},
         {"varnolt --list --mask '*/%CMakeCache.txt%!CMakeLists.txt' ~/src", 0,
          [](const Result& r, const std::string& root, std::time_t) {
@@ -1788,7 +2061,11 @@ const std::vector<Example>& manualExampleChecks() {
          [](const Result& r, const std::string& root, std::time_t) {
              EXPECT_EQ(r.out, QByteArray::fromStdString(root + "web/node_modules/\n"))
                  << "rust/target is 40 days old";
-             EXPECT_TRUE(r.err.startsWith("Nothing was deleted.")) << r.err.toStdString();
+             EXPECT_TRUE(r.err.startsWith(
+                 "varnolt: filters: Node modules, Build output of Cargo and Maven; with "
+                 "subfolders, older than 90 days, no skipped folders, Git-tracked files spared\n"
+                 "Nothing was deleted."))
+                 << r.err.toStdString();
              EXPECT_TRUE(TestSupport::exists(root + "web/node_modules/left-pad/index.js"));
          }},
         {"varnolt --list --json --type 19 --older-than 30 ~/src", 0,
@@ -1829,9 +2106,10 @@ const std::vector<Example>& manualExampleChecks() {
 
 // Every example of the manual page runs as the page shows it, in a fresh
 // ~/src each (those that delete take their own copy), and does what its
-// text says; an example without a check here, or a check whose example
-// left the page, fails.
+// text says whatever the window stored; an example without a check here,
+// or a check whose example left the page, fails.
 TEST_F(CommandLine, ManualPageExamplesDoWhatTheySay) {
+    m_f.writeIni(kEveryChoiceChanged);
     const std::vector<std::string> commands = manualExamples();
     std::set<std::string> checked;
     for (const Example& e : manualExampleChecks())
