@@ -77,6 +77,9 @@ const char* const kUsage = QT_TRANSLATE_NOOP(
              "                  take what the options above leave open from the window's\n"
              "                  settings: its file type, subfolders, Match, Move to Trash,\n"
              "                  Git sparing, age and Skip folders\n"
+             "  --allow-most    let --delete --yes take a list that holds most of what the\n"
+             "                  search met (more than half of its entries, and 100 or\n"
+             "                  more); without it such a list is refused\n"
              "  --verbose       name on standard error the filters in force, and each\n"
              "                  entry Git sparing left out, with what kept it\n"
              "  -h, --help      show this text\n"
@@ -173,6 +176,8 @@ struct Options {
     // What no option gives comes from the window's stored choices instead of
     // the fixed defaults.
     bool savedSettings = false;
+    // A deletion that takes most of what the search met may go.
+    bool allowMost = false;
     std::optional<QByteArray> dir;
 };
 
@@ -264,6 +269,8 @@ std::optional<Refusal> parse(int argc, char** argv, Options& o) {
             o.noExclude = true;
         } else if (a == "--saved-settings") {
             o.savedSettings = true;
+        } else if (a == "--allow-most") {
+            o.allowMost = true;
         } else if (a == "--exclude" || a.startsWith("--exclude=")) {
             std::optional<QByteArray> pattern;
             if (auto why = value(pattern))
@@ -384,6 +391,20 @@ public:
         std::fprintf(stderr, "varnolt: %s\n", text.toLocal8Bit().constData());
         changed = true;
     }
+    // A list that takes most of the tree goes only where the script says
+    // it may.
+    bool confirmMost(const QString& text, Gravity) override {
+        if (allowMost)
+            return true;
+        std::fprintf(stderr, "varnolt: %s\n%s\n", text.toLocal8Bit().constData(),
+                     local(Texts::tr("Nothing was deleted: add --allow-most to take it all the "
+                                     "same."))
+                         .c_str());
+        braked = true;
+        return false;
+    }
+    bool allowMost = false;
+    bool braked = false;
     bool changed = false;
 
 private:
@@ -507,7 +528,7 @@ std::string undoRecordPath(const Settings& settings) {
 int undoLastCleanUp(const Options& o) {
     const bool others = o.list || o.remove || o.dir || o.null || o.json || o.verbose || o.subdirs ||
                         o.match || o.trash || o.spareTracked || o.type || o.mask || o.olderThan ||
-                        !o.exclude.empty() || o.noExclude || o.savedSettings;
+                        !o.exclude.empty() || o.noExclude || o.savedSettings || o.allowMost;
     if (others)
         return badUse(local(Texts::tr("--undo takes no other option than --yes")));
     CleanupSession session;
@@ -700,10 +721,20 @@ int listOrDelete(const Options& o, bool outputClosed) {
                   : Texts::tr("Nothing was deleted. Add --yes to delete what is listed: %1 "
                               "(read-only files are kept).");
         std::fprintf(stderr, "%s\n", local(text.arg(what)).c_str());
+        // --yes alone would not be enough for most of the tree.
+        if (!o.allowMost &&
+            DeletionBrake::applies(session.results().tally().entries(), session.facts().met))
+            std::fprintf(stderr, "varnolt: %s\n",
+                         local(Texts::tr("%1 --yes would refuse it without --allow-most.")
+                                   .arg(brakeText(false, session.results().tally(),
+                                                  session.facts())
+                                            .section(QLatin1Char('\n'), 0, 0)))
+                             .c_str());
         return 1;
     }
     const bool toTrash = o.trash.value_or(stored.useTrash);
     ScriptAnswers answers(toTrash);
+    answers.allowMost = o.allowMost;
     DeleteOptions options;
     options.confirmEach = false;
     options.matchUnits = match;
@@ -711,10 +742,17 @@ int listOrDelete(const Options& o, bool outputClosed) {
     options.spareTracked = spareTracked;
     options.unattended = true;
     const DeleteSummary summary = session.deleteAll(options, answers);
+    // What the list's rules kept just before it went, each with why.
+    for (const KeptEntry& entry : session.keptEntries())
+        std::fprintf(stderr, "varnolt: %s\n",
+                     local(keptEntryText(entry, session.facts())).c_str());
     std::fprintf(stderr, "%s\n", local(deleteSummaryText(toTrash, summary)).c_str());
     if (const std::error_code error = session.lastUndoRecordError())
         warn(undoUnavailableText(UndoRecord(), error));
-    return summary.failed > 0 || summary.keptUndecided > 0 || answers.changed || unreadable ? 1 : 0;
+    return summary.failed > 0 || summary.keptUndecided > 0 || summary.keptChanged > 0 ||
+                   answers.changed || answers.braked || unreadable
+               ? 1
+               : 0;
 }
 
 } // namespace
@@ -731,7 +769,7 @@ std::optional<int> runCommandLine(int argc, char** argv, QByteArray& windowDir) 
         const bool withoutWindowOptions =
             !(o.yes || o.null || o.json || o.verbose || o.subdirs || o.trash || o.match ||
               o.spareTracked || o.type || o.mask || o.olderThan || !o.exclude.empty() ||
-              o.noExclude || o.savedSettings);
+              o.noExclude || o.savedSettings || o.allowMost);
         if (!refused && withoutWindowOptions &&
             (!o.dir || o.dir->isEmpty() || !windowDir.isEmpty()))
             return std::nullopt;

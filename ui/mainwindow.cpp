@@ -661,7 +661,12 @@ void MainWindow::runFinished() {
         QString summary = deleteSummaryText(toTrash, m_session.lastSummary());
         if (const std::error_code error = m_session.lastUndoRecordError())
             summary += QLatin1Char(' ') + undoUnavailableText(UndoRecord(), error);
-        showOutcome(summary);
+        // What the list's rules kept just before it went, each with why,
+        // a click (or Enter) away.
+        QStringList kept;
+        for (const KeptEntry& entry : m_session.keptEntries())
+            kept << keptEntryText(entry, m_session.facts());
+        showOutcome(summary, kept.join(QLatin1Char('\n')));
         m_offerUndo = toTrash && m_session.lastSummary().deleted > 0;
         updateUndo();
         m_ui.list->setCurrentRow(0);

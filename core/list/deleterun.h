@@ -72,7 +72,7 @@ public:
 // --allow-most.
 struct DeletionBrake {
     static constexpr int kPercent = 50;
-    static constexpr std::int64_t kEntries = 10;
+    static constexpr std::int64_t kEntries = 100;
     static bool applies(std::int64_t taken, std::int64_t met) {
         return taken >= kEntries && taken * 100 > met * kPercent;
     }

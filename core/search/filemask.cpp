@@ -593,6 +593,11 @@ std::optional<std::pair<std::string, std::string>> MaskSet::directoryListedByNon
     std::vector<const DirMask*> beside;
     for (const DirMask& d : m_dirs) {
         if (d.inside) {
+            // A folder must hold a file the first pattern takes and none the
+            // second takes: where the second takes every name the first can
+            // (any name that is not hidden), the mask lists nothing.
+            if (d.notInside && !d.inside->matchesHidden() && !nameMatchingNone({&*d.notInside}))
+                continue;
             // A witness below holds no file at all, which a mask that looks
             // inside never lists; one that takes a folder holding any file
             // is counted as taking every folder of its name.

@@ -1476,6 +1476,95 @@ TEST_F(CommandLine, APipeWhoseReaderLeavesEarlyDeletesNothing) {
     }
 }
 
+// What --delete --yes listed is judged again just before each entry goes:
+// a change made between the listing and the deletion (here by the reader
+// of the list, which the deletion waits for) keeps the entry, names it
+// with why, and ends the run with status 1.
+TEST_F(CommandLine, AnEntryChangedAfterTheListingIsKept) {
+    const std::int64_t longAgo = std::int64_t(std::time(nullptr)) - 100 * 86400;
+    const struct {
+        const char* name;
+        const char* change; // a shell command run in the tree
+        const char* kept;   // the entry kept, "" for none
+        const char* said;
+    } cases[] = {
+        {"nothing", "true", "", ""},
+        {"appended", "echo more >>a.bak", "a.bak", "newer than 30 days now"},
+        {"appended, its time set back", "echo more >>a.bak && touch -d '200 days ago' a.bak",
+         "a.bak", "changed since the list was built"},
+        {"made newer", "touch a.bak", "a.bak", "newer than 30 days now"},
+        {"replaced", "echo other >n && touch -d '200 days ago' n && mv n a.bak", "a.bak",
+         "changed since the list was built"},
+        {"chmod", "chmod 600 a.bak", "a.bak", "changed since the list was built"},
+        {"a file written into a listed folder",
+         "echo x >p/node_modules/new.js && touch -d '200 days ago' p/node_modules/new.js",
+         "p/node_modules/", "changed since the list was built"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTree tree;
+        for (const char* rel : {"t/a.bak", "t/b.bak", "t/p/package.json", "t/p/node_modules/m.js",
+                                "t/x.txt", "t/y.txt"})
+            tree.file(rel, "data");
+        for (const char* rel : {"t/a.bak", "t/b.bak", "t/p/node_modules/m.js"})
+            tree.setTime(rel, longAgo);
+        QProcess p;
+        p.setProcessEnvironment(m_env);
+        // The reader takes one byte, changes the tree, then reads the rest:
+        // the deletion starts only once the whole list is read.
+        p.start("/bin/sh",
+                {"-c",
+                 "{ \"$0\" --delete --yes --older-than 30 --mask '*.bak;node_modules/' \"$1\" "
+                 "2>\"$2/err\"; echo $? >\"$2/status\"; } | "
+                 "{ head -c 1 >/dev/null; (cd \"$1\" && " +
+                     QString::fromLatin1(c.change) + "); cat >/dev/null; }",
+                 m_exe, QString::fromStdString(tree.path("t")), QString::fromStdString(tree.path(""))});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        const std::string status = TestSupport::readAll(tree.path("status"));
+        const std::string err = TestSupport::readAll(tree.path("err"));
+        const bool anyKept = *c.kept != '\0';
+        EXPECT_EQ(status, anyKept ? "1\n" : "0\n") << err;
+        for (const std::string entry : {"a.bak", "b.bak", "p/node_modules/"})
+            EXPECT_EQ(TestSupport::exists(tree.path("t/" + entry)), entry == c.kept) << entry;
+        if (anyKept) {
+            EXPECT_NE(err.find("varnolt: kept " + tree.path("t/") + c.kept), std::string::npos)
+                << err;
+            EXPECT_NE(err.find(c.said), std::string::npos) << err;
+            EXPECT_NE(err.find("; 1 kept (changed since the list was built)"), std::string::npos)
+                << err;
+        }
+    }
+}
+
+// A list that takes most of what the search met is not deleted on --yes
+// alone: the dry run says so, --delete --yes refuses it with status 1, and
+// --allow-most lets it go. A list of a few entries among many goes as
+// before.
+TEST_F(CommandLine, MostOfTheTreeNeedsAllowMost) {
+    TempTree tree;
+    for (int i = 0; i < 150; ++i)
+        tree.file("t/d" + std::to_string(i % 10) + "/f" + std::to_string(i) + ".c");
+    tree.file("t/keep.c~");
+    const QString dir = QString::fromStdString(tree.path("t"));
+    const Result dry = run({"--delete", "--mask", "*[!~]", dir});
+    EXPECT_EQ(dry.code, 1);
+    EXPECT_TRUE(dry.err.contains("This takes 150 of the 161 entries the search met in " +
+                                 dir.toUtf8() + " (93%). --yes would refuse it without "
+                                                "--allow-most."))
+        << dry.err.constData();
+    const Result refused = run({"--delete", "--yes", "--mask", "*[!~]", dir});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_TRUE(refused.err.contains("Nothing was deleted: add --allow-most")) << refused.err.constData();
+    EXPECT_EQ(remaining(tree.path("t")).size(), 161u) << "151 files and their 10 folders";
+    // A small share goes on --yes alone.
+    const Result few = run({"--delete", "--yes", "--mask", "*~", dir});
+    EXPECT_EQ(few.code, 0) << few.err.constData();
+    EXPECT_FALSE(TestSupport::exists(tree.path("t/keep.c~")));
+    const Result allowed = run({"--delete", "--yes", "--allow-most", "--mask", "*[!~]", dir});
+    EXPECT_EQ(allowed.code, 0) << allowed.err.constData();
+    EXPECT_EQ(remaining(tree.path("t")).size(), 10u) << "the folders alone";
+}
+
 } // namespace
 
 namespace {

@@ -629,9 +629,7 @@ TEST(CleanupSession, SkipAllCountsLaterFailuresWithoutAsking) {
     ScriptedQuestions questions;
     questions.afterFailure = ScriptedQuestions::AfterFailure::SkipAll;
     const DeleteSummary summary = session.deleteAll(deleteOptions(false), questions);
-    // A folder of nothing but backups: all of it goes only on a second
-    // question.
-    EXPECT_EQ(questions.asked.size(), 3) << "the overall question, the brake and one failure";
+    EXPECT_EQ(questions.asked.size(), 2) << "the overall question and one failure";
     EXPECT_EQ(summary.failed, 40);
     EXPECT_EQ(summary.deleted, 1);
     ASSERT_EQ(session.skippedFailures().size(), 39u);

@@ -364,6 +364,22 @@ TEST(Masks, AgreeWithFnmatchOnRandomCases) {
     }
 }
 
+// The browse-only guard refuses what lists every folder, never a mask that
+// can list nothing (a folder must hold a file and none of its files).
+TEST(Masks, AMaskThatListsNothingIsNotBrowseOnly) {
+    const struct {
+        std::vector<std::string> masks;
+        bool everything;
+    } rows[] = {
+        {{"*/%*%!*"}, false},      {{"*/%*.c%!*"}, false}, {{"*/%*"}, true},
+        {{"*/%*%!*", "*/"}, true}, {{"*/%*%!*.c"}, true},  {{"*/%.*%!*"}, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.masks.front());
+        EXPECT_EQ(MaskSet(row.masks).matchesEverything(), row.everything);
+    }
+}
+
 // The guard against folder masks that list every folder, on random sets of
 // folder masks with and without a file beside them: where it finds a
 // folder that no mask lists beside some file, none does; where it finds

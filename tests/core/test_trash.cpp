@@ -363,10 +363,12 @@ TEST(Trash, TheQuestionsSpeakOfTheTrash) {
     EXPECT_EQ(
         confirmAllText(true, ListTally{12403, 0, 0, 1288490189}, facts, {}),
         "Are you sure you want to move files in the list to the trash?\n12,403 files, 1.3 GB, "
-        "found in /w");
+        "found in /w" +
+            TestSupport::filtersLine());
     EXPECT_EQ(confirmAllText(false, ListTally{1, 0, 0, 1}, facts, {}),
               "Are you sure you want to delete files in the list permanently?\n1 file, 1 byte, "
-              "found in /w");
+              "found in /w" +
+                  TestSupport::filtersLine());
     EXPECT_EQ(confirmFileText(true, "/w/a.bak", 2048),
               "Are you sure you want to move this file to the trash?\n\nFile: /w/a.bak (2.0 kB)\n");
     EXPECT_EQ(

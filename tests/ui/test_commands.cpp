@@ -76,9 +76,12 @@ protected:
     QString p(const std::string& rel) {
         return QString::fromStdString(m_f.home.path("start/" + rel));
     }
-    // ", found in START (TYPE)" as the overall question ends its size line.
+    // ", found in START (TYPE)" as the overall question ends its size line,
+    // then the line of the filters the window built the list with.
     QString foundIn(const char* type = "DOS backup files (*.bak)") {
-        return ", found in " + QString::fromStdString(m_f.home.path("start")) + " (" + type + ")";
+        return ", found in " + QString::fromStdString(m_f.home.path("start")) + " (" + type +
+               ")\nFilters: with subfolders, any age, no skipped folders, Git-tracked files "
+               "spared";
     }
 
     WindowFixture m_f;

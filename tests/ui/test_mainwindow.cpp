@@ -1022,7 +1022,9 @@ TEST(MainWindow, MoveToTrashIsAnOptionThatIsKept) {
     EXPECT_EQ(f.boxes.shown[0].text,
               "Are you sure you want to move files in the list to the trash?\n1 file, 3 bytes, "
               "found in " +
-                  QString::fromStdString(f.home.path("start")) + " (DOS backup files (*.bak))");
+                  QString::fromStdString(f.home.path("start")) +
+                  " (DOS backup files (*.bak))\nFilters: with subfolders, any age, no skipped "
+                  "folders, Git-tracked files spared");
     EXPECT_EQ(ui(w).listBox1->count(), 0);
     struct stat st;
     EXPECT_EQ(stat(f.home.path("data/Trash/files/a.bak").c_str(), &st), 0);

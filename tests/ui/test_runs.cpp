@@ -307,9 +307,15 @@ TEST(AStaleList, DeleteAllSaysWhereAndWithWhatItWasBuilt) {
     f.home.file("start/b.bak");
     f.home.dir("other");
     const QString start = QString::fromStdString(f.home.path("start"));
+    const QString filters = "with subfolders, any age, no skipped folders, Git-tracked files spared";
     const QString question = "Are you sure you want to delete files in the list permanently?\n"
                              "2 files, 2 bytes, found in " +
-                             start + " (DOS backup files (*.bak))";
+                             start + " (DOS backup files (*.bak))\nFilters: " + filters;
+    // Filters changed after Build List: the question says the list was
+    // built with others.
+    const auto otherFilters = [&](const QString& shown) {
+        return "This list was built " + filters + ", not " + shown + " as the window shows now.\n";
+    };
     const QString otherFolder =
         "This list was built in " + start + ", not in the folder shown now.\n";
     const QString otherType =
@@ -345,7 +351,24 @@ TEST(AStaleList, DeleteAllSaysWhereAndWithWhatItWasBuilt) {
          otherFolder + otherType + question},
         {"Include Subdirs changed",
          [](MainWindow& w, WindowFixture&) { ui(w).chkIncludeSubdirs->setChecked(false); },
-         question},
+         otherFilters("without subfolders, any age, no skipped folders, Git-tracked files "
+                      "spared") +
+             question},
+        {"Older than raised",
+         [](MainWindow& w, WindowFixture&) { ui(w).spnOlderThan->setValue(90); },
+         otherFilters("with subfolders, older than 90 days, no skipped folders, Git-tracked "
+                      "files spared") +
+             question},
+        {"Skip folders typed",
+         [](MainWindow& w, WindowFixture&) { w.findChild<QLineEdit*>("edtExclude")->setText("vendor build"); },
+         otherFilters("with subfolders, any age, skipping vendor, build, Git-tracked files "
+                      "spared") +
+             question},
+        {"sparing switched off",
+         [](MainWindow& w, WindowFixture&) { w.findChild<QAction*>("mnuSpareTracked")->setChecked(false); },
+         otherFilters("with subfolders, any age, no skipped folders, Git-tracked files not "
+                      "spared") +
+             question},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -356,8 +379,12 @@ TEST(AStaleList, DeleteAllSaysWhereAndWithWhatItWasBuilt) {
         ui(w).directoryListBox1->setDirectory(QByteArray::fromStdString(f.home.path("start")));
         w.buildList();
         ASSERT_TRUE(waitIdle(w));
+        ui(w).spnOlderThan->setValue(0);
+        w.findChild<QLineEdit*>("edtExclude")->clear();
+        w.findChild<QAction*>("mnuSpareTracked")->setChecked(true);
         const QString caption = ui(w).grpResults->toolTip();
-        EXPECT_EQ(caption, "Results: 2 files in " + start + " (DOS backup files (*.bak))");
+        EXPECT_EQ(caption, "Results: 2 files in " + start + " (DOS backup files (*.bak))\nFilters: " +
+                               filters);
         row.change(w, f);
         EXPECT_EQ(ui(w).grpResults->toolTip(), caption) << "the list stays what it was";
         EXPECT_EQ(ui(w).listBox1->count(), 2);
