@@ -1216,7 +1216,8 @@ TEST_F(Commands, DeleteAllShowsItsProgressAndClosingStopsIt) {
     w.show();
     ASSERT_EQ(ui(w).listBox1->count(), 2000);
     ui(w).chkConfirm->setChecked(false);
-    m_f.boxes.script = {QMessageBox::Yes};
+    // The list is most of the tree: the brake asks a second time.
+    m_f.boxes.script = {QMessageBox::Yes, QMessageBox::Yes};
     {
         RunGate gate(w.session(), [&] { return w.session().deletedSoFar() >= 100; });
         w.deleteAll();

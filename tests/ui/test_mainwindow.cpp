@@ -1139,9 +1139,13 @@ TEST(MainWindow, DeleteAllKeepsWhatGitTracksWhenTheOptionIsOn) {
     ASSERT_TRUE(TestSupport::waitIdle(w));
     EXPECT_TRUE(TestSupport::exists(f.home.path("start/fixture.bak")));
     EXPECT_FALSE(TestSupport::exists(f.home.path("start/new.bak")));
+    // The entry kept is named, a click away.
     EXPECT_EQ(ui(w).lblOutcome->text(),
-              "1 deleted, 0 failed, 1 byte freed; 1 kept (tracked by Git since "
-              "the list was built)");
+              "<a href=\"#\">1 deleted, 0 failed, 1 byte freed; 1 kept (tracked by Git since "
+              "the list was built)</a>");
+    EXPECT_EQ(ui(w).lblOutcome->toolTip(),
+              "kept " + QString::fromStdString(f.home.path("start/fixture.bak")) +
+                  ": tracked by Git now");
 }
 
 } // namespace

@@ -360,7 +360,7 @@ TEST(AStaleList, DeleteAllSaysWhereAndWithWhatItWasBuilt) {
                       "files spared") +
              question},
         {"Skip folders typed",
-         [](MainWindow& w, WindowFixture&) { w.findChild<QLineEdit*>("edtExclude")->setText("vendor build"); },
+         [](MainWindow& w, WindowFixture&) { w.findChild<QLineEdit*>("edtExclude")->setText("vendor;build"); },
          otherFilters("with subfolders, any age, skipping vendor, build, Git-tracked files "
                       "spared") +
              question},
@@ -376,12 +376,12 @@ TEST(AStaleList, DeleteAllSaysWhereAndWithWhatItWasBuilt) {
         ui(w).fileMask1->setChosen({kBak}, kBak);
         w.applyFileType();
         ui(w).chkIncludeSubdirs->setChecked(true);
-        ui(w).directoryListBox1->setDirectory(QByteArray::fromStdString(f.home.path("start")));
-        w.buildList();
-        ASSERT_TRUE(waitIdle(w));
         ui(w).spnOlderThan->setValue(0);
         w.findChild<QLineEdit*>("edtExclude")->clear();
         w.findChild<QAction*>("mnuSpareTracked")->setChecked(true);
+        ui(w).directoryListBox1->setDirectory(QByteArray::fromStdString(f.home.path("start")));
+        w.buildList();
+        ASSERT_TRUE(waitIdle(w));
         const QString caption = ui(w).grpResults->toolTip();
         EXPECT_EQ(caption, "Results: 2 files in " + start + " (DOS backup files (*.bak))\nFilters: " +
                                filters);
@@ -431,9 +431,9 @@ TEST(AStaleList, ACancelledSearchSaysItsListIsIncomplete) {
         ASSERT_TRUE(waitIdle(w));
     }
     ASSERT_EQ(ui(w).listBox1->count(), 5);
-    EXPECT_EQ(ui(w).grpResults->toolTip(), "Results: 5 files in " +
-                                               QString::fromStdString(f.home.path("start")) +
-                                               " (DOS backup files (*.bak)), incomplete");
+    EXPECT_EQ(ui(w).grpResults->toolTip().section('\n', 0, 0),
+              "Results: 5 files in " + QString::fromStdString(f.home.path("start")) +
+                  " (DOS backup files (*.bak)), incomplete");
     EXPECT_TRUE(ui(w).grpResults->title().endsWith(", incomplete"))
         << ui(w).grpResults->title().toStdString();
     ui(w).chkConfirm->setChecked(false);
@@ -441,8 +441,8 @@ TEST(AStaleList, ACancelledSearchSaysItsListIsIncomplete) {
     w.deleteAll();
     ASSERT_TRUE(waitIdle(w));
     ASSERT_EQ(f.boxes.shown.size(), 1u);
-    EXPECT_TRUE(
-        f.boxes.shown[0].text.endsWith(" (the search was cancelled: the list is incomplete)"));
+    EXPECT_TRUE(f.boxes.shown[0].text.contains(
+        " (the search was cancelled: the list is incomplete)\nFilters: "));
 }
 
 // A long directory is shortened in the caption's middle; the words stay.
@@ -460,9 +460,9 @@ TEST(AStaleList, TheCaptionFitsItsGroup) {
     EXPECT_TRUE(title.startsWith("Res&ults: 1 file in ")) << title.toStdString();
     EXPECT_TRUE(title.contains("...") || title.contains(QChar(0x2026))) << title.toStdString();
     EXPECT_TRUE(title.endsWith("(*.bak))")) << title.toStdString();
-    EXPECT_EQ(ui(w).grpResults->toolTip(), "Results: 1 file in " +
-                                               QString::fromStdString(f.home.path(deep)) +
-                                               " (DOS backup files (*.bak))")
+    EXPECT_EQ(ui(w).grpResults->toolTip().section('\n', 0, 0),
+              "Results: 1 file in " + QString::fromStdString(f.home.path(deep)) +
+                  " (DOS backup files (*.bak))")
         << "the whole caption is one hover away";
     EXPECT_LE(ui(w).grpResults->fontMetrics().horizontalAdvance(title), ui(w).grpResults->width());
 }
