@@ -1001,138 +1001,6 @@
         <translation>verschont %1: %2</translation>
     </message>
     <message>
-        <source>Usage: varnolt [DIR]
-       varnolt --list [OPTIONS] [DIR]
-       varnolt --delete [OPTIONS] --yes [DIR]
-       varnolt --undo [--yes]
-
-Without --list or --delete, opens the window (at DIR, when given).
---list and --delete without DIR work on the current directory.
-
-  --list          print the files Build List would list, one path a line
-  --delete        list, then delete the listed files as Delete All does
-  --yes           really delete; without it --delete deletes nothing
-  --undo          put back what the last clean-up moved to the trash, after
-                  a question on the terminal (none with --yes); status 1
-                  when anything could not be put back
-  -0, --null      end each path with a NUL instead of a line feed
-  --json          print each entry as a JSON object on a line of its own:
-                  path, kind (file or folder), type, size, files, newest
-                  (seconds since 1970) and project (null for none)
-  --type N,M      the file types numbered below, one or several
-  --mask &apos;M1;M2&apos;  these masks instead of a file type
-  --older-than DAYS
-                  only entries last changed more than DAYS days ago (a
-                  folder&apos;s newest file counts); 0, the default, lists any age
-  --subdirs       search the directories below DIR too (the default)
-  --no-subdirs    search DIR itself only
-  --match         keep compiled units (.dcu) without their source (.pas)
-                  (the default)
-  --no-match      do not
-  --trash         move the files to the desktop&apos;s trash
-  --no-trash      delete them (the default)
-  --spare-tracked never list files that a Git repository tracks (the default)
-  --no-spare-tracked
-                  list them like any other
-  --exclude PAT   never enter folders whose name matches the shell pattern
-                  PAT (repeatable; none by default)
-  --no-exclude    with --saved-settings: drop the stored Skip folders
-  --saved-settings
-                  take what the options above leave open from the window&apos;s
-                  settings: its file type, subfolders, Match, Move to Trash,
-                  Git sparing, age and Skip folders
-  --verbose       name on standard error the filters in force, and each
-                  entry Git sparing left out, with what kept it
-  -h, --help      show this text
-  --version       show the version
-
-The window also takes Qt&apos;s standard options (-style NAME, -platform NAME,
--stylesheet FILE, -reverse, ...); the other modes ignore them.
-
-Without --saved-settings, --list and --delete never take the window&apos;s
-choices: --type or --mask must be given, and the defaults are fixed, as
-marked above. The settings file is read for the user&apos;s own types (20 on)
-when --type names one; these modes never write it. The dry run (--delete
-without --yes) names the filters in force too.
-
-Masks are shell patterns on whole names, letter case ignored:
-* ? [a-z] [!a-z]; only a mask starting with &quot;.&quot; matches hidden names.
-A mask ending in &quot;/&quot; lists directories whole (&quot;__pycache__/&quot;),
-&quot;target/@Cargo.toml&quot; only beside such a file, &quot;*/%CMakeCache.txt&quot; only
-holding one, and &quot;*/%CMakeCache.txt%!CMakeLists.txt&quot; only holding the
-first and not the second. Masks that match every name (*.*, *) can only
-be browsed.
-</source>
-        <translation>Aufruf: varnolt [DIR]
-        varnolt --list [OPTIONEN] [DIR]
-        varnolt --delete [OPTIONEN] --yes [DIR]
-        varnolt --undo [--yes]
-
-Ohne --list oder --delete öffnet sich das Fenster (in DIR, falls angegeben).
---list und --delete ohne DIR arbeiten im aktuellen Ordner.
-
-  --list          die Dateien von &quot;Liste erstellen&quot; ausgeben, ein Pfad je Zeile
-  --delete        auflisten, dann die Dateien löschen wie &quot;Alle löschen&quot;
-  --yes           wirklich löschen; ohne diese Option löscht --delete nichts
-  --undo          zurücklegen, was die letzte Bereinigung in den Papierkorb
-                  verschoben hat, nach einer Frage im Terminal (keiner mit --yes);
-                  Status 1, wenn etwas nicht zurückgelegt werden konnte
-  -0, --null      jeden Pfad mit NUL statt mit Zeilenvorschub abschließen
-  --json          jeden Eintrag als JSON-Objekt in einer eigenen Zeile ausgeben:
-                  path, kind (file oder folder), type, size, files, newest
-                  (Sekunden seit 1970) und project (null für keines)
-  --type N,M      die unten so nummerierten Dateitypen, einer oder mehrere
-  --mask &apos;M1;M2&apos;  diese Masken statt eines Dateityps
-  --older-than TAGE
-                  nur Einträge, die vor mehr als TAGE Tagen zuletzt geändert
-                  wurden (bei Ordnern zählt die neueste Datei); 0, die
-                  Vorgabe, für jedes Alter
-  --subdirs       auch die Ordner unterhalb von DIR durchsuchen (Vorgabe)
-  --no-subdirs    nur DIR selbst durchsuchen
-  --match         kompilierte Units (.dcu) ohne ihre Quelle (.pas) behalten
-                  (Vorgabe)
-  --no-match      sie nicht behalten
-  --trash         die Dateien in den Papierkorb verschieben
-  --no-trash      sie endgültig löschen (Vorgabe)
-  --spare-tracked nie Dateien auflisten, die ein Git-Repository verfolgt
-                  (Vorgabe)
-  --no-spare-tracked
-                  sie wie alle anderen auflisten
-  --exclude PAT   nie Ordner betreten, deren Name auf das Shell-Muster PAT
-                  passt (wiederholbar; ohne diese Option keine)
-  --no-exclude    mit --saved-settings: die gespeicherten &quot;Ordner
-                  überspringen&quot; nicht verwenden
-  --saved-settings
-                  was die Optionen oben offen lassen, aus den Einstellungen
-                  des Fensters nehmen: Dateityp, Unterordner, Abgleich,
-                  Papierkorb, Verschonen durch Git, Alter und &quot;Ordner
-                  überspringen&quot;
-  --verbose       auf der Standardfehlerausgabe die geltenden Filter nennen
-                  und jeden Eintrag, den Git verschont hat, mit dem, was ihn
-                  behielt
-  -h, --help      diesen Text anzeigen
-  --version       die Version anzeigen
-
-Das Fenster kennt auch die Qt-Standardoptionen (-style NAME, -platform NAME,
--stylesheet FILE, -reverse, ...); die anderen Modi ignorieren sie.
-
-Ohne --saved-settings übernehmen --list und --delete nie die Auswahl des
-Fensters: --type oder --mask ist nötig, und die Vorgaben sind fest, wie oben
-vermerkt. Die Einstellungsdatei wird für eigene Dateitypen (ab 20) gelesen,
-wenn --type einen nennt; diese Modi ändern sie nie. Der Probelauf (--delete
-ohne --yes) nennt ebenfalls die geltenden Filter.
-
-Masken sind Shell-Muster für ganze Namen, ohne Beachtung der
-Groß-/Kleinschreibung: * ? [a-z] [!a-z]; nur mit &quot;.&quot; beginnende Masken passen
-auf versteckte Namen. Eine Maske mit &quot;/&quot; am Ende listet ganze Ordner
-(&quot;__pycache__/&quot;), &quot;target/@Cargo.toml&quot; nur neben einer solchen Datei,
-&quot;*/%CMakeCache.txt&quot; nur, wenn er eine enthält, und
-&quot;*/%CMakeCache.txt%!CMakeLists.txt&quot; nur, wenn er die erste enthält und die
-zweite nicht. Masken, die auf jeden Namen passen (*.*, *), dienen nur zum
-Ansehen.
-</translation>
-    </message>
-    <message>
         <source>give --type or --mask (or --saved-settings for the window&apos;s file type)</source>
         <translation>geben Sie --type oder --mask an (oder --saved-settings für den Dateityp des Fensters)</translation>
     </message>
@@ -1253,6 +1121,217 @@ Ansehen.
     <message>
         <source>%1 stays in the trash: %2</source>
         <translation>%1 bleibt im Papierkorb: %2</translation>
+    </message>
+    <message>
+        <source>Usage: varnolt [DIR]
+       varnolt --list [OPTIONS] [DIR]
+       varnolt --delete [OPTIONS] --yes [DIR]
+       varnolt --undo [--yes]
+
+Without --list or --delete, opens the window (at DIR, when given).
+--list and --delete without DIR work on the current directory.
+
+  --list          print the files Build List would list, one path a line
+  --delete        list, then delete the listed files as Delete All does
+  --yes           really delete; without it --delete deletes nothing
+  --undo          put back what the last clean-up moved to the trash, after
+                  a question on the terminal (none with --yes); status 1
+                  when anything could not be put back
+  -0, --null      end each path with a NUL instead of a line feed
+  --json          print each entry as a JSON object on a line of its own:
+                  path, kind (file or folder), type, size, files, newest
+                  (seconds since 1970) and project (null for none)
+  --type N,M      the file types numbered below, one or several
+  --mask &apos;M1;M2&apos;  these masks instead of a file type
+  --older-than DAYS
+                  only entries last changed more than DAYS days ago (a
+                  folder&apos;s newest file counts); 0, the default, lists any age
+  --subdirs       search the directories below DIR too (the default)
+  --no-subdirs    search DIR itself only
+  --match         keep compiled units (.dcu) without their source (.pas)
+                  (the default)
+  --no-match      do not
+  --trash         move the files to the desktop&apos;s trash
+  --no-trash      delete them (the default)
+  --spare-tracked never list files that a Git repository tracks (the default)
+  --no-spare-tracked
+                  list them like any other
+  --exclude PAT   never enter folders whose name matches the shell pattern
+                  PAT (repeatable; none by default)
+  --no-exclude    with --saved-settings: drop the stored Skip folders
+  --saved-settings
+                  take what the options above leave open from the window&apos;s
+                  settings: its file type, subfolders, Match, Move to Trash,
+                  Git sparing, age and Skip folders
+  --allow-most    let --delete --yes take a list that holds most of what the
+                  search met (more than half of its entries, and 100 or
+                  more); without it such a list is refused
+  --verbose       name on standard error the filters in force, and each
+                  entry Git sparing left out, with what kept it
+  -h, --help      show this text
+  --version       show the version
+
+The window also takes Qt&apos;s standard options (-style NAME, -platform NAME,
+-stylesheet FILE, -reverse, ...); the other modes ignore them.
+
+Without --saved-settings, --list and --delete never take the window&apos;s
+choices: --type or --mask must be given, and the defaults are fixed, as
+marked above. The settings file is read for the user&apos;s own types (20 on)
+when --type names one; these modes never write it. The dry run (--delete
+without --yes) names the filters in force too.
+
+Masks are shell patterns on whole names, letter case ignored:
+* ? [a-z] [!a-z]; only a mask starting with &quot;.&quot; matches hidden names.
+A mask ending in &quot;/&quot; lists directories whole (&quot;__pycache__/&quot;),
+&quot;target/@Cargo.toml&quot; only beside such a file, &quot;*/%CMakeCache.txt&quot; only
+holding one, and &quot;*/%CMakeCache.txt%!CMakeLists.txt&quot; only holding the
+first and not the second. Masks that match every name (*.*, *) can only
+be browsed.
+</source>
+        <translation>Aufruf: varnolt [DIR]
+        varnolt --list [OPTIONEN] [DIR]
+        varnolt --delete [OPTIONEN] --yes [DIR]
+        varnolt --undo [--yes]
+
+Ohne --list oder --delete öffnet sich das Fenster (in DIR, falls angegeben).
+--list und --delete ohne DIR arbeiten im aktuellen Ordner.
+
+  --list          die Dateien von &quot;Liste erstellen&quot; ausgeben, ein Pfad je Zeile
+  --delete        auflisten, dann die Dateien löschen wie &quot;Alle löschen&quot;
+  --yes           wirklich löschen; ohne diese Option löscht --delete nichts
+  --undo          zurücklegen, was die letzte Bereinigung in den Papierkorb
+                  verschoben hat, nach einer Frage im Terminal (keiner mit --yes);
+                  Status 1, wenn etwas nicht zurückgelegt werden konnte
+  -0, --null      jeden Pfad mit NUL statt mit Zeilenvorschub abschließen
+  --json          jeden Eintrag als JSON-Objekt in einer eigenen Zeile ausgeben:
+                  path, kind (file oder folder), type, size, files, newest
+                  (Sekunden seit 1970) und project (null für keines)
+  --type N,M      die unten so nummerierten Dateitypen, einer oder mehrere
+  --mask &apos;M1;M2&apos;  diese Masken statt eines Dateityps
+  --older-than TAGE
+                  nur Einträge, die vor mehr als TAGE Tagen zuletzt geändert
+                  wurden (bei Ordnern zählt die neueste Datei); 0, die
+                  Vorgabe, für jedes Alter
+  --subdirs       auch die Ordner unterhalb von DIR durchsuchen (Vorgabe)
+  --no-subdirs    nur DIR selbst durchsuchen
+  --match         kompilierte Units (.dcu) ohne ihre Quelle (.pas) behalten
+                  (Vorgabe)
+  --no-match      sie nicht behalten
+  --trash         die Dateien in den Papierkorb verschieben
+  --no-trash      sie endgültig löschen (Vorgabe)
+  --spare-tracked nie Dateien auflisten, die ein Git-Repository verfolgt
+                  (Vorgabe)
+  --no-spare-tracked
+                  sie wie alle anderen auflisten
+  --exclude PAT   nie Ordner betreten, deren Name auf das Shell-Muster PAT
+                  passt (wiederholbar; ohne diese Option keine)
+  --no-exclude    mit --saved-settings: die gespeicherten &quot;Ordner
+                  überspringen&quot; nicht verwenden
+  --saved-settings
+                  was die Optionen oben offen lassen, aus den Einstellungen
+                  des Fensters nehmen: Dateityp, Unterordner, Abgleich,
+                  Papierkorb, Verschonen durch Git, Alter und &quot;Ordner
+                  überspringen&quot;
+  --allow-most    --delete --yes eine Liste nehmen lassen, die den größten Teil
+                  dessen hält, was die Suche fand (mehr als die Hälfte ihrer
+                  Einträge, und 100 oder mehr); ohne diese Option wird eine
+                  solche Liste abgelehnt
+  --verbose       auf der Standardfehlerausgabe die geltenden Filter nennen
+                  und jeden Eintrag, den Git verschont hat, mit dem, was ihn
+                  behielt
+  -h, --help      diesen Text anzeigen
+  --version       die Version anzeigen
+
+Das Fenster kennt auch die Qt-Standardoptionen (-style NAME, -platform NAME,
+-stylesheet FILE, -reverse, ...); die anderen Modi ignorieren sie.
+
+Ohne --saved-settings übernehmen --list und --delete nie die Auswahl des
+Fensters: --type oder --mask ist nötig, und die Vorgaben sind fest, wie oben
+vermerkt. Die Einstellungsdatei wird für eigene Dateitypen (ab 20) gelesen,
+wenn --type einen nennt; diese Modi ändern sie nie. Der Probelauf (--delete
+ohne --yes) nennt ebenfalls die geltenden Filter.
+
+Masken sind Shell-Muster für ganze Namen, ohne Beachtung der
+Groß-/Kleinschreibung: * ? [a-z] [!a-z]; nur mit &quot;.&quot; beginnende Masken passen
+auf versteckte Namen. Eine Maske mit &quot;/&quot; am Ende listet ganze Ordner
+(&quot;__pycache__/&quot;), &quot;target/@Cargo.toml&quot; nur neben einer solchen Datei,
+&quot;*/%CMakeCache.txt&quot; nur, wenn er eine enthält, und
+&quot;*/%CMakeCache.txt%!CMakeLists.txt&quot; nur, wenn er die erste enthält und die
+zweite nicht. Masken, die auf jeden Namen passen (*.*, *), dienen nur zum
+Ansehen.
+</translation>
+    </message>
+    <message>
+        <source>Nothing was deleted: add --allow-most to take it all the same.</source>
+        <translation>Nichts wurde gelöscht: fügen Sie --allow-most hinzu, um trotzdem alles zu nehmen.</translation>
+    </message>
+    <message>
+        <source>%1 --yes would refuse it without --allow-most.</source>
+        <translation>%1 --yes würde das ohne --allow-most ablehnen.</translation>
+    </message>
+    <message>
+        <source>changed since the list was built</source>
+        <translation>seit dem Erstellen der Liste geändert</translation>
+    </message>
+    <message>
+        <source>newer than the age the list was built with now</source>
+        <translation>jetzt neuer als das Alter, mit dem die Liste erstellt wurde</translation>
+    </message>
+    <message>
+        <source>the list&apos;s file type or Skip folders no longer take it</source>
+        <translation>der Dateityp oder &quot;Ordner überspringen&quot; der Liste nimmt ihn nicht mehr</translation>
+    </message>
+    <message>
+        <source>tracked by Git now</source>
+        <translation>jetzt von Git verfolgt</translation>
+    </message>
+    <message>
+        <source>Git cannot tell now whether it keeps it</source>
+        <translation>Git kann jetzt nicht sagen, ob es ihn behält</translation>
+    </message>
+    <message>
+        <source>%1; %2 kept (changed since the list was built)</source>
+        <translation>%1; %2 behalten (seit dem Erstellen der Liste geändert)</translation>
+    </message>
+    <message>
+        <source>This list was built %1, not %2 as the window shows now.</source>
+        <comment>built with subfolders, older than 30 days, ..., not ... as shown now</comment>
+        <translation>Diese Liste wurde %1 erstellt, nicht %2, wie das Fenster jetzt zeigt.</translation>
+    </message>
+    <message>
+        <source>Filters: %1</source>
+        <translation>Filter: %1</translation>
+    </message>
+    <message>
+        <source>This takes %1 of the %2 entries the search met in %3 (%4%).</source>
+        <comment>1,234 of the 1,300 entries ... (95%)</comment>
+        <translation>Das nimmt %1 der %2 Einträge, die die Suche in %3 fand (%4 %).</translation>
+    </message>
+    <message>
+        <source>Most of this folder would go. Move all of it to the trash?</source>
+        <translation>Der größte Teil dieses Ordners würde verschwinden. Alles in den Papierkorb verschieben?</translation>
+    </message>
+    <message>
+        <source>Most of this folder would go. Delete all of it permanently?</source>
+        <translation>Der größte Teil dieses Ordners würde verschwinden. Alles endgültig löschen?</translation>
+    </message>
+    <message>
+        <source>newer than 1 day now</source>
+        <translation>jetzt neuer als 1 Tag</translation>
+    </message>
+    <message>
+        <source>newer than %1 days now</source>
+        <translation>jetzt neuer als %1 Tage</translation>
+    </message>
+    <message>
+        <source>kept %1: %2</source>
+        <comment>kept /src/a.bak: changed since the list was built</comment>
+        <translation>%1 behalten: %2</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <comment>in /src (Editor backup files), older than 30 days</comment>
+        <translation>%1, %2</translation>
     </message>
 </context>
 <context>
@@ -1684,6 +1763,10 @@ Varnolt wurde in C++ mit dem Qt-Toolkit geschrieben, mit dem Ziel, genau das zu 
     <message>
         <source>&amp;Undo Move to Trash</source>
         <translation>&amp;Rückgängig: In den Papierkorb verschieben</translation>
+    </message>
+    <message>
+        <source>Filters: %1</source>
+        <translation>Filter: %1</translation>
     </message>
 </context>
 <context>
