@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QCollator>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialog>
 #include <QGroupBox>
 #include <QItemSelectionModel>
@@ -31,11 +32,14 @@
 #include <algorithm>
 #include <deque>
 #include <dirent.h>
+#include <fstream>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
 using TestSupport::exists;
+using TestSupport::TempTree;
 using TestSupport::openDescriptors;
 using namespace Varnolt;
 using TestSupport::ui;
@@ -844,6 +848,107 @@ const SwapRow kRows[] = {
      false,
      {}},
 };
+
+// ---- What the list showed ----------------------------------------------
+
+// Between Build List and the deletion the tree changes: the entry changed
+// stays on disk byte for byte and in the list, the line under the list
+// counts it and names it with why; the rest goes. By Delete All and by
+// Delete Selected of every row alike.
+TEST_F(Commands, AnEntryChangedAfterBuildListIsKeptAndNamed) {
+    const std::int64_t longAgo = QDateTime::currentSecsSinceEpoch() - 100 * 86400;
+    const struct {
+        const char* name;
+        std::function<void(TempTree&)> change;
+        const char* reason;
+    } changes[] = {
+        {"appended",
+         [](TempTree& t) { std::ofstream(t.path("start/a.bak"), std::ios::app) << "edit"; },
+         "newer than 30 days now"},
+        {"appended, its time set back",
+         [&](TempTree& t) {
+             std::ofstream(t.path("start/a.bak"), std::ios::app) << "edit";
+             t.setTime("start/a.bak", longAgo);
+         },
+         "changed since the list was built"},
+        {"chmod", [](TempTree& t) { t.setMode("start/a.bak", 0600); },
+         "changed since the list was built"},
+        {"replaced",
+         [&](TempTree& t) {
+             t.file("start/new.tmp", "other");
+             t.setTime("start/new.tmp", longAgo);
+             ASSERT_EQ(::rename(t.path("start/new.tmp").c_str(), t.path("start/a.bak").c_str()),
+                       0);
+         },
+         "changed since the list was built"},
+    };
+    for (const bool selected : {false, true}) {
+        for (const auto& c : changes) {
+            SCOPED_TRACE(std::string(selected ? "Delete Selected, " : "Delete All, ") + c.name);
+            WindowFixture f;
+            for (const char* n : {"start/a.bak", "start/b.bak", "start/c.bak"}) {
+                f.home.file(n, "old");
+                f.home.setTime(n, longAgo);
+            }
+            MainWindow& w = f.create();
+            w.show();
+            ui(w).fileMask1->setChosen({Bak}, Bak);
+            w.applyFileType();
+            ui(w).spnOlderThan->setValue(30);
+            w.buildList();
+            ASSERT_TRUE(waitIdle(w));
+            ASSERT_EQ(ui(w).listBox1->count(), 3);
+            EXPECT_TRUE(ui(w).grpResults->title().contains(", older than 30 days"))
+                << ui(w).grpResults->title().toStdString();
+            c.change(f.home);
+            const std::string before = TestSupport::readAll(f.home.path("start/a.bak"));
+            ui(w).chkConfirm->setChecked(false);
+            f.boxes.script = {QMessageBox::Yes};
+            if (selected) {
+                selectRows(w, {0, 1, 2});
+                ui(w).listBox1->setFocus();
+                QTest::keyClick(ui(w).listBox1, Qt::Key_Delete, Qt::ShiftModifier);
+            } else {
+                w.deleteAll();
+            }
+            ASSERT_TRUE(waitIdle(w));
+            EXPECT_EQ(TestSupport::readAll(f.home.path("start/a.bak")), before);
+            EXPECT_FALSE(exists(f.home.path("start/b.bak")));
+            EXPECT_FALSE(exists(f.home.path("start/c.bak")));
+            EXPECT_EQ(listed(w), QStringList{QString::fromStdString(f.home.path("start/a.bak"))});
+            EXPECT_TRUE(ui(w).lblOutcome->text().contains(
+                "2 deleted, 0 failed, 6 bytes freed; 1 kept (changed since the list was built)"))
+                << ui(w).lblOutcome->text().toStdString();
+            EXPECT_EQ(ui(w).lblOutcome->toolTip(),
+                      "kept " + QString::fromStdString(f.home.path("start/a.bak")) + ": " +
+                          c.reason);
+        }
+    }
+}
+
+// A list that is most of what the search met is asked about twice, the
+// second time with a warning whose default is No; No deletes nothing.
+TEST_F(Commands, MostOfTheTreeIsAskedAboutTwice) {
+    for (int i = 0; i < 150; ++i)
+        m_f.home.file("start/d" + std::to_string(i % 5) + "/f" + std::to_string(i) + ".bak");
+    m_f.home.file("start/README");
+    MainWindow& w = build(Bak);
+    ASSERT_EQ(ui(w).listBox1->count(), 150);
+    ui(w).chkConfirm->setChecked(false);
+    for (const QMessageBox::StandardButton second : {QMessageBox::No, QMessageBox::Yes}) {
+        SCOPED_TRACE(second == QMessageBox::Yes ? "yes" : "no");
+        m_f.boxes.shown.clear();
+        m_f.boxes.script = {QMessageBox::Yes, second};
+        deleteAllToItsEnd(w);
+        ASSERT_EQ(m_f.boxes.shown.size(), 2u);
+        EXPECT_EQ(m_f.boxes.shown[1].type, QMessageBox::Warning);
+        EXPECT_EQ(m_f.boxes.shown[1].text,
+                  "This takes 150 of the 156 entries the search met in " + p("").chopped(1) +
+                      " (96%).\nMost of this folder would go. Delete all of it permanently?");
+        EXPECT_EQ(ui(w).listBox1->count(), second == QMessageBox::Yes ? 0 : 150);
+        EXPECT_EQ(exists(m_f.home.path("start/d0/f0.bak")), second == QMessageBox::No);
+    }
+}
 
 } // namespace Scope
 
