@@ -64,9 +64,10 @@ std::int64_t ListJudge::now() {
 
 void ListJudge::waitPast(std::int64_t moment) {
     // The coarse clock is the one the kernel stamps most changes with; it
-    // runs up to a tick behind. Once it has passed the moment, every change
-    // from then on is stamped later.
-    for (;;) {
+    // runs up to a tick behind (10 ms at most). Once it has passed the
+    // moment, every change from then on is stamped later. A clock set back
+    // meanwhile is not waited for.
+    for (int waited = 0; waited < 50; ++waited) {
         timespec t{};
         clock_gettime(CLOCK_REALTIME_COARSE, &t);
         if (nanosOf(t) > moment)

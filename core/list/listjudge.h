@@ -37,8 +37,8 @@ public:
     static std::int64_t now();
     // Waits until whatever changes a file from now on gets a change time
     // later than moment (the kernel may stamp changes with a clock a tick
-    // behind): a list is handed over only once nothing changed after it
-    // can look older.
+    // behind), 50 ms at most: a list is handed over only once nothing
+    // changed after it can look older.
     static void waitPast(std::int64_t moment);
 
     const MaskSet& masks() const { return m_masks; }
