@@ -1294,11 +1294,6 @@ Ansehen.
         <translation>%1; %2 behalten (seit dem Erstellen der Liste geändert)</translation>
     </message>
     <message>
-        <source>This list was built %1, not %2 as the window shows now.</source>
-        <comment>built with subfolders, older than 30 days, ..., not ... as shown now</comment>
-        <translation>Diese Liste wurde %1 erstellt, nicht %2, wie das Fenster jetzt zeigt.</translation>
-    </message>
-    <message>
         <source>Filters: %1</source>
         <translation>Filter: %1</translation>
     </message>
@@ -1332,6 +1327,11 @@ Ansehen.
         <source>%1, %2</source>
         <comment>in /src (Editor backup files), older than 30 days</comment>
         <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>This list was built %1; the window now shows %2.</source>
+        <comment>built older than 30 days; the window now shows older than 90 days</comment>
+        <translation>Diese Liste wurde erstellt: %1; das Fenster zeigt jetzt: %2.</translation>
     </message>
 </context>
 <context>

@@ -196,7 +196,9 @@ QString deletionStoppedText(bool toTrash, const DeleteSummary& summary) {
                : Texts::tr("Deleting stopped: %1 What was not deleted stays in the list.").arg(why);
 }
 
-QString filtersText(const ListFilters& filters) {
+namespace {
+// Each filter in words: subfolders, age, Skip folders, Git sparing.
+QStringList filterParts(const ListFilters& filters) {
     QStringList parts;
     parts << (filters.includeSubdirs ? Texts::tr("with subfolders")
                                      : Texts::tr("without subfolders"));
@@ -211,7 +213,12 @@ QString filtersText(const ListFilters& filters) {
                   : Texts::tr("skipping %1").arg(filters.exclude.join(QStringLiteral(", "))));
     parts << (filters.spareTracked ? Texts::tr("Git-tracked files spared")
                                    : Texts::tr("Git-tracked files not spared"));
-    return parts.join(QStringLiteral(", "));
+    return parts;
+}
+} // namespace
+
+QString filtersText(const ListFilters& filters) {
+    return filterParts(filters).join(QStringLiteral(", "));
 }
 
 QStringList deletionNotices(const ListFacts& facts, const ShownNow& shown) {
@@ -222,10 +229,19 @@ QStringList deletionNotices(const ListFacts& facts, const ShownNow& shown) {
     if (!shown.fileType.isEmpty() && shown.fileType != facts.fileType)
         lines << Texts::tr("This list was built for %1, not for the file type shown now.")
                      .arg(facts.fileType);
-    if (shown.filters && *shown.filters != facts.filters)
-        lines << Texts::tr("This list was built %1, not %2 as the window shows now.",
-                           "built with subfolders, older than 30 days, ..., not ... as shown now")
-                     .arg(filtersText(facts.filters), filtersText(*shown.filters));
+    if (shown.filters && *shown.filters != facts.filters) {
+        // The filters that differ, as built and as shown.
+        const QStringList built = filterParts(facts.filters), now = filterParts(*shown.filters);
+        QStringList was, is;
+        for (qsizetype i = 0; i < built.size(); ++i)
+            if (built[i] != now[i]) {
+                was << built[i];
+                is << now[i];
+            }
+        lines << Texts::tr("This list was built %1; the window now shows %2.",
+                           "built older than 30 days; the window now shows older than 90 days")
+                     .arg(was.join(QStringLiteral(", ")), is.join(QStringLiteral(", ")));
+    }
     return lines;
 }
 

@@ -717,9 +717,7 @@ TEST(CleanupSession, TheQuestionsSayWhatTheListIs) {
         {"other filters",
          {"/src/inc", "Editor backup files", older},
          true,
-         "This list was built with subfolders, any age, no skipped folders, Git-tracked files "
-         "not spared, not with subfolders, older than 90 days, no skipped folders, Git-tracked "
-         "files not spared as the window shows now.\n"
+         "This list was built any age; the window now shows older than 90 days.\n"
          "Are you sure you want to delete files in the list permanently?\n"
          "308 files, 4.6 MB, found in /src/inc (Editor backup files)" +
              asBuilt},

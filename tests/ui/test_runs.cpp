@@ -311,10 +311,10 @@ TEST(AStaleList, DeleteAllSaysWhereAndWithWhatItWasBuilt) {
     const QString question = "Are you sure you want to delete files in the list permanently?\n"
                              "2 files, 2 bytes, found in " +
                              start + " (DOS backup files (*.bak))\nFilters: " + filters;
-    // Filters changed after Build List: the question says the list was
-    // built with others.
-    const auto otherFilters = [&](const QString& shown) {
-        return "This list was built " + filters + ", not " + shown + " as the window shows now.\n";
+    // Filters changed after Build List: the question says which, as the
+    // list was built and as the window shows them now.
+    const auto otherFilters = [](const QString& built, const QString& shown) {
+        return "This list was built " + built + "; the window now shows " + shown + ".\n";
     };
     const QString otherFolder =
         "This list was built in " + start + ", not in the folder shown now.\n";
@@ -351,23 +351,19 @@ TEST(AStaleList, DeleteAllSaysWhereAndWithWhatItWasBuilt) {
          otherFolder + otherType + question},
         {"Include Subdirs changed",
          [](MainWindow& w, WindowFixture&) { ui(w).chkIncludeSubdirs->setChecked(false); },
-         otherFilters("without subfolders, any age, no skipped folders, Git-tracked files "
-                      "spared") +
+         otherFilters("with subfolders", "without subfolders") +
              question},
         {"Older than raised",
          [](MainWindow& w, WindowFixture&) { ui(w).spnOlderThan->setValue(90); },
-         otherFilters("with subfolders, older than 90 days, no skipped folders, Git-tracked "
-                      "files spared") +
+         otherFilters("any age", "older than 90 days") +
              question},
         {"Skip folders typed",
          [](MainWindow& w, WindowFixture&) { w.findChild<QLineEdit*>("edtExclude")->setText("vendor;build"); },
-         otherFilters("with subfolders, any age, skipping vendor, build, Git-tracked files "
-                      "spared") +
+         otherFilters("no skipped folders", "skipping vendor, build") +
              question},
         {"sparing switched off",
          [](MainWindow& w, WindowFixture&) { w.findChild<QAction*>("mnuSpareTracked")->setChecked(false); },
-         otherFilters("with subfolders, any age, no skipped folders, Git-tracked files not "
-                      "spared") +
+         otherFilters("Git-tracked files spared", "Git-tracked files not spared") +
              question},
     };
     for (const auto& row : rows) {
