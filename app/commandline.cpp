@@ -726,8 +726,7 @@ int listOrDelete(const Options& o, bool outputClosed) {
             DeletionBrake::applies(session.results().tally().entries(), session.facts().met))
             std::fprintf(stderr, "varnolt: %s\n",
                          local(Texts::tr("%1 --yes would refuse it without --allow-most.")
-                                   .arg(brakeText(false, session.results().tally(),
-                                                  session.facts())
+                                   .arg(brakeText(false, session.results().tally(), session.facts())
                                             .section(QLatin1Char('\n'), 0, 0)))
                              .c_str());
         return 1;
@@ -744,8 +743,7 @@ int listOrDelete(const Options& o, bool outputClosed) {
     const DeleteSummary summary = session.deleteAll(options, answers);
     // What the list's rules kept just before it went, each with why.
     for (const KeptEntry& entry : session.keptEntries())
-        std::fprintf(stderr, "varnolt: %s\n",
-                     local(keptEntryText(entry, session.facts())).c_str());
+        std::fprintf(stderr, "varnolt: %s\n", local(keptEntryText(entry, session.facts())).c_str());
     std::fprintf(stderr, "%s\n", local(deleteSummaryText(toTrash, summary)).c_str());
     if (const std::error_code error = session.lastUndoRecordError())
         warn(undoUnavailableText(UndoRecord(), error));

@@ -388,11 +388,11 @@ void MainWindow::updateCaption() {
     if (const QString plain = withoutMnemonic(name); shown.startsWith(plain))
         shown.replace(0, plain.size(), name);
     m_ui.results->setTitle(shown);
-    m_ui.results->setToolTip(
-        facts.startDir.isEmpty()
-            ? QString()
-            : resultsCaption(tally, dir, facts, searching) + QLatin1Char('\n') +
-                  tr("Filters: %1").arg(filtersText(facts.filters)));
+    m_ui.results->setToolTip(facts.startDir.isEmpty()
+                                 ? QString()
+                                 : resultsCaption(tally, dir, facts, searching) +
+                                       QLatin1Char('\n') +
+                                       tr("Filters: %1").arg(filtersText(facts.filters)));
 }
 
 void MainWindow::setRunning(bool on) {

@@ -316,9 +316,9 @@ void DeleteRun::deleteEntries(DeleteOutcome& result) {
     const ListTally tally = list.tally();
     if (!options.confirmEach) {
         // The sizes the search found, as the list shows them.
-        stop = m_stop || !questions.confirmAll(confirmAllText(options.toTrash, tally, m_facts,
-                                                              m_notices, m_scope),
-                                               gravity);
+        stop = m_stop ||
+               !questions.confirmAll(
+                   confirmAllText(options.toTrash, tally, m_facts, m_notices, m_scope), gravity);
     } else if (!m_notices.isEmpty() || !m_facts.complete) {
         QStringList lines = m_notices;
         if (!m_facts.complete)
@@ -327,8 +327,8 @@ void DeleteRun::deleteEntries(DeleteOutcome& result) {
     }
     // Most of the tree is never taken on the usual question alone.
     if (!stop && DeletionBrake::applies(tally.entries(), m_facts.met))
-        stop = m_stop ||
-               !questions.confirmMost(brakeText(options.toTrash, tally, m_facts), gravity);
+        stop =
+            m_stop || !questions.confirmMost(brakeText(options.toTrash, tally, m_facts), gravity);
 
     std::optional<Trash> trash;
     if (options.toTrash)

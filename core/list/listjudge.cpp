@@ -93,9 +93,9 @@ std::error_code ListJudge::entry(int dirFd, std::string_view rel, bool folder,
     // No folder on its way is one the search skips, nor a folder listed
     // whole itself.
     if (!m_skipped.isEmpty()) {
-        std::string_view way = folder ? rel
+        std::string_view way = folder                            ? rel
                                : slash == std::string_view::npos ? std::string_view()
-                                                                  : rel.substr(0, slash);
+                                                                 : rel.substr(0, slash);
         while (!way.empty()) {
             const size_t end = std::min(way.find('/'), way.size());
             if (m_skipped.matches(way.substr(0, end)))
@@ -122,14 +122,13 @@ std::error_code ListJudge::entry(int dirFd, std::string_view rel, bool folder,
         }
         return anyMatches(beside, g);
     });
-    const int byContents =
-        byName >= 0 ? byName : m_masks.markerMatch(name, [&](const Glob& g) {
-            if (!heldRead) {
-                heldRead = true;
-                unreadable = unreadable || !listableNames(dirFd, name.c_str(), held);
-            }
-            return anyMatches(held, g);
-        });
+    const int byContents = byName >= 0 ? byName : m_masks.markerMatch(name, [&](const Glob& g) {
+        if (!heldRead) {
+            heldRead = true;
+            unreadable = unreadable || !listableNames(dirFd, name.c_str(), held);
+        }
+        return anyMatches(held, g);
+    });
     if (unreadable)
         return systemError(EACCES);
     return byContents >= 0 ? std::error_code() : Errc::NoLongerListed;

@@ -1518,7 +1518,8 @@ TEST_F(CommandLine, AnEntryChangedAfterTheListingIsKept) {
                  "2>\"$2/err\"; echo $? >\"$2/status\"; } | "
                  "{ head -c 1 >/dev/null; (cd \"$1\" && " +
                      QString::fromLatin1(c.change) + "); cat >/dev/null; }",
-                 m_exe, QString::fromStdString(tree.path("t")), QString::fromStdString(tree.path(""))});
+                 m_exe, QString::fromStdString(tree.path("t")),
+                 QString::fromStdString(tree.path(""))});
         ASSERT_TRUE(p.waitForFinished(30000));
         const std::string status = TestSupport::readAll(tree.path("status"));
         const std::string err = TestSupport::readAll(tree.path("err"));
@@ -1549,12 +1550,14 @@ TEST_F(CommandLine, MostOfTheTreeNeedsAllowMost) {
     const Result dry = run({"--delete", "--mask", "*[!~]", dir});
     EXPECT_EQ(dry.code, 1);
     EXPECT_TRUE(dry.err.contains("This takes 150 of the 161 entries the search met in " +
-                                 dir.toUtf8() + " (93%). --yes would refuse it without "
-                                                "--allow-most."))
+                                 dir.toUtf8() +
+                                 " (93%). --yes would refuse it without "
+                                 "--allow-most."))
         << dry.err.constData();
     const Result refused = run({"--delete", "--yes", "--mask", "*[!~]", dir});
     EXPECT_EQ(refused.code, 1);
-    EXPECT_TRUE(refused.err.contains("Nothing was deleted: add --allow-most")) << refused.err.constData();
+    EXPECT_TRUE(refused.err.contains("Nothing was deleted: add --allow-most"))
+        << refused.err.constData();
     EXPECT_EQ(remaining(tree.path("t")).size(), 161u) << "151 files and their 10 folders";
     // A small share goes on --yes alone.
     const Result few = run({"--delete", "--yes", "--mask", "*~", dir});

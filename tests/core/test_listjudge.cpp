@@ -16,8 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fcntl.h>
 #include <ctime>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <sys/stat.h>
@@ -44,15 +44,14 @@ void plantOldTree(TempTree& t) {
                             "s/p/node_modules/m/index.js", "s/p/node_modules/m/lib/a.js",
                             "s/c/Cargo.toml", "s/c/target/x.o"})
         t.file(rel, "data");
-    for (const char* rel :
-         {"s/old.bak", "s/other.bak", "s/p/node_modules/m/index.js", "s/p/node_modules/m/lib/a.js",
-          "s/c/target/x.o"})
+    for (const char* rel : {"s/old.bak", "s/other.bak", "s/p/node_modules/m/index.js",
+                            "s/p/node_modules/m/lib/a.js", "s/c/target/x.o"})
         t.setTime(rel, kLongAgo);
 }
 
 SearchRequest oldEntries(const TempTree& t) {
-    SearchRequest r = TestSupport::search(t.path("s"), {"*.bak", "node_modules/@package.json",
-                                                        "target/@Cargo.toml"});
+    SearchRequest r = TestSupport::search(
+        t.path("s"), {"*.bak", "node_modules/@package.json", "target/@Cargo.toml"});
     r.filters.olderThanDays = 30;
     return r;
 }
@@ -91,8 +90,8 @@ TEST(ListJudge, AnEntryChangedSinceTheListWasBuiltIsKept) {
         const char* reason;
     } changes[] = {
         {"nothing", [](TempTree&) {}, "", "", ""},
-        {"appended", [](TempTree& t) { append(t, "s/old.bak", "+edit"); }, "s/old.bak",
-         "s/old.bak", "newer than 30 days now"},
+        {"appended", [](TempTree& t) { append(t, "s/old.bak", "+edit"); }, "s/old.bak", "s/old.bak",
+         "newer than 30 days now"},
         {"appended, its time set back",
          [](TempTree& t) {
              append(t, "s/old.bak", "+edit");
@@ -121,8 +120,8 @@ TEST(ListJudge, AnEntryChangedSinceTheListWasBuiltIsKept) {
          [](TempTree& t) { append(t, "s/p/node_modules/m/lib/a.js", "+edit"); },
          "s/p/node_modules/", "s/p/node_modules/m/lib/a.js", "newer than 30 days now"},
         {"the marker beside a folder removed",
-         [](TempTree& t) { ASSERT_EQ(unlink(t.path("s/c/Cargo.toml").c_str()), 0); },
-         "s/c/target/", "s/c/target/x.o", "the list's file type or Skip folders no longer take it"},
+         [](TempTree& t) { ASSERT_EQ(unlink(t.path("s/c/Cargo.toml").c_str()), 0); }, "s/c/target/",
+         "s/c/target/x.o", "the list's file type or Skip folders no longer take it"},
     };
     const struct {
         const char* name;
@@ -189,8 +188,7 @@ TEST(ListJudge, AFutureTimeSetBeforeTheListIsNoChange) {
     ASSERT_FALSE(session.buildList(TestSupport::search(t.path("s"), {"*.bak"})));
     ASSERT_EQ(session.filesListed(), 1);
     ScriptedQuestions questions;
-    const DeleteSummary summary =
-        session.deleteAll(TestSupport::deleteOptions(false), questions);
+    const DeleteSummary summary = session.deleteAll(TestSupport::deleteOptions(false), questions);
     EXPECT_EQ(summary.deleted, 1);
     EXPECT_FALSE(exists(t.path("s/future.bak")));
 }
@@ -204,7 +202,7 @@ TEST(ListJudge, SkipFoldersAndMasksAreAskedAgainOnThePath) {
     ListFilters filters;
     filters.exclude = QStringList{"vendor"};
     const ListJudge judge(QStringList{"*.bak", "node_modules/"}, filters, ListJudge::now());
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(t.path("s/a/x.bak").c_str(), &st), 0);
     const struct {
         const char* rel;

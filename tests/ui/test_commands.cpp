@@ -39,8 +39,8 @@
 #include <utility>
 
 using TestSupport::exists;
-using TestSupport::TempTree;
 using TestSupport::openDescriptors;
+using TestSupport::TempTree;
 using namespace Varnolt;
 using TestSupport::ui;
 using TestSupport::WindowFixture;
@@ -877,8 +877,7 @@ TEST_F(Commands, AnEntryChangedAfterBuildListIsKeptAndNamed) {
          [&](TempTree& t) {
              t.file("start/new.tmp", "other");
              t.setTime("start/new.tmp", longAgo);
-             ASSERT_EQ(::rename(t.path("start/new.tmp").c_str(), t.path("start/a.bak").c_str()),
-                       0);
+             ASSERT_EQ(::rename(t.path("start/new.tmp").c_str(), t.path("start/a.bak").c_str()), 0);
          },
          "changed since the list was built"},
     };

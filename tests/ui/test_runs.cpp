@@ -307,7 +307,8 @@ TEST(AStaleList, DeleteAllSaysWhereAndWithWhatItWasBuilt) {
     f.home.file("start/b.bak");
     f.home.dir("other");
     const QString start = QString::fromStdString(f.home.path("start"));
-    const QString filters = "with subfolders, any age, no skipped folders, Git-tracked files spared";
+    const QString filters =
+        "with subfolders, any age, no skipped folders, Git-tracked files spared";
     const QString question = "Are you sure you want to delete files in the list permanently?\n"
                              "2 files, 2 bytes, found in " +
                              start + " (DOS backup files (*.bak))\nFilters: " + filters;
@@ -351,20 +352,20 @@ TEST(AStaleList, DeleteAllSaysWhereAndWithWhatItWasBuilt) {
          otherFolder + otherType + question},
         {"Include Subdirs changed",
          [](MainWindow& w, WindowFixture&) { ui(w).chkIncludeSubdirs->setChecked(false); },
-         otherFilters("with subfolders", "without subfolders") +
-             question},
+         otherFilters("with subfolders", "without subfolders") + question},
         {"Older than raised",
          [](MainWindow& w, WindowFixture&) { ui(w).spnOlderThan->setValue(90); },
-         otherFilters("any age", "older than 90 days") +
-             question},
+         otherFilters("any age", "older than 90 days") + question},
         {"Skip folders typed",
-         [](MainWindow& w, WindowFixture&) { w.findChild<QLineEdit*>("edtExclude")->setText("vendor;build"); },
-         otherFilters("no skipped folders", "skipping vendor, build") +
-             question},
+         [](MainWindow& w, WindowFixture&) {
+             w.findChild<QLineEdit*>("edtExclude")->setText("vendor;build");
+         },
+         otherFilters("no skipped folders", "skipping vendor, build") + question},
         {"sparing switched off",
-         [](MainWindow& w, WindowFixture&) { w.findChild<QAction*>("mnuSpareTracked")->setChecked(false); },
-         otherFilters("Git-tracked files spared", "Git-tracked files not spared") +
-             question},
+         [](MainWindow& w, WindowFixture&) {
+             w.findChild<QAction*>("mnuSpareTracked")->setChecked(false);
+         },
+         otherFilters("Git-tracked files spared", "Git-tracked files not spared") + question},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -379,8 +380,8 @@ TEST(AStaleList, DeleteAllSaysWhereAndWithWhatItWasBuilt) {
         w.buildList();
         ASSERT_TRUE(waitIdle(w));
         const QString caption = ui(w).grpResults->toolTip();
-        EXPECT_EQ(caption, "Results: 2 files in " + start + " (DOS backup files (*.bak))\nFilters: " +
-                               filters);
+        EXPECT_EQ(caption, "Results: 2 files in " + start +
+                               " (DOS backup files (*.bak))\nFilters: " + filters);
         row.change(w, f);
         EXPECT_EQ(ui(w).grpResults->toolTip(), caption) << "the list stays what it was";
         EXPECT_EQ(ui(w).listBox1->count(), 2);
