@@ -185,8 +185,8 @@ std::error_code BuildRun::search(SearchOutcome& outcome) {
     // What lists an entry, and the moment the search begins: nothing that
     // changes after it is deleted from this list.
     outcome.builtAt = ListJudge::now();
-    const ListJudge judge(m_request.listIgnored ? QStringList() : m_request.masks,
-                          m_request.filters, outcome.builtAt);
+    const ListJudge judge(m_request.masks, m_request.filters, outcome.builtAt,
+                          m_request.listIgnored);
     const MaskSet& maskSet = judge.masks();
     // Masks that match every name only browse: a list of everything is
     // never built, whichever front end asks.
@@ -207,7 +207,7 @@ std::error_code BuildRun::search(SearchOutcome& outcome) {
     if (!judge.skipped().isEmpty())
         options.exclude = &judge.skipped();
     std::optional<VersionControl> git;
-    if (m_request.listIgnored || m_request.filters.spareTracked) {
+    if (judge.asksGit()) {
         std::string start = root.path();
         if (start.size() > 1 && start.back() == '/')
             start.pop_back();

@@ -254,8 +254,7 @@ DeleteRun::DeleteRun(DeleteOptions options, DeleteScope scope, ListFacts facts,
       m_questions(questions), m_stepHook(std::move(stepHook)) {
     // Whatever Git tracks by now stays, in a list of what it ignored or
     // that spared what it tracked.
-    m_options.spareTracked =
-        m_options.spareTracked || m_facts.gitIgnored || m_facts.filters.spareTracked;
+    m_options.spareTracked = m_options.spareTracked || ListJudge(m_facts).asksGit();
 }
 
 DeleteRun::~DeleteRun() {

@@ -46,15 +46,16 @@ bool listableNames(int fd, const char* name, std::vector<std::string>& names) {
 }
 } // namespace
 
-ListJudge::ListJudge(const QStringList& masks, const ListFilters& filters, std::int64_t builtAt)
-    : m_masks(utf8(masks)), m_skipped(utf8(filters.exclude)), m_byMasks(!masks.isEmpty()),
-      m_builtAt(builtAt),
+ListJudge::ListJudge(const QStringList& masks, const ListFilters& filters, std::int64_t builtAt,
+                     bool gitIgnored)
+    : m_masks(utf8(gitIgnored ? QStringList() : masks)), m_skipped(utf8(filters.exclude)),
+      m_byMasks(!gitIgnored), m_asksGit(gitIgnored || filters.spareTracked), m_builtAt(builtAt),
       m_ageCut(filters.olderThanDays > 0
                    ? builtAt / kNanos - std::int64_t(filters.olderThanDays) * 86400
                    : 0) {}
 
 ListJudge::ListJudge(const ListFacts& facts)
-    : ListJudge(facts.masks, facts.filters, facts.builtAt) {}
+    : ListJudge(facts.masks, facts.filters, facts.builtAt, facts.gitIgnored) {}
 
 std::int64_t ListJudge::now() {
     timespec t{};

@@ -25,10 +25,11 @@ namespace Varnolt {
 
 class ListJudge final : public RemovalCheck {
 public:
-    // The rules of a list searched with masks (none: a list of what Git
-    // ignores, which the masks do not decide) and filters, whose search
-    // began at builtAt (nanoseconds since the epoch).
-    ListJudge(const QStringList& masks, const ListFilters& filters, std::int64_t builtAt);
+    // The rules of a list searched with masks and filters, whose search
+    // began at builtAt (nanoseconds since the epoch); gitIgnored: a list of
+    // what Git ignores, which the masks do not decide.
+    ListJudge(const QStringList& masks, const ListFilters& filters, std::int64_t builtAt,
+              bool gitIgnored = false);
     // The rules a built list was built by.
     explicit ListJudge(const ListFacts& facts);
 
@@ -47,6 +48,11 @@ public:
     std::int64_t builtAt() const { return m_builtAt; }
     // Seconds since the epoch; 0 for any age.
     std::int64_t ageCut() const { return m_ageCut; }
+    // Whether Git decides too: what it tracks is never listed (nor, by
+    // the time of deleting, deleted), and what it cannot tell about is
+    // kept. The walk asks Git through versioncontrol.h, a deletion through
+    // TrackedNow (gitrepository.h).
+    bool asksGit() const { return m_asksGit; }
 
     // Whether an entry of this time (a folder's newest file's) is old
     // enough to be listed.
@@ -62,6 +68,7 @@ private:
     MaskSet m_masks;
     MaskSet m_skipped;
     bool m_byMasks;
+    bool m_asksGit;
     std::int64_t m_builtAt;
     std::int64_t m_ageCut;
 };
