@@ -144,13 +144,17 @@ void FoundCollector::push(Lane& l, std::string_view rest, bool prefixed, const F
             l.open.entries.reserve(kRun);
             l.open.keys.reserve(kRun);
         }
+        // Times before 1970 and after 2106 too, in 48 bits.
+        constexpr std::int64_t kTimeLimit = (std::int64_t(1) << 47) - 1;
+        const std::int64_t modified = std::clamp(facts.modified, -kTimeLimit, kTimeLimit);
         l.open.entries.push_back(
             {static_cast<std::uint32_t>(l.open.store.size()),
              static_cast<std::uint32_t>(rest.size()) | (prefixed ? kPrefixed : 0u),
-             static_cast<std::uint32_t>(std::clamp<std::int64_t>(facts.modified, 0, 0xFFFFFFFF)),
+             static_cast<std::uint32_t>(static_cast<std::uint64_t>(modified)),
              static_cast<std::uint32_t>(size), static_cast<std::uint32_t>(size >> 32),
              static_cast<std::uint32_t>(std::clamp<std::int64_t>(facts.files, 0, 0xFFFFFFFF)),
-             project, static_cast<std::uint16_t>(std::clamp(type, 0, 0xFFFF)), 0});
+             project, static_cast<std::uint16_t>(std::clamp(type, 0, 0xFFFF)),
+             static_cast<std::int16_t>(modified >> 32)});
         l.open.store.insert(l.open.store.end(), rest.begin(), rest.end());
         l.open.keys.push_back(std::move(key));
         if (l.open.entries.size() < kRun)
@@ -313,9 +317,11 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
         case SizeColumn:
             return dataSizeText(ListDetail::sizeOf(e));
         case ModifiedColumn:
-            return e.modified == 0 ? QString()
-                                   : QLocale().toString(QDateTime::fromSecsSinceEpoch(e.modified),
-                                                        QLocale::ShortFormat);
+            return ListDetail::modifiedOf(e) == 0
+                       ? QString()
+                       : QLocale().toString(
+                             QDateTime::fromSecsSinceEpoch(ListDetail::modifiedOf(e)),
+                             QLocale::ShortFormat);
         case TypeColumn:
             return typeName(index.row());
         case ProjectColumn:
@@ -453,7 +459,9 @@ void ResultListModel::sort(int column, Qt::SortOrder order) {
                                                                           : 0;
             break;
         case ModifiedColumn:
-            r = entryA.modified < entryB.modified ? -1 : entryB.modified < entryA.modified ? 1 : 0;
+            r = ListDetail::modifiedOf(entryA) < ListDetail::modifiedOf(entryB)   ? -1
+                : ListDetail::modifiedOf(entryB) < ListDetail::modifiedOf(entryA) ? 1
+                                                                                  : 0;
             break;
         case NameColumn:
         case FolderColumn:

@@ -50,17 +50,23 @@ namespace ListDetail {
 struct Entry {
     std::uint32_t offset;
     std::uint32_t length;
-    std::uint32_t modified; // seconds since the epoch, unsigned
+    std::uint32_t modifiedLow; // seconds since the epoch: the low 32 bits
     std::uint32_t sizeLow;
     std::uint32_t sizeHigh;
-    std::uint32_t files;   // a folder's
-    std::uint32_t project; // in the list's projects; 0: none
-    std::uint16_t type;    // in the list's type names
-    std::uint16_t unused;
+    std::uint32_t files;       // a folder's
+    std::uint32_t project;     // in the list's projects; 0: none
+    std::uint16_t type;        // in the list's type names
+    std::int16_t modifiedHigh; // and the bits above them, with the sign
 };
 constexpr std::uint32_t kPrefixed = 0x80000000u;
 inline std::uint32_t lengthOf(const Entry& e) {
     return e.length & ~kPrefixed;
+}
+// The time, in seconds since the epoch (before it: negative), in 48 bits:
+// millions of years either way.
+inline std::int64_t modifiedOf(const Entry& e) {
+    return static_cast<std::int64_t>(
+        static_cast<std::uint64_t>(std::int64_t(e.modifiedHigh)) << 32 | e.modifiedLow);
 }
 inline std::int64_t sizeOf(const Entry& e) {
     return static_cast<std::int64_t>((std::uint64_t(e.sizeHigh) << 32) | e.sizeLow);
@@ -206,7 +212,9 @@ public:
     std::pair<std::string_view, std::string_view> pathParts(int index) const;
     std::int64_t size(int index) const { return ListDetail::sizeOf(m_entries.at(size_t(index))); }
     // Seconds since the epoch: a file's time, a folder's newest file's.
-    std::int64_t modified(int index) const { return m_entries.at(size_t(index)).modified; }
+    std::int64_t modified(int index) const {
+        return ListDetail::modifiedOf(m_entries.at(size_t(index)));
+    }
     // A folder's number of files (0 for a file).
     std::int64_t files(int index) const { return m_entries.at(size_t(index)).files; }
     // The name of the type that listed an entry.

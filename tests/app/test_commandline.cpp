@@ -1791,7 +1791,7 @@ void putUtf8(std::string& out, unsigned cp) {
 }
 
 // Reads one line of --json as a JSON reader and Python's os.fsencode give it
-// back: a flat object of strings, whole numbers and null, where \udcXX (XX
+// back: a flat object of strings, whole numbers (negative too) and null, where \udcXX (XX
 // from 80 to ff) in a string is the byte XX. Nothing for a line that is not
 // such an object (a raw control character, an unknown escape, text after
 // the object).
@@ -1850,9 +1850,11 @@ std::optional<JsonObject> readJsonLine(const std::string& line) {
                 return std::nullopt;
             value.text = line.substr(i, end - i);
             i = end;
+            // A whole number: digits, a minus sign before them at most.
+            const std::string digits =
+                value.text.rfind('-', 0) == 0 ? value.text.substr(1) : value.text;
             if (value.text != "null" &&
-                (value.text.empty() ||
-                 value.text.find_first_not_of("0123456789") != std::string::npos))
+                (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos))
                 return std::nullopt;
         }
         object[key] = value;
@@ -1935,6 +1937,32 @@ TEST_F(CommandLine, JsonTellsWhatEachEntryIs) {
             got[o.at("path").text] = o;
         EXPECT_EQ(got, expected);
     }
+}
+
+// Times before 1970 and after 2106 are written as they are, in seconds,
+// negative before 1970: nothing is cut to 32 bits.
+TEST_F(CommandLine, JsonTimesAreNotCutTo32Bits) {
+    const struct {
+        const char* name;
+        std::int64_t seconds;
+    } rows[] = {
+        {"t/1960.bak", -315619200},  // 1960-01-01
+        {"t/1969.bak", -1},          // a second before 1970
+        {"t/2038.bak", 2147483648},  // past a signed 32-bit second
+        {"t/2300.bak", 10413792000}, // 2300-01-01, past an unsigned one
+    };
+    for (const auto& row : rows) {
+        m_f.home.file(row.name);
+        m_f.home.setTime(row.name, row.seconds);
+    }
+    const Result r = run({"--list", "--json", "--mask", "*.bak", path("t")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    std::map<std::string, std::string> newest;
+    for (const JsonObject& o : readJsonLines(r.out))
+        newest[o.at("path").text] = o.at("newest").text;
+    for (const auto& row : rows)
+        EXPECT_EQ(newest[jsonString(m_f.home.path(row.name)).text], std::to_string(row.seconds))
+            << row.name;
 }
 
 // Names as JSON come back byte for byte: a line feed, a '"', a backslash,
