@@ -20,11 +20,13 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <limits>
 #include <poll.h>
 #include <string>
@@ -345,6 +347,37 @@ int writeList(const ResultListModel& list, ListFormat format) {
     return 0;
 }
 
+// While it lives, SIGTERM, SIGINT and SIGHUP only ask the deletion to stop
+// (requested, and which signal came first); the handlers before it come
+// back at its end.
+class StopOnSignals {
+public:
+    StopOnSignals() {
+        struct sigaction action {};
+        action.sa_handler = [](int received) {
+            int none = 0;
+            signal.compare_exchange_strong(none, received);
+            requested.store(true);
+        };
+        sigemptyset(&action.sa_mask);
+        for (size_t i = 0; i < std::size(kSignals); ++i)
+            sigaction(kSignals[i], &action, &m_before[i]);
+    }
+    ~StopOnSignals() {
+        for (size_t i = 0; i < std::size(kSignals); ++i)
+            sigaction(kSignals[i], &m_before[i], nullptr);
+    }
+    StopOnSignals(const StopOnSignals&) = delete;
+    StopOnSignals& operator=(const StopOnSignals&) = delete;
+
+    static inline std::atomic<bool> requested{false};
+    static inline std::atomic<int> signal{0};
+
+private:
+    static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+    struct sigaction m_before[std::size(kSignals)];
+};
+
 // Waits until the reader of a pipe on standard output has read all of it,
 // or has gone: a list that waits in the pipe unread must not count as seen
 // (a reader that took the first line and left leaves the rest there). A
@@ -363,6 +396,10 @@ int waitForReader() {
             return EPIPE;
         int unread = 0;
         if (!S_ISFIFO(st.st_mode) || ioctl(STDOUT_FILENO, FIONREAD, &unread) != 0 || unread == 0)
+            return 0;
+        // Told to stop: the deletion that follows deletes nothing and says
+        // so.
+        if (StopOnSignals::requested.load())
             return 0;
         poll(nullptr, 0, pause);
     }
@@ -689,6 +726,12 @@ int listOrDelete(const Options& o, bool outputClosed) {
     const bool deleting = o.remove && o.yes;
     if (deleting)
         std::signal(SIGPIPE, SIG_IGN);
+    // From here on a termination signal (kill, Ctrl+C, a closed terminal)
+    // stops the deletion before it begins or after the entries it is at;
+    // what went is still said.
+    std::optional<StopOnSignals> stopOnSignals;
+    if (deleting)
+        stopOnSignals.emplace();
     int writeError = outputClosed ? EBADF : writeList(session.results(), format);
     // A list that did not reach its reader is a failure, and nobody saw
     // what a deletion would remove.
@@ -740,6 +783,7 @@ int listOrDelete(const Options& o, bool outputClosed) {
     options.toTrash = toTrash;
     options.spareTracked = spareTracked;
     options.unattended = true;
+    options.stopRequested = &StopOnSignals::requested;
     const DeleteSummary summary = session.deleteAll(options, answers);
     // What the list's rules kept just before it went, each with why.
     for (const KeptEntry& entry : session.keptEntries())
@@ -747,6 +791,8 @@ int listOrDelete(const Options& o, bool outputClosed) {
     std::fprintf(stderr, "%s\n", local(deleteSummaryText(toTrash, summary)).c_str());
     if (const std::error_code error = session.lastUndoRecordError())
         warn(undoUnavailableText(UndoRecord(), error));
+    if (const int received = StopOnSignals::signal.load())
+        return 128 + received;
     return summary.failed > 0 || summary.keptUndecided > 0 || summary.keptChanged > 0 ||
                    answers.changed || answers.braked || unreadable
                ? 1

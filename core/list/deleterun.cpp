@@ -266,6 +266,8 @@ DeleteRun::~DeleteRun() {
 void DeleteRun::step() {
     if (m_stepHook)
         m_stepHook();
+    if (m_options.stopRequested && m_options.stopRequested->load(std::memory_order_relaxed))
+        m_stop = true;
 }
 
 std::vector<int> DeleteRun::takeDeleted() {
@@ -311,6 +313,9 @@ void DeleteRun::deleteEntries(DeleteOutcome& result) {
     const DeletionQuestions::Gravity gravity = options.toTrash
                                                    ? DeletionQuestions::Gravity::Recoverable
                                                    : DeletionQuestions::Gravity::Permanent;
+    // Stopped from outside before it began: nothing goes.
+    if (m_options.stopRequested && m_options.stopRequested->load())
+        m_stop = true;
     bool stop = false;
     const ListTally tally = list.tally();
     if (!options.confirmEach) {

@@ -92,6 +92,10 @@ struct DeleteOptions {
     // Where the run records what it moved to the trash, for Undo (or that
     // it deleted for good); empty: nowhere.
     std::string undoRecordPath;
+    // Set from outside the run (a termination signal's handler): the run
+    // stops after the entries it is at, as Cancel does. Must outlive the
+    // run.
+    const std::atomic<bool>* stopRequested = nullptr;
 };
 
 // The Match rule: a compiled unit (a path ending in ".dcu", letters a to z

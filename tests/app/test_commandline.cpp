@@ -1537,6 +1537,43 @@ TEST_F(CommandLine, AnEntryChangedAfterTheListingIsKept) {
     }
 }
 
+// A termination signal during --delete --yes stops it after the entries it
+// is at and it still says what went, ending with 128 and the signal's
+// number. Here the signal comes while the deletion waits for the list's
+// reader: nothing goes.
+TEST_F(CommandLine, ASignalStopsADeletionWithItsSummary) {
+    for (const char* sig : {"TERM", "INT", "HUP"}) {
+        SCOPED_TRACE(sig);
+        TempTree tree;
+        for (int i = 0; i < 300; ++i)
+            tree.file("t/d" + std::to_string(i % 10) + "/f" + std::to_string(i) + ".bak");
+        for (int i = 0; i < 400; ++i)
+            tree.file("t/other" + std::to_string(i));
+        ASSERT_EQ(::mkfifo(tree.path("fifo").c_str(), 0600), 0);
+        QProcess p;
+        p.setProcessEnvironment(m_env);
+        // The reader reads one byte, then signals the program, which waits
+        // for the rest of its list to be read.
+        p.start("/bin/sh",
+                {"-c",
+                 "\"$0\" --delete --yes --mask '*.bak' \"$1\" 2>\"$2/err\" >\"$2/fifo\" & "
+                 "exec 3<\"$2/fifo\"; head -c 1 <&3 >/dev/null; kill -" +
+                     QString::fromLatin1(sig) + " $!; wait $!; echo $? >\"$2/status\"",
+                 m_exe, QString::fromStdString(tree.path("t")),
+                 QString::fromStdString(tree.path(""))});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        const std::string err = TestSupport::readAll(tree.path("err"));
+        const int expected = 128 + (sig == std::string("TERM")  ? SIGTERM
+                                    : sig == std::string("INT") ? SIGINT
+                                                                : SIGHUP);
+        EXPECT_EQ(TestSupport::readAll(tree.path("status")), std::to_string(expected) + "\n")
+            << err;
+        EXPECT_NE(err.find("0 deleted, 0 failed, 0 bytes freed; cancelled"), std::string::npos)
+            << err;
+        EXPECT_EQ(remaining(tree.path("t")).size(), 710u) << "every file and folder stays";
+    }
+}
+
 // A list that takes most of what the search met is not deleted on --yes
 // alone: the dry run says so, --delete --yes refuses it with status 1, and
 // --allow-most lets it go. A list of a few entries among many goes as

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <new>
@@ -328,16 +329,29 @@ TEST(CleanupSession, ADirectoryMovedOutDuringTheRunIsNeverActedIn) {
 }
 
 TEST(CleanupSession, CancelStopsADeletionAfterTheCurrentFile) {
-    TempTree t;
-    for (int i = 0; i < 10; ++i)
-        t.file("start/f" + std::to_string(i) + ".bak");
-    CleanupSession session;
-    ASSERT_FALSE(session.buildList(search(t.path("start"), {"*.bak"})));
-    session.setStepHook([&] { session.cancel(); });
-    ScriptedQuestions questions;
-    const DeleteSummary summary = session.deleteAll(deleteOptions(false), questions);
-    EXPECT_EQ(summary.deleted, 1);
-    EXPECT_EQ(session.filesListed(), 9);
+    // Cancel, and a stop asked for from outside (a termination signal).
+    for (const bool fromOutside : {false, true}) {
+        SCOPED_TRACE(fromOutside ? "from outside" : "Cancel");
+        TempTree t;
+        for (int i = 0; i < 10; ++i)
+            t.file("start/f" + std::to_string(i) + ".bak");
+        CleanupSession session;
+        ASSERT_FALSE(session.buildList(search(t.path("start"), {"*.bak"})));
+        std::atomic<bool> stop{false};
+        session.setStepHook([&] {
+            if (fromOutside)
+                stop = true;
+            else
+                session.cancel();
+        });
+        ScriptedQuestions questions;
+        DeleteOptions options = deleteOptions(false);
+        options.stopRequested = &stop;
+        const DeleteSummary summary = session.deleteAll(options, questions);
+        EXPECT_EQ(summary.deleted, 1);
+        EXPECT_TRUE(summary.cancelled);
+        EXPECT_EQ(session.filesListed(), 9);
+    }
 }
 
 // Delete All visits exactly the entries its question counted: found entries
