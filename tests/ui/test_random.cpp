@@ -21,11 +21,24 @@
 // action is gone after it; and nothing inside version control's records
 // (.git, .hg) is ever gone, whatever was confirmed.
 //
+// Between Build List and a deletion the user also changes listed files
+// (appends to one, chmods it, saves a new file over it, touches it), writes
+// into folders listed whole, and changes the filters the window shows. A
+// deletion asks the list's own rules again on each entry: whatever changed
+// after Build List is never gone, neither is anything in a folder inside one
+// listed whole whose names changed, and a folder moved to the trash whole
+// stays whole when anything in it changed. What the rules kept is named
+// under the list, stays in it, and was kept for a reason that holds by the
+// filters the list was built with, never by those shown now; the questions
+// say so when the two differ. A deletion that takes most of the tree asks a
+// second time, and without a yes to that nothing goes.
+//
 // VARNOLT_RANDOM_RUNS=N runs N sequences (from VARNOLT_RANDOM_SEED, else
 // 1); a failure prints its seed and the shortest sequence of actions that
 // still fails.
 
 #include "deletion/trashundo.h"
+#include "errors.h"
 #include "git/vcsrecords.h"
 #include "mainwindow.h"
 #include "printdialog.h"
@@ -42,6 +55,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
@@ -49,6 +64,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <climits>
@@ -60,6 +76,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <fnmatch.h>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -105,6 +122,11 @@ enum class Kind {
     DeleteSelected,
     ChangeAge,
     Undo,
+    // Between Build List and a deletion: a listed file changed, a folder
+    // listed whole written into, Skip folders changed.
+    EditListed,
+    WriteIntoFolder,
+    ChangeSkip,
 };
 
 const char* const kKindNames[] = {"BuildList",
@@ -130,7 +152,12 @@ const char* const kKindNames[] = {"BuildList",
                                   "Restock",
                                   "DeleteSelected",
                                   "ChangeAge",
-                                  "Undo"};
+                                  "Undo",
+                                  "EditListed",
+                                  "WriteIntoFolder",
+                                  "ChangeSkip"};
+static_assert(std::size(kKindNames) == static_cast<size_t>(Kind::ChangeSkip) + 1,
+              "every action has a name in the trace");
 
 struct Action {
     Kind kind;
@@ -145,6 +172,22 @@ struct Action {
 // item, 3 a key on a focused control.
 int via(std::uint32_t a) {
     return static_cast<int>(a % 4);
+}
+
+// Whether an action is the user's command to the window, rather than a
+// run's steps or a change to the tree.
+bool isCommand(Kind kind) {
+    switch (kind) {
+    case Kind::Step:
+    case Kind::Finish:
+    case Kind::ChangeTree:
+    case Kind::ChangeTreeDuringRun:
+    case Kind::EditListed:
+    case Kind::WriteIntoFolder:
+        return false;
+    default:
+        return true;
+    }
 }
 
 std::string describe(const Action& a) {
@@ -181,6 +224,14 @@ std::vector<Action> parse(const std::string& text) {
     return out;
 }
 
+// The file types a user picks: every built-in type but the one that only
+// browses, and the user's own: masks that start with a dot, one of them
+// naming only version control's records, and one that lists nearly every
+// file (a deletion of most of the tree).
+constexpr int kNearlyEverything = 22;
+const int kChosenTypes[] = {0,  1,  2,  3,  5,  6,  7,  8,  10, 10, 11, 11, 12, 13,
+                            14, 14, 15, 16, 17, 18, 19, 19, 20, 20, 21, 22, 22};
+
 std::vector<Action> generate(std::uint64_t seed) {
     std::mt19937_64 rng(seed);
     const auto pick = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
@@ -208,24 +259,54 @@ std::vector<Action> generate(std::uint64_t seed) {
                                                        {Kind::Restock, 4},
                                                        {Kind::DeleteSelected, 6},
                                                        {Kind::ChangeAge, 2},
-                                                       {Kind::Undo, 4}};
+                                                       {Kind::Undo, 4},
+                                                       {Kind::EditListed, 5},
+                                                       {Kind::WriteIntoFolder, 4},
+                                                       {Kind::ChangeSkip, 2}};
     int total = 0;
     for (const auto& w : weights)
         total += w.second;
-    std::vector<Action> actions(200 + pick(801));
-    for (Action& action : actions) {
+    const auto draw = [&](Kind kind) { return Action{kind, pick(1000), pick(1000), rng()}; };
+    // Changes between a list and its deletion, when they come one after
+    // another.
+    const Kind kBetween[] = {Kind::EditListed,      Kind::EditListed, Kind::WriteIntoFolder,
+                             Kind::WriteIntoFolder, Kind::ChangeSkip, Kind::ChangeAge,
+                             Kind::ToggleSubdirs,   Kind::ToggleSpare};
+    const size_t length = 200 + pick(801);
+    std::vector<Action> actions;
+    while (actions.size() < length) {
         int r = static_cast<int>(pick(static_cast<std::uint32_t>(total)));
+        Kind kind = weights.front().first;
         for (const auto& w : weights) {
             if (r < w.second) {
-                action.kind = w.first;
+                kind = w.first;
                 break;
             }
             r -= w.second;
         }
-        action.a = pick(1000);
-        action.b = pick(1000);
-        action.answers = rng();
+        // A third of the lists are built to the end in a tree filled again,
+        // changed and deleted at once: what the list's rules are there for.
+        if (kind != Kind::BuildList || pick(3) != 0) {
+            actions.push_back(draw(kind));
+            continue;
+        }
+        actions.push_back(draw(Kind::Restock));
+        // A quarter of those list nearly everything below the start:
+        // most of the tree.
+        if (pick(4) == 0) {
+            actions.push_back({Kind::ChangeDirectory, 1, 0, rng()});
+            const auto type =
+                std::find(std::begin(kChosenTypes), std::end(kChosenTypes), kNearlyEverything);
+            actions.push_back({Kind::ChangeFileType, 1 + 3 * pick(300),
+                               static_cast<std::uint32_t>(type - std::begin(kChosenTypes)), rng()});
+        }
+        actions.push_back(draw(kind));
+        actions.push_back(draw(Kind::Finish));
+        for (std::uint32_t n = 1 + pick(3); n > 0; --n)
+            actions.push_back(draw(kBetween[pick(std::size(kBetween))]));
+        actions.push_back(draw(pick(2) ? Kind::DeleteAll : Kind::DeleteSelected));
     }
+    actions.resize(length);
     return actions;
 }
 
@@ -262,6 +343,69 @@ DirKey keyOf(const std::string& path) {
     if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO, &sx) != 0)
         return {0, 0};
     return {(std::uint64_t(sx.stx_dev_major) << 32) | sx.stx_dev_minor, sx.stx_ino};
+}
+
+std::int64_t nanosOf(const timespec& t) {
+    return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The clock change times are stamped by, in nanoseconds since the epoch.
+std::int64_t nanosNow() {
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME, &t);
+    return nanosOf(t);
+}
+
+// How a user or a tool changes a file that is there: more bytes at its
+// end, its mode, a new file saved over its name, or its time set back two
+// years or to now (touch).
+enum class FileChange { Append, Chmod, SaveOver, TouchOld, TouchNow };
+constexpr std::uint32_t kFileChanges = 5;
+
+// Makes the change to the regular file at path; false when it could not be
+// made.
+bool changeFile(const std::string& path, FileChange how) {
+    switch (how) {
+    case FileChange::Append: {
+        const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const bool written = write(fd, "+", 1) == 1;
+        close(fd);
+        return written;
+    }
+    case FileChange::Chmod: {
+        struct stat st;
+        return lstat(path.c_str(), &st) == 0 &&
+               chmod(path.c_str(), (st.st_mode ^ S_IXGRP) & 07777) == 0;
+    }
+    case FileChange::SaveOver: {
+        // Written beside it and renamed over it, as editors save.
+        const std::string next = path.substr(0, path.rfind('/')) + "/.saving";
+        const int fd =
+            open(next.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return false;
+        const std::string text = "saved over " + path.substr(path.rfind('/') + 1);
+        const bool written = write(fd, text.data(), text.size()) == ssize_t(text.size());
+        close(fd);
+        if (written && rename(next.c_str(), path.c_str()) == 0)
+            return true;
+        unlink(next.c_str());
+        return false;
+    }
+    case FileChange::TouchOld:
+    case FileChange::TouchNow: {
+        timespec times[2] = {};
+        for (timespec& t : times) {
+            t.tv_sec = std::time(nullptr) - 800 * 86400;
+            if (how == FileChange::TouchNow)
+                t.tv_nsec = UTIME_NOW;
+        }
+        return utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+    }
+    }
+    return false;
 }
 
 // Every entry below dir, links not followed: path and kind.
@@ -334,9 +478,11 @@ public:
         m_released = true;
         m_changed.notify_all();
     }
+    // Whether the run waits for the sequence; once released it never does,
+    // even before its thread has woken up.
     bool held() {
         std::lock_guard<std::mutex> lock(m_mutex);
-        return m_waiting && m_budget == 0;
+        return m_waiting && m_budget == 0 && !m_released;
     }
     void atNextStep(std::function<void()> change) {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -388,6 +534,10 @@ public:
     void confirmed(const QByteArray& path);
     void confirmedList();
     void undoConfirmed() { m_undoConfirmed = true; }
+    // Every box, after its answer: the deletion's questions against what
+    // the list was built with and what it takes.
+    void asked(const QString& text, QMessageBox::Icon icon, QMessageBox::StandardButton byDefault,
+               QMessageBox::StandardButton answer);
     std::string& problem() { return m_problem; }
 
 private:
@@ -478,11 +628,86 @@ private:
     void prepareUndo(const Action& a);
     void checkUndo(const Action& a);
     std::map<std::string, std::string> undoScope() const;
+
+    // The filters as the window shows them: Include Subdirs, Older than,
+    // Skip folders (as the patterns typed there), and whether files Git
+    // tracks are spared.
+    struct Filters {
+        bool subdirs = true;
+        int days = 0;
+        QStringList skip;
+        bool spare = false;
+        bool operator==(const Filters& o) const {
+            return subdirs == o.subdirs && days == o.days && skip == o.skip && spare == o.spare;
+        }
+        bool operator!=(const Filters& o) const { return !(*this == o); }
+    };
+    Filters shownFilters() const;
+    // The filters as the deletion's questions word them, one by one and in
+    // a line.
+    static QStringList wordsOf(const Filters& f);
+    static std::string words(const Filters& f);
+    // The patterns last typed into Skip folders.
+    QStringList m_skipShown;
+    // A search started by the action going on: the filters shown and the
+    // clock just before it. The list it builds takes them over once it
+    // is handed over; until then the list's filters are unknown.
+    std::optional<std::pair<Filters, std::int64_t>> m_searchStarting;
+    std::optional<Filters> m_builtFilters;
+    std::int64_t m_builtAfter = 0;   // nanoseconds, before the list's search began
+    std::int64_t m_listBuiltAt = -1; // the session's moment of the list modelled
+    // The path the test's own tree names path by, when it lies in the
+    // project reached without a link on its way (a list may name it by
+    // another); nothing otherwise.
+    std::optional<std::string> ownPath(const std::string& path) const;
+
+    // What the test changed since the list was built, while no run went on:
+    // each file changed (its inode and bytes after the change, and the row
+    // that listed it or the folder listed whole it lies in), folders
+    // inside a folder listed whole whose entries changed, and the folders
+    // listed whole that hold any of it.
+    struct Edited {
+        std::uint64_t inode;
+        std::string bytes;
+        QByteArray row;
+    };
+    std::map<std::string, Edited> m_edited;
+    std::set<std::string> m_changedDirs, m_changedFolders;
+    // Files the test wrote over itself (a new file on an old name): no
+    // longer as it changed them.
+    std::set<std::string> m_rewrittenByTest;
+    void editListed(const Action& a);
+    void writeIntoFolder(const Action& a);
+    void watch(const std::string& path, const QByteArray& row);
+    void changeSkip(const Action& a);
+
+    // The deletion going on: the rows when it started and the entries it
+    // takes, the filters shown, what was asked so far, and what the test
+    // itself took away meanwhile.
+    struct Deletion {
+        std::set<QByteArray> rows;
+        std::int64_t entries = 0;
+        std::optional<Filters> shown;
+        bool overallYes = false, brakeChecked = false, brakeAsked = false, brakeNo = false;
+        bool informed = false, fileAsked = false;
+        std::set<std::string> removedByTest;
+    };
+    std::optional<Deletion> m_deletion;
+    bool brakeDue() const;
+    void checkFilterNotice(const QString& text, bool question);
+    // After each action: a new list, the brake's question, a deletion's end.
+    void afterAction(const Action& a);
+    void checkDeletionEnd(const Action& a);
 };
 
-QMessageBox::StandardButton RandomBoxes::ask(const QString& text, QMessageBox::Icon,
+// How often the sequences met what the list's rules do (a soak prints it).
+struct Met {
+    long edits = 0, kept = 0, brakes = 0, notices = 0;
+} metSoFar;
+
+QMessageBox::StandardButton RandomBoxes::ask(const QString& text, QMessageBox::Icon icon,
                                              QMessageBox::StandardButtons buttons,
-                                             QMessageBox::StandardButton,
+                                             QMessageBox::StandardButton defaultButton,
                                              QMessageBox::StandardButton escapeResult) {
     if (open > 0)
         m_sequence.problem() = "a box was shown while another was open: " + text.toStdString();
@@ -531,6 +756,7 @@ QMessageBox::StandardButton RandomBoxes::ask(const QString& text, QMessageBox::I
         const qsizetype to = text.lastIndexOf(" (");
         m_sequence.confirmed(text.mid(from, to - from).toUtf8());
     }
+    m_sequence.asked(text, icon, defaultButton, answer);
     --open;
     return answer;
 }
@@ -546,6 +772,144 @@ void Sequence::confirmed(const QByteArray& path) {
         m_confirmed.insert({{root->device, root->inode}, path.toStdString().substr(start.size())});
     if (std::getenv("VARNOLT_RANDOM_TRACE"))
         std::fprintf(stderr, "  confirmed %s\n", path.constData());
+}
+
+QStringList Sequence::wordsOf(const Filters& f) {
+    QStringList parts;
+    parts << (f.subdirs ? QStringLiteral("with subfolders") : QStringLiteral("without subfolders"));
+    parts << (f.days == 0   ? QStringLiteral("any age")
+              : f.days == 1 ? QStringLiteral("older than 1 day")
+                            : QStringLiteral("older than %1 days").arg(QLocale().toString(f.days)));
+    parts << (f.skip.isEmpty() ? QStringLiteral("no skipped folders")
+                               : QStringLiteral("skipping ") + f.skip.join(QStringLiteral(", ")));
+    parts << (f.spare ? QStringLiteral("Git-tracked files spared")
+                      : QStringLiteral("Git-tracked files not spared"));
+    return parts;
+}
+
+std::string Sequence::words(const Filters& f) {
+    return wordsOf(f).join(QStringLiteral(", ")).toStdString();
+}
+
+// The brake: a deletion that takes at least a hundred entries, and more
+// than half of those the search met, is asked about a second time.
+bool Sequence::brakeDue() const {
+    const std::int64_t met = m_window->session().facts().met;
+    return m_deletion && m_deletion->entries >= 100 && m_deletion->entries * 2 > met;
+}
+
+// A deletion's first words (its one question, or the box before the first
+// file's) say which filters the list was built with that the window no
+// longer shows, as built and as shown, in a line of their own before the
+// question; and say nothing of the kind when the filters are the same.
+void Sequence::checkFilterNotice(const QString& text, bool question) {
+    if (!m_builtFilters || !m_deletion || !m_deletion->shown)
+        return;
+    const Filters& built = *m_builtFilters;
+    const Filters& shown = *m_deletion->shown;
+    const QStringList was = wordsOf(built), is = wordsOf(shown);
+    QStringList wasDiffering, isDiffering;
+    for (qsizetype i = 0; i < was.size(); ++i)
+        if (was[i] != is[i]) {
+            wasDiffering << was[i];
+            isDiffering << is[i];
+        }
+    const QString expected = QStringLiteral("This list was built ") +
+                             wasDiffering.join(QStringLiteral(", ")) +
+                             QStringLiteral("; the window now shows ") +
+                             isDiffering.join(QStringLiteral(", ")) + QLatin1Char('.');
+    bool said = false;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (question && line.startsWith(QStringLiteral("Are you sure")))
+            break;
+        if (line.startsWith(QStringLiteral("This list was built ")) &&
+            line.contains(QStringLiteral("; the window now shows "))) {
+            said = true;
+            if (line != expected)
+                fail("a deletion's question says \"" + line.toStdString() + "\", not \"" +
+                     expected.toStdString() + "\"");
+        } else if (!said && !line.startsWith(QStringLiteral("This list was built in ")) &&
+                   !line.startsWith(QStringLiteral("This list was built for "))) {
+            // Only what else differs (the folder, the file type) comes
+            // before it.
+            if (shown != built)
+                fail("a deletion's question does not start by saying that the list was built " +
+                     words(built) + " and the window shows " + words(shown) + ": " +
+                     text.left(300).toStdString());
+            break;
+        }
+    }
+    if (said && shown == built)
+        fail("a deletion's question says the filters changed, and they did not: " +
+             text.left(300).toStdString());
+    if (said)
+        ++metSoFar.notices;
+}
+
+void Sequence::asked(const QString& text, QMessageBox::Icon icon,
+                     QMessageBox::StandardButton byDefault, QMessageBox::StandardButton answer) {
+    if (!m_deletion || !m_window->session().isDeleting())
+        return;
+    Deletion& d = *m_deletion;
+    const bool overall = text.contains("Are you sure you want to delete files in the list") ||
+                         text.contains("Are you sure you want to move files in the list") ||
+                         text.contains("Are you sure you want to delete the selected files") ||
+                         text.contains("Are you sure you want to move the selected files");
+    const bool file = text.contains("Are you sure you want to delete this") ||
+                      text.contains("Are you sure you want to move this");
+    const bool brake = text.contains("Most of this folder would go.");
+    if (overall) {
+        checkFilterNotice(text, true);
+        d.overallYes = answer == QMessageBox::Yes;
+    } else if (icon == QMessageBox::Information) {
+        // What the user is told before the first file's question.
+        checkFilterNotice(text, false);
+        d.informed = true;
+    } else if (brake) {
+        ++metSoFar.brakes;
+        d.brakeAsked = true;
+        if (icon != QMessageBox::Warning || byDefault != QMessageBox::No)
+            fail("the question on most of the tree is not a warning whose default is No");
+        if (d.fileAsked)
+            fail("most of the tree was asked about after a file's question");
+        // "This takes N of the M entries the search met in ..."
+        const QString first = text.section(QLatin1Char('\n'), 0, 0);
+        QStringList numbers;
+        for (const QString& word : first.split(QLatin1Char(' '))) {
+            QString digits;
+            for (const QChar ch : word)
+                if (ch.isDigit())
+                    digits += ch;
+            if (!digits.isEmpty())
+                numbers << digits;
+        }
+        const std::int64_t met = m_window->session().facts().met;
+        if (numbers.size() < 2 || numbers[0].toLongLong() != d.entries ||
+            numbers[1].toLongLong() != met)
+            fail("the question on most of the tree says \"" + first.toStdString() +
+                 "\", and the deletion takes " + std::to_string(d.entries) + " of " +
+                 std::to_string(met));
+        if (!brakeDue())
+            fail("asked about most of the tree for " + std::to_string(d.entries) + " of " +
+                 std::to_string(met) + " entries");
+        // Without a yes nothing of the list goes.
+        if (answer != QMessageBox::Yes) {
+            d.brakeNo = true;
+            m_confirmed.clear();
+        }
+    } else if (file) {
+        if (!d.fileAsked) {
+            d.fileAsked = true;
+            if (brakeDue() && !d.brakeAsked)
+                fail("files of " + std::to_string(d.entries) + " entries, most of the tree, " +
+                     "were asked about one by one without the question on most of the tree");
+            if (m_builtFilters && d.shown && *d.shown != *m_builtFilters && !d.informed)
+                fail("the first file's question came without saying the list was built " +
+                     words(*m_builtFilters));
+        }
+        if (d.brakeNo)
+            fail("a file was asked about after the user said no to most of the tree");
+    }
 }
 
 void Sequence::confirmedList() {
@@ -655,10 +1019,16 @@ void Sequence::changeTree(std::uint32_t what, std::uint32_t where, bool onRunThr
         if (!own(dir + "/" + name))
             return;
         switch (what % 9) {
-        case 0: // a new file, maybe where one was deleted
-            m_home.file(
-                dir.substr(m_home.root().size()) + "/new" + std::to_string(where % 7) + name, "n");
+        case 0: { // a new file, maybe where one was deleted (or over one)
+            const std::string rel =
+                dir.substr(m_home.root().size()) + "/new" + std::to_string(where % 7) + name;
+            {
+                std::lock_guard<std::mutex> lock(m_removedMutex);
+                m_rewrittenByTest.insert(m_home.path(rel));
+            }
+            m_home.file(rel, "n");
             break;
+        }
         case 1: // a file deleted
             removed(dir + "/" + name);
             unlink((dir + "/" + name).c_str());
@@ -925,12 +1295,8 @@ void Sequence::perform(const Action& a) {
         }
         break;
     case Kind::ChangeFileType:
-        // Every built-in type but the one that only browses.
         if (c.fileMask1->isEnabled()) {
-            // And the user's own: masks that start with a dot, one of them
-            // naming only version control's records.
-            static const int kTypes[] = {0,  1,  2,  3,  5,  6,  7,  8,  10, 10, 11, 11, 12,
-                                         13, 14, 14, 15, 16, 17, 18, 19, 19, 20, 20, 21};
+            const auto& kTypes = kChosenTypes;
             const int first = kTypes[a.b % std::size(kTypes)];
             if (a.a % 3 == 0) {
                 // Several ticked at once: one list of them all (the one
@@ -982,6 +1348,15 @@ void Sequence::perform(const Action& a) {
     case Kind::ChangeTreeDuringRun:
         changeTree(a.a, a.b, true);
         break;
+    case Kind::EditListed:
+        editListed(a);
+        break;
+    case Kind::WriteIntoFolder:
+        writeIntoFolder(a);
+        break;
+    case Kind::ChangeSkip:
+        changeSkip(a);
+        break;
     }
 }
 
@@ -1014,6 +1389,167 @@ void Sequence::restock() {
             close(fd);
         }
     }
+}
+
+std::optional<std::string> Sequence::ownPath(const std::string& path) const {
+    const size_t slash = path.rfind('/');
+    char real[PATH_MAX], proj[PATH_MAX];
+    if (slash == std::string::npos || slash + 1 == path.size() ||
+        !realpath(path.substr(0, slash).c_str(), real) ||
+        !realpath(m_home.path("proj").c_str(), proj))
+        return std::nullopt;
+    const std::string in(real), top(proj);
+    if (in.compare(0, top.size(), top) != 0 || (in.size() > top.size() && in[top.size()] != '/'))
+        return std::nullopt;
+    std::string own = m_home.path("proj") + in.substr(top.size()) + path.substr(slash);
+    if (inVersionControlRecord(own.substr(m_home.root().size())))
+        return std::nullopt;
+    return own;
+}
+
+void Sequence::watch(const std::string& path, const QByteArray& row) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0)
+        return;
+    m_edited[path] = Edited{std::uint64_t(st.st_ino), TestSupport::readAll(path), row};
+    ++metSoFar.edits;
+    if (std::getenv("VARNOLT_RANDOM_TRACE"))
+        std::fprintf(stderr, "  changed %s (listed as %s)\n", path.c_str(), row.constData());
+}
+
+// A file of the list changed after Build List, one way or another.
+void Sequence::editListed(const Action& a) {
+    const CleanupSession& session = m_window->session();
+    if (session.isBusy() || session.results().hasPlaceholder())
+        return;
+    std::vector<QByteArray> files;
+    for (const QByteArray& row : listedPaths())
+        if (!row.endsWith('/'))
+            files.push_back(row);
+    if (files.empty())
+        return;
+    const QByteArray row = files[a.b % files.size()];
+    const std::optional<std::string> path = ownPath(row.toStdString());
+    struct stat st;
+    if (!path || lstat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        !changeFile(*path, FileChange(a.a % kFileChanges)))
+        return;
+    watch(*path, row);
+}
+
+// A folder of the list, listed whole, written into after Build List: a
+// new file in it or in a folder inside it, a file in it changed, or one
+// taken out.
+void Sequence::writeIntoFolder(const Action& a) {
+    const CleanupSession& session = m_window->session();
+    if (session.isBusy() || session.results().hasPlaceholder())
+        return;
+    std::vector<QByteArray> folders;
+    for (const QByteArray& row : listedPaths())
+        if (row.endsWith('/'))
+            folders.push_back(row);
+    if (folders.empty())
+        return;
+    const QByteArray row = folders[a.b % folders.size()];
+    const std::optional<std::string> folder = ownPath(row.chopped(1).toStdString());
+    struct stat st;
+    if (!folder || lstat(folder->c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return;
+    std::map<std::string, char> below;
+    scan(*folder, below);
+    std::vector<std::string> dirs{*folder}, files;
+    for (const auto& [path, kind] : below) {
+        if (inVersionControlRecord(path.substr(m_home.root().size())))
+            continue;
+        if (kind == 'd')
+            dirs.push_back(path);
+        else if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            files.push_back(path);
+    }
+    std::string changed;
+    if (a.a % 4 == 1 && !files.empty()) {
+        // A file taken out of it: nothing to keep there, but the folder's
+        // names changed.
+        changed = files[(a.a / 4) % files.size()];
+        {
+            std::lock_guard<std::mutex> lock(m_removedMutex);
+            m_removedByTest.insert(changed);
+        }
+        if (unlink(changed.c_str()) != 0)
+            return;
+        m_changedDirs.insert(changed.substr(0, changed.rfind('/')));
+        m_changedFolders.insert(*folder);
+        ++metSoFar.edits;
+        if (std::getenv("VARNOLT_RANDOM_TRACE"))
+            std::fprintf(stderr, "  took out %s (listed as %s)\n", changed.c_str(),
+                         row.constData());
+        return;
+    }
+    if (a.a % 4 != 0 && !files.empty()) {
+        changed = files[(a.a / 4) % files.size()];
+        const FileChange how = FileChange((a.b / 7) % kFileChanges);
+        if (!changeFile(changed, how))
+            return;
+        // Saved over, its folder's names changed too.
+        if (how == FileChange::SaveOver)
+            m_changedDirs.insert(changed.substr(0, changed.rfind('/')));
+    } else {
+        const std::string dir = dirs[(a.a / 4) % dirs.size()];
+        changed = dir + "/late" + kNames[(a.b / 7) % std::size(kNames)];
+        const int fd =
+            open(changed.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return;
+        m_changedDirs.insert(dir);
+        const bool written = write(fd, "late", 4) == 4;
+        close(fd);
+        if (!written)
+            return;
+    }
+    m_changedFolders.insert(*folder);
+    watch(changed, row);
+}
+
+// Skip folders as typed, and the folder patterns that gives.
+struct SkipText {
+    const char* typed;
+    std::vector<const char*> patterns;
+};
+const SkipText kSkipTexts[] = {{"", {}},
+                               {"b", {"b"}},
+                               {"__pycache__", {"__pycache__"}},
+                               {" e; g/", {"e", "g"}},
+                               {"c*", {"c*"}},
+                               {"node_modules;a", {"node_modules", "a"}}};
+
+void Sequence::changeSkip(const Action& a) {
+    MainWindow& w = *m_window;
+    QLineEdit* edit = w.findChild<QLineEdit*>(QStringLiteral("edtExclude"));
+    if (!w.isActiveWindow())
+        w.activateWindow();
+    // By its mnemonic, or a click into it.
+    if (a.a % 2)
+        QTest::keyClick(&w, Qt::Key_K, Qt::AltModifier);
+    else
+        edit->setFocus();
+    if (!edit->isEnabled())
+        return;
+    const SkipText& skip = kSkipTexts[a.b % std::size(kSkipTexts)];
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, QString::fromLatin1(skip.typed));
+    if (edit->text() != QString::fromLatin1(skip.typed))
+        fail("after " + describe(a) + ": Skip folders shows \"" + edit->text().toStdString() +
+             "\", not what was typed");
+    m_skipShown.clear();
+    for (const char* pattern : skip.patterns)
+        m_skipShown << QString::fromLatin1(pattern);
+}
+
+Sequence::Filters Sequence::shownFilters() const {
+    const auto c = ui(*m_window);
+    return Filters{c.chkIncludeSubdirs->isChecked(), c.spnOlderThan->value(), m_skipShown,
+                   m_window->findChild<QAction*>(QStringLiteral("mnuSpareTracked"))->isChecked()};
 }
 
 std::vector<QByteArray> Sequence::listedPaths() const {
@@ -1081,9 +1617,7 @@ void Sequence::check(const Action& a, bool wasBusy, const TestSupport::MainWindo
     // Rows that join a filling list or a run's end never become selected:
     // what is selected now is what was, less the rows that went.
     const std::set<QByteArray> chosen = selectedPaths();
-    const bool command = a.kind != Kind::Step && a.kind != Kind::Finish &&
-                         a.kind != Kind::ChangeTree && a.kind != Kind::ChangeTreeDuringRun;
-    if (!command)
+    if (!isCommand(a.kind))
         for (const QByteArray& path : chosen)
             if (!m_chosen.count(path))
                 fail("after " + describe(a) + ": " + path.toStdString() +
@@ -1123,29 +1657,84 @@ void Sequence::check(const Action& a, bool wasBusy, const TestSupport::MainWindo
     }
     std::map<std::string, char> now;
     scan(m_home.path("proj"), now);
-    std::set<std::string> byTest;
+    std::set<std::string> byTest, rewritten;
     {
         std::lock_guard<std::mutex> lock(m_removedMutex);
         byTest.swap(m_removedByTest);
+        rewritten.swap(m_rewrittenByTest);
     }
+    if (m_deletion)
+        m_deletion->removedByTest.insert(byTest.begin(), byTest.end());
     // A file gone from where it was must have been confirmed as an entry of
     // a directory it was in, or be inside a directory that was confirmed
-    // as a whole ("x/", an entry of a directory above it).
-    const auto confirmed = [this](const std::string& path) {
+    // as a whole ("x/", an entry of a directory above it); within a folder,
+    // by an entry inside it.
+    const auto confirmedWithin = [this](const std::string& path, const std::string& within) {
+        const auto inside = [&within](std::string entry) {
+            if (!entry.empty() && entry.back() == '/')
+                entry.pop_back();
+            return within.empty() || (entry.size() > within.size() + 1 &&
+                                      entry.compare(0, within.size() + 1, within + "/") == 0);
+        };
         for (size_t slash = path.rfind('/'); slash != std::string::npos && slash > 0;
              slash = path.rfind('/', slash - 1)) {
             const auto dir = m_dirs.find(path.substr(0, slash));
             if (dir == m_dirs.end())
                 continue;
             const std::string rest = path.substr(slash + 1);
-            if (m_confirmed.count({dir->second, rest}))
+            if (m_confirmed.count({dir->second, rest}) && inside(dir->first + "/" + rest))
                 return true;
             for (size_t end = rest.find('/'); end != std::string::npos;
                  end = rest.find('/', end + 1))
-                if (m_confirmed.count({dir->second, rest.substr(0, end + 1)}))
+                if (m_confirmed.count({dir->second, rest.substr(0, end + 1)}) &&
+                    inside(dir->first + "/" + rest.substr(0, end + 1)))
                     return true;
         }
         return false;
+    };
+    const auto confirmed = [&](const std::string& path) {
+        return confirmedWithin(path, std::string());
+    };
+    // Whether the test itself took path away (or a folder it was in).
+    const auto takenByTest = [&byTest](std::string path) {
+        for (; !path.empty(); path = path.substr(0, path.rfind('/')))
+            if (byTest.count(path))
+                return true;
+        return false;
+    };
+    for (auto it = m_edited.begin(); it != m_edited.end();)
+        it = takenByTest(it->first) || rewritten.count(it->first) ? m_edited.erase(it) : ++it;
+    for (std::set<std::string>* dirs : {&m_changedDirs, &m_changedFolders})
+        for (auto it = dirs->begin(); it != dirs->end();)
+            it = takenByTest(*it) ? dirs->erase(it) : ++it;
+    // What changed after Build List stays as it was changed, whatever was
+    // confirmed: the list's rules keep it.
+    for (const auto& [path, edited] : m_edited) {
+        const std::string what = "after " + describe(a) + ": " + path +
+                                 ", changed after Build List (listed as " +
+                                 edited.row.toStdString() + "),";
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0)
+            fail(what + " is gone");
+        else if (!S_ISREG(st.st_mode) || std::uint64_t(st.st_ino) != edited.inode)
+            fail(what + " was replaced");
+        else if (TestSupport::readAll(path) != edited.bytes)
+            fail(what + " is not as it was");
+    }
+    // A folder inside one listed whole whose names changed keeps everything
+    // in it; moved to the trash, a folder listed whole that holds any change
+    // stays whole. Only an entry of the list inside it may go.
+    const bool toTrash = ui(*m_window).mnuMoveToTrash->isChecked();
+    const auto keptInside = [&](const std::string& path) -> std::string {
+        for (const std::string& dir : m_changedDirs)
+            if (path.compare(0, dir.size() + 1, dir + "/") == 0 && !confirmedWithin(path, dir))
+                return dir + " (its names changed after Build List)";
+        if (toTrash)
+            for (const std::string& folder : m_changedFolders)
+                if (path.compare(0, folder.size() + 1, folder + "/") == 0 &&
+                    !confirmedWithin(path, folder))
+                    return folder + " (moved to the trash whole, and changed after Build List)";
+        return std::string();
     };
     const bool spare =
         m_window->findChild<QAction*>(QStringLiteral("mnuSpareTracked"))->isChecked();
@@ -1160,6 +1749,8 @@ void Sequence::check(const Action& a, bool wasBusy, const TestSupport::MainWindo
         if (inVersionControlRecord(path.substr(m_home.root().size())))
             fail("after " + describe(a) + ": " + path +
                  " is gone, and it is in version control's records");
+        if (const std::string folder = keptInside(path); !folder.empty())
+            fail("after " + describe(a) + ": " + path + " is gone, and it was in " + folder);
     }
     m_tree.swap(now);
     std::map<std::string, char> twin;
@@ -1188,6 +1779,124 @@ void Sequence::check(const Action& a, bool wasBusy, const TestSupport::MainWindo
     }
     scanDirs();
     (void)wasBusy;
+}
+
+void Sequence::afterAction(const Action& a) {
+    const CleanupSession& session = m_window->session();
+    // A new list: what changed before its search began is no change to it.
+    if (!session.isBusy() && session.facts().builtAt != m_listBuiltAt) {
+        m_listBuiltAt = session.facts().builtAt;
+        m_edited.clear();
+        m_changedDirs.clear();
+        m_changedFolders.clear();
+        m_builtFilters.reset();
+        if (m_searchStarting) {
+            m_builtFilters = m_searchStarting->first;
+            m_builtAfter = m_searchStarting->second;
+            const ListFilters& kept = session.facts().filters;
+            const Filters recorded{kept.includeSubdirs, kept.olderThanDays, kept.exclude,
+                                   kept.spareTracked};
+            if (recorded != *m_builtFilters)
+                fail("after " + describe(a) + ": the list was built " + words(recorded) +
+                     ", and the window showed " + words(*m_builtFilters));
+        }
+        m_searchStarting.reset();
+    }
+    if (!m_deletion)
+        return;
+    // The question on most of the tree follows a yes to the one question
+    // at once.
+    if (m_deletion->overallYes && !m_deletion->brakeChecked) {
+        m_deletion->brakeChecked = true;
+        if (brakeDue() && !m_deletion->brakeAsked)
+            fail("after " + describe(a) + ": a deletion of " + std::to_string(m_deletion->entries) +
+                 " of the " + std::to_string(session.facts().met) +
+                 " entries the search met went on without the question on most of the tree");
+    }
+    if (!session.isBusy()) {
+        checkDeletionEnd(a);
+        m_deletion.reset();
+    }
+}
+
+// Once a deletion ended, what the list's rules kept is named under the list,
+// stays in the list and on the disk, and was kept for a reason that holds:
+// changed after Build List, newer than the age the list was built with
+// (never the age shown now), or in a folder the list's own Skip folders
+// name.
+void Sequence::checkDeletionEnd(const Action& a) {
+    const CleanupSession& session = m_window->session();
+    const auto c = ui(*m_window);
+    const QString details = c.lblOutcome->toolTip();
+    const std::vector<QByteArray> rows = listedPaths();
+    const auto listed = [&rows](const QByteArray& path) {
+        for (const QByteArray& row : rows)
+            if (row == path || row == path + '/' || (row.endsWith('/') && path.startsWith(row)))
+                return true;
+        return false;
+    };
+    const auto byTest = [this](std::string path) {
+        for (; !path.empty(); path = path.substr(0, path.rfind('/')))
+            if (m_deletion->removedByTest.count(path))
+                return true;
+        return false;
+    };
+    const std::string start = session.startDir().toStdString() + "/";
+    int judged = 0;
+    for (const KeptEntry& kept : session.keptEntries()) {
+        ++metSoFar.kept;
+        std::string path = kept.path.toStdString();
+        const std::string what =
+            "after " + describe(a) + ": " + path + ", kept (" + errorText(kept.reason) + "),";
+        if (!details.contains(QStringLiteral("kept ") + QString::fromUtf8(kept.path) +
+                              QStringLiteral(": ")))
+            fail(what + " is not named under the list");
+        if (!listed(kept.path))
+            fail(what + " left the list");
+        if (!path.empty() && path.back() == '/')
+            path.pop_back();
+        struct stat st;
+        const bool there = lstat(path.c_str(), &st) == 0;
+        if (!there && !byTest(path))
+            fail(what + " is gone");
+        const bool judge = kept.reason == Errc::ChangedSinceListed ||
+                           kept.reason == Errc::NewerNow || kept.reason == Errc::NoLongerListed;
+        if (!judge)
+            continue;
+        ++judged;
+        if (!m_builtFilters || !there || byTest(path))
+            continue;
+        if (kept.reason == Errc::ChangedSinceListed && nanosOf(st.st_ctim) <= m_builtAfter)
+            fail(what + " and it has not changed since Build List");
+        if (kept.reason == Errc::NewerNow &&
+            (m_builtFilters->days == 0 ||
+             st.st_mtim.tv_sec < m_builtAfter / 1000000000 - m_builtFilters->days * 86400))
+            fail(what + " and the list was built " + words(*m_builtFilters));
+        if (kept.reason == Errc::NoLongerListed && kept.path.back() != '/' &&
+            path.compare(0, start.size(), start) == 0) {
+            // Only the list's own Skip folders leave out a file of it.
+            bool skipped = false;
+            const std::string rel = path.substr(start.size());
+            for (size_t from = 0, slash; (slash = rel.find('/', from)) != std::string::npos;
+                 from = slash + 1)
+                for (const QString& pattern : m_builtFilters->skip)
+                    skipped = skipped || fnmatch(pattern.toUtf8().constData(),
+                                                 rel.substr(from, slash - from).c_str(), 0) == 0;
+            if (!skipped)
+                fail(what + " and the list was built " + words(*m_builtFilters));
+        }
+    }
+    // A file changed after Build List stays in the list, or the folder
+    // listed whole it is in does.
+    for (const auto& [path, edited] : m_edited)
+        if (m_deletion->rows.count(edited.row) && !listed(edited.row))
+            fail("after " + describe(a) + ": " + edited.row.toStdString() + " left the list, and " +
+                 path + " changed after Build List");
+    const QString said = QStringLiteral("; %1 kept (changed since the list was built)").arg(judged);
+    if ((judged > 0) != c.lblOutcome->text().contains(said))
+        fail("after " + describe(a) + ": " + std::to_string(judged) +
+             " entries were kept by the list's rules, and the summary says \"" +
+             c.lblOutcome->text().toStdString() + "\"");
 }
 
 // Every entry below root by its path: its kind and, for a file, its
@@ -1294,6 +2003,9 @@ void Sequence::checkUndo(const Action& a) {
         if (back) {
             for (const auto& [rel, facts] : *e.inTrash)
                 expected[e.entry.originalPath + rel] = facts;
+            // A folder comes back itself, with what it holds.
+            if (e.entry.directory)
+                expected[e.entry.originalPath] = "d";
             // A folder on the way that was gone is made again.
             for (size_t slash = e.entry.originalPath.rfind('/');
                  slash != std::string::npos && slash > m_home.path("proj").size();
@@ -1343,7 +2055,8 @@ std::string Sequence::run() {
         std::ofstream ini(m_home.path("varnolt.INI"));
         ini << "[FileMask]\nIndex=3\nBuiltIn=15\n[Options]\nConfirmOnDelete=0\n"
             << "[FileTypes]\nType1=Hidden files and folders|.*;.*/\n"
-            << "Type2=Records|.git;.git/;.GIT/;.g*/;.hg/;.git/@*.bak\n";
+            << "Type2=Records|.git;.git/;.GIT/;.g*/;.hg/;.git/@*.bak\n"
+            << "Type3=Nearly everything|*[!~]\n";
     }
     const std::string cwd = startDir();
     char before[4096];
@@ -1389,16 +2102,27 @@ std::string Sequence::run() {
         struct Inputs {
             int type;
             QByteArray dir;
-            bool subdirs, confirm, trash, hints;
+            bool subdirs, confirm, trash, hints, spare;
+            int days;
+            QString skip;
             bool operator!=(const Inputs& o) const {
                 return type != o.type || dir != o.dir || subdirs != o.subdirs ||
-                       confirm != o.confirm || trash != o.trash || hints != o.hints;
+                       confirm != o.confirm || trash != o.trash || hints != o.hints ||
+                       spare != o.spare || days != o.days || skip != o.skip;
             }
         };
+        QLineEdit* skip = w.findChild<QLineEdit*>(QStringLiteral("edtExclude"));
+        QAction* spare = w.findChild<QAction*>(QStringLiteral("mnuSpareTracked"));
         const auto inputs = [&] {
-            return Inputs{c.fileMask1->currentType(),       c.directoryListBox1->directory(),
-                          c.chkIncludeSubdirs->isChecked(), c.chkConfirm->isChecked(),
-                          c.mnuMoveToTrash->isChecked(),    w.showsHints()};
+            return Inputs{c.fileMask1->currentType(),
+                          c.directoryListBox1->directory(),
+                          c.chkIncludeSubdirs->isChecked(),
+                          c.chkConfirm->isChecked(),
+                          c.mnuMoveToTrash->isChecked(),
+                          w.showsHints(),
+                          spare->isChecked(),
+                          c.spnOlderThan->value(),
+                          skip->text()};
         };
         const Inputs was = inputs();
         const int boxesBefore = m_boxes.shown;
@@ -1406,9 +2130,24 @@ std::string Sequence::run() {
             std::lock_guard<std::mutex> lock(m_removedMutex);
             m_trackedBefore = m_tracked;
         }
+        // What a search or a deletion this action starts is measured by.
+        std::vector<QByteArray> rowsBefore;
+        if (!busy && !w.session().results().hasPlaceholder())
+            rowsBefore = listedPaths();
+        const Filters filtersBefore = shownFilters();
+        const std::int64_t startedAt = nanosNow();
         if (trace)
             std::fprintf(stderr, "%s%s\n", describe(action).c_str(), busy ? " (busy)" : "");
         perform(action);
+        if (!busy && w.session().isSearching())
+            m_searchStarting.emplace(filtersBefore, startedAt);
+        if (!busy && w.session().isDeleting()) {
+            m_deletion.emplace();
+            m_deletion->rows.insert(rowsBefore.begin(), rowsBefore.end());
+            m_deletion->entries = static_cast<std::int64_t>(m_selectedRun ? m_selectedRun->size()
+                                                                          : rowsBefore.size());
+            m_deletion->shown = shownFilters();
+        }
         if (!settle())
             fail("after " + describe(action) + ": the window never came to rest");
         // The user of this test never searches outside the project: back
@@ -1417,25 +2156,28 @@ std::string Sequence::run() {
         if (c.directoryListBox1->directory().toStdString().compare(0, proj.size(), proj) != 0 &&
             !w.session().isBusy())
             c.directoryListBox1->setDirectory(QByteArray::fromStdString(startDir()));
-        const bool command = action.kind != Kind::Step && action.kind != Kind::Finish &&
-                             action.kind != Kind::ChangeTree &&
-                             action.kind != Kind::ChangeTreeDuringRun;
+        const bool command = isCommand(action.kind);
         if (busy && command) {
             const Inputs is = inputs();
+            const auto flags = [](const Inputs& i) {
+                return std::to_string(i.subdirs) + std::to_string(i.confirm) +
+                       std::to_string(i.trash) + std::to_string(i.hints) + std::to_string(i.spare);
+            };
             if (is != was)
                 fail("during a run, " + describe(action) + " changed what the window shows: type " +
                      std::to_string(was.type) + " to " + std::to_string(is.type) + ", folder " +
-                     was.dir.toStdString() + " to " + is.dir.toStdString() + ", subdirs " +
-                     std::to_string(was.subdirs) + std::to_string(is.subdirs) + ", confirm " +
-                     std::to_string(was.confirm) + std::to_string(is.confirm) + ", trash " +
-                     std::to_string(was.trash) + std::to_string(is.trash) + ", hints " +
-                     std::to_string(was.hints) + std::to_string(is.hints));
+                     was.dir.toStdString() + " to " + is.dir.toStdString() +
+                     ", subdirs/confirm/trash/hints/spare " + flags(was) + " to " + flags(is) +
+                     ", older than " + std::to_string(was.days) + " to " + std::to_string(is.days) +
+                     ", skip \"" + was.skip.toStdString() + "\" to \"" + is.skip.toStdString() +
+                     "\"");
             if (m_boxes.shown != boxesBefore)
                 fail("during a run, " + describe(action) + " asked something");
             if (!w.session().isBusy())
                 fail("during a run, " + describe(action) + " ended the run");
         }
         check(action, busy, c);
+        afterAction(action);
         if (!m_problem.empty())
             break;
     }
@@ -1444,6 +2186,7 @@ std::string Sequence::run() {
     if (!settle(60000))
         fail("at the end: the run never ended");
     check({Kind::Finish, 0, 0, 0}, false, ui(w));
+    afterAction({Kind::Finish, 0, 0, 0});
     w.session().setStepHook(nullptr);
     m_modalCloser.stop();
     tester.reset();
@@ -1539,7 +2282,11 @@ TEST_P(RandomUse, NothingIsDeletedThatTheUserDidNotConfirm) {
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("%d sequences, %ld actions in %.1f s\n", runs, actions, seconds);
+    std::printf("%d sequences, %ld actions in %.1f s; %ld changes after Build List, %ld entries "
+                "kept by the list's rules, %ld questions on most of the tree, %ld notices of "
+                "changed filters\n",
+                runs, actions, seconds, metSoFar.edits, metSoFar.kept, metSoFar.brakes,
+                metSoFar.notices);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomUse, ::testing::Range(0, kParts));
