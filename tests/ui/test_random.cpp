@@ -2140,9 +2140,9 @@ std::string Sequence::run() {
             std::fprintf(stderr, "%s%s\n", describe(action).c_str(), busy ? " (busy)" : "");
         perform(action);
         if (!busy && w.session().isSearching())
-            m_searchStarting.emplace(filtersBefore, startedAt);
+            m_searchStarting = std::make_pair(filtersBefore, startedAt);
         if (!busy && w.session().isDeleting()) {
-            m_deletion.emplace();
+            m_deletion = Deletion{};
             m_deletion->rows.insert(rowsBefore.begin(), rowsBefore.end());
             m_deletion->entries = static_cast<std::int64_t>(m_selectedRun ? m_selectedRun->size()
                                                                           : rowsBefore.size());
