@@ -54,6 +54,13 @@ public:
             return Texts::tr("its index is damaged").toStdString();
         case Errc::GitIndexChecksum:
             return Texts::tr("its index does not match its checksum").toStdString();
+        case Errc::GitTooCostly:
+            return Texts::tr("reading it would take more files or settings than one repository "
+                             "may have")
+                .toStdString();
+        case Errc::GitWorkTreeUnplaced:
+            return Texts::tr("where it is checked out cannot be told (GIT_WORK_TREE is not set)")
+                .toStdString();
         case Errc::BrowseOnly:
             return Texts::tr("the masks match every file or every folder: they can only browse")
                 .toStdString();

@@ -36,6 +36,8 @@ enum class Errc {
     GitFormatUnknown,      // a repository or index format not known here
     GitIndexDamaged,       // an index cut short, out of order or inconsistent
     GitIndexChecksum,      // an index whose bytes do not match its checksum
+    GitTooCostly,          // reading a repository would cost more than one may
+    GitWorkTreeUnplaced,   // where a repository is checked out cannot be told
     RunFailed,             // a failure the program did not expect stopped a run
     BrowseOnly,            // masks that match every name never build a list
     DamagedRecord,         // a record of the program's own that cannot be read whole

@@ -419,6 +419,15 @@ template <typename F> void forEachComponent(std::string_view path, const F& visi
 }
 } // namespace
 
+std::string currentDirectoryAsReached() {
+    const char* pwd = std::getenv("PWD");
+    struct stat here, there;
+    if (pwd && pwd[0] == '/' && ::stat(".", &here) == 0 && ::stat(pwd, &there) == 0 &&
+        here.st_dev == there.st_dev && here.st_ino == there.st_ino)
+        return pwd;
+    return currentDirectory();
+}
+
 std::string expandFileName(std::string_view path) {
     const std::string full = absolute(path);
     if (full.empty())

@@ -238,6 +238,9 @@ std::error_code checkEnterableDirectory(const std::string& path);
 // The process's current directory; empty when it cannot be read or was
 // removed.
 std::string currentDirectory();
+// The current directory as the shell reached it ($PWD, through any links),
+// as Git makes paths absolute; currentDirectory() when $PWD is not it.
+std::string currentDirectoryAsReached();
 // Makes a path absolute against the current directory and drops "." and
 // empty components and ".." with its parent, without touching the disk.
 // Empty for a relative path when there is no current directory.

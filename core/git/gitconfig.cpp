@@ -238,10 +238,15 @@ std::string expandHome(const std::string& path) {
     return std::string(home ? home : "") + path.substr(1);
 }
 
+GitConfig::GitConfig(GitBudget* budget)
+    : m_ownBudget(budget ? nullptr : std::make_shared<GitBudget>()),
+      m_budget(budget ? budget : m_ownBudget.get()) {}
+
 void GitConfig::addFile(const std::string& path, const Context& where, GitProblem& problem) {
     std::string text;
-    const std::error_code error = readWholeFile(AT_FDCWD, path.c_str(), true, kConfigLimit, text);
-    if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory)
+    const std::error_code error = m_budget->readFile(path, true, kConfigLimit, text, problem);
+    if (problem || error == std::errc::no_such_file_or_directory ||
+        error == std::errc::not_a_directory)
         return;
     if (error) {
         problem = {error, path};
@@ -252,6 +257,8 @@ void GitConfig::addFile(const std::string& path, const Context& where, GitProble
 
 void GitConfig::addText(std::string_view text, const std::string& path, const Context& where,
                         GitProblem& problem) {
+    if ((problem = m_budget->spendFile(static_cast<std::int64_t>(text.size()), path)))
+        return;
     add(text, path, where, 0, problem);
 }
 
@@ -271,9 +278,15 @@ void GitConfig::include(const std::string& value, const std::string& from, const
     if (path[0] != '/')
         path = folderOf(from) + "/" + path;
     std::string text;
-    const std::error_code error = readWholeFile(AT_FDCWD, path.c_str(), true, kConfigLimit, text);
-    if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory)
-        return; // Git passes over an include that is not there
+    const std::error_code error = m_budget->readFile(path, true, kConfigLimit, text, problem);
+    if (problem)
+        return;
+    if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) {
+        // Git passes over an include that is not there; looking for it
+        // counts all the same.
+        problem = m_budget->spendFile(0, path);
+        return;
+    }
     if (error) {
         problem = {error, path};
         return;
@@ -325,6 +338,10 @@ void GitConfig::add(std::string_view text, const std::string& path, const Contex
         } else {
             entry.value = value;
         }
+        // Every setting counts, includes too: a file of nothing but
+        // includes is read no faster than one of settings.
+        if ((problem = m_budget->spendEntries(1, path)))
+            return;
         // An include reads its file where it stands.
         const bool isInclude = entry.name == "include.path";
         const bool isIncludeIf = entry.name.rfind("includeif.", 0) == 0 && entry.name.size() > 15 &&

@@ -16,10 +16,13 @@
 // place (a relative path from the including file's folder, "~/" from the
 // home folder, at most ten deep), where the condition is "gitdir:",
 // "gitdir/i:" or "onbranch:"; a "hasconfig:" condition is taken as not
-// met.
+// met. Every file read and every setting kept counts against the
+// repository's budget (gitbudget.h).
 
+#include "git/gitbudget.h"
 #include "git/gitindex.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +39,10 @@ public:
         std::string gitDir;
         std::string branch;
     };
+
+    // budget: what reading may cost, shared with the repository's other
+    // readers; without one, a budget of its own.
+    explicit GitConfig(GitBudget* budget = nullptr);
 
     // Adds the settings of the file at path after those already read (the
     // later a setting, the more it counts). A file that does not exist adds
@@ -72,6 +79,8 @@ private:
         bool bare = false; // a key without "=": true
     };
     std::vector<Entry> m_entries;
+    std::shared_ptr<GitBudget> m_ownBudget;
+    GitBudget* m_budget;
 };
 
 // "~/x" with the home folder; other paths as they are.

@@ -4,6 +4,7 @@
 
 #include "errors.h"
 #include "filesystem.h"
+#include "git/gitbudget.h"
 #include "search/filemask.h"
 
 #include <QCryptographicHash>
@@ -128,10 +129,47 @@ bool isNullHash(std::string_view hash) {
     return std::all_of(hash.begin(), hash.end(), [](char c) { return c == 0; });
 }
 
-GitProblem parseEntries(std::string_view bytes, size_t hashSize, RawIndex& out);
+GitProblem parseEntries(std::string_view bytes, size_t hashSize, RawIndex& out,
+                        const GitBudget& budget);
+
+// Joins a thread however the scope it was started in is left: parsing may
+// throw (memory for the entries of a large index), and a thread still
+// running would end the program.
+class JoinedThread {
+public:
+    JoinedThread() = default;
+    template <typename F> void start(F&& f) { m_thread = std::thread(std::forward<F>(f)); }
+    bool running() const { return m_thread.joinable(); }
+    void join() {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    ~JoinedThread() { join(); }
+    JoinedThread(const JoinedThread&) = delete;
+    JoinedThread& operator=(const JoinedThread&) = delete;
+
+private:
+    std::thread m_thread;
+};
+
+// The checksum of bytes, hashed a part at a time so that Cancel is heeded;
+// empty when cancelled.
+QByteArray checksumOf(std::string_view bytes, size_t hashSize, const GitBudget& budget) {
+    constexpr size_t kPart = size_t(8) << 20;
+    QCryptographicHash hash(hashSize == 32 ? QCryptographicHash::Sha256
+                                           : QCryptographicHash::Sha1);
+    for (size_t at = 0; at < bytes.size(); at += kPart) {
+        if (budget.cancelled())
+            return {};
+        const size_t part = std::min(kPart, bytes.size() - at);
+        hash.addData(QByteArrayView(bytes.data() + at, static_cast<qsizetype>(part)));
+    }
+    return hash.result();
+}
 
 // The entries and extensions of an index, its checksum verified.
-GitProblem parseRaw(std::string_view bytes, size_t hashSize, RawIndex& out) {
+GitProblem parseRaw(std::string_view bytes, size_t hashSize, RawIndex& out,
+                    const GitBudget& budget) {
     out = RawIndex();
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     if (bytes.size() < 4 || std::memcmp(p, "DIRC", 4) != 0)
@@ -149,26 +187,28 @@ GitProblem parseRaw(std::string_view bytes, size_t hashSize, RawIndex& out) {
     const std::string_view stored = bytes.substr(bytes.size() - hashSize);
     bool matches = true;
     const auto verify = [&] {
-        const QByteArray computed = QCryptographicHash::hash(
-            QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size() - hashSize)),
-            hashSize == 32 ? QCryptographicHash::Sha256 : QCryptographicHash::Sha1);
+        const QByteArray computed =
+            checksumOf(bytes.substr(0, bytes.size() - hashSize), hashSize, budget);
         matches =
             std::string_view(computed.constData(), static_cast<size_t>(computed.size())) == stored;
     };
-    std::thread aside;
+    JoinedThread aside;
     if (!isNullHash(stored)) {
         constexpr size_t kAside = 256 * 1024;
         try {
             if (bytes.size() > kAside)
-                aside = std::thread(verify);
+                aside.start(verify);
         } catch (const std::system_error&) {
         }
-        if (!aside.joinable())
+        if (!aside.running())
             verify();
     }
-    const GitProblem problem = parseEntries(bytes, hashSize, out);
-    if (aside.joinable())
-        aside.join();
+    const GitProblem problem = parseEntries(bytes, hashSize, out, budget);
+    aside.join();
+    if (budget.cancelled()) {
+        out = RawIndex();
+        return GitBudget::cancelledProblem();
+    }
     if (!matches) {
         out = RawIndex();
         return {make_error_code(Errc::GitIndexChecksum), {}};
@@ -177,7 +217,8 @@ GitProblem parseRaw(std::string_view bytes, size_t hashSize, RawIndex& out) {
 }
 
 // The entries and extensions of an index whose header is read.
-GitProblem parseEntries(std::string_view bytes, size_t hashSize, RawIndex& out) {
+GitProblem parseEntries(std::string_view bytes, size_t hashSize, RawIndex& out,
+                        const GitBudget& budget) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const unsigned char* const end = p + bytes.size();
     const uint32_t version = be32(p + 4);
@@ -190,6 +231,8 @@ GitProblem parseEntries(std::string_view bytes, size_t hashSize, RawIndex& out) 
     out.entries.reserve(count);
     std::string previous; // for the prefix compression of format 4
     for (uint32_t i = 0; i < count; ++i) {
+        if (i % 65536 == 65535 && budget.cancelled())
+            return GitBudget::cancelledProblem();
         const unsigned char* const entry = p;
         if (end - p < static_cast<std::ptrdiff_t>(kStat + hashSize + 3))
             return damaged();
@@ -318,24 +361,30 @@ void TrackedPaths::setPaths(const std::vector<std::string_view>& sorted) {
             add(path);
 }
 
-TrackedPaths TrackedPaths::read(const std::string& path, const Format& form, GitProblem& problem) {
+TrackedPaths TrackedPaths::read(const std::string& path, const Format& form, GitProblem& problem,
+                                GitBudget* budget) {
     problem = {};
+    GitBudget own;
+    GitBudget& spent = budget ? *budget : own;
     std::string bytes;
-    if (const std::error_code error =
-            readWholeFile(AT_FDCWD, path.c_str(), true, kIndexLimit, bytes)) {
+    if (const std::error_code error = spent.readFile(path, true, kIndexLimit, bytes, problem)) {
         if (error != std::errc::no_such_file_or_directory)
             problem = {error, "index"};
         return {};
     }
+    if (problem)
+        return {};
     const size_t slash = path.rfind('/');
     return parse(bytes, form, problem,
-                 slash == std::string::npos ? std::string(".") : path.substr(0, slash));
+                 slash == std::string::npos ? std::string(".") : path.substr(0, slash), &spent);
 }
 
 TrackedPaths TrackedPaths::parse(std::string_view bytes, const Format& form, GitProblem& problem,
-                                 const std::string& dir) {
+                                 const std::string& dir, GitBudget* budget) {
+    GitBudget own;
+    GitBudget& spent = budget ? *budget : own;
     RawIndex index;
-    if ((problem = parseRaw(bytes, form.hashSize, index)))
+    if ((problem = parseRaw(bytes, form.hashSize, index, spent)))
         return {};
     TrackedPaths out;
     out.m_foldCase = form.foldCase;
@@ -380,12 +429,14 @@ TrackedPaths TrackedPaths::parse(std::string_view bytes, const Format& form, Git
     }
     std::string sharedBytes;
     if (const std::error_code error =
-            readWholeFile(AT_FDCWD, (dir + "/" + name).c_str(), true, kIndexLimit, sharedBytes)) {
+            spent.readFile(dir + "/" + name, true, kIndexLimit, sharedBytes, problem)) {
         problem = {error, name};
         return {};
     }
+    if (problem)
+        return {};
     RawIndex shared;
-    if ((problem = parseRaw(sharedBytes, form.hashSize, shared)))
+    if ((problem = parseRaw(sharedBytes, form.hashSize, shared, spent)))
         return {};
     // The shared index is the file its name promises, itself whole.
     if (shared.split ||

@@ -23,6 +23,8 @@
 
 namespace Varnolt {
 
+class GitBudget;
+
 // Why a repository or its index cannot be read: the reason (errors.h, or
 // the system's), and what it concerns where that is a name or a number (an
 // extension, a file, a format version); empty when there is nothing wrong.
@@ -32,6 +34,10 @@ struct GitProblem {
     // Not the repository but the ignore rules of a folder of it cannot be
     // read (a listing of what Git ignores needs them).
     bool ignoreRules = false;
+    // Where the repository is checked out, when that was known before the
+    // problem came up and lies elsewhere than the folder it was found in
+    // (resolved): what is kept there is not known either.
+    std::string workTree = {};
     explicit operator bool() const { return bool(error); }
 };
 
@@ -46,12 +52,15 @@ public:
     // The index file at path. A file that does not exist tracks nothing (a
     // repository without a first commit); one that cannot be read, is
     // damaged or is of a form not known sets problem and tracks nothing.
-    static TrackedPaths read(const std::string& path, const Format& form, GitProblem& problem);
+    // What is read counts against budget (one of its own without it), and
+    // the budget's Cancel stops the reading and the checksum.
+    static TrackedPaths read(const std::string& path, const Format& form, GitProblem& problem,
+                             GitBudget* budget = nullptr);
     // The same from the file's bytes; dir is the folder the index file is
     // in, where a split index's shared index lies (without it a split index
     // cannot be read).
     static TrackedPaths parse(std::string_view bytes, const Format& form, GitProblem& problem,
-                              const std::string& dir = std::string());
+                              const std::string& dir = std::string(), GitBudget* budget = nullptr);
 
     // How many paths it tracks (a sparse directory entry counts once).
     size_t size() const { return m_paths.size(); }

@@ -18,6 +18,8 @@ namespace {
 // The small files that point from one folder to another (".git" files,
 // commondir, HEAD) are never longer than a path.
 constexpr size_t kPointerLimit = 64 * 1024;
+// Git's ignore files are read up to this size.
+constexpr size_t kIgnoreFileLimit = size_t(100) << 20;
 
 GitProblem notRepository(std::string detail) {
     return {make_error_code(Errc::GitNotRepository), std::move(detail)};
@@ -119,6 +121,25 @@ std::vector<std::string> GitRepository::topsAbove(const std::string& dir,
     return tops;
 }
 
+std::string GitRepository::reachedTop(const std::string& realTop, const std::string& realStart,
+                                      const std::string& reachedStart) {
+    if (reachedStart.empty() || realStart.empty())
+        return std::string();
+    if (realTop == realStart)
+        return reachedStart;
+    const std::string startSlash = realStart == "/" ? realStart : realStart + "/";
+    if (realTop.size() > startSlash.size() && realTop.compare(0, startSlash.size(), startSlash) == 0)
+        return (reachedStart == "/" ? std::string() : reachedStart) + "/" +
+               realTop.substr(startSlash.size());
+    for (std::string up = withoutTrailingSlash(reachedStart); up.size() > 1;) {
+        const size_t slash = up.rfind('/');
+        up = slash == 0 ? std::string("/") : up.substr(0, slash);
+        if (realPath(up) == realTop)
+            return up;
+    }
+    return std::string();
+}
+
 std::shared_ptr<const GitRepository>
 GitRepository::openTop(const std::string& top, const Options& wanted, GitProblem& problem) {
     problem = {};
@@ -151,7 +172,11 @@ GitRepository::openTop(const std::string& top, const Options& wanted, GitProblem
         }
         gitDir = against(top, text.substr(8));
     }
-    return open(withoutTrailingSlash(gitDir), top, std::string(), true, wanted, problem);
+    // Git names a ".git" folder by the path it was reached through; one a
+    // ".git" file leads to, by its real path.
+    const std::string reached =
+        S_ISDIR(st.st_mode) && !wanted.reachedAs.empty() ? against(wanted.reachedAs, ".git") : "";
+    return open(withoutTrailingSlash(gitDir), reached, top, std::string(), true, wanted, problem);
 }
 
 std::shared_ptr<const GitRepository> GitRepository::fromEnvironment(const Options& wanted,
@@ -162,16 +187,23 @@ std::shared_ptr<const GitRepository> GitRepository::fromEnvironment(const Option
         return nullptr;
     const std::string cwd = currentDirectory();
     const std::string workTree = environment("GIT_WORK_TREE");
-    return open(withoutTrailingSlash(against(cwd, gitDir)), cwd,
+    return open(withoutTrailingSlash(against(cwd, gitDir)),
+                withoutTrailingSlash(against(currentDirectoryAsReached(), gitDir)), cwd,
                 workTree.empty() ? std::string() : against(cwd, workTree), false, wanted, problem);
 }
 
 std::shared_ptr<const GitRepository> GitRepository::open(const std::string& gitDir,
+                                                         const std::string& reachedGitDir,
                                                          const std::string& foundWorkTree,
                                                          const std::string& forcedWorkTree,
                                                          bool atTop, const Options& wanted,
                                                          GitProblem& problem) {
     problem = {};
+    GitBudget budget(wanted.cancel, wanted.limits);
+    if (budget.cancelled()) {
+        problem = GitBudget::cancelledProblem();
+        return nullptr;
+    }
     struct stat st;
     if (::stat(gitDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
         ::lstat((gitDir + "/HEAD").c_str(), &st) != 0) {
@@ -194,51 +226,25 @@ std::shared_ptr<const GitRepository> GitRepository::open(const std::string& gitD
         linked = true;
     }
     GitConfig::Context where;
-    where.gitDir = gitDir;
+    where.gitDir = reachedGitDir.empty() ? gitDir : reachedGitDir;
     if (!readWholeFile(AT_FDCWD, (gitDir + "/HEAD").c_str(), true, kPointerLimit, text)) {
         text = trimmedLine(text);
         if (text.rfind("ref: refs/heads/", 0) == 0)
             where.branch = text.substr(16);
     }
 
-    // The repository's format, from its own configuration alone: a format
-    // or an extension not known here could change what its files mean.
-    GitConfig own;
+    // The repository's own configuration says where it is checked out and
+    // in which format.
+    GitConfig own(&budget);
     own.addFile(commonDir + "/config", where, problem);
-    if (problem)
-        return nullptr;
-    const long long version = own.integer("core.repositoryFormatVersion").value_or(0);
-    if (version < 0 || version > 1) {
-        problem = unknownFormat("core.repositoryFormatVersion = " + std::to_string(version));
-        return nullptr;
-    }
-    size_t hashSize = 20;
-    for (const std::string& extension : own.keysOf("extensions")) {
-        if (version == 0 ? isFormatOneOnly(extension) : !isKnownExtension(extension)) {
-            problem = unknownFormat("extensions." + extension);
-            return nullptr;
-        }
-    }
-    if (version == 1) {
-        const std::string format = own.value("extensions.objectFormat").value_or("sha1");
-        if (format == "sha256") {
-            hashSize = 32;
-        } else if (format != "sha1") {
-            problem = unknownFormat("extensions.objectFormat = " + format);
-            return nullptr;
-        }
-    }
-
-    // Git reads a work tree's own configuration (config.worktree) where the
-    // repository says so, in format 0 as in format 1.
-    const bool worktreeConfig = own.boolean("extensions.worktreeConfig").value_or(false);
-    GitConfig config;
-    readConfiguration(config, commonDir, gitDir, worktreeConfig, where, problem);
     if (problem)
         return nullptr;
     // Where it is checked out: core.bare and core.worktree count only in
     // the repository's own configuration, and only for its main work tree
-    // (a linked work tree is where its .git file is), as Git has it.
+    // (a linked work tree is where its .git file is), as Git has it. Git
+    // reads a work tree's own configuration (config.worktree) where the
+    // repository says so, in format 0 as in format 1.
+    const bool worktreeConfig = own.boolean("extensions.worktreeConfig").value_or(false);
     std::string workTree = forcedWorkTree;
     if (workTree.empty() && !linked) {
         GitConfig local = own;
@@ -251,27 +257,68 @@ std::shared_ptr<const GitRepository> GitRepository::open(const std::string& gitD
         } else if (local.boolean("core.bare").value_or(false)) {
             // Nothing is checked out. A bare repository standing in a work
             // tree's place as its .git is not what Git works with there:
-            // what that folder's index means is not known.
+            // what that folder's index means is not known. Nor is where a
+            // bare one GIT_DIR names was checked out, once it has an index
+            // (the "dotfiles" pattern without GIT_WORK_TREE): Git itself
+            // refuses to say, and nothing its index might name is listed.
+            struct stat index;
             if (atTop)
                 problem = notRepository("core.bare");
+            else if (::lstat((gitDir + "/index").c_str(), &index) == 0)
+                problem = {make_error_code(Errc::GitWorkTreeUnplaced), "core.bare"};
             return nullptr;
         }
     }
     if (workTree.empty())
         workTree = foundWorkTree;
-
     std::shared_ptr<GitRepository> r(new GitRepository);
     r->m_workTree = realPath(workTree);
     if (r->m_workTree.empty()) {
         problem = notRepository(workTree);
         return nullptr;
     }
+    r->m_gitDir = gitDir;
+    // From here on, what it keeps where it is checked out is not known
+    // when something cannot be read.
+    const auto placed = [&] {
+        if (problem && (!atTop || r->m_workTree != foundWorkTree))
+            problem.workTree = r->m_workTree;
+        return nullptr;
+    };
+
+    // The format: one or an extension not known here could change what
+    // its files mean.
+    const long long version = own.integer("core.repositoryFormatVersion").value_or(0);
+    if (version < 0 || version > 1) {
+        problem = unknownFormat("core.repositoryFormatVersion = " + std::to_string(version));
+        return placed();
+    }
+    size_t hashSize = 20;
+    for (const std::string& extension : own.keysOf("extensions")) {
+        if (version == 0 ? isFormatOneOnly(extension) : !isKnownExtension(extension)) {
+            problem = unknownFormat("extensions." + extension);
+            return placed();
+        }
+    }
+    if (version == 1) {
+        const std::string format = own.value("extensions.objectFormat").value_or("sha1");
+        if (format == "sha256") {
+            hashSize = 32;
+        } else if (format != "sha1") {
+            problem = unknownFormat("extensions.objectFormat = " + format);
+            return placed();
+        }
+    }
+    GitConfig config(&budget);
+    readConfiguration(config, commonDir, gitDir, worktreeConfig, where, problem);
+    if (problem)
+        return placed();
     r->m_indexFile = gitDir + "/index";
     r->m_format.hashSize = hashSize;
     r->m_format.foldCase = config.boolean("core.ignoreCase").value_or(false);
-    r->m_tracked = TrackedPaths::read(r->m_indexFile, r->m_format, problem);
+    r->m_tracked = TrackedPaths::read(r->m_indexFile, r->m_format, problem, &budget);
     if (problem)
-        return nullptr;
+        return placed();
     if (!wanted.ignoreRules)
         return r;
 
@@ -290,18 +337,32 @@ std::shared_ptr<const GitRepository> GitRepository::open(const std::string& gitD
         if (file.empty())
             continue;
         const std::string path = against(foundWorkTree, file);
-        if (const std::error_code error = readIgnoreFile(AT_FDCWD, path.c_str(), true, text)) {
+        const std::error_code error = budget.readFile(path, true, kIgnoreFileLimit, text, problem);
+        if (problem)
+            return placed();
+        if (error && error != std::errc::no_such_file_or_directory &&
+            error != std::errc::not_a_directory) {
             problem = {error, path};
-            return nullptr;
+            return placed();
         }
         wide.emplace_back(text, std::string());
         if (wide.back().hasTooLongRule()) {
             problem = unknownFormat(path);
-            return nullptr;
+            return placed();
         }
+        if ((problem = budget.spendEntries(
+                 static_cast<std::int64_t>(std::count(text.begin(), text.end(), '\n')), path)))
+            return placed();
     }
     r->m_ignoreRoot = IgnoreStack::root(std::move(wide), r->m_format.foldCase);
     return r;
+}
+
+bool GitRepository::contains(const std::string& dir, const std::string& path) {
+    if (dir == "/")
+        return !path.empty() && path[0] == '/';
+    return path.compare(0, dir.size(), dir) == 0 &&
+           (path.size() == dir.size() || path[dir.size()] == '/');
 }
 
 bool GitRepository::holds(const std::string& dir, std::string& rel) const {
@@ -328,6 +389,7 @@ struct TrackedNow::Repository {
     TrackedPaths tracked;
     bool readable = false;
     struct stat seen {}; // the index file as it was when last read
+    const std::atomic<bool>* cancel = nullptr;
 
     // The index as it is now on disk, read again only when it changed (Git
     // replaces the file on every change); false when it cannot be read.
@@ -341,8 +403,9 @@ struct TrackedNow::Repository {
         if (now.st_ino != seen.st_ino || now.st_dev != seen.st_dev || now.st_size != seen.st_size ||
             !same(now.st_mtim, seen.st_mtim) || !same(now.st_ctim, seen.st_ctim) || !readable) {
             GitProblem problem;
-            tracked =
-                TrackedPaths::read(repository->indexFile(), repository->indexFormat(), problem);
+            GitBudget budget(cancel);
+            tracked = TrackedPaths::read(repository->indexFile(), repository->indexFormat(),
+                                         problem, &budget);
             readable = !problem;
             seen = now;
         }
@@ -350,13 +413,18 @@ struct TrackedNow::Repository {
     }
 };
 
-TrackedNow::TrackedNow(const RootDir& root)
+TrackedNow::TrackedNow(const RootDir& root, std::vector<std::string> elsewhere,
+                       const std::atomic<bool>* cancel)
     : m_root(root), m_realRoot(pathOfDirectory(root.fd(), root.path())),
-      m_cursor(root.fd(), O_PATH, DirCursor::KeepOpen) {
+      m_cursor(root.fd(), O_PATH, DirCursor::KeepOpen), m_elsewhere(std::move(elsewhere)),
+      m_cancel(cancel) {
     GitProblem problem;
-    if (auto r = GitRepository::fromEnvironment({}, problem)) {
+    GitRepository::Options options;
+    options.cancel = cancel;
+    if (auto r = GitRepository::fromEnvironment(options, problem)) {
         m_environment = std::make_unique<Repository>();
         m_environment->repository = std::move(r);
+        m_environment->cancel = cancel;
     }
     m_environmentUnknown = bool(problem);
 }
@@ -373,11 +441,19 @@ TrackedNow::Opened& TrackedNow::repositoryAt(const std::string& top) {
     const auto [at, added] = m_repositories.try_emplace(top);
     if (added) {
         GitProblem problem;
-        if (auto opened = GitRepository::openTop(top, {}, problem)) {
+        GitRepository::Options options;
+        options.cancel = m_cancel;
+        std::string rootPath = m_root.path();
+        while (rootPath.size() > 1 && rootPath.back() == '/')
+            rootPath.pop_back();
+        options.reachedAs = GitRepository::reachedTop(top, m_realRoot, rootPath);
+        if (auto opened = GitRepository::openTop(top, options, problem)) {
             at->second.repository = std::make_unique<Repository>();
             at->second.repository->repository = std::move(opened);
+            at->second.repository->cancel = m_cancel;
         }
         at->second.unknown = bool(problem);
+        at->second.unknownTree = problem.workTree;
     }
     return at->second;
 }
@@ -418,6 +494,22 @@ TrackedNow::Holders TrackedNow::holdersOf(const std::string& relDir) {
                 if (opened.repository && opened.repository->repository->holds(m_realRoot, rel))
                     holders.repositories.push_back(opened.repository.get());
             }
+            // Those checked out elsewhere than their ".git": where they
+            // hold the root, or cannot be read.
+            for (const std::string& top : m_elsewhere) {
+                if (std::find(tops.begin(), tops.end(), top) != tops.end())
+                    continue;
+                const Opened& opened = repositoryAt(top);
+                if (opened.unknown) {
+                    if (opened.unknownTree.empty() || m_realRoot.empty() ||
+                        GitRepository::contains(opened.unknownTree, m_realRoot))
+                        holders.unknown = true;
+                    else
+                        m_unknownTrees.push_back(opened.unknownTree);
+                }
+                if (opened.repository && opened.repository->repository->holds(m_realRoot, rel))
+                    holders.repositories.push_back(opened.repository.get());
+            }
             m_holders[std::string()] = holders;
         }
     }
@@ -446,10 +538,32 @@ TrackedNow::Holders TrackedNow::holdersOf(const std::string& relDir) {
         } else if (errno != ENOENT) {
             holders.unknown = true;
         }
+        // The top of a work tree whose ".git" is elsewhere.
+        for (const std::string& top : m_elsewhere) {
+            const Opened& opened = repositoryAt(top);
+            if (opened.repository && opened.repository->repository->workTree() == realPathOf(dir) &&
+                std::find(holders.repositories.begin(), holders.repositories.end(),
+                          opened.repository.get()) == holders.repositories.end())
+                holders.repositories.push_back(opened.repository.get());
+        }
         if (dir.size() < kKept)
             m_holders[dir] = holders;
     }
     return holders;
+}
+
+bool TrackedNow::holdsTreeElsewhere(const std::string& realDir) {
+    for (const std::string& top : m_elsewhere) {
+        Opened& opened = repositoryAt(top);
+        if (!opened.repository ||
+            !GitRepository::contains(realDir, opened.repository->repository->workTree()))
+            continue;
+        // Tracked as its index is now; one that cannot be read keeps it too.
+        if (!opened.repository->current() ||
+            TrackedPaths::holds(opened.repository->tracked.below("")))
+            return true;
+    }
+    return false;
 }
 
 TrackedNow::Answer TrackedNow::check(const std::string& listedPath) {
@@ -472,6 +586,11 @@ TrackedNow::Answer TrackedNow::check(const std::string& listedPath) {
     const std::string name = listed.substr(slash + 1);
     const std::string realDir = realPathOf(relDir);
     const std::string path = (realDir == "/" ? std::string() : realDir) + "/" + name;
+    for (const std::string& tree : m_unknownTrees)
+        if (GitRepository::contains(tree, path) || (directory && GitRepository::contains(path, tree)))
+            return Answer::Unknown;
+    if (directory && holdsTreeElsewhere(path))
+        return Answer::Tracked;
     if (directory) {
         // A directory with a repository of its own keeps what that one
         // tracks, and so does one that holds the work tree GIT_DIR names.

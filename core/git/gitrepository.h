@@ -12,9 +12,11 @@
 // it.
 
 #include "filesystem.h"
+#include "git/gitbudget.h"
 #include "git/gitignore.h"
 #include "git/gitindex.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,6 +32,13 @@ public:
         // Read the repository-wide ignore rules too (core.excludesFile,
         // info/exclude): only a listing of what Git ignores needs them.
         bool ignoreRules = false;
+        // The run's Cancel, and what reading one repository may cost.
+        const std::atomic<bool>* cancel = nullptr;
+        GitBudget::Limits limits;
+        // The folder openTop is asked about as the search reached it,
+        // through any links ("" when that is the resolved top itself):
+        // Git judges includeIf "gitdir:" against both paths.
+        std::string reachedAs;
     };
 
     // The repository whose ".git" is in the directory top (absolute,
@@ -50,10 +59,21 @@ public:
     // that cannot be read), outermost first. unknown is set when one of them
     // cannot be looked at (a path too long, no permission).
     static std::vector<std::string> topsAbove(const std::string& dir, std::error_code& unknown);
+    // The folder realTop (resolved) as a search started at reachedStart
+    // (realStart resolved) reaches it: the start's own path and what lies
+    // below it, or the folder above it, through links, that resolves to it;
+    // "" when none does.
+    static std::string reachedTop(const std::string& realTop, const std::string& realStart,
+                                  const std::string& reachedStart);
+    // Whether path is dir or lies below it (both absolute, resolved).
+    static bool contains(const std::string& dir, const std::string& path);
 
     // The top of the work tree, resolved, without a trailing "/" ("/" for
     // the root).
     const std::string& workTree() const { return m_workTree; }
+    // The repository's own folder (its ".git", or where a ".git" file or
+    // GIT_DIR leads).
+    const std::string& gitDir() const { return m_gitDir; }
     // Whether the directory dir (absolute, resolved) lies in the work tree;
     // rel receives its path relative to the top ("" for the top).
     bool holds(const std::string& dir, std::string& rel) const;
@@ -68,16 +88,19 @@ public:
 
 private:
     GitRepository() = default;
-    // gitDir: the repository's own folder; workTree: where it is checked
-    // out unless its configuration says otherwise; forcedWorkTree: where it
-    // is checked out whatever that says (GIT_WORK_TREE); atTop: it was found
+    // gitDir: the repository's own folder; reachedGitDir: the same as the
+    // search reached it ("": gitDir); workTree: where it is checked out
+    // unless its configuration says otherwise; forcedWorkTree: where it is
+    // checked out whatever that says (GIT_WORK_TREE); atTop: it was found
     // as the .git of workTree.
     static std::shared_ptr<const GitRepository> open(const std::string& gitDir,
+                                                     const std::string& reachedGitDir,
                                                      const std::string& workTree,
                                                      const std::string& forcedWorkTree, bool atTop,
                                                      const Options& wanted, GitProblem& problem);
 
     std::string m_workTree;
+    std::string m_gitDir;
     std::string m_indexFile;
     TrackedPaths::Format m_format;
     TrackedPaths m_tracked;
@@ -94,8 +117,12 @@ public:
     enum class Answer { Untracked, Tracked, Unknown };
 
     // root: the folder the list was built in, where the paths asked about
-    // lie; it must outlive this.
-    explicit TrackedNow(const RootDir& root);
+    // lie; it must outlive this. elsewhere: the tops of repositories the
+    // search met that are checked out elsewhere than where their ".git"
+    // is (WorkTreesElsewhere::tops()). cancel: the run's, heeded while an
+    // index is read.
+    explicit TrackedNow(const RootDir& root, std::vector<std::string> elsewhere = {},
+                        const std::atomic<bool>* cancel = nullptr);
     ~TrackedNow();
     TrackedNow(const TrackedNow&) = delete;
     TrackedNow& operator=(const TrackedNow&) = delete;
@@ -121,6 +148,9 @@ private:
     struct Opened {
         std::unique_ptr<Repository> repository; // nullptr: none there, or it cannot be read
         bool unknown = false;                   // it cannot be read
+        // Where one that cannot be read is checked out, when that is known
+        // and lies elsewhere ("": where it was found, or nobody knows).
+        std::string unknownTree;
     };
     // The repository whose ".git" is in top, opened once for the run.
     Opened& repositoryAt(const std::string& top);
@@ -136,6 +166,14 @@ private:
     std::unordered_map<std::string, Holders> m_holders;
     std::unique_ptr<Repository> m_environment; // GIT_DIR's, when set
     bool m_environmentUnknown = false;
+    const std::vector<std::string> m_elsewhere;
+    const std::atomic<bool>* m_cancel;
+    // The work trees of those checked out elsewhere that cannot be read
+    // by now: nothing in them is decided.
+    std::vector<std::string> m_unknownTrees;
+    // Whether a repository checked out elsewhere has its work tree in the
+    // folder realDir (or at it) and tracks something there.
+    bool holdsTreeElsewhere(const std::string& realDir);
 };
 
 } // namespace Varnolt

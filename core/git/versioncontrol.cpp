@@ -163,10 +163,16 @@ struct VersionControl::GitPlace final : WalkJudge::Place {
 
 VersionControl::VersionControl(std::string startDir, Mode mode, const std::atomic<bool>* cancel)
     : m_startDir(std::move(startDir)), m_mode(mode), m_cancel(cancel) {
+    // A start below the current directory is reached as the shell reached
+    // that.
+    m_reachedStart = m_startDir;
+    const std::string cwd = currentDirectory();
+    const std::string reachedCwd = currentDirectoryAsReached();
+    if (!cwd.empty() && reachedCwd != cwd && m_startDir.compare(0, cwd.size(), cwd) == 0 &&
+        (m_startDir.size() == cwd.size() || m_startDir[cwd.size()] == '/'))
+        m_reachedStart = reachedCwd + m_startDir.substr(cwd.size());
     GitProblem problem;
-    GitRepository::Options options;
-    options.ignoreRules = m_mode == Mode::ListIgnored;
-    m_environment = GitRepository::fromEnvironment(options, problem);
+    m_environment = GitRepository::fromEnvironment(openOptions(std::string()), problem);
     // GIT_DIR names a repository that cannot be read: what it keeps, and
     // where, is not known.
     m_environmentUnknown = bool(problem);
@@ -182,19 +188,34 @@ void VersionControl::recordProblem(const std::string& path, const GitProblem& pr
     m_problems.emplace_back(path, problem);
 }
 
-std::shared_ptr<const GitRepository> VersionControl::repositoryAt(const std::string& top,
-                                                                  bool& unreadable) {
-    GitProblem problem;
+GitRepository::Options VersionControl::openOptions(const std::string& reached) const {
     GitRepository::Options options;
     options.ignoreRules = m_mode == Mode::ListIgnored;
-    auto repo = GitRepository::openTop(top, options, problem);
+    options.cancel = m_cancel;
+    options.reachedAs = reached;
+    return options;
+}
+
+std::shared_ptr<const GitRepository> VersionControl::repositoryAt(const std::string& top,
+                                                                  const std::string& reached,
+                                                                  bool& unreadable) {
+    GitProblem problem;
+    auto repo = GitRepository::openTop(top, openOptions(reached), problem);
     unreadable = bool(problem);
-    if (problem)
+    // Cancelled, it decided nothing; the run says it was cancelled.
+    if (problem && !cancelled())
         recordProblem(top, problem);
     // One that cannot be read is a work tree all the same.
     if (repo || problem) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_found = true;
+        // Checked out elsewhere: what the walk listed before it came here
+        // is judged again once it ends.
+        const std::string& workTree = repo ? repo->workTree() : problem.workTree;
+        if (!workTree.empty() && workTree != top &&
+            std::none_of(m_elsewhere.begin(), m_elsewhere.end(),
+                         [&](const WorkTreesElsewhere::Repository& r) { return r.top == top; }))
+            m_elsewhere.push_back({top, workTree, repo});
     }
     return repo;
 }
@@ -229,7 +250,8 @@ std::shared_ptr<const VersionControl::GitPlace> VersionControl::startPlace(int d
     }
     for (const std::string& top : tops) {
         bool unreadable = false;
-        auto repo = repositoryAt(top, unreadable);
+        auto repo =
+            repositoryAt(top, GitRepository::reachedTop(top, m_realStart, m_reachedStart), unreadable);
         place->unknown = place->unknown || unreadable;
         if (repo && repo->holds(m_realStart, rel))
             place->scopes.push_back({std::move(repo), rel, {}});
@@ -340,7 +362,7 @@ VersionControl::enter(const Place* parentPlace, std::string_view dir, int fd, bo
     bool newOwner = false;
     if (hasGit && !realDir.empty()) {
         bool unreadable = false;
-        auto nested = repositoryAt(realDir, unreadable);
+        auto nested = repositoryAt(realDir, below(m_reachedStart, dir), unreadable);
         place->unknown = place->unknown || unreadable;
         std::string rel;
         if (nested && nested->holds(realDir, rel) && rel.empty()) {
@@ -495,6 +517,84 @@ std::vector<std::pair<std::string, GitProblem>> VersionControl::problems() const
 bool VersionControl::foundRepository() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_found;
+}
+
+WorkTreesElsewhere VersionControl::elsewhere() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return WorkTreesElsewhere(m_realStart, m_elsewhere);
+}
+
+// ---- WorkTreesElsewhere -----------------------------------------------------
+
+namespace {
+// Whether path is dir or lies below it (both absolute, resolved).
+bool within(const std::string& path, const std::string& dir) {
+    return GitRepository::contains(dir, path);
+}
+} // namespace
+
+WorkTreesElsewhere::WorkTreesElsewhere(const std::string& realStart,
+                                       std::vector<Repository> repositories)
+    : m_realStart(realStart) {
+    if (realStart.empty()) {
+        // Where the search was is not known: every one of them counts.
+        m_repositories = std::move(repositories);
+        return;
+    }
+    for (Repository& r : repositories)
+        if (within(realStart, r.workTree) || within(r.workTree, realStart))
+            m_repositories.push_back(std::move(r));
+}
+
+std::vector<std::string> WorkTreesElsewhere::tops() const {
+    std::vector<std::string> out;
+    for (const Repository& r : m_repositories)
+        out.push_back(r.top);
+    return out;
+}
+
+WorkTreesElsewhere::Verdict WorkTreesElsewhere::judge(std::string_view listed,
+                                                      std::string& keptBy) const {
+    keptBy.clear();
+    if (m_repositories.empty())
+        return Verdict::Listed;
+    if (m_realStart.empty())
+        return Verdict::Undecided;
+    const bool directory = !listed.empty() && listed.back() == '/';
+    const std::string rel(directory ? listed.substr(0, listed.size() - 1) : listed);
+    const std::string path = below(m_realStart, rel);
+    bool undecided = false;
+    for (const Repository& r : m_repositories) {
+        // A folder that holds the work tree holds all it tracks.
+        const bool holdsTree = directory && within(r.workTree, path);
+        if (!r.repository) {
+            undecided = undecided || holdsTree || within(path, r.workTree);
+            continue;
+        }
+        if (holdsTree) {
+            const TrackedPaths& tracked = r.repository->tracked();
+            const TrackedPaths::Range all = tracked.below("");
+            if (TrackedPaths::holds(all)) {
+                const std::string first = tracked.firstOf(all);
+                keptBy = first.empty() ? r.workTree : below(r.workTree, first);
+                return Verdict::Spared;
+            }
+        }
+        std::string inTree;
+        if (!r.repository->holds(path, inTree) || inTree.empty())
+            continue;
+        const TrackedPaths& tracked = r.repository->tracked();
+        if (directory ? tracked.holdsTracked(inTree) : tracked.tracks(inTree)) {
+            // A file tracked itself needs no more words.
+            if (directory) {
+                const std::string first = tracked.firstOf(tracked.below(inTree));
+                if (!first.empty())
+                    keptBy = below(r.workTree, first);
+            }
+            return Verdict::Spared;
+        }
+    }
+    return undecided ? Verdict::Undecided : Verdict::Listed;
 }
 
 } // namespace Varnolt

@@ -25,6 +25,39 @@
 
 namespace Varnolt {
 
+// Repositories the walk met that are checked out elsewhere than the folder
+// their ".git" is in (core.worktree pointing up, aside or further down): a
+// folder the walk read before it met one may hold what it tracks. Once the
+// walk has ended, every listed entry is judged against them again.
+class WorkTreesElsewhere {
+public:
+    struct Repository {
+        std::string top; // where its ".git" is, resolved
+        std::string workTree;
+        // nullptr: it cannot be read, and what it keeps in its work tree
+        // is not known.
+        std::shared_ptr<const GitRepository> repository;
+    };
+    enum class Verdict { Listed, Spared, Undecided };
+
+    WorkTreesElsewhere() = default;
+    // realStart: the folder searched, resolved; only repositories whose
+    // work tree holds it or lies below it are kept.
+    WorkTreesElsewhere(const std::string& realStart, std::vector<Repository> repositories);
+
+    bool isEmpty() const { return m_repositories.empty(); }
+    // An entry by its path below the folder searched (a folder listed
+    // whole ends in "/"): whether any of them keeps it, and by what
+    // (keptBy: a whole path, as the walk names what keeps an entry).
+    Verdict judge(std::string_view rel, std::string& keptBy) const;
+    // Where their ".git" folders are, for the checks before each deletion.
+    std::vector<std::string> tops() const;
+
+private:
+    std::string m_realStart;
+    std::vector<Repository> m_repositories;
+};
+
 class VersionControl final : public WalkJudge {
 public:
     enum class Mode { SpareTracked, ListIgnored };
@@ -47,13 +80,20 @@ public:
     // whether any directory searched lay in a work tree.
     std::vector<std::pair<std::string, GitProblem>> problems() const;
     bool foundRepository() const;
+    // The repositories met that are checked out elsewhere and may keep
+    // what the walk listed before it met them.
+    WorkTreesElsewhere elsewhere() const;
 
 private:
     struct Scope;
     struct GitPlace;
     // The repository whose ".git" is in top (absolute, resolved); a problem
     // is recorded once under top.
-    std::shared_ptr<const GitRepository> repositoryAt(const std::string& top, bool& unreadable);
+    // reached: top as the walk reached it, through any links.
+    std::shared_ptr<const GitRepository> repositoryAt(const std::string& top,
+                                                      const std::string& reached,
+                                                      bool& unreadable);
+    GitRepository::Options openOptions(const std::string& reached) const;
     void recordProblem(const std::string& path, const GitProblem& problem);
     std::shared_ptr<const GitPlace> startPlace(int fd);
     // Puts the directory's own .gitignore (the directory open on fd, rel
@@ -62,6 +102,9 @@ private:
     bool cancelled() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
 
     const std::string m_startDir;
+    // The start directory as the walk reached it, made absolute as Git
+    // would (against $PWD, through links).
+    std::string m_reachedStart;
     // The start directory's path, resolved, once the walk has opened it;
     // "" when it cannot be told.
     std::string m_realStart;
@@ -74,6 +117,7 @@ private:
     std::string m_environmentBelow;
     mutable std::mutex m_mutex;
     std::vector<std::pair<std::string, GitProblem>> m_problems;
+    std::vector<WorkTreesElsewhere::Repository> m_elsewhere;
     bool m_found = false;
 };
 

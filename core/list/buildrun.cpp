@@ -226,6 +226,9 @@ std::error_code BuildRun::search(SearchOutcome& outcome) {
         std::sort(outcome.gitProblems.begin(), outcome.gitProblems.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
         outcome.outsideGit = m_request.listIgnored && !git->foundRepository();
+        WorkTreesElsewhere elsewhere = git->elsewhere();
+        if (!elsewhere.isEmpty())
+            outcome.gitElsewhere = std::make_shared<const WorkTreesElsewhere>(std::move(elsewhere));
     }
     return error;
 }

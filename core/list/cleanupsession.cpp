@@ -3,6 +3,7 @@
 
 #include "errors.h"
 #include "filesystem.h"
+#include "git/versioncontrol.h"
 #include "list/runthread.h"
 
 #include <QElapsedTimer>
@@ -230,6 +231,8 @@ void CleanupSession::endSearch(SearchOutcome outcome) {
         outcome.error = m_refreshFailure;
         outcome.errorDetail = m_refreshDetail;
     }
+    if (outcome.gitElsewhere)
+        spareForWorkTreesElsewhere(outcome);
     m_facts.root = outcome.root;
     m_facts.builtAt = outcome.builtAt;
     m_facts.met = outcome.met;
@@ -237,6 +240,46 @@ void CleanupSession::endSearch(SearchOutcome outcome) {
     m_search = std::move(outcome);
     m_state = State::Idle;
     emit finished();
+}
+
+// A repository the walk met may be checked out where the walk had been
+// before: what it tracks there, or may keep when it cannot be read, leaves
+// the list now, before anybody sees the list finished.
+void CleanupSession::spareForWorkTreesElsewhere(SearchOutcome& outcome) {
+    const WorkTreesElsewhere& elsewhere = *outcome.gitElsewhere;
+    m_facts.gitElsewhere = elsewhere.tops();
+    const int count = m_results.count();
+    std::vector<bool> leave(static_cast<size_t>(count), false);
+    bool any = false;
+    std::string rel, keptBy;
+    for (int i = 0; i < count; ++i) {
+        const auto [prefix, rest] = m_results.pathParts(i);
+        rel.assign(prefix);
+        rel.append(rest);
+        const QByteArray& start = m_results.commonPrefix();
+        if (rel.compare(0, size_t(start.size()), start.constData(), size_t(start.size())) != 0)
+            continue;
+        rel.erase(0, size_t(start.size()));
+        switch (elsewhere.judge(rel, keptBy)) {
+        case WorkTreesElsewhere::Verdict::Listed:
+            continue;
+        case WorkTreesElsewhere::Verdict::Spared:
+            outcome.sparedEntries.push_back(
+                {start + QByteArray::fromStdString(rel), QByteArray::fromStdString(keptBy)});
+            ++outcome.spared;
+            break;
+        case WorkTreesElsewhere::Verdict::Undecided:
+            ++outcome.undecided;
+            break;
+        }
+        --outcome.filesFound;
+        leave[size_t(i)] = any = true;
+    }
+    if (!any)
+        return;
+    m_results.removeFlagged(leave);
+    std::sort(outcome.sparedEntries.begin(), outcome.sparedEntries.end(),
+              [](const SparedEntry& a, const SparedEntry& b) { return a.path < b.path; });
 }
 
 std::error_code CleanupSession::buildList(const SearchRequest& request) {

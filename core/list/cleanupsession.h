@@ -194,6 +194,7 @@ private:
 
     ResultListModel m_results;
     ListFacts m_facts;
+    void spareForWorkTreesElsewhere(SearchOutcome& outcome);
     State m_state = State::Idle;
     // The run going on; a run that ended is let go of once its signal is
     // through.

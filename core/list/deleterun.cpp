@@ -104,7 +104,8 @@ struct Outcome {
 // stops there. Visit and step (after each entry) are called on the lanes.
 // False when no lane could be started (nothing was done then).
 template <typename Visit, typename Account>
-bool removeOnLanes(const RootDir& root, const RemovalCheck& judge, int count, const Visit& visit,
+bool removeOnLanes(const RootDir& root, const RemovalCheck& judge,
+                   const std::vector<std::string>& gitElsewhere, int count, const Visit& visit,
                    const Account& account, const bool& stop, const std::atomic<bool>& cancelled,
                    const std::function<void()>& step) {
     // Runs of entries: lanes work in folders far apart (two lanes in one
@@ -142,7 +143,7 @@ bool removeOnLanes(const RootDir& root, const RemovalCheck& judge, int count, co
             FileDeleter deleter(root);
             deleter.setCheck(&judge);
             deleter.setThreadBudget(&budget);
-            TrackedNow tracked(root);
+            TrackedNow tracked(root, gitElsewhere, &cancelled);
             while (!ended && !cancelled) {
                 size_t from, to;
                 {
@@ -450,7 +451,7 @@ void DeleteRun::deleteEntries(DeleteOutcome& result) {
     };
     // What becomes of entry i, asking first when files are confirmed one
     // by one; nothing when the user said no.
-    TrackedNow tracked(root);
+    TrackedNow tracked(root, m_facts.gitElsewhere, &m_stop);
     const auto visit = [&](FileDeleter& laneDeleter, TrackedNow& laneTracked,
                            int i) -> std::optional<Outcome> {
         const QByteArray path = list.path(i);
@@ -483,7 +484,8 @@ void DeleteRun::deleteEntries(DeleteOutcome& result) {
     }
     // Once confirmed as a whole, plain deletions run on several lanes.
     if (!options.confirmEach && !trash &&
-        removeOnLanes(root, judge, count, visit, account, stop, m_stop, [this] { step(); })) {
+        removeOnLanes(root, judge, m_facts.gitElsewhere, count, visit, account, stop, m_stop,
+                      [this] { step(); })) {
         summary.cancelled = stop || m_stop;
         return;
     }

@@ -238,6 +238,7 @@ public:
     // start directory of a search) keep only the rest, and they sort by the
     // rest, which orders them as their whole paths would.
     void clear(const QByteArray& commonPrefix = QByteArray(), int lanes = 1);
+    const QByteArray& commonPrefix() const { return m_prefix; }
     // The names of the types a search lists by, by their numbers.
     void setTypeNames(const QStringList& names) { m_typeNames = names; }
     const QStringList& typeNames() const { return m_typeNames; }

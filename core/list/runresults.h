@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -19,6 +20,8 @@
 #include <vector>
 
 namespace Varnolt {
+
+class WorkTreesElsewhere;
 
 // The choices besides the folder and the file type that decide what a list
 // holds: the same for the window and the command line, named wherever a
@@ -61,6 +64,10 @@ struct ListFacts {
     // What Git ignored: what it tracks by the time of deleting stays, as
     // Git itself never removes a tracked file.
     bool gitIgnored = false;
+    // Where the ".git" folders are of the repositories the search met that
+    // are checked out elsewhere: the checks before each deletion ask them
+    // too.
+    std::vector<std::string> gitElsewhere;
 };
 
 // What the window shows while the user deletes: questions say so when the
@@ -116,6 +123,10 @@ struct SearchOutcome {
     // What Git ignores was asked for, and no folder searched was in a work
     // tree.
     bool outsideGit = false;
+    // Repositories met that are checked out elsewhere than their ".git":
+    // what the walk listed before it met them is judged again against them
+    // once it has ended. nullptr when there were none.
+    std::shared_ptr<const WorkTreesElsewhere> gitElsewhere;
 };
 
 struct SkippedFailure {
