@@ -156,8 +156,7 @@ private:
 // empty when cancelled.
 QByteArray checksumOf(std::string_view bytes, size_t hashSize, const GitBudget& budget) {
     constexpr size_t kPart = size_t(8) << 20;
-    QCryptographicHash hash(hashSize == 32 ? QCryptographicHash::Sha256
-                                           : QCryptographicHash::Sha1);
+    QCryptographicHash hash(hashSize == 32 ? QCryptographicHash::Sha256 : QCryptographicHash::Sha1);
     for (size_t at = 0; at < bytes.size(); at += kPart) {
         if (budget.cancelled())
             return {};
@@ -381,6 +380,19 @@ TrackedPaths TrackedPaths::read(const std::string& path, const Format& form, Git
 
 TrackedPaths TrackedPaths::parse(std::string_view bytes, const Format& form, GitProblem& problem,
                                  const std::string& dir, GitBudget* budget) {
+    // An index too large for the memory left cannot be read; the search
+    // goes on and keeps what it would have decided.
+    try {
+        return parseIndex(bytes, form, problem, dir, budget);
+    } catch (const std::bad_alloc&) {
+        problem = {std::make_error_code(std::errc::not_enough_memory), "index"};
+        return {};
+    }
+}
+
+TrackedPaths TrackedPaths::parseIndex(std::string_view bytes, const Format& form,
+                                      GitProblem& problem, const std::string& dir,
+                                      GitBudget* budget) {
     GitBudget own;
     GitBudget& spent = budget ? *budget : own;
     RawIndex index;

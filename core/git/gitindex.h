@@ -97,6 +97,8 @@ public:
     bool holdsTracked(std::string_view path) const;
 
 private:
+    static TrackedPaths parseIndex(std::string_view bytes, const Format& form, GitProblem& problem,
+                                   const std::string& dir, GitBudget* budget);
     struct Span {
         size_t offset, length;
     };

@@ -128,7 +128,8 @@ std::string GitRepository::reachedTop(const std::string& realTop, const std::str
     if (realTop == realStart)
         return reachedStart;
     const std::string startSlash = realStart == "/" ? realStart : realStart + "/";
-    if (realTop.size() > startSlash.size() && realTop.compare(0, startSlash.size(), startSlash) == 0)
+    if (realTop.size() > startSlash.size() &&
+        realTop.compare(0, startSlash.size(), startSlash) == 0)
         return (reachedStart == "/" ? std::string() : reachedStart) + "/" +
                realTop.substr(startSlash.size());
     for (std::string up = withoutTrailingSlash(reachedStart); up.size() > 1;) {
@@ -192,12 +193,10 @@ std::shared_ptr<const GitRepository> GitRepository::fromEnvironment(const Option
                 workTree.empty() ? std::string() : against(cwd, workTree), false, wanted, problem);
 }
 
-std::shared_ptr<const GitRepository> GitRepository::open(const std::string& gitDir,
-                                                         const std::string& reachedGitDir,
-                                                         const std::string& foundWorkTree,
-                                                         const std::string& forcedWorkTree,
-                                                         bool atTop, const Options& wanted,
-                                                         GitProblem& problem) {
+std::shared_ptr<const GitRepository>
+GitRepository::open(const std::string& gitDir, const std::string& reachedGitDir,
+                    const std::string& foundWorkTree, const std::string& forcedWorkTree, bool atTop,
+                    const Options& wanted, GitProblem& problem) {
     problem = {};
     GitBudget budget(wanted.cancel, wanted.limits);
     if (budget.cancelled()) {
@@ -587,7 +586,8 @@ TrackedNow::Answer TrackedNow::check(const std::string& listedPath) {
     const std::string realDir = realPathOf(relDir);
     const std::string path = (realDir == "/" ? std::string() : realDir) + "/" + name;
     for (const std::string& tree : m_unknownTrees)
-        if (GitRepository::contains(tree, path) || (directory && GitRepository::contains(path, tree)))
+        if (GitRepository::contains(tree, path) ||
+            (directory && GitRepository::contains(path, tree)))
             return Answer::Unknown;
     if (directory && holdsTreeElsewhere(path))
         return Answer::Tracked;

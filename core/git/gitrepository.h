@@ -93,11 +93,9 @@ private:
     // unless its configuration says otherwise; forcedWorkTree: where it is
     // checked out whatever that says (GIT_WORK_TREE); atTop: it was found
     // as the .git of workTree.
-    static std::shared_ptr<const GitRepository> open(const std::string& gitDir,
-                                                     const std::string& reachedGitDir,
-                                                     const std::string& workTree,
-                                                     const std::string& forcedWorkTree, bool atTop,
-                                                     const Options& wanted, GitProblem& problem);
+    static std::shared_ptr<const GitRepository>
+    open(const std::string& gitDir, const std::string& reachedGitDir, const std::string& workTree,
+         const std::string& forcedWorkTree, bool atTop, const Options& wanted, GitProblem& problem);
 
     std::string m_workTree;
     std::string m_gitDir;

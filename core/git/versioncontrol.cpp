@@ -196,9 +196,8 @@ GitRepository::Options VersionControl::openOptions(const std::string& reached) c
     return options;
 }
 
-std::shared_ptr<const GitRepository> VersionControl::repositoryAt(const std::string& top,
-                                                                  const std::string& reached,
-                                                                  bool& unreadable) {
+std::shared_ptr<const GitRepository>
+VersionControl::repositoryAt(const std::string& top, const std::string& reached, bool& unreadable) {
     GitProblem problem;
     auto repo = GitRepository::openTop(top, openOptions(reached), problem);
     unreadable = bool(problem);
@@ -250,8 +249,8 @@ std::shared_ptr<const VersionControl::GitPlace> VersionControl::startPlace(int d
     }
     for (const std::string& top : tops) {
         bool unreadable = false;
-        auto repo =
-            repositoryAt(top, GitRepository::reachedTop(top, m_realStart, m_reachedStart), unreadable);
+        auto repo = repositoryAt(top, GitRepository::reachedTop(top, m_realStart, m_reachedStart),
+                                 unreadable);
         place->unknown = place->unknown || unreadable;
         if (repo && repo->holds(m_realStart, rel))
             place->scopes.push_back({std::move(repo), rel, {}});

@@ -91,8 +91,7 @@ private:
     // is recorded once under top.
     // reached: top as the walk reached it, through any links.
     std::shared_ptr<const GitRepository> repositoryAt(const std::string& top,
-                                                      const std::string& reached,
-                                                      bool& unreadable);
+                                                      const std::string& reached, bool& unreadable);
     GitRepository::Options openOptions(const std::string& reached) const;
     void recordProblem(const std::string& path, const GitProblem& problem);
     std::shared_ptr<const GitPlace> startPlace(int fd);

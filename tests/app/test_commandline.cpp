@@ -1280,6 +1280,147 @@ TEST_F(CommandLine, ARepositoryThatCannotBeReadKeepsEverything) {
     }
 }
 
+// Wherever Git lets a repository be checked out, what it tracks stays: a
+// work tree that core.worktree puts beside, above or below its .git (met
+// by the walk before or after the files it tracks), the bare repository
+// GIT_DIR names without a work tree (everything kept, and said), an
+// includeIf "gitdir:" that matches the path through a link.
+TEST_F(CommandLine, EveryLayoutGitAllowsKeepsWhatItTracks) {
+    TempTree& h = m_f.home;
+    const auto gitIn = [&](const std::string& dir, const std::vector<std::string>& args) {
+        TestSupport::git(h.path(dir), args);
+    };
+    const struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::string search, workDir;
+        std::map<QString, QString> env;
+        std::vector<std::string> kept, gone;
+        int code;
+    } cases[] = {
+        {"core.worktree beside its .git",
+         [&] {
+             h.file("L1/wt/keep.bak");
+             h.file("L1/wt/new.bak");
+             gitIn("", {"init", "-q", h.path("L1/repoA")});
+             gitIn("L1/repoA", {"config", "core.worktree", "../../wt"});
+             gitIn("L1/wt", {"--git-dir=" + h.path("L1/repoA/.git"), "add", "keep.bak"});
+         },
+         "L1",
+         "",
+         {},
+         {"L1/wt/keep.bak"},
+         {"L1/wt/new.bak"},
+         0},
+        {"core.worktree above its .git",
+         [&] {
+             h.file("L2/proj/keep.bak");
+             h.file("L2/proj/new.bak");
+             h.file("L2/proj/tools/t.bak");
+             gitIn("", {"init", "-q", h.path("L2/proj/tools")});
+             gitIn("L2/proj/tools", {"config", "core.worktree", "../.."});
+             gitIn("L2/proj/tools", {"add", "../keep.bak", "t.bak"});
+         },
+         "L2/proj",
+         "",
+         {},
+         {"L2/proj/keep.bak", "L2/proj/tools/t.bak"},
+         {"L2/proj/new.bak"},
+         0},
+        {"core.worktree below its .git",
+         [&] {
+             h.file("L3/store/inner/keep.bak");
+             h.file("L3/store/inner/new.bak");
+             gitIn("", {"init", "-q", h.path("L3/store")});
+             gitIn("L3/store", {"config", "core.worktree", "../inner"});
+             gitIn("L3/store/inner", {"add", "keep.bak"});
+         },
+         "L3",
+         "",
+         {},
+         {"L3/store/inner/keep.bak"},
+         {"L3/store/inner/new.bak"},
+         0},
+        {"GIT_DIR names a bare repository, no work tree",
+         [&] {
+             h.file("L4/home/keep.bak");
+             h.file("L4/home/new.bak");
+             gitIn("", {"init", "-q", "--bare", h.path("L4/dotfiles")});
+             gitIn("L4/home", {"--git-dir=" + h.path("L4/dotfiles"),
+                               "--work-tree=" + h.path("L4/home"), "add", "keep.bak"});
+         },
+         ".",
+         "L4/home",
+         {{"GIT_DIR", QString::fromStdString(h.path("L4/dotfiles"))}},
+         {"L4/home/keep.bak", "L4/home/new.bak"},
+         {},
+         1},
+        {"GIT_DIR and GIT_WORK_TREE",
+         [&] {
+             h.file("L5/home/keep.bak");
+             h.file("L5/home/new.bak");
+             gitIn("", {"init", "-q", "--bare", h.path("L5/dotfiles")});
+             gitIn("L5/home", {"--git-dir=" + h.path("L5/dotfiles"),
+                               "--work-tree=" + h.path("L5/home"), "add", "keep.bak"});
+         },
+         ".",
+         "L5/home",
+         {{"GIT_DIR", QString::fromStdString(h.path("L5/dotfiles"))},
+          {"GIT_WORK_TREE", QString::fromStdString(h.path("L5/home"))}},
+         {"L5/home/keep.bak"},
+         {"L5/home/new.bak"},
+         0},
+        {"includeIf gitdir through a link",
+         [&] {
+             h.file("L6/real/r/keep.bak");
+             h.file("L6/real/r/new.bak");
+             h.link("L6/link", h.path("L6/real"));
+             TestSupport::GitRepo repo(h.path("L6/real/r"));
+             repo.addEntries({{"KEEP.bak"}});
+             h.file("L6/inc", "[core]\n\tignoreCase = true\n");
+             h.file("L6/global", "[includeIf \"gitdir:" + h.path("L6/link/r/") +
+                                     "\"]\n\tpath = " + h.path("L6/inc") + "\n");
+         },
+         "L6/link/r",
+         "",
+         {{"GIT_CONFIG_GLOBAL", QString::fromStdString(h.path("L6/global"))}},
+         {"L6/real/r/keep.bak"},
+         {"L6/real/r/new.bak"},
+         0},
+        {"checked out beside its .git, which cannot be read",
+         [&] {
+             h.file("L7/wt/keep.bak");
+             h.file("L7/wt/new.bak");
+             gitIn("", {"init", "-q", h.path("L7/repoA")});
+             gitIn("L7/repoA", {"config", "core.worktree", "../../wt"});
+             gitIn("L7/wt", {"--git-dir=" + h.path("L7/repoA/.git"), "add", "keep.bak"});
+             std::ofstream(h.path("L7/repoA/.git/index"), std::ios::trunc) << "DIRC damaged";
+         },
+         "L7",
+         "",
+         {},
+         {"L7/wt/keep.bak", "L7/wt/new.bak"},
+         {},
+         1},
+    };
+    const QProcessEnvironment plain = m_env;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        for (const auto& [name, value] : c.env)
+            m_env.insert(name, value);
+        const Result r = run({"--delete", "--yes", "--mask", "*.bak",
+                              c.search == "." ? QStringLiteral(".") : path(c.search)},
+                             c.workDir);
+        m_env = plain;
+        EXPECT_EQ(r.code, c.code) << r.err.toStdString();
+        for (const std::string& kept : c.kept)
+            EXPECT_TRUE(TestSupport::exists(h.path(kept))) << kept << "\n" << r.err.toStdString();
+        for (const std::string& gone : c.gone)
+            EXPECT_FALSE(TestSupport::exists(h.path(gone))) << gone;
+    }
+}
+
 // In the user's language: the help and the messages, paths as they are.
 TEST_F(CommandLine, SpeaksTheUsersLanguage) {
     m_f.home.file("plain/a.o");

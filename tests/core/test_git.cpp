@@ -1056,6 +1056,46 @@ TEST(VersionControl, TheRepositoryGitDirNamesKeepsWhatItTracks) {
     EXPECT_EQ(whole, TrackedNow::Answer::Tracked);
 }
 
+// A repository checked out elsewhere than its .git: the walk names it,
+// and Delete All asks it again before each entry there, as the index is by
+// then.
+TEST(VersionControl, DeleteAllAsksARepositoryCheckedOutElsewhere) {
+    TempTree t;
+    t.file("s/wt/keep.bak");
+    t.file("s/wt/later.bak");
+    t.file("s/wt/sub/in.bak");
+    TestSupport::git("/", {"init", "-q", t.path("s/repoA")});
+    TestSupport::git(t.path("s/repoA"), {"config", "core.worktree", "../../wt"});
+    TestSupport::git(t.path("s/wt"), {"--git-dir=" + t.path("s/repoA/.git"), "add", "keep.bak"});
+    std::error_code error;
+    const RootDir root = RootDir::open(t.path("s"), RootDir::ForReading, error);
+    const std::atomic<bool> never{false};
+    VersionControl judge(t.path("s"), VersionControl::Mode::SpareTracked, &never);
+    TreeWalker::Options options;
+    options.judge = &judge;
+    const MaskSet masks({"*.bak"});
+    TreeWalker walker(root, masks, options);
+    Collector sink;
+    ASSERT_FALSE(walker.run(sink, never));
+    const WorkTreesElsewhere elsewhere = judge.elsewhere();
+    ASSERT_EQ(elsewhere.tops(), std::vector<std::string>{t.path("s/repoA")});
+    std::string keptBy;
+    EXPECT_EQ(elsewhere.judge("wt/keep.bak", keptBy), WorkTreesElsewhere::Verdict::Spared);
+    EXPECT_EQ(elsewhere.judge("wt/later.bak", keptBy), WorkTreesElsewhere::Verdict::Listed);
+    EXPECT_EQ(elsewhere.judge("wt/", keptBy), WorkTreesElsewhere::Verdict::Spared);
+    EXPECT_EQ(keptBy, t.path("s/wt/keep.bak"));
+    EXPECT_EQ(elsewhere.judge("repoA.bak", keptBy), WorkTreesElsewhere::Verdict::Listed);
+
+    TestSupport::git(t.path("s/wt"), {"--git-dir=" + t.path("s/repoA/.git"), "add", "later.bak"});
+    const RootDir changing = RootDir::open(t.path("s"), RootDir::ForChanging, error);
+    TrackedNow now(changing, elsewhere.tops());
+    EXPECT_EQ(now.check(t.path("s/wt/later.bak")), TrackedNow::Answer::Tracked);
+    EXPECT_EQ(now.check(t.path("s/wt/sub/in.bak")), TrackedNow::Answer::Untracked);
+    EXPECT_EQ(now.check(t.path("s/wt/")), TrackedNow::Answer::Tracked);
+    TrackedNow unaware(changing);
+    EXPECT_EQ(unaware.check(t.path("s/wt/later.bak")), TrackedNow::Answer::Untracked);
+}
+
 // The null device stands for no file, as Git's documentation has it
 // (GIT_CONFIG_GLOBAL=/dev/null, core.excludesFile=/dev/null).
 TEST(VersionControl, TheNullDeviceIsAnEmptyFile) {
