@@ -10,9 +10,11 @@
 //    100,000 files, with tracked files spared against the same Build List
 //    without, in the same process; and the same in the smaller work tree;
 //  - searches that must end at once whatever the repository holds: a
-//    .gitignore that is a FIFO, an index that is a FIFO, and a line of forty
-//    "**/" in a tree twenty folders deep, each against find over the same
-//    tree (target: each under a second).
+//    .gitignore that is a FIFO, an index that is a FIFO, a line of forty
+//    "**/" in a tree twenty folders deep, and a configuration that includes
+//    a file 300 times, which includes another 300 times, which includes a
+//    third 300 times, each against find over the same tree (target: each
+//    under a second).
 
 #include "benchsupport.h"
 #include "list/cleanupsession.h"
@@ -136,13 +138,14 @@ void ensureTrackedTree(const std::string& dir) {
 
 // Trees whose searches must end at once: under dir, a work tree whose
 // sub/.gitignore is a FIFO; one whose index is a FIFO; one with a line of
-// forty "**/" and files twenty folders deep. Made once.
+// forty "**/" and files twenty folders deep; one whose configuration
+// includes 300 x 300 x 300 files. Made once.
 void ensureStopTrees(const std::string& dir) {
-    const std::string marker = dir + "/complete";
+    const std::string marker = dir + "/complete-with-includes";
     if (access(marker.c_str(), F_OK) == 0)
         return;
     Bench::removeTree(dir);
-    for (const char* tree : {"gitignore-fifo", "index-fifo", "starstar40"}) {
+    for (const char* tree : {"gitignore-fifo", "index-fifo", "starstar40", "include-bomb"}) {
         const std::string top = dir + "/" + tree;
         std::string deep = top;
         for (int level = 0; level < 20; ++level) {
@@ -164,6 +167,17 @@ void ensureStopTrees(const std::string& dir) {
         std::remove((dir + "/index-fifo/.git/index").c_str()) != 0 ||
         mkfifo((dir + "/index-fifo/.git/index").c_str(), 0644) != 0)
         throw std::runtime_error("cannot make the FIFOs under " + dir);
+    const std::string gitDir = dir + "/include-bomb/.git";
+    const auto includes = [](const std::string& target) {
+        std::string text = "[core]\n\trepositoryformatversion = 0\n";
+        for (int i = 0; i < 300; ++i)
+            text += "[include]\n\tpath = " + target + "\n";
+        return text;
+    };
+    std::ofstream(gitDir + "/config") << includes("level1");
+    std::ofstream(gitDir + "/level1") << includes("level2");
+    std::ofstream(gitDir + "/level2") << includes("level3");
+    std::ofstream(gitDir + "/level3") << "[user]\n\tname = x\n";
     touch(marker);
 }
 
@@ -242,7 +256,8 @@ int main(int argc, char** argv) {
         std::string args;
     } ends[] = {{"gitignore-fifo", "--type " + std::to_string(Varnolt::kGitIgnoredFileType)},
                 {"index-fifo", "--spare-tracked --mask '*.o'"},
-                {"starstar40", "--type " + std::to_string(Varnolt::kGitIgnoredFileType)}};
+                {"starstar40", "--type " + std::to_string(Varnolt::kGitIgnoredFileType)},
+                {"include-bomb", "--spare-tracked --mask '*.o'"}};
     for (const auto& c : ends) {
         const std::string tree = Bench::shellQuote(stops + "/" + c.name);
         // A search that hangs would hold up the benchmark: it is stopped
