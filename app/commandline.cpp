@@ -83,7 +83,8 @@ const char* const kUsage = QT_TRANSLATE_NOOP(
              "                  search met (more than half of its entries, and 100 or\n"
              "                  more); without it such a list is refused\n"
              "  --verbose       name on standard error the filters in force, and each\n"
-             "                  entry Git sparing left out, with what kept it\n"
+             "                  entry left out to keep what it holds (Git sparing, a\n"
+             "                  CMake folder that may hold sources), with why\n"
              "  -h, --help      show this text\n"
              "  --version       show the version\n"
              "\n"
@@ -101,8 +102,10 @@ const char* const kUsage = QT_TRANSLATE_NOOP(
              "A mask ending in \"/\" lists directories whole (\"__pycache__/\"),\n"
              "\"target/@Cargo.toml\" only beside such a file, \"*/%CMakeCache.txt\" only\n"
              "holding one, and \"*/%CMakeCache.txt%!CMakeLists.txt\" only holding the\n"
-             "first and not the second. Masks that match every name (*.*, *) can only\n"
-             "be browsed.\n");
+             "first and not the second. A folder taken for its CMakeCache.txt goes\n"
+             "only where that cache names it as the build folder of sources elsewhere\n"
+             "and nothing in it is older than its CMakeFiles folder; any other is\n"
+             "spared. Masks that match every name (*.*, *) can only be browsed.\n");
 
 // A translated text with %1, %2, ... filled in by raw bytes (paths as they
 // are, whatever their encoding), in the terminal's encoding.
@@ -707,9 +710,11 @@ int listOrDelete(const Options& o, bool outputClosed) {
     if (o.verbose)
         for (const SparedEntry& entry : session.sparedEntries())
             std::fprintf(stderr, "varnolt: %s\n", local(sparedEntryText(entry)).c_str());
-    if (session.spared() > 0 || session.undecided() > 0)
-        std::fprintf(stderr, "%s\n",
-                     local(sparedText(session.spared(), session.undecided())).c_str());
+    if (session.spared() > 0 || session.undecided() > 0 || session.notBuildFolders() > 0)
+        std::fprintf(
+            stderr, "%s\n",
+            local(sparedText(session.spared(), session.undecided(), session.notBuildFolders()))
+                .c_str());
     // A search that could not go on lists what it found and deletes nothing.
     if (walk) {
         writeList(session.results(), format);

@@ -436,8 +436,10 @@ void MainWindow::showCounts(std::int32_t totalDirs, std::int32_t filesFound) {
     const bool counted = m_session.isBusy() || totalDirs > 0;
     const std::int32_t spared = counted ? m_session.spared() : 0;
     const std::int32_t undecided = counted ? m_session.undecided() : 0;
-    m_ui.spared->setText(sparedText(spared, undecided));
-    m_ui.spared->setVisible((spared > 0 || undecided > 0) && !m_ui.filesFound->isHidden());
+    const std::int32_t notBuilt = counted ? m_session.notBuildFolders() : 0;
+    m_ui.spared->setText(sparedText(spared, undecided, notBuilt));
+    m_ui.spared->setVisible((spared > 0 || undecided > 0 || notBuilt > 0) &&
+                            !m_ui.filesFound->isHidden());
     // What was spared can be looked at once the search has ended.
     m_ui.showSpared->setVisible(m_ui.spared->isVisibleTo(this) && !m_session.isBusy() &&
                                 !m_session.sparedEntries().empty());

@@ -161,10 +161,11 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
         return named(new ElidingLabel(results), name);
     };
     spared = reportLabel("lblSpared");
-    spared->setToolTip(MainWindow::tr("Matches left out because a Git repository tracks them"));
+    spared->setToolTip(MainWindow::tr("Matches left out to keep what they hold: files a Git "
+                                      "repository tracks, folders that may hold sources"));
     spared->setVisible(false);
     showSpared = named(new QPushButton(MainWindow::tr("Sho&w Spared..."), results), "btnSpared");
-    showSpared->setToolTip(MainWindow::tr("What Git kept out of the list, and why"));
+    showSpared->setToolTip(MainWindow::tr("What was kept out of the list, and why"));
     showSpared->setVisible(false);
     progress = reportLabel("lblProgress");
     progress->setVisible(false);

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// What a search left out because Git keeps it: each entry with what kept
-// it, a click away from the counters' "Spared:" note.
+// What a search left out because Git keeps it, or because a folder named
+// by its CMakeCache.txt may hold sources: each entry with what kept it, a
+// click away from the counters' "Spared:" note.
 
 #include "list/runresults.h"
 

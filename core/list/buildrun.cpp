@@ -145,6 +145,18 @@ public:
         m_run.m_spared.fetch_add(1, std::memory_order_relaxed);
     }
     void undecided(int) override { m_run.m_undecided.fetch_add(1, std::memory_order_relaxed); }
+    void notBuildFolder(int, std::string_view dir, std::string_view name,
+                        const CMakeBuildFolder::Verdict& why) override {
+        std::string path = m_root;
+        if (!dir.empty())
+            path.append(dir).push_back('/');
+        path.append(name).push_back('/');
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_spared.push_back({QByteArray::fromStdString(path), QByteArray(), why});
+        }
+        m_run.m_notBuildFolders.fetch_add(1, std::memory_order_relaxed);
+    }
     void met(int, std::int64_t names) override {
         m_run.m_met.fetch_add(names, std::memory_order_relaxed);
     }
@@ -250,6 +262,7 @@ SearchOutcome BuildRun::runCaught() {
     outcome.filesFound = m_filesFound;
     outcome.spared = m_spared;
     outcome.undecided = m_undecided;
+    outcome.notBuildFolders = m_notBuildFolders;
     outcome.newer = m_newer;
     outcome.met = m_met;
     std::sort(outcome.unreadable.begin(), outcome.unreadable.end(),

@@ -73,6 +73,7 @@ public:
     std::int32_t filesFound() const { return m_filesFound; }
     std::int32_t spared() const { return m_spared; }
     std::int32_t undecided() const { return m_undecided; }
+    std::int32_t notBuildFolders() const { return m_notBuildFolders; }
     std::int32_t newer() const { return m_newer; }
 
 signals:
@@ -93,6 +94,7 @@ private:
     std::atomic<std::int32_t> m_filesFound{0};
     std::atomic<std::int32_t> m_spared{0};
     std::atomic<std::int32_t> m_undecided{0};
+    std::atomic<std::int32_t> m_notBuildFolders{0};
     std::atomic<std::int32_t> m_newer{0};
     std::atomic<std::int64_t> m_met{0};
     std::thread m_thread;

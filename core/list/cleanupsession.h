@@ -119,12 +119,17 @@ public:
     }
     // Matches left out because Git tracks them.
     std::int32_t spared() const { return m_build ? m_build->spared() : m_search.spared; }
-    // What the last search spared, with what kept each.
+    // What the last search spared (Git's and CMake's), with what kept each.
     const std::vector<SparedEntry>& sparedEntries() const { return m_search.sparedEntries; }
     // Matches left out as no older than the age asked for.
     std::int32_t newer() const { return m_build ? m_build->newer() : m_search.newer; }
     // Matches left out because Git could not tell whether it keeps them.
     std::int32_t undecided() const { return m_build ? m_build->undecided() : m_search.undecided; }
+    // Folders named by their CMakeCache.txt left out because CMake's own
+    // files do not show a build folder made apart from its sources.
+    std::int32_t notBuildFolders() const {
+        return m_build ? m_build->notBuildFolders() : m_search.notBuildFolders;
+    }
     // The Git repositories the last search could not read, by path: nothing
     // in them was listed.
     const std::vector<std::pair<QByteArray, GitProblem>>& gitProblems() const {

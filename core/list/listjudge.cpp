@@ -3,6 +3,7 @@
 
 #include "errors.h"
 #include "filesystem.h"
+#include "search/cmakebuildfolder.h"
 #include "search/treewalker.h"
 
 #include <algorithm>
@@ -123,13 +124,25 @@ std::error_code ListJudge::entry(int dirFd, std::string_view rel, bool folder,
         }
         return anyMatches(beside, g);
     });
-    const int byContents = byName >= 0 ? byName : m_masks.markerMatch(name, [&](const Glob& g) {
+    const auto holds = [&](const Glob& g) {
         if (!heldRead) {
             heldRead = true;
             unreadable = unreadable || !listableNames(dirFd, name.c_str(), held);
         }
         return anyMatches(held, g);
-    });
+    };
+    // A folder named by its CMakeCache.txt: CMake's own files are read
+    // again, so that what was put in it since (sources moved in) keeps it.
+    const auto cmakeBuilt = [&] {
+        const UniqueFd folder(
+            ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!folder.isValid()) {
+            unreadable = true;
+            return false;
+        }
+        return CMakeBuildFolder::check(folder.get()).isBuildFolder();
+    };
+    const int byContents = byName >= 0 ? byName : m_masks.markerMatch(name, holds, cmakeBuilt);
     if (unreadable)
         return systemError(EACCES);
     return byContents >= 0 ? std::error_code() : Errc::NoLongerListed;

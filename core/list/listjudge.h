@@ -2,7 +2,8 @@
 #pragma once
 
 // The rules that put an entry on the list, in one object: the masks and
-// folder markers of its file types, Skip folders, the age cut and the
+// folder markers of its file types (with what CMake's own files say of a
+// folder named by its CMakeCache.txt), Skip folders, the age cut and the
 // moment the search began. The walk asks it while it lists; every deletion
 // (Delete All, Delete Selected, --delete) asks it again on the live entry,
 // through the descriptor the entry is about to be removed with, just before

@@ -6,6 +6,7 @@
 
 #include "filesystem.h"
 #include "git/gitindex.h"
+#include "search/cmakebuildfolder.h"
 
 #include <QByteArray>
 #include <QString>
@@ -89,10 +90,13 @@ struct UnreadableFolder {
 // A match left out because Git keeps it: its whole path (a folder's ends
 // in "/"), and what keeps it (a whole path inside a folder: a file Git
 // tracks, a repository's ".git"; empty for a file tracked itself and a
-// folder holding a repository).
+// folder holding a repository). Or a folder named by its CMakeCache.txt
+// that CMake's own files do not show to be a build folder made apart from
+// its sources, with why (cmake).
 struct SparedEntry {
     QByteArray path;
     QByteArray keptBy;
+    std::optional<CMakeBuildFolder::Verdict> cmake = std::nullopt;
 };
 
 // How a search ended.
@@ -111,7 +115,10 @@ struct SearchOutcome {
     std::int32_t filesFound = 0;
     std::int32_t spared = 0;    // left out: Git tracks them
     std::int32_t undecided = 0; // left out: Git could not tell
-    std::int32_t newer = 0;     // left out: not older than the age asked for
+    // Folders left out: CMake's files do not show a build folder made apart
+    // from its sources.
+    std::int32_t notBuildFolders = 0;
+    std::int32_t newer = 0; // left out: not older than the age asked for
     // The entries met in the folders searched (files and folders, a folder
     // listed whole once; version control's records aside).
     std::int64_t met = 0;

@@ -97,18 +97,67 @@ QString tallyText(const ListTally& tally) {
     return Texts::tr("%1, %2", "3 files, 2.9 kB").arg(entries, dataSize(tally.bytes));
 }
 
-QString sparedText(int tracked, int undecided) {
+QString sparedText(int tracked, int undecided, int notBuildFolders) {
     const QString trackedText = QLocale().toString(tracked),
                   undecidedText = QLocale().toString(undecided);
+    QString byGit;
     if (undecided == 0)
-        return Texts::tr("Spared: %1 tracked").arg(trackedText);
-    if (tracked == 0)
-        return Texts::tr("Spared: %1 that Git could not tell about").arg(undecidedText);
-    return Texts::tr("Spared: %1 tracked, %2 that Git could not tell about")
-        .arg(trackedText, undecidedText);
+        byGit = Texts::tr("Spared: %1 tracked").arg(trackedText);
+    else if (tracked == 0)
+        byGit = Texts::tr("Spared: %1 that Git could not tell about").arg(undecidedText);
+    else
+        byGit = Texts::tr("Spared: %1 tracked, %2 that Git could not tell about")
+                    .arg(trackedText, undecidedText);
+    if (notBuildFolders == 0)
+        return byGit;
+    const QString n = QLocale().toString(notBuildFolders);
+    const QString folders = notBuildFolders == 1
+                                ? Texts::tr("%1 folder that may hold sources").arg(n)
+                                : Texts::tr("%1 folders that may hold sources").arg(n);
+    if (tracked == 0 && undecided == 0)
+        return Texts::tr("Spared: %1", "Spared: 2 folders that may hold sources").arg(folders);
+    return Texts::tr("%1, %2", "Spared: 1 tracked, 2 folders that may hold sources")
+        .arg(byGit, folders);
+}
+
+QString notBuildFolderText(const CMakeBuildFolder::Verdict& why) {
+    using Finding = CMakeBuildFolder::Finding;
+    const QString folder = displayName(QByteArray::fromStdString(why.folder));
+    switch (why.finding) {
+    case Finding::BuildFolder:
+        break;
+    case Finding::CacheUnreadable:
+        if (why.error == std::errc::too_many_symbolic_link_levels)
+            return Texts::tr("its CMakeCache.txt is a symbolic link");
+        return Texts::tr("its CMakeCache.txt cannot be read: %1")
+            .arg(QString::fromStdString(errorReason(why.error)));
+    case Finding::NoRecord:
+        return Texts::tr("its CMakeCache.txt does not name the folders CMake configured");
+    case Finding::WrittenElsewhere:
+        return Texts::tr("its CMakeCache.txt was written in %1: it was moved or copied here")
+            .arg(folder);
+    case Finding::SourcesHere:
+        return Texts::tr("CMake was configured in it, among its sources");
+    case Finding::SourcesInside:
+        return Texts::tr("the sources CMake was configured from, %1, are inside it").arg(folder);
+    case Finding::NoCMakeFiles:
+        return Texts::tr("it holds no CMakeFiles folder to tell when CMake configured it");
+    case Finding::EntriesUnreadable:
+        return Texts::tr("what it holds cannot be read: %1")
+            .arg(QString::fromStdString(errorReason(why.error)));
+    case Finding::NoBirthTimes:
+        return Texts::tr("its file system does not keep when files were made, so what was there "
+                         "before CMake cannot be told");
+    case Finding::MadeBefore:
+        return Texts::tr("CMake was configured here from %1, but %2 was there before")
+            .arg(folder, displayName(QByteArray::fromStdString(why.entry)));
+    }
+    return QString();
 }
 
 QString sparedReasonText(const SparedEntry& entry) {
+    if (entry.cmake)
+        return notBuildFolderText(*entry.cmake);
     // What kept a folder is a file Git tracks inside it, or a ".git": its
     // own (a repository's work tree) or one further in.
     if (entry.keptBy == entry.path + ".git")

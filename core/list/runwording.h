@@ -64,10 +64,16 @@ std::string folderReadFailureReason(std::error_code error);
 // failure the program did not expect, with what it said of itself).
 QString searchFailedText(std::error_code error, const std::string& detail = std::string());
 // "Spared: 3 tracked", the counters row's note; with undecided, the matches
-// kept because Git could not tell.
-QString sparedText(int tracked, int undecided = 0);
+// kept because Git could not tell, and with notBuildFolders, the folders
+// named by their CMakeCache.txt that may hold sources ("Spared: 1 tracked,
+// 2 folders that may hold sources").
+QString sparedText(int tracked, int undecided = 0, int notBuildFolders = 0);
+// Why a folder named by its CMakeCache.txt was kept: "CMake was configured
+// here from /p, but main.c was there before".
+QString notBuildFolderText(const CMakeBuildFolder::Verdict& why);
 // Why one entry was spared: "Git tracks /a/b/x.js", "it holds a Git
-// repository", "it is a Git repository", "Git tracks it".
+// repository", "it is a Git repository", "Git tracks it", or what
+// notBuildFolderText says.
 QString sparedReasonText(const SparedEntry& entry);
 // The same with the entry: "spared /a/node_modules/: Git tracks
 // /a/node_modules/x.js".

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "search/filemask.h"
+#include "search/cmakebuildfolder.h"
 #include "texts.h"
 #include "utf8.h"
 
@@ -461,8 +462,15 @@ MaskSet::MaskSet(const std::vector<std::string>& masks) {
             return text.empty() || (out = Glob::parse(text, why)).has_value();
         };
         if (glob(parts->sibling, d.sibling) && glob(parts->inside, d.inside) &&
-            glob(parts->notInside, d.notInside))
+            glob(parts->notInside, d.notInside)) {
+            // The name itself, however it is written ("cmakecache.TXT",
+            // "CMakeCache\.txt").
+            d.cmakeCache = d.inside &&
+                           std::all_of(d.inside->atoms().begin(), d.inside->atoms().end(),
+                                       [](const Atom& a) { return a.kind == Atom::Literal; }) &&
+                           d.inside->matches(CMakeBuildFolder::kCacheName);
             m_dirs.push_back(std::move(d));
+        }
     }
     index();
 }

@@ -19,7 +19,9 @@
 // "name/%file" only where a file matching "file" is inside it, and
 // "name/%file%!other" only where, besides, no file inside matches "other"
 // ("*/%CMakeCache.txt%!CMakeLists.txt": a CMake build folder, never the
-// sources it was configured from).
+// sources it was configured from). A folder named by the CMakeCache.txt
+// inside it is listed only where CMake's own files show it to be a build
+// folder made apart from its sources (search/cmakebuildfolder.h).
 //
 // Names are raw bytes; UTF-8 is compared by code point with its case
 // folded, and a byte that is not UTF-8 only ever matches itself, "?" or
@@ -135,11 +137,15 @@ public:
     bool mayHoldMarker(std::string_view name) const;
     // The place of the first mask that lists the directory name for what
     // is inside it, where holds tells whether a file inside matches a glob
-    // (-1: none).
-    template <typename F> int markerMatch(std::string_view name, F&& holds) const {
+    // (-1: none). A mask that names it by a CMakeCache.txt inside lists it
+    // only where cmakeBuilt, asked last and only then, says CMake's own
+    // files show a build folder made apart from its sources
+    // (CMakeBuildFolder::check).
+    template <typename F, typename G>
+    int markerMatch(std::string_view name, F&& holds, G&& cmakeBuilt) const {
         for (const DirMask& d : m_dirs)
             if (d.inside && d.name.matches(name) && holds(*d.inside) &&
-                !(d.notInside && holds(*d.notInside)))
+                !(d.notInside && holds(*d.notInside)) && (!d.cmakeCache || cmakeBuilt()))
                 return d.index;
         return -1;
     }
@@ -167,6 +173,8 @@ private:
         std::optional<Glob> sibling;
         std::optional<Glob> inside, notInside;
         int index; // in the list the set was made from
+        // inside is the one name "CMakeCache.txt" (in any letter case).
+        bool cmakeCache = false;
     };
     std::vector<Glob> m_files;
     std::vector<int> m_fileIndex; // each file mask's place in that list

@@ -13,6 +13,7 @@
 #include <functional>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -417,6 +418,27 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
             cancelled = cancel.load(std::memory_order_relaxed);
             return enter;
         };
+        // The mask that lists the folder name (in parentDir, open on fd)
+        // for what it holds, its files read into contents (-1: none). One
+        // a mask names by its CMakeCache.txt that is not a build folder
+        // made apart from its sources is reported with why.
+        const auto markerMatch = [&](int fd, std::string_view parentDir, std::string_view name) {
+            std::optional<CMakeBuildFolder::Verdict> cmake;
+            const int mask = m_masks.markerMatch(
+                name,
+                [&](const Glob& g) {
+                    return std::any_of(contents.begin(), contents.end(),
+                                       [&](const std::string& c) { return g.matches(c); });
+                },
+                [&] {
+                    if (!cmake)
+                        cmake = CMakeBuildFolder::check(fd);
+                    return cmake->isBuildFolder();
+                });
+            if (mask < 0 && cmake && !cmake->isBuildFolder())
+                sink.notBuildFolder(lane, parentDir, name, *cmake);
+            return mask;
+        };
         // What the judge makes of a directory a mask names: whole tells
         // whether it is listed whole, enter whether it is entered.
         const auto judged = [&](const WalkJudge::Place* here, std::string_view hereDir, int fd,
@@ -546,10 +568,7 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
                     // A folder listed for what it holds goes whole; the
                     // rest of it is then not searched here.
                     const std::string_view name = baseName(dir);
-                    const int mask = m_masks.markerMatch(name, [&](const Glob& g) {
-                        return std::any_of(contents.begin(), contents.end(),
-                                           [&](const std::string& c) { return g.matches(c); });
-                    });
+                    const int mask = markerMatch(fd, parentOf(dir), name);
                     if (mask >= 0) {
                         const std::string parentDir(parentOf(dir));
                         const int parentFd = cursor.open(parentDir, error);
@@ -641,10 +660,7 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
                             }))
                             continue;
                         const std::string_view name = baseName(rel);
-                        const int mask = m_masks.markerMatch(name, [&](const Glob& g) {
-                            return std::any_of(contents.begin(), contents.end(),
-                                               [&](const std::string& c) { return g.matches(c); });
-                        });
+                        const int mask = markerMatch(childFd, dir, name);
                         if (mask < 0)
                             continue;
                         const int parentFd = cursor.open(dir, error);

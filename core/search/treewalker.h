@@ -7,13 +7,15 @@
 // start directory without following any link (a directory swapped for a
 // link is never entered), hidden ones are never entered, and names are
 // raw bytes. A directory that a mask lists for what is inside it is read
-// as any other, and listed whole once its names show it qualifies; a
-// hidden one is read for that alone. Directories are shared out between up to one thread per core
-// through a work queue; what is found and counted does not depend on how
-// many threads there are.
+// as any other, and listed whole once its names show it qualifies (one
+// named by its CMakeCache.txt once CMake's own files show a build folder
+// made apart from its sources); a hidden one is read for that alone. Directories are shared out
+// between up to one thread per core through a work queue; what is found and counted does not depend
+// on how many threads there are.
 
 #include "filesystem.h"
 #include "git/vcsrecords.h"
+#include "search/cmakebuildfolder.h"
 #include "search/filemask.h"
 #include "threadbudget.h"
 
@@ -92,6 +94,13 @@ public:
     // A match left out because the judge cannot tell whether version
     // control keeps it (a repository that cannot be read).
     virtual void undecided(int lane) { (void)lane; }
+    // A folder (name in dir) that a mask would list whole for the
+    // CMakeCache.txt it holds, left out because CMake's own files do not
+    // show it to be a build folder made apart from its sources: why.
+    virtual void notBuildFolder(int lane, std::string_view dir, std::string_view name,
+                                const CMakeBuildFolder::Verdict& why) {
+        (void)lane, (void)dir, (void)name, (void)why;
+    }
     // A folder searched held names entries (files, links, folders and
     // anything else, version control's records aside): what the walk met,
     // for how much of it a list takes.

@@ -8,6 +8,7 @@
 #include "search/catalogue.h"
 #include "support/activation.h"
 #include "support/gitrepo.h"
+#include "support/srctree.h"
 #include "support/unprivileged.h"
 #include "support/windowfixture.h"
 
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -38,6 +40,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 using namespace Varnolt;
@@ -354,6 +357,37 @@ TEST_F(CommandLine, DeleteYesLeavesWhatDeleteAllLeaves) {
     const Result noMatch = run({"--delete", "--yes", "--no-match", "--type", "2", path("cli")});
     EXPECT_TRUE(noMatch.err.endsWith("\n2 deleted, 1 failed, 2 bytes freed\n"))
         << noMatch.err.toStdString();
+}
+
+// CMake configured from inside a source folder ("cd src && cmake ..")
+// leaves a CMakeCache.txt among the sources: --delete --yes --type 15 keeps
+// that folder and its main.c, says why, and deletes the real build folder.
+TEST_F(CommandLine, CMakeBuildFoldersNeverTakeTheSourcesConfiguredAmong) {
+    TempTree& home = m_f.home;
+    home.file("p/CMakeLists.txt", "project(p C)\nadd_executable(p src/main.c)\n");
+    home.file("p/src/main.c", "int main(){return 0;}\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // then CMake ran
+    TestSupport::cmakeBuildFolder(home, "p/src", "p");
+    home.file("p/src/Makefile");
+    TestSupport::cmakeBuildFolder(home, "p/build", "p");
+    home.file("p/build/p", "program");
+    const std::string root = home.path("p/");
+
+    const Result listed = run({"--list", "--verbose", "--type", "15", "."}, "p");
+    EXPECT_EQ(listed.code, 0);
+    EXPECT_EQ(listed.out, QByteArray::fromStdString(root + "build/\n"));
+    EXPECT_TRUE(listed.err.contains(QByteArray::fromStdString(
+        "varnolt: spared " + root + "src/: CMake was configured here from " + home.path("p") +
+        ", but main.c was there before\nSpared: 1 folder that may hold sources\n")))
+        << listed.err.toStdString();
+
+    const Result deleted = run({"--delete", "--yes", "--type", "15", "."}, "p");
+    EXPECT_EQ(deleted.code, 0) << deleted.err.toStdString();
+    EXPECT_EQ(TestSupport::readAll(root + "src/main.c"), "int main(){return 0;}\n");
+    EXPECT_TRUE(TestSupport::exists(root + "src/CMakeCache.txt"));
+    EXPECT_FALSE(TestSupport::exists(root + "build"));
+    EXPECT_TRUE(deleted.err.startsWith("Spared: 1 folder that may hold sources\n1 deleted, "))
+        << deleted.err.toStdString();
 }
 
 // A tree in which each of the window's choices changes what is listed or
@@ -1765,6 +1799,8 @@ struct AgedFile {
 // CMake project built in a folder of its own and one configured in place,
 // and a stray backup in no project. Each leftover folder's newest file has
 // an age of its own.
+const std::string kCMakeCache = "cmk/build/CMakeCache.txt";
+
 const std::vector<AgedFile>& srcFiles() {
     static const std::vector<AgedFile> files = {
         {"project/pyproject.toml", "[project]\n", 30},
@@ -1791,7 +1827,7 @@ const std::vector<AgedFile>& srcFiles() {
         {"rust/target/debug/app", "program", 40.5},
         {"cmk/CMakeLists.txt", "project(x)", 30},
         {"cmk/main.cpp", "", 30},
-        {"cmk/build/CMakeCache.txt", "cache", 400},
+        {kCMakeCache, std::string(1000, '#'), 400},
         {"cmk/build/CMakeFiles/app.dir/main.o", "object", 4.5},
         {"insrc/CMakeLists.txt", "project(y)", 30},
         {"insrc/CMakeCache.txt", "cache", 30},
@@ -1816,8 +1852,19 @@ const std::map<std::string, std::string> kArtefacts = {
 // Makes srcFiles() below rel, with the project a Git work tree, and sets
 // each file's time by its age; returns the time the ages count from.
 std::time_t makeSrcTree(TempTree& home, const std::string& rel) {
-    for (const AgedFile& f : srcFiles())
-        home.file(rel + "/" + f.path, f.content);
+    for (const AgedFile& f : srcFiles()) {
+        if (f.path != kCMakeCache) {
+            home.file(rel + "/" + f.path, f.content);
+            continue;
+        }
+        // Made as CMake makes it, the cache naming its folders, at the
+        // table's size.
+        TestSupport::cmakeBuildFolder(home, rel + "/cmk/build", rel + "/cmk");
+        std::string cache = TestSupport::readAll(home.path(rel + "/" + f.path));
+        EXPECT_LE(cache.size(), f.content.size());
+        cache.resize(std::max(cache.size(), f.content.size()), '#');
+        TestSupport::writeAll(home.path(rel + "/" + f.path), cache);
+    }
     TestSupport::GitRepo repo(home.path(rel + "/project"));
     repo.track({"pyproject.toml", ".gitignore", "main.c", "pkg/__init__.py", "vendor/lib/v.py",
                 "vendor/lib/__pycache__/v.cpython-311.pyc"});

@@ -3,21 +3,32 @@
 // what they hold, each entry's type, project and newest time, an age cut,
 // and what Git spared with what kept it.
 
+#include "errors.h"
 #include "list/cleanupsession.h"
+#include "list/runwording.h"
 #include "search/catalogue.h"
+#include "search/cmakebuildfolder.h"
 #include "search/filemask.h"
 #include "search/projectfinder.h"
 #include "support/gitrepo.h"
 #include "support/srctree.h"
 #include "support/temptree.h"
+#include "uniquefd.h"
 
 #include <QCoreApplication>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
 #include <fcntl.h>
+#include <fstream>
+#include <functional>
 #include <map>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using TestSupport::TempTree;
@@ -114,9 +125,11 @@ TEST(MarkerMasks, TheFirstMaskThatMatchesIsNamed) {
     EXPECT_EQ(dirs.directoryMatch("node_modules",
                                   [](const Glob& g) { return g.matches("package.json"); }),
               1);
-    EXPECT_EQ(dirs.markerMatch("build", [](const Glob& g) { return g.matches("cmakecache.TXT"); }),
-              2)
+    const auto holdsCache = [](const Glob& g) { return g.matches("cmakecache.TXT"); };
+    EXPECT_EQ(dirs.markerMatch("build", holdsCache, [] { return true; }), 2)
         << "letter case ignored, as every mask";
+    EXPECT_EQ(dirs.markerMatch("build", holdsCache, [] { return false; }), -1)
+        << "not a build folder by what CMake wrote";
 }
 
 // Each entry's project: the nearest folder at or above its own that holds
@@ -241,16 +254,16 @@ TEST(AllArtefacts, OlderThanKeepsExactlyWhatIsOlder) {
 TEST(AllArtefacts, ACMakeBuildFolderIsListedWholeAndItsSourcesNever) {
     TempTree t;
     t.file("proj/CMakeLists.txt");
-    t.file("proj/build/CMakeCache.txt", std::string(100, 'c'));
+    TestSupport::cmakeBuildFolder(t, "proj/build", "proj");
     t.file("proj/build/CMakeFiles/app.dir/main.o", std::string(5000, 'o'));
     t.file("proj/build/app", std::string(20000, 'a'));
     t.file("inplace/CMakeLists.txt");
     t.file("inplace/CMakeCache.txt");
     t.file("inplace/CMakeFiles/x.o");
     t.file("inplace/main.cpp");
-    t.file("repo/CMakeCache.txt");
+    TestSupport::cmakeBuildFolder(t, "repo", "proj");
     t.file("repo/.git/HEAD");
-    t.file(".hidden-build/CMakeCache.txt");
+    TestSupport::cmakeBuildFolder(t, ".hidden-build", "proj");
     CleanupSession session;
     ASSERT_FALSE(session.buildList(artefactsIn(t.path(""))));
     const std::vector<std::string> lines = listed(session.results(), t.path(""));
@@ -259,8 +272,371 @@ TEST(AllArtefacts, ACMakeBuildFolderIsListedWholeAndItsSourcesNever) {
               "inplace/CMakeFiles|CMake in-source builds");
     EXPECT_EQ(session.results().path(1).toStdString(), t.path("proj/build/"));
     EXPECT_EQ(session.results().files(1), 3);
-    EXPECT_EQ(session.results().size(1), 25100);
+    EXPECT_EQ(session.results().size(1),
+              25000 +
+                  std::int64_t(TestSupport::readAll(t.path("proj/build/CMakeCache.txt")).size()));
     EXPECT_EQ(session.results().typeName(1), "CMake build folders");
+}
+
+namespace {
+
+// Whether the file system the tree lies on keeps birth times, which tell
+// what CMake made from what was there before.
+bool keepsBirthTimes(const TempTree& t) {
+    struct statx sx;
+    return statx(AT_FDCWD, t.root().c_str(), 0, STATX_BTIME, &sx) == 0 &&
+           (sx.stx_mask & STATX_BTIME);
+}
+
+// Lets the clock file times are stamped with move on well past the slack
+// the rule allows, so that what is made next is clearly born later. (A
+// birth time cannot be set: it is the moment a file is made.)
+void aWhileLater() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+// What type 15 makes of the tree: the folders listed, and those a mask
+// took for their CMakeCache.txt that were kept, each with its finding and
+// (made before) the entry that was there before. Paths below the root,
+// without their "/".
+struct CMakeListing {
+    std::vector<std::string> listed;
+    std::map<std::string, std::pair<CMakeBuildFolder::Finding, std::string>> kept;
+};
+
+CMakeListing cmakeFoldersIn(const TempTree& t, CleanupSession& session) {
+    SearchRequest request =
+        SearchRequest::forTypes(fileTypeCatalogue(), {15}, QByteArray::fromStdString(t.root()));
+    request.filters.spareTracked = false;
+    CMakeListing out;
+    EXPECT_FALSE(session.buildList(request));
+    const auto below = [&](const QByteArray& path) {
+        std::string rel = path.toStdString().substr(t.root().size());
+        if (!rel.empty() && rel.back() == '/')
+            rel.pop_back();
+        return rel;
+    };
+    for (int i = 0; i < session.results().count(); ++i)
+        out.listed.push_back(below(session.results().path(i)));
+    for (const SparedEntry& e : session.sparedEntries())
+        if (e.cmake)
+            out.kept[below(e.path)] = {e.cmake->finding, e.cmake->entry};
+    EXPECT_EQ(size_t(session.notBuildFolders()), out.kept.size());
+    return out;
+}
+
+} // namespace
+
+// Which folders holding a CMakeCache.txt go whole: only one whose cache
+// names it as the build folder of sources elsewhere, holding nothing made
+// before CMake configured it. Each layout is made as CMake and its users
+// make it, files before a configure a while before CMakeFiles/.
+TEST(CMakeFolders, ListedOrNotListed) {
+    using F = CMakeBuildFolder::Finding;
+    using TestSupport::cmakeBuildFolder;
+    const struct {
+        const char* name;
+        std::function<void(TempTree&)> make;
+        std::vector<std::string> listed;
+        std::map<std::string, std::pair<F, std::string>> kept;
+    } cases[] = {
+        {"configured from inside a source folder (cd src && cmake ..)",
+         [](TempTree& t) {
+             t.file("p/CMakeLists.txt");
+             t.file("p/src/main.c");
+             aWhileLater();
+             cmakeBuildFolder(t, "p/src", "p");
+             t.file("p/src/Makefile");
+             t.file("p/src/cmake_install.cmake");
+         },
+         {},
+         {{"p/src", {F::MadeBefore, "main.c"}}}},
+        {"cmake -S . -B build, with what FetchContent put in _deps",
+         [](TempTree& t) {
+             t.file("p/CMakeLists.txt");
+             t.file("p/src/main.c");
+             aWhileLater();
+             cmakeBuildFolder(t, "p/build", "p");
+             t.file("p/build/Makefile");
+             t.file("p/build/_deps/dep-src/CMakeLists.txt");
+             t.file("p/build/_deps/dep-src/dep.c");
+             cmakeBuildFolder(t, "p/build/_deps/dep-subbuild", "p/build/_deps/dep-subbuild");
+             t.file("p/build/_deps/dep-subbuild/CMakeLists.txt");
+             t.file("p/build/app");
+         },
+         {"p/build"},
+         {}},
+        {"mkdir build && cd build && cmake ..",
+         [](TempTree& t) {
+             t.file("p/CMakeLists.txt");
+             t.dir("p/build");
+             aWhileLater();
+             cmakeBuildFolder(t, "p/build", "p");
+             t.file("p/build/Makefile");
+         },
+         {"p/build"},
+         {}},
+        {"CMake's file API queries an IDE wrote before the first configure",
+         [](TempTree& t) {
+             t.file("p/CMakeLists.txt");
+             t.file("p/build/.cmake/api/v1/query/client-ide/query.json");
+             aWhileLater();
+             cmakeBuildFolder(t, "p/build", "p");
+         },
+         {"p/build"},
+         {}},
+        {"a .cmake folder holding more than the file API's queries",
+         [](TempTree& t) {
+             t.file("p/CMakeLists.txt");
+             t.file("p/build/.cmake/api/v1/query/client-ide/query.json");
+             t.file("p/build/.cmake/notes.txt");
+             aWhileLater();
+             cmakeBuildFolder(t, "p/build", "p");
+         },
+         {},
+         {{"p/build", {F::MadeBefore, ".cmake"}}}},
+        {"a cache copied from another build folder",
+         [](TempTree& t) {
+             t.file("p/CMakeLists.txt");
+             cmakeBuildFolder(t, "p/build", "p");
+             t.dir("copy/CMakeFiles");
+             t.file("copy/CMakeCache.txt", TestSupport::readAll(t.path("p/build/CMakeCache.txt")));
+         },
+         {"p/build"},
+         {{"copy", {F::WrittenElsewhere, ""}}}},
+        {"a build folder moved since it was configured",
+         [](TempTree& t) {
+             t.file("p/CMakeLists.txt");
+             cmakeBuildFolder(t, "p/old", "p");
+             ASSERT_EQ(rename(t.path("p/old").c_str(), t.path("p/moved").c_str()), 0);
+         },
+         {},
+         {{"p/moved", {F::WrittenElsewhere, ""}}}},
+        {"configured in place, its CMakeLists.txt there (the mask takes it not)",
+         [](TempTree& t) {
+             cmakeBuildFolder(t, "q", "q");
+             t.file("q/CMakeLists.txt");
+         },
+         {},
+         {}},
+        {"configured in place, its CMakeLists.txt gone since",
+         [](TempTree& t) { cmakeBuildFolder(t, "q", "q"); },
+         {},
+         {{"q", {F::SourcesHere, ""}}}},
+        {"the sources inside it (cmake -S src -B .)",
+         [](TempTree& t) {
+             cmakeBuildFolder(t, "r", "r/src");
+             t.file("r/src/CMakeLists.txt");
+         },
+         {},
+         {{"r", {F::SourcesInside, ""}}}},
+        {"no CMakeFiles to tell when it was configured",
+         [](TempTree& t) {
+             t.file("p/CMakeLists.txt");
+             t.file("s/CMakeCache.txt", TestSupport::cmakeCacheText(t.path("s"), t.path("p")));
+         },
+         {},
+         {{"s", {F::NoCMakeFiles, ""}}}},
+        {"a cache that names no folders",
+         [](TempTree& t) {
+             t.dir("u/CMakeFiles");
+             t.file("u/CMakeCache.txt",
+                    "# This is the CMakeCache file.\nCMAKE_BUILD_TYPE:STRING=\n");
+         },
+         {},
+         {{"u", {F::NoRecord, ""}}}},
+        {"a cache larger than CMake writes one",
+         [](TempTree& t) {
+             t.file("p/CMakeLists.txt");
+             cmakeBuildFolder(t, "v", "p");
+             std::ofstream(t.path("v/CMakeCache.txt"), std::ios::app)
+                 << std::string(CMakeBuildFolder::kCacheLimit, '#');
+         },
+         {},
+         {{"v", {F::CacheUnreadable, ""}}}},
+        {"a link for a cache",
+         [](TempTree& t) {
+             t.file("p/CMakeLists.txt");
+             cmakeBuildFolder(t, "p/build", "p");
+             t.dir("x/CMakeFiles");
+             t.link("x/CMakeCache.txt", t.path("p/build/CMakeCache.txt"));
+         },
+         {"p/build"},
+         {{"x", {F::CacheUnreadable, ""}}}},
+        {"a FIFO for a cache: no file, so no folder the mask takes",
+         [](TempTree& t) {
+             t.dir("w/CMakeFiles");
+             t.fifo("w/CMakeCache.txt");
+         },
+         {},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTree t;
+        if (!keepsBirthTimes(t))
+            GTEST_SKIP() << "the temporary folder's file system keeps no birth times";
+        c.make(t);
+        CleanupSession session;
+        const CMakeListing found = cmakeFoldersIn(t, session);
+        EXPECT_EQ(found.listed, c.listed);
+        EXPECT_EQ(found.kept, c.kept);
+    }
+}
+
+// Why a folder was kept is said in words, with the entry that was there
+// before and the sources CMake was configured from.
+TEST(CMakeFolders, WhyAFolderWasKeptIsSaid) {
+    TempTree t;
+    if (!keepsBirthTimes(t))
+        GTEST_SKIP() << "the temporary folder's file system keeps no birth times";
+    t.file("p/CMakeLists.txt");
+    t.file("p/src/main.c");
+    aWhileLater();
+    TestSupport::cmakeBuildFolder(t, "p/src", "p");
+    CleanupSession session;
+    cmakeFoldersIn(t, session);
+    ASSERT_EQ(session.sparedEntries().size(), 1u);
+    EXPECT_EQ(sparedEntryText(session.sparedEntries()[0]),
+              QString::fromStdString("spared " + t.path("p/src/") +
+                                     ": CMake was configured here from " + t.path("p") +
+                                     ", but main.c was there before"));
+    EXPECT_EQ(sparedText(0, 0, session.notBuildFolders()),
+              "Spared: 1 folder that may hold sources");
+    EXPECT_EQ(
+        sparedText(2, 1, 3),
+        "Spared: 2 tracked, 1 that Git could not tell about, 3 folders that may hold sources");
+    EXPECT_EQ(session.spared(), 0) << "Git spared nothing";
+}
+
+// A cache that cannot be read keeps its folder, whatever stands in its
+// place by the time it is read: nothing waits on a FIFO, nothing larger
+// than a cache is read, no link is followed.
+TEST(CMakeFolders, ACacheThatCannotBeReadKeepsTheFolder) {
+    using TestSupport::cmakeBuildFolder;
+    const struct {
+        const char* name;
+        std::function<void(TempTree&)> cache; // puts something in b/CMakeCache.txt's place
+        std::error_code error;
+    } cases[] = {
+        {"a FIFO", [](TempTree& t) { t.fifo("b/CMakeCache.txt"); }, Errc::NotRegularFile},
+        {"a link to a cache",
+         [](TempTree& t) {
+             cmakeBuildFolder(t, "other", "p");
+             t.link("b/CMakeCache.txt", t.path("other/CMakeCache.txt"));
+         },
+         std::make_error_code(std::errc::too_many_symbolic_link_levels)},
+        {"a folder", [](TempTree& t) { t.dir("b/CMakeCache.txt"); },
+         std::make_error_code(std::errc::is_a_directory)},
+        {"a cache larger than CMake writes one",
+         [](TempTree& t) {
+             t.file("b/CMakeCache.txt", TestSupport::cmakeCacheText(t.path("b"), t.path("p")) +
+                                            std::string(CMakeBuildFolder::kCacheLimit, '#'));
+         },
+         std::make_error_code(std::errc::file_too_large)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTree t;
+        t.file("p/CMakeLists.txt");
+        t.dir("b/CMakeFiles");
+        c.cache(t);
+        const UniqueFd folder(::open(t.path("b").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        ASSERT_TRUE(folder.isValid());
+        const CMakeBuildFolder::Verdict v = CMakeBuildFolder::check(folder.get());
+        EXPECT_EQ(v.finding, CMakeBuildFolder::Finding::CacheUnreadable);
+        EXPECT_EQ(v.error, c.error) << v.error.message();
+    }
+    EXPECT_EQ(notBuildFolderText({CMakeBuildFolder::Finding::CacheUnreadable, "", "",
+                                  std::make_error_code(std::errc::too_many_symbolic_link_levels)}),
+              "its CMakeCache.txt is a symbolic link");
+}
+
+// The two lines of a cache that count, as CMake writes them; a cache that
+// says two things about either names nothing.
+TEST(CMakeFolders, TheLinesOfTheCacheThatCount) {
+    const struct {
+        const char* name;
+        std::string cache;
+        bool named;
+        const char* cacheFileDir;
+        const char* home;
+    } cases[] = {
+        {"both",
+         "X:STRING=1\nCMAKE_CACHEFILE_DIR:INTERNAL=/p/b\nCMAKE_HOME_DIRECTORY:INTERNAL=/p\n", true,
+         "/p/b", "/p"},
+        {"line ends of CR LF, no last line end",
+         "CMAKE_HOME_DIRECTORY:INTERNAL=/p\r\nCMAKE_CACHEFILE_DIR:INTERNAL=/p/b", true, "/p/b",
+         "/p"},
+        {"blanks kept in paths",
+         "CMAKE_CACHEFILE_DIR:INTERNAL=/my p/b \nCMAKE_HOME_DIRECTORY:INTERNAL=/my p\n", true,
+         "/my p/b ", "/my p"},
+        {"the same line twice",
+         "CMAKE_CACHEFILE_DIR:INTERNAL=/p/b\nCMAKE_CACHEFILE_DIR:INTERNAL=/p/b\n"
+         "CMAKE_HOME_DIRECTORY:INTERNAL=/p\n",
+         true, "/p/b", "/p"},
+        {"two folders configured",
+         "CMAKE_CACHEFILE_DIR:INTERNAL=/p/b\nCMAKE_CACHEFILE_DIR:INTERNAL=/q/b\n"
+         "CMAKE_HOME_DIRECTORY:INTERNAL=/p\n",
+         false, "", ""},
+        {"no sources", "CMAKE_CACHEFILE_DIR:INTERNAL=/p/b\n", false, "", ""},
+        {"empty sources", "CMAKE_CACHEFILE_DIR:INTERNAL=/p/b\nCMAKE_HOME_DIRECTORY:INTERNAL=\n",
+         false, "", ""},
+        {"another type", "CMAKE_CACHEFILE_DIR:STRING=/p/b\nCMAKE_HOME_DIRECTORY:INTERNAL=/p\n",
+         false, "", ""},
+        {"inside a comment",
+         "//CMAKE_CACHEFILE_DIR:INTERNAL=/p/b\nCMAKE_HOME_DIRECTORY:INTERNAL=/p\n", false, "", ""},
+        {"nothing", "", false, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string cacheFileDir, home;
+        ASSERT_EQ(CMakeBuildFolder::readRecord(c.cache, cacheFileDir, home), c.named);
+        if (c.named) {
+            EXPECT_EQ(cacheFileDir, c.cacheFileDir);
+            EXPECT_EQ(home, c.home);
+        }
+    }
+}
+
+// CMake itself, where it is installed: a build folder made with -S . -B
+// (FetchContent's _deps inside) and one made with mkdir build && cd build
+// && cmake .. go whole; a source folder configured from inside does not.
+TEST(CMakeFolders, AsCMakeItselfLeavesThem) {
+    const QString cmake = QStandardPaths::findExecutable(QStringLiteral("cmake"));
+    if (cmake.isEmpty())
+        GTEST_SKIP() << "cmake is not installed";
+    TempTree t;
+    if (!keepsBirthTimes(t))
+        GTEST_SKIP() << "the temporary folder's file system keeps no birth times";
+    t.file("p/CMakeLists.txt", "cmake_minimum_required(VERSION 3.14)\n"
+                               "project(p NONE)\n"
+                               "include(FetchContent)\n"
+                               "FetchContent_Declare(dep URL ${CMAKE_SOURCE_DIR}/dep.tar)\n"
+                               "FetchContent_MakeAvailable(dep)\n");
+    t.file("p/dep/CMakeLists.txt", "project(dep NONE)\n");
+    t.file("p/src/main.c", "int main(void) { return 0; }\n");
+    const auto run = [&](const std::string& dir, const QStringList& args) {
+        QProcess process;
+        process.setWorkingDirectory(QString::fromStdString(t.path(dir)));
+        process.start(cmake, args);
+        const bool ran = process.waitForFinished(120000) &&
+                         process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        EXPECT_TRUE(ran) << dir << ": " << process.readAllStandardError().toStdString();
+    };
+    run("p", {"-E", "tar", "cf", "dep.tar", "dep"});
+    aWhileLater();
+    run("p", {"-Wno-dev", "-S", ".", "-B", "build"});
+    run("p/src", {"-Wno-dev", ".."});
+    t.dir("p/b2");
+    aWhileLater();
+    run("p/b2", {"-Wno-dev", ".."});
+    ASSERT_TRUE(TestSupport::exists(t.path("p/build/_deps")));
+    CleanupSession session;
+    const CMakeListing found = cmakeFoldersIn(t, session);
+    EXPECT_EQ(found.listed, (std::vector<std::string>{"p/b2", "p/build"}));
+    EXPECT_EQ(found.kept, (std::map<std::string, std::pair<CMakeBuildFolder::Finding, std::string>>{
+                              {"p/src", {CMakeBuildFolder::Finding::MadeBefore, "main.c"}}}));
 }
 
 // Git sparing names each spared entry and what kept it.

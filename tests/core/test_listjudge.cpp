@@ -9,18 +9,23 @@
 #include "list/listjudge.h"
 #include "list/runwording.h"
 #include "support/scriptedquestions.h"
+#include "support/srctree.h"
 #include "support/temptree.h"
+#include "uniquefd.h"
 
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace Varnolt;
 using TestSupport::exists;
@@ -220,6 +225,70 @@ TEST(ListJudge, SkipFoldersAndMasksAreAskedAgainOnThePath) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.rel);
         EXPECT_EQ(judge.entry(AT_FDCWD, row.rel, row.folder, st), row.expected);
+    }
+}
+
+// A folder listed for the CMakeCache.txt it holds goes only while CMake's
+// own files still show a build folder made apart from its sources: a
+// source file moved into it after Build List keeps it, and the rule asked
+// again on its own (by a judge of a list built after the change) says so.
+TEST(ListJudge, AFolderNamedByItsCMakeCacheIsJudgedAgainByWhatCMakeWrote) {
+    const QStringList masks{"*/%CMakeCache.txt%!CMakeLists.txt"};
+    const auto plant = [](TempTree& t) {
+        t.file("notes.txt", "written before CMake ran");
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        t.file("s/p/CMakeLists.txt");
+        TestSupport::cmakeBuildFolder(t, "s/p/build", "s/p");
+        t.file("s/p/build/app", "program");
+    };
+    {
+        TempTree t;
+        plant(t);
+        CleanupSession session;
+        ASSERT_FALSE(session.buildList(TestSupport::search(t.path("s"), masks)));
+        ASSERT_EQ(session.filesListed(), 1);
+        ASSERT_EQ(rename(t.path("notes.txt").c_str(), t.path("s/p/build/notes.txt").c_str()), 0);
+        const DeleteSummary summary = deleteAs(session, Scope::DeleteAll);
+        EXPECT_EQ(summary.keptChanged, 1);
+        EXPECT_EQ(summary.deleted, 0);
+        EXPECT_EQ(TestSupport::readAll(t.path("s/p/build/notes.txt")), "written before CMake ran");
+        EXPECT_TRUE(exists(t.path("s/p/build/app")));
+    }
+    const struct {
+        const char* name;
+        std::function<void(TempTree&)> change;
+        std::error_code expected;
+    } changes[] = {
+        {"nothing", [](TempTree&) {}, {}},
+        {"a file made in it since (the change time tells of that one)",
+         [](TempTree& t) { t.file("s/p/build/new.o"); },
+         {}},
+        {"a file from before moved in",
+         [](TempTree& t) {
+             ASSERT_EQ(rename(t.path("notes.txt").c_str(), t.path("s/p/build/notes.txt").c_str()),
+                       0);
+         },
+         Errc::NoLongerListed},
+        {"its CMakeFiles gone",
+         [](TempTree& t) { ASSERT_EQ(rmdir(t.path("s/p/build/CMakeFiles").c_str()), 0); },
+         Errc::NoLongerListed},
+        {"its cache written for another folder",
+         [](TempTree& t) {
+             t.file("s/p/build/CMakeCache.txt",
+                    TestSupport::cmakeCacheText(t.path("s/p/other"), t.path("s/p")));
+         },
+         Errc::NoLongerListed},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        TempTree t;
+        plant(t);
+        c.change(t);
+        const ListJudge judge(masks, ListFilters(), ListJudge::now());
+        const UniqueFd dir(::open(t.path("s/p").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        struct stat st {};
+        ASSERT_EQ(stat(t.path("s/p/build").c_str(), &st), 0);
+        EXPECT_EQ(judge.entry(dir.get(), "p/build", true, st), c.expected);
     }
 }
 

@@ -298,6 +298,40 @@ TEST(ProfileValues, OwnFileTypesSplitAtTheLastBar) {
     }
 }
 
+// An own type's description comes back from the settings file exactly as
+// the editor handed it over: blanks at either end, quotes and bars kept,
+// whatever else is written to the file afterwards.
+TEST(ProfileValues, OwnFileTypeDescriptionsReadBackAsWritten) {
+    const struct {
+        const char* description;
+        const char* line; // as it stands in the file
+    } cases[] = {
+        {"  indented", "Type1=\"  indented|*.x\""},
+        {"\tafter a tab", "Type1=\"\tafter a tab|*.x\""},
+        {"  both ends  ", "Type1=\"  both ends  |*.x\""},
+        {"\"  quoted\"", "Type1=\"  quoted\"|*.x"},
+        {" \"a\" | b ", "Type1=\" \"a\" | b |*.x\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.description);
+        TempTree t;
+        const QString file = QString::fromStdString(t.path("s.INI"));
+        const Varnolt::FileType typed{QString::fromUtf8(c.description), "*.x"};
+        ASSERT_EQ(Varnolt::Settings(file).writeFileTypes({typed}), QString());
+        EXPECT_NE(readAll(t.path("s.INI")).find(std::string("\n") + c.line + "\n"),
+                  std::string::npos)
+            << readAll(t.path("s.INI"));
+        // Other settings written since leave the line as it is.
+        IniFile(file).writeString("Options", "Exclude", " vendor ");
+        QStringList skipped;
+        const std::vector<Varnolt::FileType> read = Varnolt::Settings(file).readFileTypes(skipped);
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_EQ(read[0].description, typed.description);
+        EXPECT_EQ(read[0].masks, typed.masks);
+        EXPECT_EQ(Varnolt::Settings(file).readFileTypeEntries()[0].description, typed.description);
+    }
+}
+
 TEST(ProfileFile, MatchesNamesWithoutCaseAndIgnoresBlanks) {
     TempTree t;
     writeAll(t.path("s.INI"), "; a comment\n[startlocation]\n  directory =  /home/ann/My Work  \n");

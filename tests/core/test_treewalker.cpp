@@ -8,6 +8,7 @@
 #include "errors.h"
 #include "search/treewalker.h"
 #include "support/ownfilesystem.h"
+#include "support/srctree.h"
 #include "support/temptree.h"
 #include "support/unprivileged.h"
 
@@ -57,6 +58,12 @@ public:
         failed[std::string(dir)] = error;
     }
     void step() override { ++steps; }
+    void notBuildFolder(int, std::string_view dir, std::string_view name,
+                        const CMakeBuildFolder::Verdict& why) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        notBuilt[dir.empty() ? std::string(name) : std::string(dir) + "/" + std::string(name)] =
+            why.finding;
+    }
 
     std::vector<std::string> sorted() const {
         std::vector<std::string> out = events;
@@ -68,6 +75,7 @@ public:
     std::vector<std::string> events;
     std::map<std::string, FileFacts> facts;
     std::map<std::string, std::error_code> failed;
+    std::map<std::string, CMakeBuildFolder::Finding> notBuilt;
     std::function<void(const std::string&)> onEnter, onFile;
     std::atomic<int> steps{0};
 };
@@ -714,19 +722,22 @@ TEST(TreeWalker, DirectoryMasksListWholeDirectoriesOnce) {
 TEST(TreeWalker, FoldersListedForWhatTheyHold) {
     TempTree t;
     t.file("src/proj/CMakeLists.txt");
-    t.file("src/proj/build/CMakeCache.txt");
+    TestSupport::cmakeBuildFolder(t, "src/proj/build", "src/proj");
     t.file("src/proj/build/CMakeFiles/x.o");
     t.file("src/proj/build/app.o");
     t.file("inplace/CMakeLists.txt");
     t.file("inplace/CMakeCache.txt");
     t.file("inplace/CMakeFiles/y.o");
-    t.file("outer/CMakeCache.txt");
-    t.file("outer/inner/CMakeCache.txt");
+    TestSupport::cmakeBuildFolder(t, "outer", "src/proj");
+    TestSupport::cmakeBuildFolder(t, "outer/inner", "src/proj");
+    // CMake writes its cache by that name alone: a folder holding a
+    // "cmakecache.TXT" is taken by the mask, then kept as no build folder.
     t.file("Case/cmakecache.TXT");
+    t.file("Mark/MARKER.txt");
     t.dir("dirmark/CMakeCache.txt");
-    t.file("withgit/CMakeCache.txt");
+    TestSupport::cmakeBuildFolder(t, "withgit", "src/proj");
     t.file("withgit/.git/HEAD");
-    t.file(".hb/CMakeCache.txt");
+    TestSupport::cmakeBuildFolder(t, ".hb", "src/proj");
     t.file(".hb/z.o");
     const std::string cmake = "*/%CMakeCache.txt%!CMakeLists.txt";
     const struct {
@@ -740,12 +751,13 @@ TEST(TreeWalker, FoldersListedForWhatTheyHold) {
          "",
          {cmake},
          true,
-         {"F Case", "F outer", "F src/proj/build"}},
+         {"F outer", "F src/proj/build"}},
         {"with a file mask: files outside what goes whole",
          "",
          {"*.o", cmake},
          true,
-         {"F Case", "F inplace/CMakeFiles/y.o", "F outer", "F src/proj/build"}},
+         {"F inplace/CMakeFiles/y.o", "F outer", "F src/proj/build"}},
+        {"letter case ignored", "", {"*/%marker.TXT"}, true, {"F Mark"}},
         {"a hidden folder by a mask that starts with a period",
          "",
          {".hb/%CMakeCache.txt"},
@@ -771,8 +783,50 @@ TEST(TreeWalker, FoldersListedForWhatTheyHold) {
     Recorder rec;
     ASSERT_FALSE(walk(t.root(), rec, {cmake}));
     EXPECT_EQ(rec.facts["src/proj/build"].files, 3);
+    EXPECT_EQ(rec.notBuilt, (std::map<std::string, CMakeBuildFolder::Finding>{
+                                {"Case", CMakeBuildFolder::Finding::CacheUnreadable}}));
     EXPECT_EQ(std::count(rec.events.begin(), rec.events.end(), "D .hb"), 0)
         << "a hidden folder is read for what it holds, never searched";
+}
+
+// A file system that keeps no birth times (ramfs) cannot tell what was in a
+// folder before CMake configured it: a folder named by its CMakeCache.txt
+// there is kept, and said so; the same folder on one that keeps them
+// (tmpfs) goes whole.
+TEST(TreeWalker, WithoutBirthTimesACMakeFolderIsKept) {
+    TempTree t;
+    t.dir("tmp");
+    t.dir("ram");
+    const int result = TestSupport::runOnOwnFileSystem(t.path("tmp"), [&] {
+        if (mount("varnolt-test2", t.path("ram").c_str(), "ramfs", 0, nullptr) != 0)
+            return TestSupport::kNoOwnFileSystem;
+        for (const char* top : {"tmp", "ram"}) {
+            const std::string p = std::string(top) + "/p";
+            t.file(p + "/CMakeLists.txt");
+            TestSupport::cmakeBuildFolder(t, p + "/build", p);
+            t.file(p + "/build/Makefile");
+        }
+        Recorder rec;
+        if (walk(t.root(), rec, {"*/%CMakeCache.txt%!CMakeLists.txt"}))
+            return 3;
+        std::vector<std::string> found;
+        for (const std::string& e : rec.sorted())
+            if (e[0] == 'F')
+                found.push_back(e);
+        const std::map<std::string, CMakeBuildFolder::Finding> kept = {
+            {"ram/p/build", CMakeBuildFolder::Finding::NoBirthTimes}};
+        if (found != std::vector<std::string>{"F tmp/p/build"} || rec.notBuilt != kept) {
+            for (const auto& e : found)
+                std::fprintf(stderr, "found %s\n", e.c_str());
+            for (const auto& [dir, finding] : rec.notBuilt)
+                std::fprintf(stderr, "kept %s: %d\n", dir.c_str(), int(finding));
+            return 1;
+        }
+        return 0;
+    });
+    if (result == TestSupport::kNoOwnFileSystem)
+        GTEST_SKIP() << "no mount namespace for file systems of the test's own";
+    EXPECT_EQ(result, 0);
 }
 
 // Links inside a directory listed whole are counted as themselves, never

@@ -49,16 +49,19 @@ std::vector<SourceTreeEntry> makeSourceTree(TempTree& tree, const std::string& r
             file("src/main.rs", 800);
             artefact("target", "Build output of Cargo and Maven", 30, 8192);
             break;
-        case 2:
-            // Configured out of the source tree, and once in it: the build
-            // folder goes whole, the sources never.
+        case 2: {
+            // Configured out of the source tree: the build folder goes
+            // whole, the sources never.
             file("CMakeLists.txt", 300);
             file("main.cpp", 600);
-            file("build/CMakeCache.txt", 1000);
+            cmakeBuildFolder(tree, project + "/build", project);
+            const std::string cache = project + "/build/CMakeCache.txt";
+            made.push_back(cache);
             artefact("build", "CMake build folders", 25, 16384);
             out.back().files += 1;
-            out.back().bytes += 1000;
+            out.back().bytes += static_cast<std::int64_t>(readAll(tree.path(cache)).size());
             break;
+        }
         case 3:
             file("pyproject.toml", 200);
             file("pkg/mod.py", 300);
@@ -84,6 +87,32 @@ std::vector<SourceTreeEntry> makeSourceTree(TempTree& tree, const std::string& r
     std::sort(out.begin(), out.end(),
               [](const SourceTreeEntry& a, const SourceTreeEntry& b) { return a.rel < b.rel; });
     return out;
+}
+
+std::string cmakeCacheText(const std::string& cacheFileDir, const std::string& home) {
+    return "# This is the CMakeCache file.\n"
+           "CMAKE_BUILD_TYPE:STRING=Debug\n"
+           "//Value Computed by CMake.\n"
+           "CMAKE_PROJECT_NAME:STATIC=app\n"
+           "########################\n"
+           "# INTERNAL cache entries\n"
+           "########################\n"
+           "CMAKE_CACHEFILE_DIR:INTERNAL=" +
+           cacheFileDir +
+           "\n"
+           "CMAKE_HOME_DIRECTORY:INTERNAL=" +
+           home + "\n";
+}
+
+void cmakeBuildFolder(TempTree& tree, const std::string& build, const std::string& sources) {
+    const auto withoutSlash = [](std::string path) {
+        while (path.size() > 1 && path.back() == '/')
+            path.pop_back();
+        return path;
+    };
+    tree.dir(build + "/CMakeFiles");
+    tree.file(build + "/CMakeCache.txt",
+              cmakeCacheText(withoutSlash(tree.path(build)), withoutSlash(tree.path(sources))));
 }
 
 } // namespace TestSupport

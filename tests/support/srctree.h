@@ -31,4 +31,14 @@ std::vector<SourceTreeEntry> makeSourceTree(TempTree& tree, const std::string& r
                                             int projects = 20,
                                             std::int64_t newestTime = 1760000000);
 
+// Makes build a folder CMake configured from sources (both relative to the
+// tree's root), as CMake leaves one: CMakeFiles/ first, then a
+// CMakeCache.txt holding the two lines that name the folders. What the
+// test puts in it afterwards is made after CMake configured it.
+void cmakeBuildFolder(TempTree& tree, const std::string& build, const std::string& sources);
+
+// A CMakeCache.txt's text naming cacheFileDir as the folder configured and
+// home as its sources, among lines of the kind CMake writes.
+std::string cmakeCacheText(const std::string& cacheFileDir, const std::string& home);
+
 } // namespace TestSupport

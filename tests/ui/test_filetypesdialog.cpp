@@ -132,6 +132,42 @@ TEST(FileTypesDialog, AnAddedTypeIsWrittenAndShownInTheTypeBox) {
     EXPECT_TRUE(f.boxes.shown.empty());
 }
 
+// A description is kept as typed, blanks at its ends included: in the
+// list, in the settings file, and in the dialog and the type box of the
+// window started again on that file.
+TEST(FileTypesDialog, ADescriptionIsKeptAsTyped) {
+    const QString typed = QStringLiteral("  indented  ");
+    WindowFixture f;
+    f.writeIni("[FileMask]\nIndex=3\n");
+    MainWindow& w = f.create();
+    QString row;
+    ASSERT_TRUE(inDialog(w, [&](QDialog&, DialogControls& c) {
+        c.add->click();
+        DialogControls::type(c.description, typed);
+        DialogControls::type(c.masks, "*.x");
+        row = c.rows(0).value(0);
+        c.ok->click();
+    }));
+    EXPECT_EQ(row, typed);
+    EXPECT_NE(f.readIni().find("[FileTypes]\nType1=\"  indented  |*.x\"\n"), std::string::npos)
+        << f.readIni();
+    EXPECT_EQ(typeBoxItems(w, kBuiltIn), QStringList{typed});
+    f.destroy();
+
+    MainWindow& again = f.create();
+    EXPECT_EQ(typeBoxItems(again, kBuiltIn), QStringList{typed});
+    QString field;
+    QStringList rows;
+    ASSERT_TRUE(inDialog(again, [&](QDialog&, DialogControls& c) {
+        field = c.description->text();
+        rows = c.rows(0);
+        c.ok->click(); // saved again unchanged
+    }));
+    EXPECT_EQ(field, typed);
+    EXPECT_EQ(rows, QStringList{typed});
+    EXPECT_NE(f.readIni().find("Type1=\"  indented  |*.x\"\n"), std::string::npos);
+}
+
 // Masks that cannot be used keep OK disabled, and the dialog says why
 // beside the entry and under the fields; masks that match every name are
 // kept, noted as for searching only. An entry the file holds that cannot

@@ -13,12 +13,15 @@
 
 #include <QAbstractItemView>
 #include <QHeaderView>
+#include <QLabel>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
 #include <set>
+#include <thread>
 
 using namespace Varnolt;
 using TestSupport::exists;
@@ -157,6 +160,43 @@ TEST(WholeSource, TheAgeFieldKeepsWhatIsOlder) {
     EXPECT_LT(older, expected.size());
     f.destroy();
     EXPECT_NE(f.readIni().find("OlderThan=10\n"), std::string::npos);
+}
+
+// A folder CMake was configured from inside is kept, counted on the
+// counters row and named in the spared box with why.
+TEST(WholeSource, TheSparedBoxSaysWhyACMakeFolderWasKept) {
+    WindowFixture f;
+    f.home.file("start/p/CMakeLists.txt");
+    f.home.file("start/p/src/main.c");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // then CMake ran
+    TestSupport::cmakeBuildFolder(f.home, "start/p/src", "start/p");
+    MainWindow& w = f.create(f.home.path("start"));
+    showActive(w);
+    const MainWindowControls c = ui(w);
+    c.fileMask1->setChosen({15}, 15);
+    QTest::keyClick(&w, Qt::Key_B, Qt::AltModifier);
+    ASSERT_TRUE(waitIdle(w));
+    EXPECT_EQ(w.session().results().count(), 0);
+    auto* spared = w.findChild<QLabel*>("lblSpared");
+    ASSERT_NE(spared, nullptr);
+    EXPECT_TRUE(spared->isVisible());
+    EXPECT_EQ(spared->text(), "Spared: 1 folder that may hold sources");
+    QPushButton* show = w.findChild<QPushButton*>("btnSpared");
+    ASSERT_NE(show, nullptr);
+    ASSERT_TRUE(show->isVisible());
+    QStringList rows;
+    QString title;
+    TestSupport::whenModalShown<QWidget>([&](QWidget* dialog) {
+        auto* table = dialog ? dialog->findChild<QTreeWidget*>("sparedEntries") : nullptr;
+        title = dialog ? dialog->windowTitle() : QString();
+        for (int i = 0; table && i < table->topLevelItemCount(); ++i)
+            rows << table->topLevelItem(i)->text(0) + " | " + table->topLevelItem(i)->text(1);
+    });
+    QTest::keyClick(&w, Qt::Key_W, Qt::AltModifier);
+    EXPECT_EQ(title, "Spared");
+    EXPECT_EQ(rows, QStringList{QString::fromStdString(
+                        f.home.path("start/p/src/") + " | CMake was configured here from " +
+                        f.home.path("start/p") + ", but main.c was there before")});
 }
 
 // What Git spared is a click away, with the tracked file that spared it.

@@ -45,6 +45,7 @@
 #include "resultlistview.h"
 #include "support/fakeprinter.h"
 #include "support/gitrepo.h"
+#include "support/srctree.h"
 #include "support/temptree.h"
 #include "support/windowfixture.h"
 
@@ -936,7 +937,7 @@ void Sequence::build() {
         }
     // A CMake build folder beside its sources' folder, and one configured
     // in the sources, which never goes whole.
-    m_home.file("proj/start/d/e/build/CMakeCache.txt");
+    TestSupport::cmakeBuildFolder(m_home, "proj/start/d/e/build", "proj/start/d/e");
     m_home.file("proj/start/d/e/build/CMakeFiles/x.o");
     m_home.file("proj/start/a/CMakeLists.txt");
     m_home.file("proj/start/a/CMakeCache.txt");
