@@ -291,9 +291,9 @@ namespace {
 // Whether a folder on the way back may be used: the user's own, or root's
 // where no other user may write to it. A sticky folder (/tmp) lets others
 // add entries but not take or replace what is not theirs, so the way may
-// pass through it; the folder an entry goes into must be closed to others
-// all the same, or another user's entry could stand beside it, and its
-// name be taken back from there by anyone who made the folder again.
+// pass through it; but an entry never goes back into a folder others may
+// add to: that is no place of the user's, and what others put beside it
+// there could be taken for it.
 std::error_code trustedFolder(const struct stat& st, bool entryGoesInto) {
     if (st.st_uid == ::geteuid())
         return {};

@@ -1265,6 +1265,17 @@ TEST(Undo, TheQuestionAndTheSummarySayWhatComesBack) {
               "Put back 1 entry (1.2 kB). Kept in the trash, their place being taken: 1.");
     EXPECT_EQ(notRestoredText(outcome.notRestored[0]),
               "/w/node_modules stays in the trash: something else is in its place.");
+    // A folder on the way that keeps an entry is named with why.
+    const NotRestored theirs{record.entries[0], RestoreProblem::Failed, Errc::FolderOfAnotherUser,
+                             "/tmp/w"};
+    EXPECT_EQ(notRestoredText(theirs),
+              "/w/a.bak stays in the trash: /tmp/w on its way belongs to another user.");
+    const NotRestored open{record.entries[0], RestoreProblem::Failed, Errc::FolderWritableByOthers,
+                           "/tmp"};
+    EXPECT_EQ(notRestoredText(open),
+              "/w/a.bak stays in the trash: other users may write to /tmp on its way.");
+    outcome.notRestored = {theirs};
+    EXPECT_EQ(restoreSummaryText(outcome), "Put back 1 entry (1.2 kB). Could not be put back: 1.");
 }
 
 } // namespace
