@@ -154,7 +154,7 @@ RestoreOutcome CleanupSession::undoLastCleanUp(const UndoRecord* agreed,
                                                const std::atomic<bool>* stop) {
     if (isBusy() || m_undoRecordPath.empty())
         return {};
-    m_restore = undoRecordedCleanUp(m_undoRecordPath, {agreed, stop, m_stepHook});
+    m_restore = undoRecordedCleanUp(m_undoRecordPath, {agreed, stop, m_undoStepHook});
     return m_restore;
 }
 
@@ -167,7 +167,7 @@ void CleanupSession::startUndo(std::optional<UndoRecord> agreed) {
     startOnThread(
         this, m_undoThread,
         [path = m_undoRecordPath, agreed = std::move(agreed), stop = m_undoStop,
-         step = m_stepHook] {
+         step = m_undoStepHook] {
             return undoRecordedCleanUp(path, {agreed ? &*agreed : nullptr, stop.get(), step});
         },
         [this](const RestoreOutcome& outcome) {

@@ -164,10 +164,12 @@ public:
     int removeRows(const std::vector<bool>& rows);
 
     // Called on the run's thread after each directory searched, each file
-    // found, each entry visited by a deletion and each entry Undo tried,
-    // for the runs started after: tests pause there, or change the tree
-    // between two steps.
+    // found and each entry visited by a deletion, for the runs started
+    // after: tests pause there, or change the tree between two steps.
     void setStepHook(std::function<void()> hook) { m_stepHook = std::move(hook); }
+    // Called on Undo's thread after each entry it tried, for the Undos
+    // started after (UndoControl::step).
+    void setUndoStepHook(std::function<void()> hook) { m_undoStepHook = std::move(hook); }
 
 signals:
     // The list or the counters changed while a run goes on (at most every
@@ -221,7 +223,7 @@ private:
     // an unexpected failure said of itself.
     std::error_code m_refreshFailure;
     std::string m_refreshDetail;
-    std::function<void()> m_stepHook;
+    std::function<void()> m_stepHook, m_undoStepHook;
     std::string m_undoRecordPath;
     RestoreOutcome m_restore;
     std::thread m_undoThread;

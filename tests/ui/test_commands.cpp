@@ -760,7 +760,8 @@ TEST(Undo, CancelStopsTheWindowsUndo) {
     {
         // Held after its fifth entry, Cancel is pressed.
         int steps = 0;
-        RunGate gate(w.session(), [&steps] { return ++steps == 5; });
+        RunGate gate(
+            w.session(), [&steps] { return ++steps == 5; }, RunGate::Steps::OfUndo);
         f.boxes.script = {QMessageBox::Yes};
         QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
         ASSERT_TRUE(gate.waitPaused());
