@@ -565,12 +565,48 @@ std::string undoRecordPath(const Settings& settings) {
     return UndoRecord::pathBeside(QFile::encodeName(settings.fileName()).toStdString());
 }
 
+// The answer to a question on the terminal, one line of standard input (its
+// first bytes), or nothing when standard input ends or a termination signal
+// asks to stop. The signal is looked for between short waits, so that one
+// that comes just before the wait begins is not missed.
+std::optional<QByteArray> answerOnTerminal() {
+    QByteArray answer;
+    for (;;) {
+        if (StopOnSignals::requested.load())
+            return std::nullopt;
+        pollfd in{STDIN_FILENO, POLLIN, 0};
+        const int ready = poll(&in, 1, 50);
+        if (ready < 0 && errno != EINTR)
+            return std::nullopt;
+        if (ready <= 0)
+            continue;
+        char c = 0;
+        const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n <= 0)
+            return answer.isEmpty() ? std::nullopt : std::optional<QByteArray>(answer);
+        if (c == '\n')
+            return answer;
+        if (answer.size() < 16)
+            answer += c;
+    }
+}
+
 int undoLastCleanUp(const Options& o) {
     const bool others = o.list || o.remove || o.dir || o.null || o.json || o.verbose || o.subdirs ||
                         o.match || o.trash || o.spareTracked || o.type || o.mask || o.olderThan ||
                         !o.exclude.empty() || o.noExclude || o.savedSettings || o.allowMost;
     if (others)
         return badUse(local(Texts::tr("--undo takes no other option than --yes")));
+    // From here on a termination signal stops Undo at the question, while
+    // it waits for the record, or after the entry it is at; what came back
+    // is still said.
+    const StopOnSignals stopOnSignals;
+    const auto stopped = [] {
+        const int received = StopOnSignals::signal.load();
+        return received ? 128 + received : 0;
+    };
     CleanupSession session;
     session.setUndoRecordPath(undoRecordPath(settingsOfWindow()));
     std::error_code error;
@@ -582,18 +618,20 @@ int undoLastCleanUp(const Options& o) {
     if (!o.yes) {
         std::fprintf(stderr, "%s [y/N] ", local(undoQuestionText(record)).c_str());
         std::fflush(stderr);
-        char answer[16] = {};
-        const bool read = std::fgets(answer, sizeof answer, stdin) != nullptr;
-        const QByteArray given = QByteArray(answer).trimmed().toLower();
-        if (!read || (given != "y" && given != "yes")) {
+        const QByteArray given = answerOnTerminal().value_or(QByteArray()).trimmed().toLower();
+        if (given != "y" && given != "yes") {
+            if (StopOnSignals::requested.load())
+                std::fputc('\n', stderr);
             std::fprintf(stderr, "%s\n", local(Texts::tr("Nothing was put back.")).c_str());
-            return 1;
+            return stopped() ? stopped() : 1;
         }
     }
-    const RestoreOutcome outcome = session.undoLastCleanUp();
+    const RestoreOutcome outcome = session.undoLastCleanUp(&record, &StopOnSignals::requested);
     for (const NotRestored& n : outcome.notRestored)
         std::fprintf(stderr, "varnolt: %s\n", local(notRestoredText(n)).c_str());
     std::fprintf(stderr, "%s\n", local(restoreSummaryText(outcome)).c_str());
+    if (stopped())
+        return stopped();
     return outcome.complete() && !outcome.error ? 0 : 1;
 }
 

@@ -42,6 +42,15 @@ template <typename T> T checkedAdd(T a, T b) {
     return r;
 }
 
+// a + b, or the limit of T it passes: a total that cannot be held is shown
+// as the largest there is, never as a number that wrapped.
+template <typename T> T saturatingAdd(T a, T b) {
+    T r;
+    if (qAddOverflow(a, b, &r))
+        return b < 0 ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
+    return r;
+}
+
 template <typename T> T checkedSub(T a, T b) {
     T r;
     if (qSubOverflow(a, b, &r))

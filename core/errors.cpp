@@ -79,6 +79,15 @@ public:
             return Texts::tr("Git cannot tell now whether it keeps it").toStdString();
         case Errc::RunFailed:
             return Texts::tr("a failure the program did not expect").toStdString();
+        case Errc::RecordTooLarge:
+            return Texts::tr("it is larger than the 256 MB a record of this program may hold")
+                .toStdString();
+        case Errc::RecordBusy:
+            return Texts::tr("it is in use by another Undo or clean-up").toStdString();
+        case Errc::FolderOfAnotherUser:
+            return Texts::tr("a folder on its way belongs to another user").toStdString();
+        case Errc::FolderWritableByOthers:
+            return Texts::tr("other users may write to a folder on its way").toStdString();
         case Errc::UntrustedLink:
             return Texts::tr("a folder on its way is reached through a symbolic link that belongs "
                              "to another user")

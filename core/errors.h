@@ -48,6 +48,11 @@ enum class Errc {
     NoLongerListed,     // its masks, the folder markers or Skip folders no longer list it
     TrackedNow,         // Git tracks it by now
     UndecidedNow,       // Git cannot tell by now whether it keeps it
+    // The record of the last clean-up, and the way back from the trash.
+    RecordTooLarge,         // a record larger than any the program writes
+    RecordBusy,             // another Undo or clean-up holds the record's lock too long
+    FolderOfAnotherUser,    // a folder on the way back belongs to another user
+    FolderWritableByOthers, // other users may write to a folder on the way back
 };
 
 const std::error_category& programCategory();

@@ -648,8 +648,9 @@ void MainWindow::runFinished() {
         for (const NotRestored& n : restore.notRestored)
             details << notRestoredText(n);
         showOutcome(restoreSummaryText(restore), details.join(QLatin1Char('\n')));
-        // What could not come back yet may be tried again.
-        m_offerUndo = !restore.left.empty();
+        // What could not come back yet, or was not tried, may be tried
+        // again.
+        m_offerUndo = !restore.left.empty() || restore.cancelled;
         updateUndo();
         m_ui.files->reread();
         m_ui.directories->reread(); // folders put back come back to the tree
@@ -730,7 +731,8 @@ void MainWindow::undoLastCleanUp() {
                            QMessageBox::No) != QMessageBox::Yes)
         return;
     m_focusBefore = QApplication::focusWidget();
-    m_session.startUndo();
+    // What the question named, and nothing recorded since.
+    m_session.startUndo(record);
     if (!m_session.isBusy())
         return;
     m_undoing = true;

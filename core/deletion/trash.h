@@ -33,6 +33,10 @@ struct TrashedEntry {
     std::int64_t changed = 0;
     bool directory = false;
     std::int64_t bytes = 0; // what the list counted for it
+    // Its birth time, in nanoseconds, where its file system keeps one (0
+    // where not): unlike the change time it stays when the entry is moved
+    // back, and unlike the inode it is not taken over by a file made later.
+    std::int64_t born = 0;
 };
 
 class Trash {

@@ -138,6 +138,8 @@ CleanupSession::~CleanupSession() {
     m_build.reset();
     m_delete.reset();
     m_asked.reset();
+    if (m_undoStop)
+        m_undoStop->store(true);
     if (m_undoThread.joinable())
         m_undoThread.join();
 }
@@ -149,20 +151,26 @@ UndoRecord CleanupSession::lastCleanUp(std::error_code& error) const {
     return UndoRecord::load(m_undoRecordPath, error);
 }
 
-RestoreOutcome CleanupSession::undoLastCleanUp() {
+RestoreOutcome CleanupSession::undoLastCleanUp(const UndoRecord* agreed,
+                                               const std::atomic<bool>* stop) {
     if (isBusy() || m_undoRecordPath.empty())
         return {};
-    m_restore = undoRecordedCleanUp(m_undoRecordPath);
+    m_restore = undoRecordedCleanUp(m_undoRecordPath, {agreed, stop, m_undoStepHook});
     return m_restore;
 }
 
-void CleanupSession::startUndo() {
+void CleanupSession::startUndo(std::optional<UndoRecord> agreed) {
     if (isBusy() || m_undoRecordPath.empty())
         return;
     m_state = State::Restoring;
     m_restore = RestoreOutcome();
+    m_undoStop = std::make_shared<std::atomic<bool>>(false);
     startOnThread(
-        this, m_undoThread, [path = m_undoRecordPath] { return undoRecordedCleanUp(path); },
+        this, m_undoThread,
+        [path = m_undoRecordPath, agreed = std::move(agreed), stop = m_undoStop,
+         step = m_undoStepHook] {
+            return undoRecordedCleanUp(path, {agreed ? &*agreed : nullptr, stop.get(), step});
+        },
         [this](const RestoreOutcome& outcome) {
             m_restore = outcome;
             m_state = State::Idle;
@@ -180,6 +188,8 @@ void CleanupSession::cancel() {
         m_build->cancel();
     if (m_delete)
         m_delete->cancel();
+    if (m_state == State::Restoring && m_undoStop)
+        m_undoStop->store(true);
 }
 
 void CleanupSession::refresh() {

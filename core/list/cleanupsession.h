@@ -93,15 +93,18 @@ public:
     // read.
     UndoRecord lastCleanUp(std::error_code& error) const;
     // Puts back what the last clean-up moved to the trash (restoreFromTrash),
-    // on this thread.
-    RestoreOutcome undoLastCleanUp();
+    // on this thread: what agreed holds, when given (the record the user
+    // was asked about; undoRecordedCleanUp), and no more. It stops before
+    // the next entry once stop (when given) is set.
+    RestoreOutcome undoLastCleanUp(const UndoRecord* agreed = nullptr,
+                                   const std::atomic<bool>* stop = nullptr);
     // The same on a thread of its own; finished() follows, and
-    // lastRestore() tells what came back. Nothing happens while a run goes
-    // on.
-    void startUndo();
+    // lastRestore() tells what came back. cancel() stops it before the next
+    // entry. Nothing happens while a run goes on.
+    void startUndo(std::optional<UndoRecord> agreed = std::nullopt);
     const RestoreOutcome& lastRestore() const { return m_restore; }
 
-    // Stops a running search or deletion after the current file.
+    // Stops a running search, deletion or Undo after the current entry.
     void cancel();
     State state() const { return m_state; }
     bool isBusy() const { return m_state != State::Idle; }
@@ -169,6 +172,9 @@ public:
     // found and each entry visited by a deletion, for the runs started
     // after: tests pause there, or change the tree between two steps.
     void setStepHook(std::function<void()> hook) { m_stepHook = std::move(hook); }
+    // Called on Undo's thread after each entry it tried, for the Undos
+    // started after (UndoControl::step).
+    void setUndoStepHook(std::function<void()> hook) { m_undoStepHook = std::move(hook); }
 
 signals:
     // The list or the counters changed while a run goes on (at most every
@@ -223,10 +229,13 @@ private:
     // an unexpected failure said of itself.
     std::error_code m_refreshFailure;
     std::string m_refreshDetail;
-    std::function<void()> m_stepHook;
+    std::function<void()> m_stepHook, m_undoStepHook;
     std::string m_undoRecordPath;
     RestoreOutcome m_restore;
     std::thread m_undoThread;
+    // Asks the Undo going on to stop; a new one for each run, shared with
+    // its thread.
+    std::shared_ptr<std::atomic<bool>> m_undoStop;
     QTimer m_refreshTimer;
     // Set when the session goes away: a question the run waits on is never
     // answered.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "list/runwording.h"
 
+#include "checked.h"
 #include "deletion/filedeleter.h"
 #include "displayname.h"
 #include "errors.h"
@@ -448,7 +449,7 @@ ListTally tallyOf(const std::vector<TrashedEntry>& entries) {
     ListTally tally;
     for (const TrashedEntry& e : entries) {
         ++(e.directory ? tally.folders : tally.files);
-        tally.bytes += e.bytes;
+        tally.bytes = saturatingAdd(tally.bytes, e.bytes);
     }
     return tally;
 }
@@ -499,6 +500,15 @@ QString restoreSummaryText(const RestoreOutcome& outcome) {
     if (failed > 0)
         text += QLatin1Char(' ') +
                 Texts::tr("Could not be put back: %1.").arg(QLocale().toString(failed));
+    if (outcome.alreadyBack > 0)
+        text += QLatin1Char(' ') + Texts::tr("Back in their places already: %1.")
+                                       .arg(QLocale().toString(outcome.alreadyBack));
+    if (outcome.superseded)
+        text += QLatin1Char(' ') + Texts::tr("Another clean-up was recorded after the question: "
+                                             "Undo again to put that one back.");
+    if (outcome.cancelled)
+        text += QLatin1Char(' ') +
+                Texts::tr("Cancelled: the rest stays in the trash for the next Undo.");
     if (outcome.error)
         text += QLatin1Char(' ') + Texts::tr("The record of the clean-up could not be kept: %1.")
                                        .arg(QString::fromStdString(errorText(outcome.error)));
@@ -515,6 +525,12 @@ QString notRestoredText(const NotRestored& entry) {
     case RestoreProblem::Failed:
         if (entry.error == std::errc::too_many_symbolic_link_levels)
             return Texts::tr("%1 stays in the trash: a folder on its way is a link now.").arg(path);
+        if (entry.error == Errc::FolderOfAnotherUser && !entry.folder.empty())
+            return Texts::tr("%1 stays in the trash: %2 on its way belongs to another user.")
+                .arg(path, displayName(QByteArray::fromStdString(entry.folder)));
+        if (entry.error == Errc::FolderWritableByOthers && !entry.folder.empty())
+            return Texts::tr("%1 stays in the trash: other users may write to %2 on its way.")
+                .arg(path, displayName(QByteArray::fromStdString(entry.folder)));
         break;
     }
     return Texts::tr("%1 stays in the trash: %2")

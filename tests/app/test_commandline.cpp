@@ -38,6 +38,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -1747,6 +1748,82 @@ TEST_F(CommandLine, ASignalStopsADeletionWithItsSummary) {
             << err;
         EXPECT_EQ(remaining(tree.path("t")).size(), 710u) << "every file and folder stays";
     }
+}
+
+// A termination signal during --undo stops it, at the question or while it
+// waits for the record of the clean-up (another Undo holds it), as after
+// any entry: what came back is still said, and the status is 128 plus the
+// signal's number. Nothing came back here, and all of it can be later.
+TEST_F(CommandLine, ASignalStopsAnUndoWithItsSummary) {
+    m_f.home.file("tree/a.bak", "abc");
+    m_f.home.file("tree/b.bak", "de");
+    ASSERT_EQ(run({"--delete", "--yes", "--trash", "--mask", "*.bak", path("tree")}).code, 0);
+    std::string record;
+    for (const std::string& rel : remaining(m_f.home.path("")))
+        if (rel.size() >= 12 && rel.compare(rel.size() - 12, 12, "varnolt-undo") == 0)
+            record = m_f.home.path(rel);
+    ASSERT_FALSE(record.empty());
+    const std::string recorded = TestSupport::readAll(record);
+    // Whether process pid holds the file at path open.
+    const auto holdsOpen = [](qint64 pid, const std::string& path) {
+        const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+        std::error_code error;
+        for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
+            std::error_code unreadable;
+            if (std::filesystem::read_symlink(fd.path(), unreadable) == path)
+                return true;
+        }
+        return false;
+    };
+    const struct {
+        const char* name;
+        QStringList args;
+        bool recordHeld;
+        QByteArray said;
+    } rows[] = {
+        {"at the question", {"--undo"}, false, "[y/N] \nNothing was put back.\n"},
+        {"waiting for the record",
+         {"--undo", "--yes"},
+         true,
+         "Nothing was put back. Cancelled: the rest stays in the trash for the next Undo.\n"},
+    };
+    for (const auto& row : rows) {
+        for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+            SCOPED_TRACE(std::string(row.name) + ", signal " + std::to_string(sig));
+            const int held = ::open((record + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            ASSERT_GE(held, 0);
+            if (row.recordHeld) {
+                ASSERT_EQ(::flock(held, LOCK_EX), 0);
+            }
+            QProcess p;
+            p.setProcessEnvironment(m_env);
+            p.setReadChannel(QProcess::StandardError);
+            p.start(m_exe, row.args);
+            ASSERT_TRUE(p.waitForStarted(5000));
+            // Signalled only where it waits: on the question, or on the
+            // record's lock.
+            QByteArray err;
+            for (int waited = 0; waited < 10000; waited += 10) {
+                err += p.readAllStandardError();
+                if (row.recordHeld ? holdsOpen(p.processId(), record + ".lock")
+                                   : err.endsWith("[y/N] "))
+                    break;
+                p.waitForReadyRead(10);
+            }
+            ::kill(static_cast<pid_t>(p.processId()), sig);
+            ASSERT_TRUE(p.waitForFinished(10000));
+            ::close(held);
+            err += p.readAllStandardError();
+            EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(p.exitCode(), 128 + sig);
+            EXPECT_TRUE(err.endsWith(row.said)) << err.toStdString();
+            EXPECT_FALSE(TestSupport::exists(m_f.home.path("tree/a.bak")));
+            EXPECT_EQ(TestSupport::readAll(record), recorded);
+        }
+    }
+    const Result undone = run({"--undo", "--yes"});
+    EXPECT_EQ(undone.code, 0) << undone.err.toStdString();
+    EXPECT_EQ(TestSupport::readAll(m_f.home.path("tree/a.bak")), "abc");
 }
 
 // A list that takes most of what the search met is not deleted on --yes

@@ -11,6 +11,7 @@
 #include "support/qtprint.h"
 #include "support/scriptedquestions.h"
 #include "support/temptree.h"
+#include "support/unprivileged.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -18,16 +19,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <limits>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using TestSupport::exists;
@@ -502,6 +513,28 @@ TEST(Undo, AWholeRunComesBackByteForByteAfterARestart) {
     EXPECT_FALSE(session.lastCleanUp(error).canUndo());
 }
 
+// Writes text into the file at path through its own inode until its status
+// change time is another than before (the clock the system stamps it with
+// may move only every few milliseconds).
+void rewriteInPlace(const std::string& path, const std::string& text) {
+    struct stat before;
+    ASSERT_EQ(lstat(path.c_str(), &before), 0);
+    for (int attempt = 0; attempt < 400; ++attempt) {
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out << text;
+        }
+        struct stat now;
+        ASSERT_EQ(lstat(path.c_str(), &now), 0);
+        ASSERT_EQ(now.st_ino, before.st_ino) << "the same inode";
+        if (now.st_ctim.tv_sec != before.st_ctim.tv_sec ||
+            now.st_ctim.tv_nsec != before.st_ctim.tv_nsec)
+            return;
+        usleep(5000);
+    }
+    ADD_FAILURE() << "the change time of " << path << " never moved";
+}
+
 // What cannot come back is named, stays in the trash where it still is,
 // and can be tried again; the rest comes back all the same.
 TEST(Undo, WhatCannotComeBackStaysOrIsNamed) {
@@ -523,6 +556,20 @@ TEST(Undo, WhatCannotComeBackStaysOrIsNamed) {
          [](UndoFixture& f) {
              std::remove(f.t.path("data/Trash/files/x.bak").c_str());
              f.t.file("data/Trash/files/x.bak", "another program's x");
+         },
+         RestoreProblem::GoneFromTrash, false},
+        // Its device and inode are those recorded; only its change time
+        // tells that it is not the file that was moved.
+        {"written to in the trash, its inode kept",
+         [](UndoFixture& f) {
+             rewriteInPlace(f.t.path("data/Trash/files/x.bak"), "written in the trash");
+         },
+         RestoreProblem::GoneFromTrash, false},
+        {"emptied from the trash, and another file in its place",
+         [](UndoFixture& f) {
+             f.t.file("start/a/x.bak", "a newer x");
+             std::remove(f.t.path("data/Trash/files/x.bak").c_str());
+             std::remove(f.t.path("data/Trash/info/x.bak.trashinfo").c_str());
          },
          RestoreProblem::GoneFromTrash, false},
     };
@@ -574,21 +621,29 @@ TEST(Undo, ATrashOutOfReachKeepsItsEntries) {
     EXPECT_EQ(snapshot(f.t.path("start")), before);
 }
 
-// A folder on the way that is gone is made again, with the permissions a
-// new folder gets.
+// A folder on the way that is gone is made again by the user, with the
+// permissions a new folder gets, but never writable by group or others
+// whatever the mask: others could change the way back through it.
 TEST(Undo, AFolderOnTheWayIsMadeAgain) {
-    UndoFixture f;
-    ASSERT_EQ(f.cleanUp().deleted, 6);
-    ASSERT_EQ(rmdir(f.t.path("start/c/d/e").c_str()), 0);
-    ASSERT_EQ(rmdir(f.t.path("start/c/d").c_str()), 0);
-    const mode_t mask = umask(022);
-    umask(mask);
-    const RestoreOutcome outcome = undoRecordedCleanUp(f.record);
-    EXPECT_EQ(outcome.restored, 6);
-    EXPECT_EQ(readAll(f.t.path("start/c/d/e/f.bak")), "alone");
-    struct stat st;
-    ASSERT_EQ(stat(f.t.path("start/c/d").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0777 & ~mask);
+    const struct { mode_t mask, mode; } rows[] = {{022, 0755}, {0, 0755}, {002, 0755}, {077, 0700}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.mask);
+        UndoFixture f;
+        ASSERT_EQ(f.cleanUp().deleted, 6);
+        ASSERT_EQ(rmdir(f.t.path("start/c/d/e").c_str()), 0);
+        ASSERT_EQ(rmdir(f.t.path("start/c/d").c_str()), 0);
+        const mode_t mask = umask(row.mask);
+        const RestoreOutcome outcome = undoRecordedCleanUp(f.record);
+        umask(mask);
+        EXPECT_EQ(outcome.restored, 6);
+        EXPECT_EQ(readAll(f.t.path("start/c/d/e/f.bak")), "alone");
+        for (const char* made : {"start/c/d", "start/c/d/e"}) {
+            struct stat st;
+            ASSERT_EQ(stat(f.t.path(made).c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, row.mode) << made;
+            EXPECT_EQ(st.st_uid, geteuid()) << made;
+        }
+    }
 }
 
 // Deleting for good leaves nothing to undo, and says so; a record that
@@ -623,6 +678,18 @@ TEST(Undo, NothingIsGuessed) {
          good + f.t.path("data/Trash") + "\tx\tx.bak\t1\t2\t3\tf\t0\n"},
         {"a bad escape", good + f.t.path("data/Trash") + "\tx%G1\t/x\t1\t2\t3\tf\t0\n"},
         {"a field missing", good + f.t.path("data/Trash") + "\tx\t/x\t1\t2\t3\tf\n"},
+        // Numbers no run writes: none of them may wrap into one that fits.
+        {"a device past 64 bits",
+         good + f.t.path("data/Trash") + "\tx\t/x\t18446744073709551616\t2\t3\tf\t0\n"},
+        {"an inode of 20 nines",
+         good + f.t.path("data/Trash") + "\tx\t/x\t1\t99999999999999999999\t3\tf\t0\n"},
+        {"a size past 63 bits",
+         good + f.t.path("data/Trash") + "\tx\t/x\t1\t2\t3\tf\t9223372036854775808\n"},
+        {"a change time past 63 bits",
+         good + f.t.path("data/Trash") + "\tx\t/x\t1\t2\t9223372036854775808\tf\t0\n"},
+        {"a negative size", good + f.t.path("data/Trash") + "\tx\t/x\t1\t2\t3\tf\t-1\n"},
+        {"a time of the run past 63 bits",
+         "Varnolt undo 1\nWhen=9223372036854775808" + good.substr(good.find("\nPermanent="))},
     };
     for (const auto& d : damaged) {
         SCOPED_TRACE(d.name);
@@ -673,6 +740,516 @@ TEST(Undo, FromTheTrashOfAnotherFileSystem) {
     EXPECT_EQ(result, 0);
 }
 
+// ---- Undo: the way back -----------------------------------------------------
+
+// What stands in the trash at trashDir/files/name now, as a clean-up that
+// moved it from originalPath records it.
+TrashedEntry trashedAs(const std::string& trashDir, const std::string& name,
+                       const std::string& originalPath) {
+    struct stat st;
+    EXPECT_EQ(lstat((trashDir + "/files/" + name).c_str(), &st), 0);
+    return {trashDir,
+            name,
+            originalPath,
+            std::uint64_t(st.st_dev),
+            std::uint64_t(st.st_ino),
+            std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec,
+            S_ISDIR(st.st_mode),
+            std::int64_t(st.st_size)};
+}
+
+// Whose a folder on the way back is: the user's who runs Undo (nobody
+// where the test runs as root), root's, or another user's.
+enum class Owner { User, Root, Other };
+
+// An entry goes back only through folders no other user can change, checked
+// on the folders it goes through: another user could otherwise take it
+// (a folder made again in a shared folder such as /tmp, once the user's
+// own went), or swap a folder on the way for one of theirs. Where the test
+// runs as root, Undo runs as nobody and the folders belong to root, to
+// nobody or to another user; otherwise only the rows with the user's own
+// folders run.
+TEST(Undo, OnlyThroughFoldersNoOtherUserCanChange) {
+    const bool asRoot = geteuid() == 0;
+    const uid_t user = asRoot ? 65534 : geteuid();
+    const gid_t userGroup = asRoot ? 65534 : getegid();
+    constexpr uid_t kOther = 65533;
+    struct Folder {
+        Owner owner;
+        mode_t mode; // 0: gone
+    };
+    const std::error_code back;
+    const std::error_code another = Errc::FolderOfAnotherUser;
+    const std::error_code writable = Errc::FolderWritableByOthers;
+    // The entry goes back to way/into/x.bak; refused names the folder that
+    // keeps it in the trash.
+    const struct {
+        const char* name;
+        Folder way, into;
+        std::error_code why;
+        const char* refused;
+    } rows[] = {
+        {"the user's own folders", {Owner::User, 0755}, {Owner::User, 0755}, back, ""},
+        {"the user's own, open to all", {Owner::User, 0755}, {Owner::User, 0777}, back, ""},
+        {"made again by another user, open to all",
+         {Owner::User, 0755},
+         {Owner::Other, 0777},
+         another,
+         "way/into"},
+        {"another user's, closed to others",
+         {Owner::User, 0755},
+         {Owner::Other, 0755},
+         another,
+         "way/into"},
+        {"another user's on the way", {Owner::Other, 0755}, {Owner::User, 0755}, another, "way"},
+        {"root's on the way, closed to others", {Owner::Root, 0755}, {Owner::User, 0755}, back, ""},
+        {"root's, open to all", {Owner::User, 0755}, {Owner::Root, 0777}, writable, "way/into"},
+        {"root's, open to the user's group",
+         {Owner::User, 0755},
+         {Owner::Root, 0775},
+         writable,
+         "way/into"},
+        {"root's and sticky, as /tmp is",
+         {Owner::User, 0755},
+         {Owner::Root, 01777},
+         writable,
+         "way/into"},
+        {"through root's sticky folder", {Owner::Root, 01777}, {Owner::User, 0755}, back, ""},
+        {"through root's folder open to all",
+         {Owner::Root, 0777},
+         {Owner::User, 0755},
+         writable,
+         "way"},
+        {"gone from root's sticky folder: made again",
+         {Owner::Root, 01777},
+         {Owner::User, 0},
+         back,
+         ""},
+    };
+    int needRoot = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!asRoot && (row.way.owner != Owner::User || row.into.owner != Owner::User)) {
+            ++needRoot;
+            continue;
+        }
+        TempTree t;
+        const auto own = [&](const std::string& rel, Folder folder) {
+            t.dir(rel);
+            const uid_t uid = folder.owner == Owner::User   ? user
+                              : folder.owner == Owner::Root ? 0
+                                                            : kOther;
+            const gid_t gid = folder.owner == Owner::Other ? kOther : userGroup;
+            if (asRoot) {
+                ASSERT_EQ(chown(t.path(rel).c_str(), uid, gid), 0);
+            }
+            t.setMode(rel, folder.mode);
+        };
+        // The tree's own folder is root's (or the user's) and closed to
+        // others; the trash is the user's.
+        t.setMode("", 0755);
+        t.file("data/Trash/files/x.bak", "moved");
+        t.file("data/Trash/info/x.bak.trashinfo", "[Trash Info]\n");
+        for (const char* rel : {"data", "data/Trash", "data/Trash/files", "data/Trash/info",
+                                "data/Trash/files/x.bak", "data/Trash/info/x.bak.trashinfo"})
+            if (asRoot) {
+                ASSERT_EQ(chown(t.path(rel).c_str(), user, userGroup), 0);
+            }
+        own("way", row.way);
+        if (row.into.mode != 0)
+            own("way/into", row.into);
+        const TrashedEntry entry =
+            trashedAs(t.path("data/Trash"), "x.bak", t.path("way/into/x.bak"));
+        const std::string refused = *row.refused ? t.path(row.refused) : std::string();
+        const int result = TestSupport::runUnprivileged([&] {
+            const mode_t mask = umask(0);
+            const RestoreOutcome outcome = restoreFromTrash({entry});
+            umask(mask);
+            const bool as = !row.why ? outcome.restored == 1 && outcome.notRestored.empty()
+                                     : outcome.restored == 0 && outcome.notRestored.size() == 1 &&
+                                           outcome.notRestored[0].error == row.why &&
+                                           outcome.notRestored[0].folder == refused &&
+                                           outcome.left.size() == 1;
+            if (!as)
+                std::fprintf(
+                    stderr, "restored %d, %s at %s\n", outcome.restored,
+                    outcome.notRestored.empty() ? "-"
+                                                : outcome.notRestored[0].error.message().c_str(),
+                    outcome.notRestored.empty() ? "-" : outcome.notRestored[0].folder.c_str());
+            return as ? 0 : 1;
+        });
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(exists(t.path("way/into/x.bak")), !row.why);
+        EXPECT_EQ(exists(t.path("data/Trash/files/x.bak")), bool(row.why)) << "kept in the trash";
+        if (row.into.mode == 0) {
+            struct stat st;
+            ASSERT_EQ(stat(t.path("way/into").c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, user) << "made by the user";
+            EXPECT_EQ(st.st_mode & 07777, 0755u) << "whatever the mask";
+        }
+    }
+    if (needRoot > 0)
+        GTEST_SKIP() << needRoot << " rows give folders to root or to another user: run as root";
+}
+
+// ---- Undo: the record -------------------------------------------------------
+
+// Holds a run at the step it calls hold() from, until release().
+class Hold {
+public:
+    void hold() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_held = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_released; });
+    }
+    bool waitHeld() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(30), [this] { return m_held; });
+    }
+    void release() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_held = false, m_released = false;
+};
+
+// The place of the entry that was at rel in the record's order.
+size_t indexOf(const UndoRecord& record, const std::string& path) {
+    for (size_t i = 0; i < record.entries.size(); ++i)
+        if (record.entries[i].originalPath == path)
+            return i;
+    ADD_FAILURE() << path << " is not recorded";
+    return 0;
+}
+
+// While an Undo runs, another Undo or a clean-up changes the record: each
+// waits for the other, so that nothing recorded is lost and nothing put
+// back stays recorded. The first Undo finds x.bak's place taken and holds
+// right after; the second then frees that place and undoes, or a clean-up
+// records itself.
+TEST(Undo, ChangesOfTheRecordAtOnceAreNeverLost) {
+    const struct {
+        const char* name;
+        bool anotherUndo;
+    } rows[] = {{"another Undo", true}, {"a clean-up", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        UndoFixture f;
+        const auto before = snapshot(f.t.path("start"));
+        ASSERT_EQ(f.cleanUp().deleted, 6);
+        std::error_code error;
+        const size_t x = indexOf(UndoRecord::load(f.record, error), f.t.path("start/a/x.bak"));
+        f.t.file("start/a/x.bak", "in its place");
+        Hold hold;
+        size_t steps = 0;
+        UndoControl control;
+        control.step = [&] {
+            if (++steps == x + 1)
+                hold.hold();
+        };
+        RestoreOutcome first, second;
+        std::thread undo([&] { first = undoRecordedCleanUp(f.record, control); });
+        ASSERT_TRUE(hold.waitHeld());
+        UndoRecord later;
+        later.when = 42;
+        later.entries = {{f.t.path("data/Trash"), "later.bak", "/w/later.bak", 1, 2, 3, false, 7}};
+        if (row.anotherUndo)
+            std::remove(f.t.path("start/a/x.bak").c_str());
+        std::atomic<bool> through{false};
+        std::thread meanwhile([&] {
+            if (row.anotherUndo)
+                second = undoRecordedCleanUp(f.record);
+            else
+                EXPECT_FALSE(later.save(f.record));
+            through = true;
+        });
+        // Until it is through, or long enough to show that it waits.
+        for (int i = 0; i < 30 && !through; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        hold.release();
+        undo.join();
+        meanwhile.join();
+        const UndoRecord left = UndoRecord::load(f.record, error);
+        EXPECT_FALSE(error);
+        if (row.anotherUndo) {
+            EXPECT_EQ(first.restored + second.restored, 6);
+            EXPECT_EQ(snapshot(f.t.path("start")), before);
+            EXPECT_TRUE(left.entries.empty()) << "nothing already put back stays recorded";
+            EXPECT_FALSE(exists(f.record));
+        } else {
+            EXPECT_EQ(first.restored, 5);
+            ASSERT_EQ(left.entries.size(), 1u) << "the clean-up recorded after the Undo";
+            EXPECT_EQ(left.entries[0].name, "later.bak");
+            EXPECT_EQ(left.when, 42);
+        }
+    }
+}
+
+// An Undo stops before the next entry once it is asked to, and while it
+// waits for the record's lock; what it did not try stays recorded for the
+// next one.
+TEST(Undo, AnUndoStopsBetweenEntriesAndWhileItWaits) {
+    const struct {
+        const char* name;
+        bool waiting; // the test holds the record's lock
+        int restored;
+    } rows[] = {{"after two entries", false, 2}, {"waiting for the record", true, 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        UndoFixture f;
+        const auto before = snapshot(f.t.path("start"));
+        ASSERT_EQ(f.cleanUp().deleted, 6);
+        std::atomic<bool> stop{false};
+        int steps = 0;
+        UndoControl control;
+        control.stop = &stop;
+        control.step = [&] {
+            if (++steps == 2)
+                stop = true;
+        };
+        std::optional<UndoRecordLock> held;
+        if (row.waiting) {
+            held.emplace(f.record);
+            ASSERT_FALSE(held->error());
+        }
+        RestoreOutcome outcome;
+        std::thread undo([&] { outcome = undoRecordedCleanUp(f.record, control); });
+        if (row.waiting) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            stop = true;
+        }
+        undo.join();
+        held.reset();
+        EXPECT_TRUE(outcome.cancelled);
+        EXPECT_FALSE(outcome.complete());
+        EXPECT_EQ(outcome.restored, row.restored);
+        EXPECT_NE(restoreSummaryText(outcome).indexOf(
+                      "Cancelled: the rest stays in the trash for the next Undo."),
+                  -1)
+            << restoreSummaryText(outcome).toStdString();
+        std::error_code error;
+        EXPECT_EQ(UndoRecord::load(f.record, error).entries.size(), size_t(6 - row.restored));
+        EXPECT_EQ(undoRecordedCleanUp(f.record).restored, 6 - row.restored);
+        EXPECT_EQ(snapshot(f.t.path("start")), before);
+    }
+    // A lock held too long is given up, and said so.
+    TempTree t;
+    const std::string record = UndoRecord::pathBeside(t.path("config/varnolt.INI"));
+    const UndoRecordLock first(record);
+    ASSERT_FALSE(first.error());
+    const UndoRecordLock second(record, nullptr, std::chrono::milliseconds(30));
+    EXPECT_EQ(second.error(), Errc::RecordBusy);
+}
+
+// Undo puts back only what its question named: a clean-up recorded after
+// the question is not undone on that answer, while entries another Undo
+// put back meanwhile are simply passed over.
+TEST(Undo, AnUndoPutsBackOnlyWhatItWasAskedAbout) {
+    const struct {
+        const char* name;
+        bool anotherCleanUp;
+        int restored;
+    } rows[] = {{"another clean-up since", true, 0}, {"some put back since", false, 3}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        UndoFixture f;
+        ASSERT_EQ(f.cleanUp().deleted, 6);
+        std::error_code error;
+        const UndoRecord agreed = UndoRecord::load(f.record, error);
+        UndoRecord now = agreed;
+        if (row.anotherCleanUp) {
+            now.when += 1;
+            now.entries = {
+                {f.t.path("data/Trash"), "theirs.bak", "/elsewhere/theirs.bak", 1, 2, 3, false, 6}};
+        } else {
+            ASSERT_EQ(restoreFromTrash({now.entries.begin(), now.entries.begin() + 3}).restored, 3);
+            now.entries.erase(now.entries.begin(), now.entries.begin() + 3);
+        }
+        ASSERT_FALSE(now.save(f.record));
+        UndoControl control;
+        control.agreed = &agreed;
+        const RestoreOutcome outcome = undoRecordedCleanUp(f.record, control);
+        EXPECT_EQ(outcome.restored, row.restored);
+        EXPECT_EQ(outcome.superseded, row.anotherCleanUp);
+        EXPECT_EQ(UndoRecord::load(f.record, error).entries.size(), row.anotherCleanUp ? 1u : 0u);
+        if (row.anotherCleanUp) {
+            EXPECT_EQ(restoreSummaryText(outcome),
+                      "Nothing was put back. Another clean-up was recorded after the question: "
+                      "Undo again to put that one back.");
+            EXPECT_EQ(readAll(f.t.path("data/Trash/files/theirs.bak")), "theirs");
+        }
+    }
+}
+
+// Entries another program put back (a file manager's restore) are back:
+// nothing is said to be missing, and Undo is complete. A file at the place
+// with the inode recorded but born at another time is not the one moved (a
+// file made after it was emptied from the trash, on its freed inode).
+TEST(Undo, WhatAnotherProgramPutBackCountsAsBack) {
+    const struct {
+        const char* name;
+        bool bornLater;
+        const char* said;
+    } rows[] = {
+        {"as they were moved", false,
+         "Put back 4 entries (28 bytes). Back in their places already: 2."},
+        {"a file born later on the same inode", true,
+         "Put back 4 entries (28 bytes). No longer in the trash: 1. Back in their places "
+         "already: 1."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        UndoFixture f;
+        const auto before = snapshot(f.t.path("start"));
+        ASSERT_EQ(f.cleanUp().deleted, 6);
+        for (const auto& [inTrash, place] :
+             {std::pair<std::string, std::string>{"x.bak", "start/a/x.bak"},
+              {"node_modules", "start/b/node_modules"}}) {
+            ASSERT_EQ(
+                rename(f.t.path("data/Trash/files/" + inTrash).c_str(), f.t.path(place).c_str()),
+                0);
+            ASSERT_EQ(std::remove(f.t.path("data/Trash/info/" + inTrash + ".trashinfo").c_str()),
+                      0);
+        }
+        if (row.bornLater) {
+            std::error_code error;
+            UndoRecord record = UndoRecord::load(f.record, error);
+            record.entries[indexOf(record, f.t.path("start/a/x.bak"))].born += 1;
+            ASSERT_FALSE(record.save(f.record));
+        }
+        const RestoreOutcome outcome = undoRecordedCleanUp(f.record);
+        EXPECT_EQ(outcome.restored, 4);
+        EXPECT_EQ(outcome.alreadyBack, row.bornLater ? 1 : 2);
+        EXPECT_EQ(outcome.complete(), !row.bornLater);
+        EXPECT_EQ(restoreSummaryText(outcome), row.said);
+        EXPECT_EQ(snapshot(f.t.path("start")), before);
+        EXPECT_FALSE(exists(f.record));
+    }
+}
+
+// The record is read without waiting, only as a regular file and never
+// larger than a record may be; anything else undoes nothing, and says why.
+TEST(Undo, RecordsThatAreNotRead) {
+    const struct {
+        const char* name;
+        std::function<void(UndoFixture&)> make;
+        std::error_code error;
+    } rows[] = {
+        {"a FIFO", [](UndoFixture& f) { ASSERT_EQ(mkfifo(f.record.c_str(), 0600), 0); },
+         Errc::NotRegularFile},
+        {"larger than a record may be",
+         [](UndoFixture& f) {
+             const std::string good = readAll(f.record + ".good");
+             TestSupport::writeAll(f.record, good);
+             ASSERT_EQ(truncate(f.record.c_str(), UndoRecord::kMaxBytes + 1), 0);
+         },
+         Errc::RecordTooLarge},
+        {"a folder", [](UndoFixture& f) { f.t.dir("config/varnolt-undo"); },
+         std::make_error_code(std::errc::is_a_directory)},
+        {"a link to a record",
+         [](UndoFixture& f) {
+             ASSERT_EQ(symlink((f.record + ".good").c_str(), f.record.c_str()), 0);
+         },
+         std::make_error_code(std::errc::too_many_symbolic_link_levels)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        UndoFixture f;
+        ASSERT_EQ(f.cleanUp().deleted, 6);
+        ASSERT_EQ(rename(f.record.c_str(), (f.record + ".good").c_str()), 0);
+        row.make(f);
+        const auto trashed = snapshot(f.t.path("data"));
+        auto loading = std::async(std::launch::async, [&] {
+            std::error_code error;
+            UndoRecord::load(f.record, error);
+            return error;
+        });
+        if (loading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "the record is waited on";
+            // A writer that comes and goes lets the reading end.
+            close(open(f.record.c_str(), O_WRONLY));
+            loading.get();
+            continue;
+        }
+        EXPECT_EQ(loading.get(), row.error);
+        const RestoreOutcome outcome = undoRecordedCleanUp(f.record);
+        EXPECT_EQ(outcome.error, row.error);
+        EXPECT_EQ(outcome.restored, 0);
+        EXPECT_EQ(snapshot(f.t.path("data")), trashed);
+    }
+    EXPECT_EQ(undoUnavailableText(UndoRecord(), Errc::RecordTooLarge),
+              "Nothing can be undone: the record of the last clean-up cannot be read (it is "
+              "larger than the 256 MB a record of this program may hold).");
+}
+
+// The record is written under a name of its own, then renamed: whatever
+// stands at another name beside it (a name an earlier version wrote
+// through) is never written through, and nothing is left behind.
+TEST(Undo, TheRecordIsWrittenUnderANameOfItsOwn) {
+    const struct {
+        const char* name;
+        std::function<void(TempTree&, const std::string&)> plant;
+    } rows[] = {
+        {"a folder", [](TempTree& t, const std::string& at) { t.dir(at); }},
+        {"a link to another file",
+         [](TempTree& t, const std::string& at) {
+             t.file("elsewhere", "not the record");
+             t.link(at, t.path("elsewhere"));
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempTree t;
+        t.dir("config");
+        const std::string record = UndoRecord::pathBeside(t.path("config/varnolt.INI"));
+        row.plant(t, "config/varnolt-undo.new");
+        UndoRecord written;
+        written.when = 1700000000;
+        written.entries = {{"/t", "a.bak", "/w/a.bak", 1, 2, -3, false, 1200}};
+        ASSERT_FALSE(written.save(record));
+        ASSERT_FALSE(written.save(record)) << "and again over the first";
+        std::error_code error;
+        const UndoRecord read = UndoRecord::load(record, error);
+        EXPECT_FALSE(error);
+        ASSERT_EQ(read.entries.size(), 1u);
+        EXPECT_EQ(read.entries[0].changed, -3);
+        EXPECT_EQ(read.when, 1700000000);
+        std::vector<std::string> names = namesIn(t.path("config"));
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"varnolt-undo", "varnolt-undo.lock",
+                                                   "varnolt-undo.new"}));
+        if (exists(t.path("elsewhere"))) {
+            EXPECT_EQ(readAll(t.path("elsewhere")), "not the record");
+        }
+    }
+}
+
+// Sizes a record holds that add up to more than a number holds are said
+// as the largest there is, never as a number that wrapped.
+TEST(Undo, SizesBeyondWhatANumberHolds) {
+    UndoFixture f;
+    ASSERT_EQ(f.cleanUp().deleted, 6);
+    std::error_code error;
+    UndoRecord record = UndoRecord::load(f.record, error);
+    for (TrashedEntry& e : record.entries)
+        e.bytes = 4000000000000000000;
+    ASSERT_FALSE(record.save(f.record));
+    record = UndoRecord::load(f.record, error);
+    EXPECT_EQ(record.bytes(), std::numeric_limits<std::int64_t>::max());
+    EXPECT_TRUE(undoQuestionText(record).startsWith("Put back 5 files and 1 folder, 9.2 EB, "))
+        << undoQuestionText(record).toStdString();
+    const RestoreOutcome outcome = undoRecordedCleanUp(f.record);
+    EXPECT_EQ(outcome.restored, 6);
+    EXPECT_EQ(outcome.bytes, std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(restoreSummaryText(outcome), "Put back 6 entries (9.2 EB).");
+}
+
 TEST(Undo, TheQuestionAndTheSummarySayWhatComesBack) {
     UndoRecord record;
     record.when = QDateTime(QDate(2026, 12, 14), QTime(10, 0)).toSecsSinceEpoch();
@@ -683,11 +1260,22 @@ TEST(Undo, TheQuestionAndTheSummarySayWhatComesBack) {
     RestoreOutcome outcome;
     outcome.restored = 1;
     outcome.bytes = 1200;
-    outcome.notRestored = {{record.entries[1], RestoreProblem::PlaceTaken, {}}};
+    outcome.notRestored = {{record.entries[1], RestoreProblem::PlaceTaken, {}, {}}};
     EXPECT_EQ(restoreSummaryText(outcome),
               "Put back 1 entry (1.2 kB). Kept in the trash, their place being taken: 1.");
     EXPECT_EQ(notRestoredText(outcome.notRestored[0]),
               "/w/node_modules stays in the trash: something else is in its place.");
+    // A folder on the way that keeps an entry is named with why.
+    const NotRestored theirs{record.entries[0], RestoreProblem::Failed, Errc::FolderOfAnotherUser,
+                             "/tmp/w"};
+    EXPECT_EQ(notRestoredText(theirs),
+              "/w/a.bak stays in the trash: /tmp/w on its way belongs to another user.");
+    const NotRestored open{record.entries[0], RestoreProblem::Failed, Errc::FolderWritableByOthers,
+                           "/tmp"};
+    EXPECT_EQ(notRestoredText(open),
+              "/w/a.bak stays in the trash: other users may write to /tmp on its way.");
+    outcome.notRestored = {theirs};
+    EXPECT_EQ(restoreSummaryText(outcome), "Put back 1 entry (1.2 kB). Could not be put back: 1.");
 }
 
 } // namespace

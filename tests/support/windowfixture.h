@@ -102,11 +102,15 @@ inline bool waitIdle(Varnolt::MainWindow& window, int ms = 30000) {
 // Holds a run on its own thread at the first step where pauseWhen (asked
 // on that thread) is true, so that a test can act on the window at an
 // exact point of the run; release() lets it go on, never to stop again.
+// The steps are those of searches and deletions, or of Undo.
 class RunGate {
 public:
-    RunGate(Varnolt::CleanupSession& session, std::function<bool()> pauseWhen)
-        : m_session(session), m_pauseWhen(std::move(pauseWhen)) {
-        m_session.setStepHook([this] {
+    enum class Steps { OfRuns, OfUndo };
+
+    RunGate(Varnolt::CleanupSession& session, std::function<bool()> pauseWhen,
+            Steps steps = Steps::OfRuns)
+        : m_session(session), m_pauseWhen(std::move(pauseWhen)), m_steps(steps) {
+        setHook([this] {
             std::unique_lock<std::mutex> lock(m_mutex);
             if (m_released || !m_pauseWhen())
                 return;
@@ -117,7 +121,7 @@ public:
     ~RunGate() {
         release();
         waitIdle(m_session);
-        m_session.setStepHook(nullptr);
+        setHook(nullptr);
     }
     RunGate(const RunGate&) = delete;
     RunGate& operator=(const RunGate&) = delete;
@@ -133,8 +137,16 @@ public:
     }
 
 private:
+    void setHook(std::function<void()> hook) {
+        if (m_steps == Steps::OfUndo)
+            m_session.setUndoStepHook(std::move(hook));
+        else
+            m_session.setStepHook(std::move(hook));
+    }
+
     Varnolt::CleanupSession& m_session;
     std::function<bool()> m_pauseWhen;
+    Steps m_steps;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::atomic<bool> m_paused{false};

@@ -727,6 +727,67 @@ TEST(Undo, TheWindowPutsBackTheLastCleanUp) {
     qputenv("XDG_DATA_HOME", dataHome);
 }
 
+// Cancel stops an Undo before its next entry, however many it has still to
+// put back: the line under the list says what came back, and Undo puts
+// back the rest later.
+TEST(Undo, CancelStopsTheWindowsUndo) {
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    WindowFixture f;
+    constexpr int kFiles = 40;
+    const auto back = [&f] {
+        int n = 0;
+        for (int i = 0; i < kFiles; ++i)
+            n += exists(f.home.path("start/f" + std::to_string(i) + ".bak"));
+        return n;
+    };
+    for (int i = 0; i < kFiles; ++i)
+        f.home.file("start/f" + std::to_string(i) + ".bak");
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(f.home.path("data")));
+    MainWindow& w = f.create();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ui(w).fileMask1->setChosen({Bak}, Bak);
+    w.applyFileType();
+    w.buildList();
+    ASSERT_TRUE(waitIdle(w));
+    ui(w).chkConfirm->setChecked(false);
+    ui(w).mnuMoveToTrash->setChecked(true);
+    f.boxes.script = {QMessageBox::Yes};
+    w.deleteAll();
+    ASSERT_TRUE(waitIdle(w));
+    ASSERT_EQ(back(), 0);
+    {
+        // Held after its fifth entry, Cancel is pressed.
+        int steps = 0;
+        RunGate gate(
+            w.session(), [&steps] { return ++steps == 5; }, RunGate::Steps::OfUndo);
+        f.boxes.script = {QMessageBox::Yes};
+        QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_TRUE(gate.waitPaused());
+        EXPECT_EQ(ui(w).btnBuildList->text(), "&Cancel");
+        QTest::mouseClick(ui(w).btnBuildList, Qt::LeftButton);
+        gate.release();
+        ASSERT_TRUE(waitIdle(w));
+    }
+    EXPECT_EQ(back(), 5);
+    EXPECT_EQ(ui(w).lblOutcome->text(),
+              "Put back 5 entries (5 bytes). Cancelled: the rest stays in the trash for the next "
+              "Undo.");
+    EXPECT_TRUE(ui(w).btnUndo->isVisible());
+    EXPECT_TRUE(ui(w).mnuUndoMoveToTrash->isEnabled());
+    f.boxes.shown.clear();
+    f.boxes.script = {QMessageBox::Yes};
+    QTest::mouseClick(ui(w).btnUndo, Qt::LeftButton);
+    ASSERT_TRUE(waitIdle(w));
+    ASSERT_EQ(f.boxes.shown.size(), 1u);
+    EXPECT_TRUE(
+        f.boxes.shown[0].text.startsWith("Put back 35 files, 35 bytes, moved to the trash on "))
+        << f.boxes.shown[0].text.toStdString();
+    EXPECT_EQ(back(), kFiles);
+    qputenv("XDG_DATA_HOME", dataHome);
+}
+
 // Delete Selected is in the File menu beside Delete All and in the list's
 // own menu with Remove From List; it can be used only while rows are
 // selected and no run goes on, and is away with the list's other commands.
