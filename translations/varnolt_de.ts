@@ -1123,145 +1123,6 @@
         <translation>%1 bleibt im Papierkorb: %2</translation>
     </message>
     <message>
-        <source>Usage: varnolt [DIR]
-       varnolt --list [OPTIONS] [DIR]
-       varnolt --delete [OPTIONS] --yes [DIR]
-       varnolt --undo [--yes]
-
-Without --list or --delete, opens the window (at DIR, when given).
---list and --delete without DIR work on the current directory.
-
-  --list          print the files Build List would list, one path a line
-  --delete        list, then delete the listed files as Delete All does
-  --yes           really delete; without it --delete deletes nothing
-  --undo          put back what the last clean-up moved to the trash, after
-                  a question on the terminal (none with --yes); status 1
-                  when anything could not be put back
-  -0, --null      end each path with a NUL instead of a line feed
-  --json          print each entry as a JSON object on a line of its own:
-                  path, kind (file or folder), type, size, files, newest
-                  (seconds since 1970) and project (null for none)
-  --type N,M      the file types numbered below, one or several
-  --mask &apos;M1;M2&apos;  these masks instead of a file type
-  --older-than DAYS
-                  only entries last changed more than DAYS days ago (a
-                  folder&apos;s newest file counts); 0, the default, lists any age
-  --subdirs       search the directories below DIR too (the default)
-  --no-subdirs    search DIR itself only
-  --match         keep compiled units (.dcu) without their source (.pas)
-                  (the default)
-  --no-match      do not
-  --trash         move the files to the desktop&apos;s trash
-  --no-trash      delete them (the default)
-  --spare-tracked never list files that a Git repository tracks (the default)
-  --no-spare-tracked
-                  list them like any other
-  --exclude PAT   never enter folders whose name matches the shell pattern
-                  PAT (repeatable; none by default)
-  --no-exclude    with --saved-settings: drop the stored Skip folders
-  --saved-settings
-                  take what the options above leave open from the window&apos;s
-                  settings: its file type, subfolders, Match, Move to Trash,
-                  Git sparing, age and Skip folders
-  --allow-most    let --delete --yes take a list that holds most of what the
-                  search met (more than half of its entries, and 100 or
-                  more); without it such a list is refused
-  --verbose       name on standard error the filters in force, and each
-                  entry Git sparing left out, with what kept it
-  -h, --help      show this text
-  --version       show the version
-
-The window also takes Qt&apos;s standard options (-style NAME, -platform NAME,
--stylesheet FILE, -reverse, ...); the other modes ignore them.
-
-Without --saved-settings, --list and --delete never take the window&apos;s
-choices: --type or --mask must be given, and the defaults are fixed, as
-marked above. The settings file is read for the user&apos;s own types (20 on)
-when --type names one; these modes never write it. The dry run (--delete
-without --yes) names the filters in force too.
-
-Masks are shell patterns on whole names, letter case ignored:
-* ? [a-z] [!a-z]; only a mask starting with &quot;.&quot; matches hidden names.
-A mask ending in &quot;/&quot; lists directories whole (&quot;__pycache__/&quot;),
-&quot;target/@Cargo.toml&quot; only beside such a file, &quot;*/%CMakeCache.txt&quot; only
-holding one, and &quot;*/%CMakeCache.txt%!CMakeLists.txt&quot; only holding the
-first and not the second. Masks that match every name (*.*, *) can only
-be browsed.
-</source>
-        <translation>Aufruf: varnolt [DIR]
-        varnolt --list [OPTIONEN] [DIR]
-        varnolt --delete [OPTIONEN] --yes [DIR]
-        varnolt --undo [--yes]
-
-Ohne --list oder --delete öffnet sich das Fenster (in DIR, falls angegeben).
---list und --delete ohne DIR arbeiten im aktuellen Ordner.
-
-  --list          die Dateien von &quot;Liste erstellen&quot; ausgeben, ein Pfad je Zeile
-  --delete        auflisten, dann die Dateien löschen wie &quot;Alle löschen&quot;
-  --yes           wirklich löschen; ohne diese Option löscht --delete nichts
-  --undo          zurücklegen, was die letzte Bereinigung in den Papierkorb
-                  verschoben hat, nach einer Frage im Terminal (keiner mit --yes);
-                  Status 1, wenn etwas nicht zurückgelegt werden konnte
-  -0, --null      jeden Pfad mit NUL statt mit Zeilenvorschub abschließen
-  --json          jeden Eintrag als JSON-Objekt in einer eigenen Zeile ausgeben:
-                  path, kind (file oder folder), type, size, files, newest
-                  (Sekunden seit 1970) und project (null für keines)
-  --type N,M      die unten so nummerierten Dateitypen, einer oder mehrere
-  --mask &apos;M1;M2&apos;  diese Masken statt eines Dateityps
-  --older-than TAGE
-                  nur Einträge, die vor mehr als TAGE Tagen zuletzt geändert
-                  wurden (bei Ordnern zählt die neueste Datei); 0, die
-                  Vorgabe, für jedes Alter
-  --subdirs       auch die Ordner unterhalb von DIR durchsuchen (Vorgabe)
-  --no-subdirs    nur DIR selbst durchsuchen
-  --match         kompilierte Units (.dcu) ohne ihre Quelle (.pas) behalten
-                  (Vorgabe)
-  --no-match      sie nicht behalten
-  --trash         die Dateien in den Papierkorb verschieben
-  --no-trash      sie endgültig löschen (Vorgabe)
-  --spare-tracked nie Dateien auflisten, die ein Git-Repository verfolgt
-                  (Vorgabe)
-  --no-spare-tracked
-                  sie wie alle anderen auflisten
-  --exclude PAT   nie Ordner betreten, deren Name auf das Shell-Muster PAT
-                  passt (wiederholbar; ohne diese Option keine)
-  --no-exclude    mit --saved-settings: die gespeicherten &quot;Ordner
-                  überspringen&quot; nicht verwenden
-  --saved-settings
-                  was die Optionen oben offen lassen, aus den Einstellungen
-                  des Fensters nehmen: Dateityp, Unterordner, Abgleich,
-                  Papierkorb, Verschonen durch Git, Alter und &quot;Ordner
-                  überspringen&quot;
-  --allow-most    --delete --yes eine Liste nehmen lassen, die den größten Teil
-                  dessen hält, was die Suche fand (mehr als die Hälfte ihrer
-                  Einträge, und 100 oder mehr); ohne diese Option wird eine
-                  solche Liste abgelehnt
-  --verbose       auf der Standardfehlerausgabe die geltenden Filter nennen
-                  und jeden Eintrag, den Git verschont hat, mit dem, was ihn
-                  behielt
-  -h, --help      diesen Text anzeigen
-  --version       die Version anzeigen
-
-Das Fenster kennt auch die Qt-Standardoptionen (-style NAME, -platform NAME,
--stylesheet FILE, -reverse, ...); die anderen Modi ignorieren sie.
-
-Ohne --saved-settings übernehmen --list und --delete nie die Auswahl des
-Fensters: --type oder --mask ist nötig, und die Vorgaben sind fest, wie oben
-vermerkt. Die Einstellungsdatei wird für eigene Dateitypen (ab 20) gelesen,
-wenn --type einen nennt; diese Modi ändern sie nie. Der Probelauf (--delete
-ohne --yes) nennt ebenfalls die geltenden Filter.
-
-Masken sind Shell-Muster für ganze Namen, ohne Beachtung der
-Groß-/Kleinschreibung: * ? [a-z] [!a-z]; nur mit &quot;.&quot; beginnende Masken passen
-auf versteckte Namen. Eine Maske mit &quot;/&quot; am Ende listet ganze Ordner
-(&quot;__pycache__/&quot;), &quot;target/@Cargo.toml&quot; nur neben einer solchen Datei,
-&quot;*/%CMakeCache.txt&quot; nur, wenn er eine enthält, und
-&quot;*/%CMakeCache.txt%!CMakeLists.txt&quot; nur, wenn er die erste enthält und die
-zweite nicht. Masken, die auf jeden Namen passen (*.*, *), dienen nur zum
-Ansehen.
-</translation>
-    </message>
-    <message>
         <source>Nothing was deleted: add --allow-most to take it all the same.</source>
         <translation>Nichts wurde gelöscht: fügen Sie --allow-most hinzu, um trotzdem alles zu nehmen.</translation>
     </message>
@@ -1332,6 +1193,254 @@ Ansehen.
         <source>This list was built %1; the window now shows %2.</source>
         <comment>built older than 30 days; the window now shows older than 90 days</comment>
         <translation>Diese Liste wurde erstellt: %1; das Fenster zeigt jetzt: %2.</translation>
+    </message>
+    <message>
+        <source>Usage: varnolt [DIR]
+       varnolt --list [OPTIONS] [DIR]
+       varnolt --delete [OPTIONS] --yes [DIR]
+       varnolt --undo [--yes]
+
+Without --list or --delete, opens the window (at DIR, when given).
+--list and --delete without DIR work on the current directory.
+
+  --list          print the files Build List would list, one path a line
+  --delete        list, then delete the listed files as Delete All does
+  --yes           really delete; without it --delete deletes nothing
+  --undo          put back what the last clean-up moved to the trash, after
+                  a question on the terminal (none with --yes); status 1
+                  when anything could not be put back
+  -0, --null      end each path with a NUL instead of a line feed
+  --json          print each entry as a JSON object on a line of its own:
+                  path, kind (file or folder), type, size, files, newest
+                  (seconds since 1970) and project (null for none)
+  --type N,M      the file types numbered below, one or several
+  --mask &apos;M1;M2&apos;  these masks instead of a file type
+  --older-than DAYS
+                  only entries last changed more than DAYS days ago (a
+                  folder&apos;s newest file counts); 0, the default, lists any age
+  --subdirs       search the directories below DIR too (the default)
+  --no-subdirs    search DIR itself only
+  --match         keep compiled units (.dcu) without their source (.pas)
+                  (the default)
+  --no-match      do not
+  --trash         move the files to the desktop&apos;s trash
+  --no-trash      delete them (the default)
+  --spare-tracked never list files that a Git repository tracks (the default)
+  --no-spare-tracked
+                  list them like any other
+  --exclude PAT   never enter folders whose name matches the shell pattern
+                  PAT (repeatable; none by default)
+  --no-exclude    with --saved-settings: drop the stored Skip folders
+  --saved-settings
+                  take what the options above leave open from the window&apos;s
+                  settings: its file type, subfolders, Match, Move to Trash,
+                  Git sparing, age and Skip folders
+  --allow-most    let --delete --yes take a list that holds most of what the
+                  search met (more than half of its entries, and 100 or
+                  more); without it such a list is refused
+  --verbose       name on standard error the filters in force, and each
+                  entry left out to keep what it holds (Git sparing, a
+                  CMake folder that may hold sources), with why
+  -h, --help      show this text
+  --version       show the version
+
+The window also takes Qt&apos;s standard options (-style NAME, -platform NAME,
+-stylesheet FILE, -reverse, ...); the other modes ignore them.
+
+Without --saved-settings, --list and --delete never take the window&apos;s
+choices: --type or --mask must be given, and the defaults are fixed, as
+marked above. The settings file is read for the user&apos;s own types (20 on)
+when --type names one; these modes never write it. The dry run (--delete
+without --yes) names the filters in force too.
+
+Masks are shell patterns on whole names, letter case ignored:
+* ? [a-z] [!a-z]; only a mask starting with &quot;.&quot; matches hidden names.
+A mask ending in &quot;/&quot; lists directories whole (&quot;__pycache__/&quot;),
+&quot;target/@Cargo.toml&quot; only beside such a file, &quot;*/%CMakeCache.txt&quot; only
+holding one, and &quot;*/%CMakeCache.txt%!CMakeLists.txt&quot; only holding the
+first and not the second. A folder taken for its CMakeCache.txt goes
+only where that cache names it as the build folder of sources elsewhere
+and nothing in it is older than its CMakeFiles folder; any other is
+spared. Masks that match every name (*.*, *) can only be browsed.
+</source>
+        <translation>Aufruf: varnolt [DIR]
+        varnolt --list [OPTIONEN] [DIR]
+        varnolt --delete [OPTIONEN] --yes [DIR]
+        varnolt --undo [--yes]
+
+Ohne --list oder --delete öffnet sich das Fenster (in DIR, falls angegeben).
+--list und --delete ohne DIR arbeiten im aktuellen Ordner.
+
+  --list          die Dateien von &quot;Liste erstellen&quot; ausgeben, ein Pfad je Zeile
+  --delete        auflisten, dann die Dateien löschen wie &quot;Alle löschen&quot;
+  --yes           wirklich löschen; ohne diese Option löscht --delete nichts
+  --undo          zurücklegen, was die letzte Bereinigung in den Papierkorb
+                  verschoben hat, nach einer Frage im Terminal (keiner mit --yes);
+                  Status 1, wenn etwas nicht zurückgelegt werden konnte
+  -0, --null      jeden Pfad mit NUL statt mit Zeilenvorschub abschließen
+  --json          jeden Eintrag als JSON-Objekt in einer eigenen Zeile ausgeben:
+                  path, kind (file oder folder), type, size, files, newest
+                  (Sekunden seit 1970) und project (null für keines)
+  --type N,M      die unten so nummerierten Dateitypen, einer oder mehrere
+  --mask &apos;M1;M2&apos;  diese Masken statt eines Dateityps
+  --older-than TAGE
+                  nur Einträge, die vor mehr als TAGE Tagen zuletzt geändert
+                  wurden (bei Ordnern zählt die neueste Datei); 0, die
+                  Vorgabe, für jedes Alter
+  --subdirs       auch die Ordner unterhalb von DIR durchsuchen (Vorgabe)
+  --no-subdirs    nur DIR selbst durchsuchen
+  --match         kompilierte Units (.dcu) ohne ihre Quelle (.pas) behalten
+                  (Vorgabe)
+  --no-match      sie nicht behalten
+  --trash         die Dateien in den Papierkorb verschieben
+  --no-trash      sie endgültig löschen (Vorgabe)
+  --spare-tracked nie Dateien auflisten, die ein Git-Repository verfolgt
+                  (Vorgabe)
+  --no-spare-tracked
+                  sie wie alle anderen auflisten
+  --exclude PAT   nie Ordner betreten, deren Name auf das Shell-Muster PAT
+                  passt (wiederholbar; ohne diese Option keine)
+  --no-exclude    mit --saved-settings: die gespeicherten &quot;Ordner
+                  überspringen&quot; nicht verwenden
+  --saved-settings
+                  was die Optionen oben offen lassen, aus den Einstellungen
+                  des Fensters nehmen: Dateityp, Unterordner, Abgleich,
+                  Papierkorb, Verschonen durch Git, Alter und &quot;Ordner
+                  überspringen&quot;
+  --allow-most    --delete --yes eine Liste nehmen lassen, die den größten Teil
+                  dessen hält, was die Suche fand (mehr als die Hälfte ihrer
+                  Einträge, und 100 oder mehr); ohne diese Option wird eine
+                  solche Liste abgelehnt
+  --verbose       auf der Standardfehlerausgabe die geltenden Filter nennen
+                  und jeden Eintrag, der verschont blieb, um zu behalten, was
+                  er enthält (Git-Schonung, ein CMake-Ordner, der Quellen
+                  enthalten kann), mit dem Grund
+  -h, --help      diesen Text anzeigen
+  --version       die Version anzeigen
+
+Das Fenster kennt auch die Qt-Standardoptionen (-style NAME, -platform NAME,
+-stylesheet FILE, -reverse, ...); die anderen Modi ignorieren sie.
+
+Ohne --saved-settings übernehmen --list und --delete nie die Auswahl des
+Fensters: --type oder --mask ist nötig, und die Vorgaben sind fest, wie oben
+vermerkt. Die Einstellungsdatei wird für eigene Dateitypen (ab 20) gelesen,
+wenn --type einen nennt; diese Modi ändern sie nie. Der Probelauf (--delete
+ohne --yes) nennt ebenfalls die geltenden Filter.
+
+Masken sind Shell-Muster für ganze Namen, ohne Beachtung der
+Groß-/Kleinschreibung: * ? [a-z] [!a-z]; nur mit &quot;.&quot; beginnende Masken passen
+auf versteckte Namen. Eine Maske mit &quot;/&quot; am Ende listet ganze Ordner
+(&quot;__pycache__/&quot;), &quot;target/@Cargo.toml&quot; nur neben einer solchen Datei,
+&quot;*/%CMakeCache.txt&quot; nur, wenn er eine enthält, und
+&quot;*/%CMakeCache.txt%!CMakeLists.txt&quot; nur, wenn er die erste enthält und die
+zweite nicht. Ein Ordner, der wegen seiner CMakeCache.txt genommen wird,
+geht nur, wo dieser Cache ihn als Build-Ordner von Quellen anderswo nennt
+und nichts darin älter ist als sein Ordner CMakeFiles; jeder andere wird
+verschont. Masken, die auf jeden Namen passen (*.*, *), dienen nur zum
+Ansehen.
+</translation>
+    </message>
+    <message>
+        <source>reading it would take more files or settings than one repository may have</source>
+        <translation>ihn zu lesen bräuchte mehr Dateien oder Einstellungen, als ein Repository haben darf</translation>
+    </message>
+    <message>
+        <source>where it is checked out cannot be told (GIT_WORK_TREE is not set)</source>
+        <translation>wo es ausgecheckt ist, lässt sich nicht sagen (GIT_WORK_TREE ist nicht gesetzt)</translation>
+    </message>
+    <message>
+        <source>it is larger than the 256 MB a record of this program may hold</source>
+        <translation>er ist größer als die 256 MB, die ein Protokoll dieses Programms haben darf</translation>
+    </message>
+    <message>
+        <source>it is in use by another Undo or clean-up</source>
+        <translation>er wird von einem anderen Rückgängigmachen oder Aufräumen benutzt</translation>
+    </message>
+    <message>
+        <source>a folder on its way belongs to another user</source>
+        <translation>ein Ordner auf dem Weg gehört einem anderen Benutzer</translation>
+    </message>
+    <message>
+        <source>other users may write to a folder on its way</source>
+        <translation>andere Benutzer dürfen in einen Ordner auf dem Weg schreiben</translation>
+    </message>
+    <message>
+        <source>%1 folder that may hold sources</source>
+        <translation>%1 Ordner, der Quellen enthalten kann</translation>
+    </message>
+    <message>
+        <source>%1 folders that may hold sources</source>
+        <translation>%1 Ordner, die Quellen enthalten können</translation>
+    </message>
+    <message>
+        <source>Spared: %1</source>
+        <comment>Spared: 2 folders that may hold sources</comment>
+        <translation>Verschont: %1</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <comment>Spared: 1 tracked, 2 folders that may hold sources</comment>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>its CMakeCache.txt is a symbolic link</source>
+        <translation>seine CMakeCache.txt ist ein symbolischer Link</translation>
+    </message>
+    <message>
+        <source>its CMakeCache.txt cannot be read: %1</source>
+        <translation>seine CMakeCache.txt kann nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>its CMakeCache.txt does not name the folders CMake configured</source>
+        <translation>seine CMakeCache.txt nennt nicht die Ordner, die CMake konfiguriert hat</translation>
+    </message>
+    <message>
+        <source>its CMakeCache.txt was written in %1: it was moved or copied here</source>
+        <translation>seine CMakeCache.txt wurde in %1 geschrieben: er wurde hierher verschoben oder kopiert</translation>
+    </message>
+    <message>
+        <source>CMake was configured in it, among its sources</source>
+        <translation>CMake wurde darin konfiguriert, zwischen seinen Quellen</translation>
+    </message>
+    <message>
+        <source>the sources CMake was configured from, %1, are inside it</source>
+        <translation>die Quellen, aus denen CMake konfiguriert wurde, %1, liegen darin</translation>
+    </message>
+    <message>
+        <source>it holds no CMakeFiles folder to tell when CMake configured it</source>
+        <translation>er enthält keinen Ordner CMakeFiles, der sagt, wann CMake ihn konfiguriert hat</translation>
+    </message>
+    <message>
+        <source>what it holds cannot be read: %1</source>
+        <translation>was er enthält, kann nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>its file system does not keep when files were made, so what was there before CMake cannot be told</source>
+        <translation>sein Dateisystem merkt sich nicht, wann Dateien angelegt wurden; was schon vor CMake da war, lässt sich nicht sagen</translation>
+    </message>
+    <message>
+        <source>CMake was configured here from %1, but %2 was there before</source>
+        <translation>CMake wurde hier aus %1 konfiguriert, aber %2 war schon vorher da</translation>
+    </message>
+    <message>
+        <source>Back in their places already: %1.</source>
+        <translation>Schon wieder an ihrem Platz: %1.</translation>
+    </message>
+    <message>
+        <source>Another clean-up was recorded after the question: Undo again to put that one back.</source>
+        <translation>Nach der Frage wurde ein anderes Aufräumen protokolliert: noch einmal Rückgängig, um dieses zurückzulegen.</translation>
+    </message>
+    <message>
+        <source>Cancelled: the rest stays in the trash for the next Undo.</source>
+        <translation>Abgebrochen: der Rest bleibt für das nächste Rückgängig im Papierkorb.</translation>
+    </message>
+    <message>
+        <source>%1 stays in the trash: %2 on its way belongs to another user.</source>
+        <translation>%1 bleibt im Papierkorb: %2 auf dem Weg gehört einem anderen Benutzer.</translation>
+    </message>
+    <message>
+        <source>%1 stays in the trash: other users may write to %2 on its way.</source>
+        <translation>%1 bleibt im Papierkorb: andere Benutzer dürfen in %2 auf dem Weg schreiben.</translation>
     </message>
 </context>
 <context>
@@ -1617,10 +1726,6 @@ Varnolt wurde in C++ mit dem Qt-Toolkit geschrieben, mit dem Ziel, genau das zu 
         <translation>Informationen über dieses Programm anzeigen</translation>
     </message>
     <message>
-        <source>Matches left out because a Git repository tracks them</source>
-        <translation>Treffer, die ausgelassen wurden, weil ein Git-Repository sie verfolgt</translation>
-    </message>
-    <message>
         <source>Spare Files Under &amp;Version Control</source>
         <translation>&amp;Versionierte Dateien verschonen</translation>
     </message>
@@ -1729,10 +1834,6 @@ Varnolt wurde in C++ mit dem Qt-Toolkit geschrieben, mit dem Ziel, genau das zu 
         <translation>&amp;Verschonte zeigen...</translation>
     </message>
     <message>
-        <source>What Git kept out of the list, and why</source>
-        <translation>Was Git aus der Liste herausgehalten hat, und warum</translation>
-    </message>
-    <message>
         <source> days</source>
         <translation> Tage</translation>
     </message>
@@ -1767,6 +1868,14 @@ Varnolt wurde in C++ mit dem Qt-Toolkit geschrieben, mit dem Ziel, genau das zu 
     <message>
         <source>Filters: %1</source>
         <translation>Filter: %1</translation>
+    </message>
+    <message>
+        <source>Matches left out to keep what they hold: files a Git repository tracks, folders that may hold sources</source>
+        <translation>Treffer, die ausgelassen wurden, um zu behalten, was sie enthalten: Dateien, die ein Git-Repository verfolgt, Ordner, die Quellen enthalten können</translation>
+    </message>
+    <message>
+        <source>What was kept out of the list, and why</source>
+        <translation>Was aus der Liste herausgehalten wurde, und warum</translation>
     </message>
 </context>
 <context>
@@ -1872,6 +1981,14 @@ Varnolt wurde in C++ mit dem Qt-Toolkit geschrieben, mit dem Ziel, genau das zu 
     <message>
         <source>Why</source>
         <translation>Warum</translation>
+    </message>
+    <message>
+        <source>Spared</source>
+        <translation>Verschont</translation>
+    </message>
+    <message>
+        <source>These matches were left out of the list to keep what they hold:</source>
+        <translation>Diese Treffer wurden aus der Liste ausgelassen, um zu behalten, was sie enthalten:</translation>
     </message>
 </context>
 </TS>
