@@ -690,11 +690,11 @@ int listOrDelete(const Options& o, bool outputClosed) {
         exclude = excludePatterns(stored.exclude);
     const qsizetype storedCount = exclude.size();
     for (const QByteArray& p : o.exclude) {
-        const QString given = QString::fromUtf8(p);
-        if (given.toUtf8() != p)
+        const QString pattern = QString::fromUtf8(p);
+        if (pattern.toUtf8() != p)
             return badUse(
                 fill(Texts::tr("bad --exclude '%1': it is not UTF-8"), {p.toStdString()}));
-        exclude << excludePatterns(given);
+        exclude << excludePatterns(pattern);
     }
     for (qsizetype i = 0; i < exclude.size(); ++i) {
         const QString why = excludeProblem(exclude[i]);

@@ -148,7 +148,7 @@ void DirectoryTree::scrollTo(const QModelIndex& index, ScrollHint hint) {
 namespace {
 // Sets flag while it lives, and puts back what it was.
 struct FlagSet {
-    explicit FlagSet(bool& flag) : flag(flag), was(std::exchange(flag, true)) {}
+    explicit FlagSet(bool& set) : flag(set), was(std::exchange(set, true)) {}
     ~FlagSet() { flag = was; }
     FlagSet(const FlagSet&) = delete;
     FlagSet& operator=(const FlagSet&) = delete;

@@ -80,8 +80,8 @@ std::error_code FileDeleter::remove(const std::string& path, std::int64_t* freed
     if (m_trash) {
         // Renamed from the directory reached above, never looked up again.
         const std::string dir = path.substr(0, path.rfind('/'));
-        if (const std::error_code error = m_trash->moveToTrash(fd, dir.empty() ? "/" : dir, name))
-            return error;
+        if (const std::error_code moved = m_trash->moveToTrash(fd, dir.empty() ? "/" : dir, name))
+            return moved;
     } else if (unlinkat(fd, name.c_str(), 0) != 0) {
         // Without AT_REMOVEDIR unlinkat never removes a directory, even one
         // that took the name's place since the check above.
@@ -508,14 +508,14 @@ std::error_code FileDeleter::removeDirectory(const std::string& path, const DirI
         // hold a repository come since the search.
         std::string records;
         GitFolderSigns signs;
-        if (const std::error_code error =
+        if (const std::error_code unread =
                 forEachEntry(dir.get(), [&](std::string_view n, EntryKind k) {
                     if (isVersionControlRecord(n))
                         records = n;
                     signs.note(n, k == EntryKind::Directory, k == EntryKind::Symlink);
                     return records.empty();
                 }))
-            return error;
+            return unread;
         if (!records.empty() || signs.isGitFolder()) {
             if (failedAt)
                 *failedAt = records.empty() ? dirPath : dirPath + "/" + records;

@@ -361,12 +361,12 @@ void DeleteRun::deleteEntries(DeleteOutcome& result) {
         }
     } recording{options, result, trash};
 
-    const auto keptByMatchRule = [&options](FileDeleter& deleter, const QByteArray& path) {
+    const auto keptByMatchRule = [&options](FileDeleter& laneDeleter, const QByteArray& path) {
         if (!options.matchUnits || !isCompiledUnit(path))
             return false;
         const QByteArray source = sourceOfUnit(path);
         const QByteArray name = source.mid(source.lastIndexOf('/') + 1);
-        return !deleter.hasCompanion(source.toStdString(), name.toStdString());
+        return !laneDeleter.hasCompanion(source.toStdString(), name.toStdString());
     };
     // Added to Git's index since the list was built, or in a repository
     // that cannot be read by now: kept too, and nobody is asked about it.
@@ -375,14 +375,14 @@ void DeleteRun::deleteEntries(DeleteOutcome& result) {
             return TrackedNow::Answer::Untracked;
         return tracked.check(path.toStdString());
     };
-    const auto removeEntry = [&list, &trash](FileDeleter& deleter, int i, const QByteArray& path,
-                                             bool kept) {
+    const auto removeEntry = [&list, &trash](FileDeleter& laneDeleter, int i,
+                                             const QByteArray& path, bool kept) {
         Outcome o;
         o.kept = kept; // passed over silently
         if (kept)
             return o;
-        o.failure =
-            deleter.remove(path.toStdString(), &o.freed, list.directoryIdentity(path), &o.failedAt);
+        o.failure = laneDeleter.remove(path.toStdString(), &o.freed, list.directoryIdentity(path),
+                                       &o.failedAt);
         // A directory moved to the trash whole frees what the search found.
         if (!o.failure && path.endsWith('/') && o.freed == 0)
             o.freed = list.size(i);

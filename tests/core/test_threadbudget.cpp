@@ -11,6 +11,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <functional>
+#include <string>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -48,15 +49,23 @@ TEST(ThreadBudget, FitsTheDescriptorsTheProcessMayOpen) {
         {256, 16, std::min(cores, 16)},                       // no room: still one per core
         {256, 1, 1},
     };
+    std::string notRun;
     for (const auto& c : cases) {
-        if (c.limit > saved.rlim_max)
+        if (c.limit > saved.rlim_max) {
+            notRun += " " + std::to_string(c.limit);
             continue;
+        }
         rlimit few = saved;
         few.rlim_cur = c.limit;
         ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &few), 0);
         EXPECT_EQ(ThreadBudget::fitting(c.most, 64), c.expected) << c.limit;
         setrlimit(RLIMIT_NOFILE, &saved);
     }
+    // The rows this process may not raise its limit to are not passed
+    // silently.
+    if (!notRun.empty())
+        GTEST_SKIP() << "descriptor limits above this process's hard limit (" << saved.rlim_max
+                     << ") not tried:" << notRun;
 }
 
 // What counts as waiting: any time the thread gives up its core (Waits),
@@ -102,9 +111,13 @@ TEST(WaitGauge, TellsWaitingFromComputing) {
         {"computing, disk reads", computing, Sign::DiskReads, false},
         {"reading the disk", readingTheDisk, Sign::DiskReads, true},
     };
+    std::string notRun;
     for (const auto& c : cases) {
-        if (c.sign == Sign::DiskReads && c.waited && !hasDisk)
-            continue; // a temporary folder in memory reads no disk
+        // A temporary folder in memory reads no disk.
+        if (c.sign == Sign::DiskReads && c.waited && !hasDisk) {
+            notRun += std::string(" \"") + c.name + "\"";
+            continue;
+        }
         WaitGauge gauge(WaitPolicy{c.sign, std::chrono::microseconds(1000), 0.25});
         int waited = 0;
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
@@ -119,6 +132,8 @@ TEST(WaitGauge, TellsWaitingFromComputing) {
         else
             EXPECT_EQ(waited, 0) << c.name;
     }
+    if (!notRun.empty())
+        GTEST_SKIP() << "the temporary folder is in memory, not on a disk; not tried:" << notRun;
 }
 
 } // namespace
