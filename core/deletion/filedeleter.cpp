@@ -4,6 +4,7 @@
 #include "deletion/trash.h"
 #include "errors.h"
 #include "git/vcsrecords.h"
+#include "logging.h"
 #include "search/filemask.h"
 #include "texts.h"
 
@@ -80,8 +81,11 @@ std::error_code FileDeleter::remove(const std::string& path, std::int64_t* freed
     if (m_trash) {
         // Renamed from the directory reached above, never looked up again.
         const std::string dir = path.substr(0, path.rfind('/'));
-        if (const std::error_code moved = m_trash->moveToTrash(fd, dir.empty() ? "/" : dir, name))
+        if (const std::error_code moved = m_trash->moveToTrash(fd, dir.empty() ? "/" : dir, name)) {
+            qCInfo(lcTrash).noquote() << "not moved to the trash:" << QString::fromStdString(path)
+                                      << "-" << QString::fromStdString(errorReason(moved));
             return moved;
+        }
     } else if (unlinkat(fd, name.c_str(), 0) != 0) {
         // Without AT_REMOVEDIR unlinkat never removes a directory, even one
         // that took the name's place since the check above.

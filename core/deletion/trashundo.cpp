@@ -4,6 +4,7 @@
 #include "checked.h"
 #include "errors.h"
 #include "filesystem.h"
+#include "logging.h"
 #include "uniquefd.h"
 
 #include <algorithm>
@@ -342,6 +343,10 @@ UniqueFd openWayBack(const std::string& path, Way way, std::error_code& error,
             if (::fstat(at.get(), &st) != 0)
                 return failed(errno);
             if ((error = trustedFolder(st, i == parts.size()))) {
+                qCInfo(lcUndo).noquote()
+                    << "not going back through" << QString::fromStdString(reached) << "-"
+                    << QString::fromStdString(errorReason(error)) << "- owner" << st.st_uid
+                    << "mode" << QString::number(st.st_mode & 07777, 8);
                 refused = reached;
                 return UniqueFd();
             }

@@ -3,6 +3,7 @@
 
 #include "errors.h"
 #include "filesystem.h"
+#include "logging.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -186,6 +187,10 @@ void VersionControl::recordProblem(const std::string& path, const GitProblem& pr
         if (known.first == path)
             return;
     m_problems.emplace_back(path, problem);
+    qCInfo(lcGit).noquote() << "cannot read the repository at" << QString::fromStdString(path)
+                            << "-" << QString::fromStdString(errorReason(problem.error))
+                            << QString::fromStdString(problem.detail)
+                            << (problem.ignoreRules ? "(its ignore rules)" : "");
 }
 
 GitRepository::Options VersionControl::openOptions(const std::string& reached) const {
@@ -201,6 +206,10 @@ VersionControl::repositoryAt(const std::string& top, const std::string& reached,
     GitProblem problem;
     auto repo = GitRepository::openTop(top, openOptions(reached), problem);
     unreadable = bool(problem);
+    if (repo)
+        qCDebug(lcGit).noquote() << "repository" << QString::fromStdString(top) << "work tree"
+                                 << QString::fromStdString(repo->workTree()) << "tracks"
+                                 << repo->tracked().size() << "paths";
     // Cancelled, it decided nothing; the run says it was cancelled.
     if (problem && !cancelled())
         recordProblem(top, problem);
@@ -213,8 +222,11 @@ VersionControl::repositoryAt(const std::string& top, const std::string& reached,
         const std::string& workTree = repo ? repo->workTree() : problem.workTree;
         if (!workTree.empty() && workTree != top &&
             std::none_of(m_elsewhere.begin(), m_elsewhere.end(),
-                         [&](const WorkTreesElsewhere::Repository& r) { return r.top == top; }))
+                         [&](const WorkTreesElsewhere::Repository& r) { return r.top == top; })) {
             m_elsewhere.push_back({top, workTree, repo});
+            qCInfo(lcGit).noquote() << "the repository at" << QString::fromStdString(top)
+                                    << "is checked out at" << QString::fromStdString(workTree);
+        }
     }
     return repo;
 }

@@ -9,6 +9,7 @@
 #include "list/listjudge.h"
 #include "list/runthread.h"
 #include "list/runwording.h"
+#include "logging.h"
 #include "texts.h"
 #include "threadbudget.h"
 
@@ -412,6 +413,11 @@ void DeleteRun::deleteEntries(DeleteOutcome& result) {
             ++summary.keptWithoutSource;
             return;
         }
+        if (o.git != TrackedNow::Answer::Untracked)
+            qCInfo(lcDelete).noquote()
+                << "kept" << QString::fromUtf8(list.path(i)) << "-"
+                << (o.git == TrackedNow::Answer::Tracked ? "tracked by Git now"
+                                                         : "Git cannot tell now");
         if (o.git == TrackedNow::Answer::Tracked) {
             ++summary.keptTracked;
             result.kept.push_back({list.path(i), Errc::TrackedNow});
@@ -432,6 +438,9 @@ void DeleteRun::deleteEntries(DeleteOutcome& result) {
         // is named.
         const QByteArray path = list.path(i);
         const QByteArray failed = o.failedAt.empty() ? path : QByteArray::fromStdString(o.failedAt);
+        qCInfo(lcDelete).noquote()
+            << (isKeptByJudge(o.failure) ? "kept" : "failed") << QString::fromUtf8(failed) << "-"
+            << QString::fromStdString(errorReason(o.failure));
         if (isKeptByJudge(o.failure)) {
             ++summary.keptChanged;
             result.kept.push_back({failed, o.failure});

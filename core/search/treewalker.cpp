@@ -2,6 +2,7 @@
 #include "search/treewalker.h"
 
 #include "errors.h"
+#include "logging.h"
 #include "search/projectfinder.h"
 
 #include <algorithm>
@@ -730,6 +731,7 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
                 helpers.emplace_back(lane, idle.back());
                 idle.pop_back();
             }
+            qCDebug(lcWalk) << "a thread added:" << helpers.size() + 1 << "now";
             return true;
         } catch (const std::system_error&) {
             // No more threads: the ones there share the work.

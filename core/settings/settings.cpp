@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/settings.h"
 
+#include "logging.h"
 #include "programinfo.h"
 #include "texts.h"
 
@@ -99,7 +100,17 @@ QString Settings::fileNameFor(const QString& exePath) {
     return base + QLatin1Char('/') + settingsFolderName() + QStringLiteral("/varnolt.INI");
 }
 
+namespace {
+// The problems added to problems from first on, one a line.
+void logProblems(const QStringList& problems, qsizetype first) {
+    for (qsizetype i = first; i < problems.size(); ++i)
+        qCInfo(lcSettings).noquote() << problems[i];
+}
+} // namespace
+
 MainSettings Settings::readMain(QStringList& problems) const {
+    const qsizetype before = problems.size();
+    qCDebug(lcSettings).noquote() << "reading" << fileName();
     MainSettings v;
     const IniFile file(m_fileName);
     if (const std::error_code unread = file.readProblem())
@@ -147,6 +158,7 @@ MainSettings Settings::readMain(QStringList& problems) const {
                         .arg(QStringLiteral("Exclude"), fileName());
     v.startDirectory = file.readString(kStartLocation, "Directory", QByteArray());
     v.windowGeometry = QByteArray::fromBase64(file.readString(kWindow, "Geometry", QByteArray()));
+    logProblems(problems, before);
     return v;
 }
 
@@ -167,6 +179,7 @@ std::vector<FileType> Settings::readFileTypes(QStringList& skipped) const {
         }
         types.push_back(std::move(type));
     }
+    logProblems(skipped, 0);
     return types;
 }
 
