@@ -29,28 +29,28 @@ struct Logged {
     std::string category, message;
 };
 
-std::mutex g_mutex;
-std::vector<Logged> g_logged;
+std::mutex loggedMutex;
+std::vector<Logged> loggedLines;
 
 void capture(QtMsgType, const QMessageLogContext& context, const QString& message) {
     const std::string category = context.category ? context.category : "";
     if (category.rfind("varnolt.", 0) != 0)
         return;
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_logged.push_back({category, message.toStdString()});
+    std::lock_guard<std::mutex> lock(loggedMutex);
+    loggedLines.push_back({category, message.toStdString()});
 }
 
 // What was logged in category while run ran, with rules in force.
 std::vector<std::string> loggedIn(const char* rules, const std::string& category,
                                   const std::function<void()>& run) {
     QLoggingCategory::setFilterRules(QString::fromLatin1(rules));
-    g_logged.clear();
+    loggedLines.clear();
     const QtMessageHandler previous = qInstallMessageHandler(capture);
     run();
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QString());
     std::vector<std::string> out;
-    for (const Logged& l : g_logged)
+    for (const Logged& l : loggedLines)
         if (l.category == category)
             out.push_back(l.message);
     return out;
