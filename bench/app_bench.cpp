@@ -203,7 +203,8 @@ int main(int argc, char** argv) {
         const double n = last.entries ? last.entries : 1;
         std::printf("%s: list memory %.0f bytes per entry when built, %.0f at the peak of the "
                     "search\n",
-                    b.name, last.heapBytes / n, last.peakHeapBytes / n);
+                    b.name, static_cast<double>(last.heapBytes) / n,
+                    static_cast<double>(last.peakHeapBytes) / n);
         Bench::printRatio(b.name, o, t);
         if (b.withFacts) {
             std::printf("%s: find -printf (size, time, path) median %.3f s\n", b.name,

@@ -85,6 +85,7 @@ public:
         return AfterFailure::GoOn;
     }
     void folderChanged(const QString&) override { ++failures; }
+    bool confirmMost(const QString&, Gravity) override { return true; }
     int failures = 0;
 };
 

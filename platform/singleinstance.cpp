@@ -9,6 +9,9 @@
 #include <QLockFile>
 #include <QTimer>
 
+#include <algorithm>
+#include <climits>
+
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -130,15 +133,19 @@ bool SingleInstance::activateFirst(const QByteArray& directory, int timeoutMs) {
     if (m_socketPath.isEmpty())
         return false;
     const QDeadlineTimer deadline(timeoutMs);
+    // What is left of the time, as the socket's waits take it (-1: forever).
+    const auto left = [&] {
+        return static_cast<int>(std::min<qint64>(deadline.remainingTime(), INT_MAX));
+    };
     QLocalSocket s;
     s.connectToServer(m_socketPath);
-    if (!s.waitForConnected(deadline.remainingTime()) || !peerIsThisUser(s.socketDescriptor()))
+    if (!s.waitForConnected(left()) || !peerIsThisUser(s.socketDescriptor()))
         return false;
     s.write(directory.isEmpty() ? kRequest : kOpen + directory.toHex() + '\n');
-    if (!s.waitForBytesWritten(deadline.remainingTime()))
+    if (!s.waitForBytesWritten(left()))
         return false;
     while (!s.canReadLine()) {
-        if (!s.waitForReadyRead(deadline.remainingTime()))
+        if (!s.waitForReadyRead(left()))
             return false;
     }
     return s.readLine(64) == kAnswer;

@@ -246,7 +246,7 @@ std::error_code Trash::moveToTrash(int dirFd, const std::string& dirPath, const 
                         m_resolved += '/';
                 }
                 struct statx moved;
-                const bool known = statx(place->files.get(), candidate.c_str(), AT_SYMLINK_NOFOLLOW,
+                const bool dated = statx(place->files.get(), candidate.c_str(), AT_SYMLINK_NOFOLLOW,
                                          STATX_CTIME | STATX_BTIME, &moved) == 0;
                 const auto nanoseconds = [](const statx_timestamp& t) {
                     return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
@@ -254,9 +254,9 @@ std::error_code Trash::moveToTrash(int dirFd, const std::string& dirPath, const 
                 m_moved.push_back(
                     {place->path, candidate, (m_resolved.empty() ? path : m_resolved) + name,
                      static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                     known ? nanoseconds(moved.stx_ctime) : 0, S_ISDIR(st.st_mode),
+                     dated ? nanoseconds(moved.stx_ctime) : 0, S_ISDIR(st.st_mode),
                      S_ISDIR(st.st_mode) ? 0 : std::int64_t(st.st_size),
-                     known && (moved.stx_mask & STATX_BTIME) ? nanoseconds(moved.stx_btime) : 0});
+                     dated && (moved.stx_mask & STATX_BTIME) ? nanoseconds(moved.stx_btime) : 0});
                 return {};
             }
             clash = errno;

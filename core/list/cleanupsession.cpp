@@ -127,7 +127,8 @@ CleanupSession::CleanupSession(QObject* parent)
         // Bringing a long list up to date may cost more than the pace
         // allows: then it is done less often, never more than a fifth of
         // the time.
-        m_refreshTimer.start(std::max<qint64>(kRefreshMs, 4 * cost.elapsed()));
+        m_refreshTimer.start(
+            std::chrono::milliseconds(std::max<qint64>(kRefreshMs, 4 * cost.elapsed())));
     });
 }
 

@@ -134,13 +134,13 @@ std::error_code ListJudge::entry(int dirFd, std::string_view rel, bool folder,
     // A folder named by its CMakeCache.txt: CMake's own files are read
     // again, so that what was put in it since (sources moved in) keeps it.
     const auto cmakeBuilt = [&] {
-        const UniqueFd folder(
+        const UniqueFd built(
             ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!folder.isValid()) {
+        if (!built.isValid()) {
             unreadable = true;
             return false;
         }
-        return CMakeBuildFolder::check(folder.get()).isBuildFolder();
+        return CMakeBuildFolder::check(built.get()).isBuildFolder();
     };
     const int byContents = byName >= 0 ? byName : m_masks.markerMatch(name, holds, cmakeBuilt);
     if (unreadable)

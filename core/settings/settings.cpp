@@ -127,7 +127,8 @@ MainSettings Settings::readMain(QStringList& problems) const {
     // counts the entries as they are now.
     const int builtInNow = static_cast<int>(fileTypeCatalogue().size());
     std::error_code ignored;
-    const int builtInThen = file.readInteger16(kFileMask, "BuiltIn", builtInNow, ignored);
+    const int builtInThen =
+        file.readInteger16(kFileMask, "BuiltIn", static_cast<std::int16_t>(builtInNow), ignored);
     const auto now = [&](int index) {
         return builtInThen > 0 && builtInThen < builtInNow && index >= builtInThen
                    ? index + builtInNow - builtInThen

@@ -644,11 +644,11 @@ TEST_F(CommandLine, TrashLandsInTheUsersTrash) {
         SCOPED_TRACE(c.name);
         const std::string name = std::string(c.name) + ".bak";
         m_f.home.file("tree/" + name);
-        const Result r =
+        const Result stored =
             run(QStringList{"--delete", "--yes", "--mask", "*.bak"} + c.args + QStringList{tree});
-        EXPECT_EQ(r.code, 0) << r.err.toStdString();
-        EXPECT_EQ(r.err, c.trashed ? "1 moved to the trash, 0 failed, 1 byte moved\n"
-                                   : "1 deleted, 0 failed, 1 byte freed\n");
+        EXPECT_EQ(stored.code, 0) << stored.err.toStdString();
+        EXPECT_EQ(stored.err, c.trashed ? "1 moved to the trash, 0 failed, 1 byte moved\n"
+                                        : "1 deleted, 0 failed, 1 byte freed\n");
         EXPECT_EQ(remaining(m_f.home.path("data/Trash/files")).count("/" + name),
                   c.trashed ? 1u : 0u);
         EXPECT_EQ(remaining(m_f.home.path("tree")), std::set<std::string>{});
@@ -2123,7 +2123,7 @@ std::optional<JsonObject> readJsonLine(const std::string& line) {
             if (e != 'u' || i + 4 > line.size() ||
                 line.find_first_not_of("0123456789abcdefABCDEF", i) < i + 4)
                 return false;
-            const unsigned cp = std::stoul(line.substr(i, 4), nullptr, 16);
+            const auto cp = static_cast<unsigned>(std::stoul(line.substr(i, 4), nullptr, 16));
             i += 4;
             if (cp >= 0xDC80 && cp <= 0xDCFF)
                 out.push_back(char(cp & 0xFF));

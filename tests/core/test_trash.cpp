@@ -419,8 +419,8 @@ std::map<std::string, std::string> snapshot(const std::string& root) {
                 facts << ' ' << st.st_mtim.tv_sec << '.' << st.st_mtim.tv_nsec << ' ';
                 if (S_ISLNK(st.st_mode)) {
                     char target[4096];
-                    const ssize_t n = readlink((root + child).c_str(), target, sizeof target);
-                    facts << std::string(target, n > 0 ? size_t(n) : 0);
+                    const ssize_t length = readlink((root + child).c_str(), target, sizeof target);
+                    facts << std::string(target, length > 0 ? size_t(length) : 0);
                 } else {
                     facts << readAll(root + child);
                 }

@@ -1035,7 +1035,8 @@ void Sequence::changeTree(std::uint32_t what, std::uint32_t where, bool onRunThr
             unlink((dir + "/" + name).c_str());
             break;
         case 2: { // a directory swapped for a link to its twin outside
-            const std::string sub = dirPath(1 + where % (std::size(kDirs) - 1));
+            const std::string sub =
+                dirPath(1 + where % static_cast<std::uint32_t>(std::size(kDirs) - 1));
             struct stat st;
             if (!own(sub) || lstat(sub.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
                 break;

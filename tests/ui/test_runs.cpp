@@ -328,13 +328,14 @@ TEST(AStaleList, DeleteAllSaysWhereAndWithWhatItWasBuilt) {
     } rows[] = {
         {"nothing changed", [](MainWindow&, WindowFixture&) {}, question},
         {"another folder chosen",
-         [](MainWindow& w, WindowFixture& f) {
-             ui(w).directoryListBox1->setDirectory(QByteArray::fromStdString(f.home.path("other")));
+         [](MainWindow& w, WindowFixture& fixture) {
+             ui(w).directoryListBox1->setDirectory(
+                 QByteArray::fromStdString(fixture.home.path("other")));
          },
          otherFolder + question},
         {"a folder handed over",
-         [](MainWindow& w, WindowFixture& f) {
-             ASSERT_TRUE(w.openDirectory(QByteArray::fromStdString(f.home.path("other"))));
+         [](MainWindow& w, WindowFixture& fixture) {
+             ASSERT_TRUE(w.openDirectory(QByteArray::fromStdString(fixture.home.path("other"))));
          },
          otherFolder + question},
         {"another file type",
@@ -344,8 +345,9 @@ TEST(AStaleList, DeleteAllSaysWhereAndWithWhatItWasBuilt) {
          },
          otherType + question},
         {"both",
-         [](MainWindow& w, WindowFixture& f) {
-             ui(w).directoryListBox1->setDirectory(QByteArray::fromStdString(f.home.path("other")));
+         [](MainWindow& w, WindowFixture& fixture) {
+             ui(w).directoryListBox1->setDirectory(
+                 QByteArray::fromStdString(fixture.home.path("other")));
              ui(w).fileMask1->setChosen({kUnits}, kUnits);
              w.applyFileType();
          },
