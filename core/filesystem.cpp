@@ -4,6 +4,8 @@
 #include "errors.h"
 #include "search/filemask.h"
 
+#include <QByteArray>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -420,10 +422,13 @@ template <typename F> void forEachComponent(std::string_view path, const F& visi
 } // namespace
 
 std::string currentDirectoryAsReached() {
-    const char* pwd = std::getenv("PWD");
+    // Through Qt's guarded access: getenv is not safe while another thread
+    // changes the environment.
+    const std::string pwd = qgetenv("PWD").toStdString();
     struct stat here, there;
-    if (pwd && pwd[0] == '/' && ::stat(".", &here) == 0 && ::stat(pwd, &there) == 0 &&
-        here.st_dev == there.st_dev && here.st_ino == there.st_ino)
+    if (!pwd.empty() && pwd[0] == '/' && ::stat(".", &here) == 0 &&
+        ::stat(pwd.c_str(), &there) == 0 && here.st_dev == there.st_dev &&
+        here.st_ino == there.st_ino)
         return pwd;
     return currentDirectory();
 }

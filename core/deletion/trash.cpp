@@ -4,6 +4,7 @@
 #include "errors.h"
 #include "filesystem.h"
 
+#include <QByteArray>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -108,11 +109,13 @@ std::string percentEncoded(const std::string& path) {
 }
 
 std::string Trash::defaultHomeData() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data && data[0] == '/')
+    // Through Qt's guarded access: getenv is not safe while another thread
+    // changes the environment.
+    const std::string data = qgetenv("XDG_DATA_HOME").toStdString();
+    if (!data.empty() && data[0] == '/')
         return data;
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : "/") + "/.local/share";
+    const std::string home = qgetenv("HOME").toStdString();
+    return (home.empty() ? std::string("/") : home) + "/.local/share";
 }
 
 UniqueFd openTopDirectory(int dirFd, std::error_code& error) {

@@ -2,6 +2,8 @@
 #include "git/gitconfig.h"
 #include "texts.h"
 
+#include <QByteArray>
+
 #include "errors.h"
 #include "filesystem.h"
 #include "git/gitignore.h"
@@ -203,7 +205,7 @@ bool conditionHolds(std::string_view condition, const std::string& from,
     const auto gitDir = [&](std::string_view given, bool foldCase) {
         if (where.gitDir.empty())
             return false;
-        std::string pattern = expandHome(std::string(given));
+        std::string pattern = expandHome(std::string(given), where.home);
         if (pattern.rfind("./", 0) == 0)
             pattern = folderOf(from) + pattern.substr(1);
         else if (pattern.empty() || pattern[0] != '/')
@@ -231,11 +233,24 @@ bool conditionHolds(std::string_view condition, const std::string& from,
 
 } // namespace
 
-std::string expandHome(const std::string& path) {
+GitEnvironment GitEnvironment::current() {
+    // Bytes as they are: a path in the environment need not be UTF-8.
+    const auto variable = [](const char* name) { return qgetenv(name).toStdString(); };
+    GitEnvironment e;
+    e.home = variable("HOME");
+    e.xdgConfigHome = variable("XDG_CONFIG_HOME");
+    e.gitDir = variable("GIT_DIR");
+    e.gitWorkTree = variable("GIT_WORK_TREE");
+    e.configNoSystem = variable("GIT_CONFIG_NOSYSTEM");
+    e.configSystem = variable("GIT_CONFIG_SYSTEM");
+    e.configGlobal = variable("GIT_CONFIG_GLOBAL");
+    return e;
+}
+
+std::string expandHome(const std::string& path, const std::string& home) {
     if (path.rfind("~/", 0) != 0 && path != "~")
         return path;
-    const char* home = std::getenv("HOME");
-    return std::string(home ? home : "") + path.substr(1);
+    return home + path.substr(1);
 }
 
 GitConfig::GitConfig(GitBudget* budget)
@@ -272,7 +287,7 @@ void GitConfig::include(const std::string& value, const std::string& from, const
         problem = {make_error_code(Errc::GitFormatUnknown), detail};
         return;
     }
-    std::string path = expandHome(value);
+    std::string path = expandHome(value, where.home);
     if (path.empty())
         return;
     if (path[0] != '/')

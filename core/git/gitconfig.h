@@ -38,6 +38,8 @@ public:
     struct Context {
         std::string gitDir;
         std::string branch;
+        // What "~/" stands for in the files' paths.
+        std::string home;
     };
 
     // budget: what reading may cost, shared with the repository's other
@@ -83,7 +85,25 @@ private:
     GitBudget* m_budget;
 };
 
-// "~/x" with the home folder; other paths as they are.
-std::string expandHome(const std::string& path);
+// The variables that decide which files Git's configuration is read from
+// and which repository GIT_DIR names. A run reads them once, on the thread
+// that starts it: its walk threads read this copy, never the process's
+// environment, which getenv cannot read safely while another thread
+// changes it; and one run sees one environment from start to end.
+struct GitEnvironment {
+    std::string home;
+    std::string xdgConfigHome;
+    std::string gitDir;
+    std::string gitWorkTree;
+    std::string configNoSystem;
+    std::string configSystem;
+    std::string configGlobal;
+
+    // The process's environment now, through Qt's guarded access.
+    static GitEnvironment current();
+};
+
+// "~/x" with the home folder home; other paths as they are.
+std::string expandHome(const std::string& path, const std::string& home);
 
 } // namespace Varnolt

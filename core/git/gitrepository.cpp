@@ -48,11 +48,6 @@ std::string withoutTrailingSlash(std::string path) {
     return path;
 }
 
-std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
 // Extensions a repository of format 1 may use that change nothing of what
 // is read here (the index keeps its form; objectFormat is read for the
 // size of its hashes).
@@ -72,18 +67,19 @@ bool isFormatOneOnly(const std::string& name) {
 // The configuration that applies to a repository: the system's, the
 // user's, the repository's own and its work tree's, in that order.
 void readConfiguration(GitConfig& config, const std::string& commonDir, const std::string& gitDir,
-                       bool worktreeConfig, const GitConfig::Context& where, GitProblem& problem) {
-    const std::string noSystem = environment("GIT_CONFIG_NOSYSTEM");
+                       bool worktreeConfig, const GitEnvironment& environment,
+                       const GitConfig::Context& where, GitProblem& problem) {
+    const std::string& noSystem = environment.configNoSystem;
     if (noSystem.empty() || noSystem == "0" || noSystem == "false") {
-        const std::string system = environment("GIT_CONFIG_SYSTEM");
+        const std::string& system = environment.configSystem;
         config.addFile(system.empty() ? std::string("/etc/gitconfig") : system, where, problem);
     }
-    const std::string global = environment("GIT_CONFIG_GLOBAL");
+    const std::string& global = environment.configGlobal;
     if (!problem && !global.empty()) {
         config.addFile(global, where, problem);
     } else if (!problem) {
-        const std::string xdg = environment("XDG_CONFIG_HOME");
-        const std::string home = environment("HOME");
+        const std::string& xdg = environment.xdgConfigHome;
+        const std::string& home = environment.home;
         if (!xdg.empty())
             config.addFile(xdg + "/git/config", where, problem);
         else if (!home.empty())
@@ -183,14 +179,19 @@ GitRepository::openTop(const std::string& top, const Options& wanted, GitProblem
 std::shared_ptr<const GitRepository> GitRepository::fromEnvironment(const Options& wanted,
                                                                     GitProblem& problem) {
     problem = {};
-    const std::string gitDir = environment("GIT_DIR");
+    const GitEnvironment current =
+        wanted.environment ? GitEnvironment() : GitEnvironment::current();
+    const GitEnvironment& environment = wanted.environment ? *wanted.environment : current;
+    const std::string& gitDir = environment.gitDir;
     if (gitDir.empty())
         return nullptr;
     const std::string cwd = currentDirectory();
-    const std::string workTree = environment("GIT_WORK_TREE");
+    const std::string& workTree = environment.gitWorkTree;
+    Options options = wanted;
+    options.environment = &environment;
     return open(withoutTrailingSlash(against(cwd, gitDir)),
                 withoutTrailingSlash(against(currentDirectoryAsReached(), gitDir)), cwd,
-                workTree.empty() ? std::string() : against(cwd, workTree), false, wanted, problem);
+                workTree.empty() ? std::string() : against(cwd, workTree), false, options, problem);
 }
 
 std::shared_ptr<const GitRepository>
@@ -224,8 +225,12 @@ GitRepository::open(const std::string& gitDir, const std::string& reachedGitDir,
         commonDir = withoutTrailingSlash(against(gitDir, trimmedLine(text)));
         linked = true;
     }
+    const GitEnvironment current =
+        wanted.environment ? GitEnvironment() : GitEnvironment::current();
+    const GitEnvironment& environment = wanted.environment ? *wanted.environment : current;
     GitConfig::Context where;
     where.gitDir = reachedGitDir.empty() ? gitDir : reachedGitDir;
+    where.home = environment.home;
     if (!readWholeFile(AT_FDCWD, (gitDir + "/HEAD").c_str(), true, kPointerLimit, text)) {
         text = trimmedLine(text);
         if (text.rfind("ref: refs/heads/", 0) == 0)
@@ -309,7 +314,7 @@ GitRepository::open(const std::string& gitDir, const std::string& reachedGitDir,
         }
     }
     GitConfig config(&budget);
-    readConfiguration(config, commonDir, gitDir, worktreeConfig, where, problem);
+    readConfiguration(config, commonDir, gitDir, worktreeConfig, environment, where, problem);
     if (problem)
         return placed();
     r->m_indexFile = gitDir + "/index";
@@ -323,10 +328,11 @@ GitRepository::open(const std::string& gitDir, const std::string& reachedGitDir,
 
     // core.excludesFile (else Git's default), then info/exclude.
     std::vector<IgnoreRules> wide;
-    std::string excludes = expandHome(config.value("core.excludesFile").value_or(""));
+    std::string excludes =
+        expandHome(config.value("core.excludesFile").value_or(""), environment.home);
     if (excludes.empty()) {
-        const std::string xdg = environment("XDG_CONFIG_HOME");
-        const std::string home = environment("HOME");
+        const std::string& xdg = environment.xdgConfigHome;
+        const std::string& home = environment.home;
         if (!xdg.empty())
             excludes = xdg + "/git/ignore";
         else if (!home.empty())

@@ -26,6 +26,8 @@
 
 namespace Varnolt {
 
+struct GitEnvironment;
+
 class GitRepository {
 public:
     struct Options {
@@ -39,6 +41,9 @@ public:
         // through any links ("" when that is the resolved top itself):
         // Git judges includeIf "gitdir:" against both paths.
         std::string reachedAs;
+        // The run's copy of the variables Git reads; nullptr: the
+        // process's, read now (on one thread only).
+        const GitEnvironment* environment = nullptr;
     };
 
     // The repository whose ".git" is in the directory top (absolute,

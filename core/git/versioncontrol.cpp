@@ -163,7 +163,8 @@ struct VersionControl::GitPlace final : WalkJudge::Place {
 };
 
 VersionControl::VersionControl(std::string startDir, Mode mode, const std::atomic<bool>* cancel)
-    : m_startDir(std::move(startDir)), m_mode(mode), m_cancel(cancel) {
+    : m_startDir(std::move(startDir)), m_mode(mode), m_cancel(cancel),
+      m_gitEnvironment(GitEnvironment::current()) {
     // A start below the current directory is reached as the shell reached
     // that.
     m_reachedStart = m_startDir;
@@ -178,7 +179,7 @@ VersionControl::VersionControl(std::string startDir, Mode mode, const std::atomi
     // where, is not known.
     m_environmentUnknown = bool(problem);
     if (problem)
-        recordProblem(std::getenv("GIT_DIR") ? std::getenv("GIT_DIR") : "", problem);
+        recordProblem(m_gitEnvironment.gitDir, problem);
 }
 
 void VersionControl::recordProblem(const std::string& path, const GitProblem& problem) {
@@ -198,6 +199,7 @@ GitRepository::Options VersionControl::openOptions(const std::string& reached) c
     options.ignoreRules = m_mode == Mode::ListIgnored;
     options.cancel = m_cancel;
     options.reachedAs = reached;
+    options.environment = &m_gitEnvironment;
     return options;
 }
 

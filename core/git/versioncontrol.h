@@ -14,6 +14,7 @@
 // direction of deleting. What a directory ignores is decided by the rules of
 // the repository it lies in.
 
+#include "git/gitconfig.h"
 #include "git/gitrepository.h"
 #include "search/treewalker.h"
 
@@ -109,6 +110,8 @@ private:
     std::string m_realStart;
     const Mode m_mode;
     const std::atomic<bool>* m_cancel;
+    // The variables Git reads, as they were when the run began.
+    const GitEnvironment m_gitEnvironment;
     // The repository GIT_DIR names, read once; whether it cannot be read.
     std::shared_ptr<const GitRepository> m_environment;
     bool m_environmentUnknown = false;

@@ -278,6 +278,7 @@ TEST(GitConfig, ReadsAsGitReadsIt) {
     t.file("inc/more", "[core]\n\texcludesFile = ~/from-include\n");
     t.file("inc/branch", "[core]\n\tignoreCase = yes\n");
     t.file("inc/worktree", "[extensions]\n\tfromWorktree\n");
+    t.file("inc/home", "[home]\n\tread = yes\n");
     const std::string text = "\xEF\xBB\xBF# a comment\n"
                              "[core]\n"
                              "\trepositoryformatversion = 1 ; comment\n"
@@ -296,10 +297,13 @@ TEST(GitConfig, ReadsAsGitReadsIt) {
                              "[includeIf \"gitdir:**/other/\"]\n"
                              "\tpath = inc/none\n"
                              "[includeIf \"onbranch:topic/**\"]\n"
-                             "\tpath = inc/branch\n";
+                             "\tpath = inc/branch\n"
+                             "[includeIf \"gitdir:~/repo/\"]\n"
+                             "\tpath = inc/home\n";
     GitConfig config;
     GitProblem problem;
-    config.addText(text, t.path("config"), {"/x/repo/.git", "topic/a"}, problem);
+    // "~/" is the home of the run's environment, not of the process's now.
+    config.addText(text, t.path("config"), {"/x/repo/.git", "topic/a", "/x"}, problem);
     ASSERT_FALSE(problem) << problem.error.message() << " " << problem.detail;
     EXPECT_EQ(config.integer("core.repositoryFormatVersion"), 1);
     EXPECT_EQ(config.boolean("core.bare"), true) << "a key alone is true";
@@ -308,6 +312,7 @@ TEST(GitConfig, ReadsAsGitReadsIt) {
     EXPECT_EQ(config.value("remote.Origin.url"), "a # b  c");
     EXPECT_EQ(config.value("remote.origin.url"), std::nullopt) << "subsections keep their case";
     EXPECT_EQ(config.value("core.excludesfile"), "~/from-include");
+    EXPECT_EQ(config.boolean("home.read"), true) << "gitdir:~/ names the run's home";
     EXPECT_EQ(config.keysOf("extensions"),
               (std::vector<std::string>{"objectformat", "worktreeconfig", "fromworktree"}));
 

@@ -241,7 +241,7 @@ TEST(GitReadersFuzz, TheConfigurationReaderEndsWithinItsBudget) {
         GitBudget budget(nullptr, GitLimits{16, 1 << 20, 1000});
         GitConfig config(&budget);
         GitProblem problem;
-        config.addText(input, t.path("config"), {t.path("r/.git"), "topic/x"}, problem);
+        config.addText(input, t.path("config"), {t.path("r/.git"), "topic/x", t.path("")}, problem);
         // Whatever it read, asking is safe and agrees with itself.
         const auto bare = config.boolean("core.bare");
         const auto text = config.value("core.bare");
