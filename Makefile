@@ -8,7 +8,7 @@ BENCH ?= OFF
 # make lint LINT_ALL=1 checks every source, not only the changed ones.
 LINT_ALL ?= 0
 
-.PHONY: deps configure build run test sanitize lint bench install deb install-deb clean
+.PHONY: deps configure build run test sanitize tsan lint bench install deb install-deb clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -29,6 +29,16 @@ test: build
 
 sanitize:
 	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DVARNOLT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
+
+# The core's tests under ThreadSanitizer: the walk, the pool, Git reading,
+# deletion and the session's threads. The windows' tests are left out: Qt
+# Widgets is not built with it. tests/tsan.supp says what is passed over.
+TSAN_BUILD ?= build-tsan
+tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOLT_TSAN=ON $(CMAKE_FLAGS)
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target core_tests
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
+		ctest --output-on-failure -j $(JOBS) -L core
 
 # Formatting, line length and names (scripts/lint.sh): clang-tidy reads the
 # files changed against the upstream branch; LINT_ALL=1 reads them all.
@@ -59,4 +69,4 @@ install-deb: deb
 	$(if $(filter 0,$(shell id -u)),,sudo) apt-get install -y "./$$(ls -t varnolt_*.deb | head -n 1)"
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-tsan

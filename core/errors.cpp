@@ -199,7 +199,7 @@ std::optional<std::string> ownWords(std::error_code error,
     return wordsFor(error.value(), words);
 }
 
-std::error_code errorOfException(std::exception_ptr failure, std::string& detail) {
+std::error_code errorOfException(const std::exception_ptr& failure, std::string& detail) {
     detail.clear();
     try {
         std::rethrow_exception(failure);

@@ -96,7 +96,7 @@ std::optional<std::string> ownWords(std::error_code error, std::initializer_list
 // reports it: out of memory (ENOMEM), a count out of its range
 // (EOVERFLOW), the system's own error, else Errc::RunFailed; detail
 // receives what the exception says, for the last case.
-std::error_code errorOfException(std::exception_ptr failure, std::string& detail);
+std::error_code errorOfException(const std::exception_ptr& failure, std::string& detail);
 
 // A count or a position out of its range ("Range check error"), or an
 // arithmetic result that does not fit ("Integer overflow").

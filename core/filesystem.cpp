@@ -424,7 +424,7 @@ template <typename F> void forEachComponent(std::string_view path, const F& visi
 std::string currentDirectoryAsReached() {
     // Through Qt's guarded access: getenv is not safe while another thread
     // changes the environment.
-    const std::string pwd = qgetenv("PWD").toStdString();
+    std::string pwd = qgetenv("PWD").toStdString();
     struct stat here, there;
     if (!pwd.empty() && pwd[0] == '/' && ::stat(".", &here) == 0 &&
         ::stat(pwd.c_str(), &there) == 0 && here.st_dev == there.st_dev &&
@@ -434,7 +434,7 @@ std::string currentDirectoryAsReached() {
 }
 
 std::string expandFileName(std::string_view path) {
-    const std::string full = absolute(path);
+    std::string full = absolute(path);
     if (full.empty())
         return full;
     std::vector<std::string_view> parts;
@@ -457,7 +457,7 @@ std::string expandFileName(std::string_view path) {
 std::string resolvedPath(std::string_view path) {
     if (path.find("..") == std::string_view::npos)
         return expandFileName(path);
-    const std::string full = absolute(path);
+    std::string full = absolute(path);
     if (full.empty())
         return full;
     // Component by component: a ".." after a symbolic link leaves the
@@ -495,7 +495,7 @@ std::string pathOfDirectory(int fd, const std::string& opened) {
     const ssize_t n = ::readlink(link.c_str(), buf, sizeof buf);
     if (n <= 0 || static_cast<size_t>(n) >= sizeof buf || buf[0] != '/')
         return {};
-    const std::string path(buf, static_cast<size_t>(n));
+    std::string path(buf, static_cast<size_t>(n));
     constexpr std::string_view kDeleted = " (deleted)";
     // Where the kernel can only say it was removed, nobody can tell.
     if (path.size() >= kDeleted.size() &&

@@ -24,7 +24,7 @@ namespace {
 const QByteArray kRequest = "activate\n";
 const QByteArray kOpen = "open ";
 const QByteArray kAnswer = "ok\n";
-constexpr qint64 kMaxLine = 64 * 1024;
+constexpr qint64 kMaxLine = qint64{64} * 1024;
 
 // A real directory, not a link, of this user's and closed to everyone else.
 bool isPrivateDir(const QByteArray& path) {

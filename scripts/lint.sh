@@ -1,7 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The project's habits, checked: every source formatted as .clang-format
-# says, no line over 100 columns, and the names .clang-tidy asks for.
+# says, no line over 100 columns, and what .clang-tidy asks for (likely
+# faults, needless copies, calls unsafe beside other threads, shadowed
+# locals, names).
 # clang-tidy ($CLANG_TIDY, else clang-tidy) reads the files a change
 # touches (against LINT_BASE, by default the branch's upstream, plus what is
 # not committed yet, plus every source that includes a touched header);
@@ -26,7 +28,7 @@ if awk 'length($0) > 100 { printf "%s:%d: %d columns (at most 100)\n", FILENAME,
     fail=1
 fi
 
-# Names: clang-tidy on the translation units of the touched files.
+# clang-tidy on the translation units of the touched files.
 tidy=$(command -v "${CLANG_TIDY:-clang-tidy}" || true)
 if [ -z "$tidy" ]; then
     echo "lint: clang-tidy is not installed (scripts/install-deps.sh installs it)" >&2
@@ -76,7 +78,7 @@ if [ -n "$units" ]; then
                 grep -v -E '^[0-9]+ warnings?( and [0-9]+ errors?)? (generated|treated as errors)\.$' || true)
         [ -z "$found" ] || printf '%s\n' "$found"
         if printf '%s\n' "$found" | grep -q 'error:'; then
-            echo "lint: clang-tidy found names that are not the project's (see .clang-tidy)" >&2
+            echo "lint: clang-tidy found faults (see .clang-tidy for what it checks and why)" >&2
             fail=1
         fi
     fi

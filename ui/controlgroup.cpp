@@ -16,8 +16,10 @@ ControlGroup::ControlGroup(const QString& title, QWidget* parent) : QGroupBox(ti
 }
 
 QSize ControlGroup::minimumSizeHint() const {
-    // The layout's own minimum, with the margins the title and frame take.
-    return QWidget::minimumSizeHint();
+    // The layout's own minimum, with the margins the title and frame take:
+    // QGroupBox's would add the caption's whole width, which a caption that
+    // names a folder must never impose on the window.
+    return QWidget::minimumSizeHint(); // NOLINT(bugprone-parent-virtual-call)
 }
 
 bool ControlGroup::event(QEvent* event) {

@@ -31,16 +31,16 @@ QString minimizeDirName(const QString& dir, const std::function<bool(const QStri
     QStringList names = dir.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (names.isEmpty())
         return dir;
-    const QString last = names.takeLast();
+    QString last = names.takeLast();
     // Each step drops one more of the names between the root and the last.
     for (int dropped = 1; dropped <= names.size(); ++dropped) {
         QStringList kept = names.mid(dropped);
         kept.append(last);
-        const QString text = QStringLiteral("/.../") + kept.join(QLatin1Char('/'));
+        QString text = QStringLiteral("/.../") + kept.join(QLatin1Char('/'));
         if (fits(text))
             return text;
     }
-    const QString noRoot = QStringLiteral(".../") + last;
+    QString noRoot = QStringLiteral(".../") + last;
     if (fits(noRoot))
         return noRoot;
     return last;

@@ -345,7 +345,8 @@ void GitConfig::add(std::string_view text, const std::string& path, const Contex
         Entry entry;
         // "section.sub" keeps the subsection's letter case from its
         // header, where it was quoted.
-        entry.name = section + "." + key;
+        entry.name = section;
+        entry.name.append(".").append(key);
         if (k == '\n') {
             entry.bare = true;
         } else if (k != '=' || !readValue(in, value)) {

@@ -193,7 +193,7 @@ GitProblem parseRaw(std::string_view bytes, size_t hashSize, RawIndex& out,
     };
     JoinedThread aside;
     if (!isNullHash(stored)) {
-        constexpr size_t kAside = 256 * 1024;
+        constexpr size_t kAside = size_t{256} * 1024;
         try {
             if (bytes.size() > kAside)
                 aside.start(verify);
@@ -202,7 +202,7 @@ GitProblem parseRaw(std::string_view bytes, size_t hashSize, RawIndex& out,
         if (!aside.running())
             verify();
     }
-    const GitProblem problem = parseEntries(bytes, hashSize, out, budget);
+    GitProblem problem = parseEntries(bytes, hashSize, out, budget);
     aside.join();
     if (budget.cancelled()) {
         out = RawIndex();

@@ -17,7 +17,7 @@ namespace {
 
 // The small files that point from one folder to another (".git" files,
 // commondir, HEAD) are never longer than a path.
-constexpr size_t kPointerLimit = 64 * 1024;
+constexpr size_t kPointerLimit = size_t{64} * 1024;
 // Git's ignore files are read up to this size.
 constexpr size_t kIgnoreFileLimit = size_t(100) << 20;
 
@@ -626,7 +626,8 @@ TrackedNow::Answer TrackedNow::check(const std::string& listedPath) {
         const TrackedPaths& t = repository->tracked;
         const TrackedPaths::Range in = t.below(rel);
         if (t.tracksIn(in, name) ||
-            (directory && TrackedPaths::holds(t.below(rel.empty() ? name : rel + "/" + name, in))))
+            (directory && TrackedPaths::holds(t.below(
+                              rel.empty() ? name : std::string(rel).append("/").append(name), in))))
             return Answer::Tracked;
     }
     return unknown ? Answer::Unknown : Answer::Untracked;

@@ -502,7 +502,7 @@ std::string VersionControl::keptIn(const Place& folder, int fd, std::string_view
         const std::string path = joined(s.path, name);
         const std::string top = s.repo->workTree() == "/" ? std::string() : s.repo->workTree();
         if (t.tracksIn(s.tracked, name))
-            return top + '/' + path;
+            return std::string(top).append(1, '/').append(path);
         const TrackedPaths::Range below = t.below(path, s.tracked);
         if (TrackedPaths::holds(below)) {
             const std::string first = t.firstOf(below);

@@ -280,7 +280,7 @@ void BuildRun::start() {
     startOnThread(
         this, m_thread, [this] { return runCaught(); },
         [this](const SearchOutcome& outcome) { emit finished(outcome); },
-        [](std::exception_ptr failure) {
+        [](const std::exception_ptr& failure) {
             // No thread to run on: nothing was searched, and the run says why.
             SearchOutcome outcome;
             outcome.error = errorOfException(failure, outcome.errorDetail);

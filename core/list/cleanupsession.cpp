@@ -177,7 +177,7 @@ void CleanupSession::startUndo(std::optional<UndoRecord> agreed) {
             m_state = State::Idle;
             emit finished();
         },
-        [](std::exception_ptr) {
+        [](const std::exception_ptr&) {
             RestoreOutcome outcome;
             outcome.error = std::make_error_code(std::errc::resource_unavailable_try_again);
             return outcome;

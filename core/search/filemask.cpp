@@ -709,7 +709,7 @@ std::optional<std::string> nameMatchingNone(const std::vector<const Glob*>& glob
     // A state: the positions each glob may be at, after the stars before
     // them are skipped.
     using State = std::vector<std::pair<size_t, size_t>>;
-    const auto close = [&](State s) {
+    const auto close = [&](const State& s) {
         State out;
         for (auto [g, p] : s) {
             const auto& atoms = globs[g]->atoms();

@@ -88,7 +88,7 @@ QString Settings::fileNameFor(const QString& exePath) {
     // A portable copy carries its settings beside it; every other copy keeps
     // them where the desktop keeps each user's settings, however writable its
     // own directory is (a build tree, a copy under the user's home).
-    const QString beside = QFileInfo(exePath).absolutePath() + QStringLiteral("/varnolt.INI");
+    QString beside = QFileInfo(exePath).absolutePath() + QStringLiteral("/varnolt.INI");
     if (QFileInfo::exists(beside))
         return beside;
     // A relative XDG_CONFIG_HOME is ignored, as every desktop program ignores

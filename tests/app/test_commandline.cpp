@@ -403,7 +403,7 @@ void choicesTree(TempTree& home, const std::string& rel) {
         home.file(rel + "/" + f);
     TestSupport::GitRepo repo(home.path(rel));
     repo.track({"tracked.bak"});
-    const timespec old{std::time(nullptr) - 200 * 86400, 0};
+    const timespec old{std::time(nullptr) - std::time_t{200} * 86400, 0};
     const timespec times[2] = {old, old};
     for (const std::string& f : kChoiceFiles) {
         if (f != "young.bak") {
@@ -1657,7 +1657,7 @@ TEST_F(CommandLine, APipeWhoseReaderLeavesEarlyDeletesNothing) {
 // of the list, which the deletion waits for) keeps the entry, names it
 // with why, and ends the run with status 1.
 TEST_F(CommandLine, AnEntryChangedAfterTheListingIsKept) {
-    const std::int64_t longAgo = std::int64_t(std::time(nullptr)) - 100 * 86400;
+    const std::int64_t longAgo = std::int64_t(std::time(nullptr)) - std::int64_t{100} * 86400;
     const struct {
         const char* name;
         const char* change; // a shell command run in the tree
@@ -2496,7 +2496,7 @@ const std::vector<Example>& manualExampleChecks() {
              for (const JsonObject& o : readJsonLines(r.out)) {
                  paths.insert(o.at("path").text + "/");
                  EXPECT_EQ(o.at("kind").text, "folder");
-                 EXPECT_LT(std::stoll(o.at("newest").text), now - 30 * 86400);
+                 EXPECT_LT(std::stoll(o.at("newest").text), now - std::int64_t{30} * 86400);
              }
              EXPECT_EQ(paths, artefactsOlderThan(root, 30));
          }},

@@ -196,7 +196,7 @@ TEST_F(SingleInstance, AnEndlessMessageIsCutOff) {
     const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
     const sockaddr_un addr = address(m_socket);
     ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
-    const std::string block(64 * 1024, 'x');
+    const std::string block(size_t{64} * 1024, 'x');
     size_t sent = 0;
     bool cutOff = false;
     // Four megabytes at most, for ten seconds at most.

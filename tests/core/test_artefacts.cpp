@@ -244,7 +244,7 @@ TEST(AllArtefacts, OlderThanKeepsExactlyWhatIsOlder) {
         ASSERT_FALSE(session.buildList(request));
         std::vector<std::string> lines = listed(session.results(), root);
         std::sort(lines.begin(), lines.end());
-        const auto kept = expectedLines(expected, now - days * 86400);
+        const auto kept = expectedLines(expected, now - std::int64_t{days} * 86400);
         EXPECT_EQ(lines, kept);
         EXPECT_EQ(size_t(session.newer()), expected.size() - kept.size());
     }

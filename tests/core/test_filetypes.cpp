@@ -150,7 +150,7 @@ TEST(OwnFileTypesFile, WhatTheReaderWouldSkipIsNeverWritten) {
         {"an escape in the masks", "Escape", "*.\x1b", ctrl, true},
         {"a DEL", "Del\x7f", "*.x", ctrl, true},
         {"a line feed", "Two\nlines", "*.x", ctrl, false},
-        {"256 bytes", std::string(126 * 2, 'a'), "*.x", "it is longer than 255 bytes", true},
+        {"256 bytes", std::string(size_t{126} * 2, 'a'), "*.x", "it is longer than 255 bytes", true},
         {"126 letters of two bytes", twoByteLetters(126), "*.x", "it is longer than 255 bytes",
          true},
         {"a bar among the masks", "Bars", "*.a|*.b", "a mask holds a \"|\"", false},
@@ -239,7 +239,8 @@ TEST(OwnFileTypes, TheSelectedEntryFollowsItsType) {
     const int builtIn = static_cast<int>(Varnolt::fileTypeCatalogue().size());
     // The window lists A and C after the built-in entries; B is skipped.
     const std::vector<FileType> stored = {{"A", "*.a"}, {"B", "a/b"}, {"C", "*.c"}};
-    const FileType a = stored[0], c = stored[2];
+    const FileType& a = stored[0];
+    const FileType& c = stored[2];
     const struct {
         const char* what;
         int selected;

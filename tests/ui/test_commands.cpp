@@ -917,7 +917,7 @@ const SwapRow kRows[] = {
 // counts it and names it with why; the rest goes. By Delete All and by
 // Delete Selected of every row alike.
 TEST_F(Commands, AnEntryChangedAfterBuildListIsKeptAndNamed) {
-    const std::int64_t longAgo = QDateTime::currentSecsSinceEpoch() - 100 * 86400;
+    const std::int64_t longAgo = QDateTime::currentSecsSinceEpoch() - qint64{100} * 86400;
     const struct {
         const char* name;
         std::function<void(TempTree&)> change;
@@ -1246,11 +1246,9 @@ TEST(ListOrder, NamesInBytesOrderAsTheCollatorOrdersTheirText) {
                                            "{x}",
                                            "caf\xc3\xa9",
                                            "CAF\xc3\x89",
-                                           "stra\xc3\x9f"
-                                           "e",
+                                           "stra\xc3\x9f\x65",
                                            "STRASSE",
-                                           "\xe2\x84\xaa"
-                                           "elvin",
+                                           "\xe2\x84\xaa\x65lvin",
                                            "kelvin",
                                            "\xf0\x9f\x98\x80",
                                            "\xee\x80\x80",
@@ -1345,7 +1343,7 @@ TEST(ResultList, ALongListSortsAsOneSortWould) {
     const auto expected = [&](bool up) {
         const auto name = [&](size_t i) {
             const std::string& p = inPathOrder[i];
-            return QByteArrayView(p).sliced(qsizetype(p.rfind('/') + 1));
+            return QByteArrayView(p).sliced(static_cast<qsizetype>(p.rfind('/')) + 1);
         };
         std::vector<std::pair<ListOrder::Key, size_t>> keyed;
         for (size_t i = 0; i < inPathOrder.size(); ++i)

@@ -373,13 +373,13 @@ TEST(MainWindow, TheSearchFolderChangesOnlyByAChoice) {
         const char* expected;
         QStringList boxes;
     };
-    const auto removeDirs = [](std::vector<std::string> rels) {
+    const auto removeDirs = [](const std::vector<std::string>& rels) {
         return [rels](TestSupport::TempTree& t) {
             for (const std::string& r : rels)
                 ASSERT_EQ(rmdir(t.path(r).c_str()), 0) << r;
         };
     };
-    const auto keys = [](std::vector<Qt::Key> pressed) {
+    const auto keys = [](const std::vector<Qt::Key>& pressed) {
         return [pressed](Varnolt::DirectoryTree* dirs, const QModelIndex&) {
             dirs->setFocus();
             for (Qt::Key k : pressed)

@@ -154,7 +154,7 @@ TEST(WholeSource, TheAgeFieldKeepsWhatIsOlder) {
     ASSERT_TRUE(waitIdle(w));
     size_t older = 0;
     for (const auto& e : expected)
-        older += e.newest < now - 10 * 86400;
+        older += e.newest < now - std::int64_t{10} * 86400;
     EXPECT_EQ(size_t(w.session().results().count()), older);
     EXPECT_GT(older, 0u);
     EXPECT_LT(older, expected.size());

@@ -399,7 +399,7 @@ bool changeFile(const std::string& path, FileChange how) {
     case FileChange::TouchNow: {
         timespec times[2] = {};
         for (timespec& t : times) {
-            t.tv_sec = std::time(nullptr) - 800 * 86400;
+            t.tv_sec = std::time(nullptr) - std::time_t{800} * 86400;
             if (how == FileChange::TouchNow)
                 t.tv_nsec = UTIME_NOW;
         }
@@ -933,7 +933,7 @@ void Sequence::build() {
             // Half the files are a year old: an age cut keeps them only.
             if (rel.size() % 2)
                 for (const char* root : {"proj/start/", "twin/"})
-                    m_home.setTime(root + rel, std::time(nullptr) - 400 * 86400);
+                    m_home.setTime(root + rel, std::time(nullptr) - std::time_t{400} * 86400);
         }
     // A CMake build folder beside its sources' folder, and one configured
     // in the sources, which never goes whole.
@@ -1872,7 +1872,7 @@ void Sequence::checkDeletionEnd(const Action& a) {
             fail(what + " and it has not changed since Build List");
         if (kept.reason == Errc::NewerNow &&
             (m_builtFilters->days == 0 ||
-             st.st_mtim.tv_sec < m_builtAfter / 1000000000 - m_builtFilters->days * 86400))
+             st.st_mtim.tv_sec < m_builtAfter / 1000000000 - std::int64_t{m_builtFilters->days} * 86400))
             fail(what + " and the list was built " + words(*m_builtFilters));
         if (kept.reason == Errc::NoLongerListed && kept.path.back() != '/' &&
             path.compare(0, start.size(), start) == 0) {
