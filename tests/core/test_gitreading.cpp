@@ -144,11 +144,11 @@ std::string largeIndex(std::uint32_t count, size_t nameLength) {
 // program. Run in a child with its address space limited, where the entries
 // cannot be kept but the file and the thread fit.
 TEST(TrackedPathsDeathTest, RunningOutOfMemoryIsAProblemNotTheEnd) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer reserves more address space than any limit leaves";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer reserves more address space than any limit leaves";
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "the address sanitizer reserves more address space than any limit leaves";
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "a sanitizer reserves more address space than any limit leaves";
 #endif
 #endif
     // 600,000 entries of 64-byte names: 58 MB of file, whose entries take
