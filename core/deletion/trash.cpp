@@ -111,7 +111,7 @@ std::string percentEncoded(const std::string& path) {
 std::string Trash::defaultHomeData() {
     // Through Qt's guarded access: getenv is not safe while another thread
     // changes the environment.
-    const std::string data = qgetenv("XDG_DATA_HOME").toStdString();
+    std::string data = qgetenv("XDG_DATA_HOME").toStdString();
     if (!data.empty() && data[0] == '/')
         return data;
     const std::string home = qgetenv("HOME").toStdString();

@@ -738,12 +738,12 @@ std::optional<std::string> nameMatchingNone(const std::vector<const Glob*>& glob
             else if (atomMatches(atoms[p], c))
                 next.emplace_back(g, p + 1);
         }
-        return close(std::move(next));
+        return close(next);
     };
     State start;
     for (size_t g = 0; g < globs.size(); ++g)
         start.emplace_back(g, 0);
-    start = close(std::move(start));
+    start = close(start);
     // Every name of one character or more that does not start with "."
     // must end in an accepting state; a hidden name needs no look. States
     // are visited shortest name first, each with the name that led to it.

@@ -221,7 +221,7 @@ TEST_F(Printing, HeadingAndFooterOnEveryPage) {
     open({"a"}); // seven lines in all: the last one crosses the limit
     const QDateTime when(QDate(2026, 3, 4), QTime(13, 5, 9), Qt::UTC);
     int clockReads = 0;
-    m_dialog->setClock([&clockReads, when] {
+    m_dialog->setClock([&clockReads, when]() -> const QDateTime& {
         ++clockReads;
         return when;
     });

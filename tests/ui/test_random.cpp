@@ -1872,7 +1872,8 @@ void Sequence::checkDeletionEnd(const Action& a) {
             fail(what + " and it has not changed since Build List");
         if (kept.reason == Errc::NewerNow &&
             (m_builtFilters->days == 0 ||
-             st.st_mtim.tv_sec < m_builtAfter / 1000000000 - std::int64_t{m_builtFilters->days} * 86400))
+             st.st_mtim.tv_sec <
+                 m_builtAfter / 1000000000 - std::int64_t{m_builtFilters->days} * 86400))
             fail(what + " and the list was built " + words(*m_builtFilters));
         if (kept.reason == Errc::NoLongerListed && kept.path.back() != '/' &&
             path.compare(0, start.size(), start) == 0) {
