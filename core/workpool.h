@@ -185,8 +185,8 @@ private:
     int m_busy = 0;
     int m_running = 0;
     bool m_closed = false;
-    int m_lanes = 0;           // lane numbers handed out
-    std::vector<int> m_freed;  // those of threads that ended, for new ones
+    int m_lanes = 0;          // lane numbers handed out
+    std::vector<int> m_freed; // those of threads that ended, for new ones
     std::list<std::thread> m_threads;
     std::error_code m_failure;
     std::exception_ptr m_thrown;

@@ -167,8 +167,7 @@ class FolderRemoval {
 public:
     FolderRemoval(int topFd, std::uint64_t device, ThreadBudget* budget, WaitPolicy growth,
                   const RemovalCheck* check)
-        : m_topFd(topFd), m_device(device), m_check(check),
-          m_pool(poolOptions(budget, growth)) {}
+        : m_topFd(topFd), m_device(device), m_check(check), m_pool(poolOptions(budget, growth)) {}
     FolderRemoval(const FolderRemoval&) = delete;
     FolderRemoval& operator=(const FolderRemoval&) = delete;
     ~FolderRemoval() {

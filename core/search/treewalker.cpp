@@ -151,15 +151,13 @@ private:
             // While a helper waits for work, the subfolders go to it rather
             // than down this walk, all but the one this walk goes on into
             // (a deep chain of folders is never handed out link by link).
-            if (subdirs.size() > 1 &&
-                ((m_handOutAll && name.empty()) || m_sum.m_pool.hasIdle())) {
+            if (subdirs.size() > 1 && ((m_handOutAll && name.empty()) || m_sum.m_pool.hasIdle())) {
                 std::string here = m_rel;
                 for (const std::string& p : m_path)
                     here.append(here.empty() ? "" : "/").append(p);
-                m_sum.m_pool.handOut(
-                    subdirs.begin(), subdirs.end() - 1, [&here](std::string& sub) {
-                        return here.empty() ? std::move(sub) : here + "/" + sub;
-                    });
+                m_sum.m_pool.handOut(subdirs.begin(), subdirs.end() - 1, [&here](std::string& sub) {
+                    return here.empty() ? std::move(sub) : here + "/" + sub;
+                });
                 subdirs.erase(subdirs.begin(), subdirs.end() - 1);
             }
             return {};
@@ -426,29 +424,28 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
             bool parentOpen = true;
             bool enter = false;
         };
-        const auto probeMarker = [&](int fd, const std::string& rel,
-                                     const WalkJudge::Place* parentPlace,
-                                     const std::string* parentProject, std::error_code& error,
-                                     bool& cancelled) {
-            MarkerProbe probe;
-            const std::string_view name = baseName(rel);
-            const std::string parentDir(parentOf(rel));
-            const int mask = markerMatch(fd, parentDir, name);
-            if (mask < 0)
+        const auto probeMarker =
+            [&](int fd, const std::string& rel, const WalkJudge::Place* parentPlace,
+                const std::string* parentProject, std::error_code& error, bool& cancelled) {
+                MarkerProbe probe;
+                const std::string_view name = baseName(rel);
+                const std::string parentDir(parentOf(rel));
+                const int mask = markerMatch(fd, parentDir, name);
+                if (mask < 0)
+                    return probe;
+                probe.marked = true;
+                const int parentFd = cursor.open(parentDir, error);
+                if (parentFd < 0) {
+                    probe.parentOpen = false;
+                    return probe;
+                }
+                bool whole = true;
+                judged(parentPlace, parentDir, parentFd, name, whole, probe.enter);
+                if (whole)
+                    probe.enter = listWhole(parentFd, rel, name, parentPlace, mask, parentProject,
+                                            error, cancelled);
                 return probe;
-            probe.marked = true;
-            const int parentFd = cursor.open(parentDir, error);
-            if (parentFd < 0) {
-                probe.parentOpen = false;
-                return probe;
-            }
-            bool whole = true;
-            judged(parentPlace, parentDir, parentFd, name, whole, probe.enter);
-            if (whole)
-                probe.enter = listWhole(parentFd, rel, name, parentPlace, mask, parentProject,
-                                        error, cancelled);
-            return probe;
-        };
+            };
         while (pool.take(workLane, item)) {
             const std::string& dir = item.dir;
             subdirs.clear();
@@ -609,8 +606,8 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
                                 return true;
                             }))
                             continue;
-                        const MarkerProbe probe = probeMarker(childFd, rel, place.get(),
-                                                              project.get(), error, cancelled);
+                        const MarkerProbe probe =
+                            probeMarker(childFd, rel, place.get(), project.get(), error, cancelled);
                         if (probe.marked && !probe.parentOpen)
                             break;
                     }

@@ -288,11 +288,11 @@ TEST(WorkPool, AFailureOnAnyThreadEndsTheOthersAndTheFirstGoesOn) {
                     lane.startPiece();
                     waitingPiece();
                     lane.endPiece();
-                    const bool mine = (c.where == Where::Caller && lane.isCaller()) ||
-                                      (c.where == Where::StartedLane && !lane.isCaller() &&
-                                       !lane.added()) ||
-                                      (c.where == Where::AddedHelper && lane.added()) ||
-                                      (c.where == Where::TwoLanes && !lane.isCaller());
+                    const bool mine =
+                        (c.where == Where::Caller && lane.isCaller()) ||
+                        (c.where == Where::StartedLane && !lane.isCaller() && !lane.added()) ||
+                        (c.where == Where::AddedHelper && lane.added()) ||
+                        (c.where == Where::TwoLanes && !lane.isCaller());
                     if (mine && !thrownOnce.exchange(true))
                         throw std::runtime_error("first");
                     if (c.where == Where::TwoLanes && lane.isCaller() && thrownOnce) {
