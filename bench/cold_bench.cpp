@@ -79,36 +79,6 @@ double walkSeconds(const std::string& tree, const Varnolt::MaskSet& masks) {
     return seconds;
 }
 
-// One project's node_modules as a package manager leaves it: 1,500
-// packages, each a few folders deep with a few files each.
-void ensureModules(const std::string& dir) {
-    const std::string marker = dir + "/.complete";
-    if (access(marker.c_str(), F_OK) == 0)
-        return;
-    Bench::removeTree(dir);
-    unsigned seed = 1;
-    const auto next = [&seed](unsigned n) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % n;
-    };
-    Bench::mkDirs(dir + "/app");
-    std::ofstream(dir + "/app/package.json") << "{}\n";
-    for (int p = 0; p < 1500; ++p) {
-        const std::string pkg = dir + "/app/node_modules/pkg" + std::to_string(p);
-        const unsigned folders = 1 + next(6);
-        for (unsigned d = 0; d < folders; ++d) {
-            std::string sub = pkg;
-            for (unsigned level = next(4) + 1; level > 0; --level)
-                sub += "/d" + std::to_string(d) + "l" + std::to_string(level);
-            Bench::mkDirs(sub);
-            for (unsigned f = 3 + next(18); f > 0; --f)
-                std::ofstream(sub + "/f" + std::to_string(f) + ".js")
-                    << std::string(10 + next(3000), 'x');
-        }
-    }
-    std::ofstream(marker) << "";
-}
-
 double coldSeconds(const Side& side, const std::string& before) {
     if (!before.empty() && std::system(before.c_str()) != 0)
         throw std::runtime_error("cannot prepare: " + before);
@@ -177,7 +147,7 @@ int main(int argc, char** argv) {
 
     // One large folder listed whole.
     const std::string modules = data + "/modules";
-    ensureModules(modules);
+    Bench::ensureModules(modules);
     const std::string project = Bench::shellQuote(modules + "/app");
     std::vector<Side> sum = {{"ours", exe + " --list --json --type 11 " + project, {}},
                              {"du", "du -s " + project + "/node_modules", {}}};

@@ -128,10 +128,12 @@ std::error_code WorkPoolBase::failure() const {
 }
 
 bool WorkPoolBase::takeTurn(WorkLane& lane, std::unique_lock<std::mutex>& lock) {
+    // Waiting threads look at the busy count only once it is zero: then
+    // nobody is left to hand out more.
     if (lane.m_busy) {
         lane.m_busy = false;
-        --m_busy;
-        m_changed.notify_all();
+        if (--m_busy == 0)
+            m_changed.notify_all();
     }
     // A helper added while pieces waited ends once they no longer do.
     if (lane.m_added && lane.m_gauge->ranFreely())

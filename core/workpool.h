@@ -152,6 +152,12 @@ public:
         change();
         m_changed.notify_all();
     }
+    // Runs change under the pool's lock, waking nobody: for what no
+    // thread waits on.
+    template <typename Change> void underLock(const Change& change) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        change();
+    }
 
 protected:
     // The next item of this lane, taken by take() under the lock.
@@ -210,6 +216,8 @@ public:
     // Items from first to last, each made an Item by make; the last is
     // taken first.
     template <typename It, typename Make> void handOut(It first, It last, const Make& make) {
+        if (first == last)
+            return;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             for (; first != last; ++first) {

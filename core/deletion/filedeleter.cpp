@@ -191,7 +191,7 @@ public:
                 FolderRemoval& removal;
                 const std::int64_t& mine;
                 ~Add() {
-                    removal.m_pool.update([this] { removal.m_freed += mine; });
+                    removal.m_pool.underLock([this] { removal.m_freed += mine; });
                 }
             } add{*this, mine};
             // This thread starts on the top; helpers on what is handed out.
@@ -275,7 +275,7 @@ private:
             }
             // One subdirectory is gone into here; the others are handed out.
             Dir* next = nullptr;
-            m_pool.update([&] {
+            m_pool.underLock([&] {
                 dir->children = subdirs.size();
                 next = newDir(dir, std::move(subdirs.back()));
             });
@@ -347,7 +347,7 @@ private:
     bool gone(Dir* child, UniqueFd parentFd) {
         Dir* parent = child->parent;
         bool last = false;
-        m_pool.update([&] {
+        m_pool.underLock([&] {
             forget(child);
             last = --parent->children == 0;
         });
@@ -371,7 +371,7 @@ private:
             }
             Dir* parent = dir->parent;
             bool last = false;
-            m_pool.update([&] {
+            m_pool.underLock([&] {
                 forget(dir);
                 last = --parent->children == 0;
             });

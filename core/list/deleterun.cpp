@@ -26,6 +26,7 @@
 #include <optional>
 #include <set>
 #include <sys/stat.h>
+#include <utility>
 
 namespace Varnolt {
 
@@ -357,7 +358,7 @@ void DeleteRun::deleteEntries(DeleteOutcome& result) {
         const auto check = [&](std::vector<char>& out, int from, int to) {
             FileDeleter own(root);
             for (int k = from; k < to; ++k)
-                out[static_cast<size_t>(k)] = keptByMatchRule(own, list.path(k));
+                out[static_cast<size_t>(k)] = keptByMatchRule(own, list.path(k)) ? 1 : 0;
         };
         kept = forEachInParallel<char>(count, check);
     }
@@ -486,7 +487,8 @@ void DeleteRun::start() {
             // No thread to run on: nothing was deleted, and the run says why.
             DeleteOutcome outcome;
             outcome.toTrash = m_options.toTrash;
-            outcome.summary.stoppedBy = errorOfException(failure, outcome.summary.stoppedDetail);
+            outcome.summary.stoppedBy =
+                errorOfException(std::move(failure), outcome.summary.stoppedDetail);
             return outcome;
         });
 }

@@ -187,7 +187,7 @@ private:
             FolderSum& sum;
             const Totals& totals;
             ~Add() {
-                sum.m_pool.update([this] { sum.m_totals.add(totals); });
+                sum.m_pool.underLock([this] { sum.m_totals.add(totals); });
             }
         } add{*this, totals};
         if (lane.isCaller()) {
@@ -561,7 +561,8 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
                         continue;
                     if (m_options.exclude && m_options.exclude->matches(name))
                         continue;
-                    const std::string rel = dir.empty() ? name : dir + '/' + name;
+                    std::string rel = dir;
+                    rel.append(dir.empty() ? "" : "/").append(name);
                     const int mask = byJudge || !m_masks.hasDirectoryMasks()
                                          ? -1
                                          : m_masks.directoryMatch(name, [&](const Glob& g) {
