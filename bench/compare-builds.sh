@@ -4,13 +4,15 @@
 # whole) of two build directories side by side: each build's copy runs in
 # turn, TIMES times, so that a machine busy with other work slows both
 # alike; each row shows the median of each build's medians.
-#   bench/compare-builds.sh BEFORE_BUILD AFTER_BUILD [TIMES] [warm|cold|both]
+#   bench/compare-builds.sh BEFORE_BUILD AFTER_BUILD [TIMES] [warm|cold|both] [ROWS]
+# ROWS: some of walk,sum,removal (all by default).
 # Cold rows drop the kernel's caches and need root.
 set -eu
 before="$1"
 after="$2"
 times="${3:-3}"
 modes="${4:-both}"
+rows="${5:-walk,sum,removal}"
 data="${VARNOLT_BENCH_DATA:-bench-data}"
 for b in "$before" "$after"; do
     if [ ! -x "$b/bench/bench_pool" ]; then
@@ -24,8 +26,8 @@ for mode in warm cold; do
     [ "$modes" = both ] || [ "$modes" = "$mode" ] || continue
     i=0
     while [ "$i" -lt "$times" ]; do
-        "$before/bench/bench_pool" "$data" 3 "$mode" | sed 's/^/before /' >>"$out/rows"
-        "$after/bench/bench_pool" "$data" 3 "$mode" | sed 's/^/after /' >>"$out/rows"
+        "$before/bench/bench_pool" "$data" 3 "$mode" "$rows" | sed 's/^/before /' >>"$out/rows"
+        "$after/bench/bench_pool" "$data" 3 "$mode" "$rows" | sed 's/^/after /' >>"$out/rows"
         i=$((i + 1))
     done
 done

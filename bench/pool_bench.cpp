@@ -7,7 +7,8 @@
 // row reads "pool-<work> (<warm|cold>): median <s> s over <n> rounds";
 // bench/compare-builds.sh runs two builds' copies in turn and sets their
 // rows side by side.
-//   bench_pool DATA_DIR [ROUNDS] [warm|cold]
+//   bench_pool DATA_DIR [ROUNDS] [warm|cold] [ROWS]
+// ROWS: some of walk,sum,removal (all by default).
 
 #include "benchsupport.h"
 #include "deletion/filedeleter.h"
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     const bool cold = argc > 3 && std::string(argv[3]) == "cold";
     const char* const mode = cold ? "cold" : "warm";
+    const std::string rows = argc > 4 ? argv[4] : "walk,sum,removal";
     if (cold && !dropCaches()) {
         std::printf("pool: the kernel's caches cannot be dropped here (root is needed for "
                     "/proc/sys/vm/drop_caches); the cold rows are skipped\n");
@@ -114,6 +116,8 @@ int main(int argc, char** argv) {
 
     const auto row = [&](const char* name, const std::function<double(long&)>& once,
                          const std::function<void()>& before) {
+        if (rows.find(name) == std::string::npos)
+            return;
         std::vector<double> times;
         long count = 0;
         for (int r = 0; r < rounds; ++r) {
