@@ -49,6 +49,6 @@ END {
     for (r = 1; r <= rows; r++) {
         row = order[r]
         b = median(times["before", row]); a = median(times["after", row])
-        printf "%-24s before %.3f s, after %.3f s, after/before %.2f\n", row, b, a, b > 0 ? a / b : 0
+        printf "%-24s before %.3f s, after %.3f s, after/before %.2f\n", row, b, a, (b > 0 ? a / b : 0)
     }
 }' "$out/rows"
