@@ -266,7 +266,9 @@ private:
                 return;
             }
             if (subdirs.empty()) {
-                lane.endPiece();
+                // The window closes here too; a helper is added only where
+                // this thread hands work out.
+                lane.gauge().waited();
                 // Gone: so are the directories above it that this empties.
                 if (!removeUp(dir, UniqueFd(fd.release())))
                     return;
