@@ -24,7 +24,6 @@
 #include <list>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -37,10 +36,6 @@ class WorkPoolBase;
 // One thread of a pool, as its work sees it.
 class WorkLane {
 public:
-    WorkLane(WorkPoolBase& pool, int index, bool added, bool caller, WaitGauge* gauge,
-             const WaitPolicy& policy)
-        : m_pool(pool), m_index(index), m_added(added), m_caller(caller), m_ownGauge(policy),
-          m_gauge(gauge ? gauge : &m_ownGauge) {}
     WorkLane(const WorkLane&) = delete;
     WorkLane& operator=(const WorkLane&) = delete;
 
@@ -60,7 +55,13 @@ public:
     void endPiece(bool moreToHandOut = false);
 
 private:
+    // Only the pool makes its lanes.
     friend class WorkPoolBase;
+    WorkLane(WorkPoolBase& pool, int index, bool added, bool caller, WaitGauge* gauge,
+             const WaitPolicy& policy)
+        : m_pool(pool), m_index(index), m_added(added), m_caller(caller), m_ownGauge(policy),
+          m_gauge(gauge ? gauge : &m_ownGauge) {}
+
     WorkPoolBase& m_pool;
     const int m_index;
     const bool m_added;
