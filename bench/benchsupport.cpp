@@ -97,20 +97,23 @@ void ensureModules(const std::string& dir) {
 
 void mkDirs(const std::string& dir) {
     const std::string cmd = "mkdir -p " + shellQuote(dir);
-    if (std::system(cmd.c_str()) != 0)
+    // The benchmarks run their commands from one thread.
+    if (std::system(cmd.c_str()) != 0) // NOLINT(concurrency-mt-unsafe)
         throw std::runtime_error("cannot create " + dir);
 }
 
 void copyTree(const std::string& from, const std::string& to) {
     removeTree(to);
     const std::string cmd = "cp -a " + shellQuote(from) + " " + shellQuote(to);
-    if (std::system(cmd.c_str()) != 0)
+    // The benchmarks run their commands from one thread.
+    if (std::system(cmd.c_str()) != 0) // NOLINT(concurrency-mt-unsafe)
         throw std::runtime_error("copy failed: " + cmd);
 }
 
 void removeTree(const std::string& dir) {
     const std::string cmd = "rm -rf " + shellQuote(dir);
-    if (std::system(cmd.c_str()) != 0)
+    // The benchmarks run their commands from one thread.
+    if (std::system(cmd.c_str()) != 0) // NOLINT(concurrency-mt-unsafe)
         throw std::runtime_error("remove failed: " + cmd);
 }
 
@@ -127,7 +130,7 @@ double median(std::vector<double> v) {
 
 std::string portableCopy(const std::string& exe, const std::string& home) {
     mkDirs(home);
-    const std::string copy = home + "/varnolt";
+    std::string copy = home + "/varnolt";
     timeCommand("cp " + shellQuote(exe) + " " + shellQuote(copy));
     std::ofstream(home + "/varnolt.INI").close();
     return copy;
@@ -136,7 +139,8 @@ std::string portableCopy(const std::string& exe, const std::string& home) {
 double timeCommand(const std::string& command) {
     const std::string cmd = command + " >/dev/null";
     const double t0 = nowSeconds();
-    if (std::system(cmd.c_str()) != 0)
+    // The benchmarks run their commands from one thread.
+    if (std::system(cmd.c_str()) != 0) // NOLINT(concurrency-mt-unsafe)
         throw std::runtime_error("command failed: " + command);
     return nowSeconds() - t0;
 }

@@ -35,7 +35,8 @@ namespace {
 // Drops the kernel's caches after writing back what is dirty; false when
 // this process may not.
 bool dropCaches() {
-    if (std::system("sync") != 0)
+    // The benchmark runs its commands from one thread.
+    if (std::system("sync") != 0) // NOLINT(concurrency-mt-unsafe)
         return false;
     std::ofstream drop("/proc/sys/vm/drop_caches");
     if (!drop)
@@ -80,7 +81,7 @@ double walkSeconds(const std::string& tree, const Varnolt::MaskSet& masks) {
 }
 
 double coldSeconds(const Side& side, const std::string& before) {
-    if (!before.empty() && std::system(before.c_str()) != 0)
+    if (!before.empty() && std::system(before.c_str()) != 0) // NOLINT(concurrency-mt-unsafe)
         throw std::runtime_error("cannot prepare: " + before);
     if (!dropCaches())
         throw std::runtime_error("the caches could not be dropped");
@@ -118,6 +119,7 @@ int main(int argc, char** argv) {
     Bench::ensureTree(tree, Bench::TreeShape());
     const std::string home = data + "/cold";
     const std::string exe = Bench::shellQuote(Bench::portableCopy(VARNOLT_EXE, home));
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): the benchmark runs commands from one thread.
     const bool haveFd = std::system("command -v fdfind >/dev/null 2>&1") == 0;
     if (!haveFd)
         std::printf("cold: fdfind is not installed; no comparison with fd\n");

@@ -21,7 +21,9 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -38,8 +40,7 @@ public:
 };
 
 bool dropCaches() {
-    if (std::system("sync") != 0)
-        return false;
+    ::sync();
     std::ofstream drop("/proc/sys/vm/drop_caches");
     drop << "3\n";
     drop.flush();
@@ -49,10 +50,8 @@ bool dropCaches() {
 Varnolt::RootDir openRoot(const std::string& dir, Varnolt::RootDir::Access access) {
     std::error_code error;
     Varnolt::RootDir root = Varnolt::RootDir::open(dir, access, error);
-    if (error) {
-        std::fprintf(stderr, "pool: cannot open %s\n", dir.c_str());
-        std::exit(2);
-    }
+    if (error)
+        throw std::runtime_error("cannot open " + dir);
     return root;
 }
 
@@ -85,18 +84,13 @@ double removalSeconds(const std::string& project, long& freedBytes) {
     const double t0 = Bench::nowSeconds();
     const std::error_code error = deleter.remove(folder + "/", &freed, &identity, &failedAt);
     const double seconds = Bench::nowSeconds() - t0;
-    if (error) {
-        std::fprintf(stderr, "pool: removal failed at %s: %s\n", failedAt.c_str(),
-                     error.message().c_str());
-        std::exit(2);
-    }
+    if (error)
+        throw std::runtime_error("the removal failed at " + failedAt + ": " + error.message());
     freedBytes = long(freed);
     return seconds;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int measure(int argc, char** argv) {
     const std::string data = argc > 1 ? argv[1] : "bench-data";
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     const bool cold = argc > 3 && std::string(argv[3]) == "cold";
@@ -142,4 +136,15 @@ int main(int argc, char** argv) {
         [&] { Bench::copyTree(modules, copy); });
     Bench::removeTree(copy);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return measure(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "pool: %s\n", e.what());
+        return 2;
+    }
 }
