@@ -134,16 +134,17 @@ public:
 
     // Waits until ready() holds, checked under the pool's lock whenever a
     // thread changes anything (update(), an item taken or done, a thread
-    // ended, a stop); false when the pool stopped first, unless
-    // untilEnded: then only ready() tells (the caller waits out threads
-    // that end).
+    // ended, a stop); false once the pool is stopped, unless untilEnded:
+    // then only ready() tells (the caller waits out threads that end).
     template <typename Ready> bool waitFor(const Ready& ready, bool untilEnded = false) {
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
-            if (ready())
-                return true;
+            // A stop comes first: what it stops does not go on even when
+            // ready() holds by now.
             if (!untilEnded && stoppedLocked())
                 return false;
+            if (ready())
+                return true;
             waitLocked(lock);
         }
     }

@@ -190,13 +190,14 @@ bool removeOnLanes(const RootDir& root, const RemovalCheck& judge,
         accounted = node.key() + 1;
         if (node.mapped())
             account(static_cast<int>(node.key()), *node.mapped());
+        // Stopped before the lanes held by an answer go on: they end.
+        if (stop)
+            pool.stop();
         if (node.mapped() && node.mapped()->failure)
             pool.update([&] {
                 unanswered.erase(node.key());
                 holdAfter = unanswered.empty() ? SIZE_MAX : *unanswered.begin();
             });
-        if (stop)
-            pool.stop();
     }
     pool.finish();
     return true;
