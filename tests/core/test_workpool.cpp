@@ -329,6 +329,21 @@ TEST(WorkPool, TheFirstErrorIsKept) {
     EXPECT_EQ(noted, 1);
 }
 
+// A lane held until something is ready does not go on once the pool is
+// stopped, even when what it waited for is ready by then (Delete All's
+// lanes held by a failure, when the answer to it is Cancel); the caller
+// waiting for the lanes to end waits on regardless.
+TEST(WorkPool, AWaitGivesWayToAStop) {
+    WorkPool<int> pool(WorkPoolBase::Options{});
+    bool ready = false;
+    std::thread held([&] { EXPECT_FALSE(pool.waitFor([&] { return ready; })); });
+    pool.stop();
+    pool.update([&] { ready = true; });
+    held.join();
+    EXPECT_FALSE(pool.waitFor([&] { return ready; }));
+    EXPECT_TRUE(pool.waitFor([&] { return ready; }, true));
+}
+
 // Under a low descriptor limit the budget fits it, and a pool that grows
 // as pieces wait never runs more threads than the budget holds.
 TEST(WorkPool, StaysWithinTheDescriptorsTheProcessMayOpen) {
