@@ -45,9 +45,11 @@ tsan: deps
 lint: configure
 	LINT_ALL=$(LINT_ALL) ./scripts/lint.sh $(BUILD)
 
+# BENCH_VS=<build dir>: that build's pool rows beside this one's.
+BENCH_VS ?=
 bench:
 	$(MAKE) build BENCH=ON
-	./bench/run-all.sh $(BUILD)
+	./bench/run-all.sh $(BUILD) $(BENCH_VS)
 
 # Only what is installed: neither the tests nor the benchmarks are built.
 install: configure

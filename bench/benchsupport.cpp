@@ -67,22 +67,53 @@ long ensureTree(const std::string& dir, const TreeShape& s) {
     return files;
 }
 
+void ensureModules(const std::string& dir) {
+    const std::string marker = dir + "/.complete";
+    if (access(marker.c_str(), F_OK) == 0)
+        return;
+    removeTree(dir);
+    unsigned seed = 1;
+    const auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    mkDirs(dir + "/app");
+    std::ofstream(dir + "/app/package.json") << "{}\n";
+    for (int p = 0; p < 1500; ++p) {
+        const std::string pkg = dir + "/app/node_modules/pkg" + std::to_string(p);
+        const unsigned folders = 1 + next(6);
+        for (unsigned d = 0; d < folders; ++d) {
+            std::string sub = pkg;
+            for (unsigned level = next(4) + 1; level > 0; --level)
+                sub += "/d" + std::to_string(d) + "l" + std::to_string(level);
+            mkDirs(sub);
+            for (unsigned f = 3 + next(18); f > 0; --f)
+                std::ofstream(sub + "/f" + std::to_string(f) + ".js")
+                    << std::string(10 + next(3000), 'x');
+        }
+    }
+    std::ofstream(marker) << "";
+}
+
 void mkDirs(const std::string& dir) {
     const std::string cmd = "mkdir -p " + shellQuote(dir);
-    if (std::system(cmd.c_str()) != 0)
+    // The benchmarks run their commands from one thread.
+    if (std::system(cmd.c_str()) != 0) // NOLINT(concurrency-mt-unsafe)
         throw std::runtime_error("cannot create " + dir);
 }
 
 void copyTree(const std::string& from, const std::string& to) {
     removeTree(to);
     const std::string cmd = "cp -a " + shellQuote(from) + " " + shellQuote(to);
-    if (std::system(cmd.c_str()) != 0)
+    // The benchmarks run their commands from one thread.
+    if (std::system(cmd.c_str()) != 0) // NOLINT(concurrency-mt-unsafe)
         throw std::runtime_error("copy failed: " + cmd);
 }
 
 void removeTree(const std::string& dir) {
     const std::string cmd = "rm -rf " + shellQuote(dir);
-    if (std::system(cmd.c_str()) != 0)
+    // The benchmarks run their commands from one thread.
+    if (std::system(cmd.c_str()) != 0) // NOLINT(concurrency-mt-unsafe)
         throw std::runtime_error("remove failed: " + cmd);
 }
 
@@ -99,7 +130,7 @@ double median(std::vector<double> v) {
 
 std::string portableCopy(const std::string& exe, const std::string& home) {
     mkDirs(home);
-    const std::string copy = home + "/varnolt";
+    std::string copy = home + "/varnolt";
     timeCommand("cp " + shellQuote(exe) + " " + shellQuote(copy));
     std::ofstream(home + "/varnolt.INI").close();
     return copy;
@@ -108,7 +139,8 @@ std::string portableCopy(const std::string& exe, const std::string& home) {
 double timeCommand(const std::string& command) {
     const std::string cmd = command + " >/dev/null";
     const double t0 = nowSeconds();
-    if (std::system(cmd.c_str()) != 0)
+    // The benchmarks run their commands from one thread.
+    if (std::system(cmd.c_str()) != 0) // NOLINT(concurrency-mt-unsafe)
         throw std::runtime_error("command failed: " + command);
     return nowSeconds() - t0;
 }

@@ -20,6 +20,11 @@ struct TreeShape {
 // returns the number of files it holds.
 long ensureTree(const std::string& dir, const TreeShape& shape);
 
+// One project's node_modules as a package manager leaves it, under
+// dir/app: 1,500 packages, each a few folders deep with a few files each
+// (about 60,000 files in 9,000 folders); kept once complete.
+void ensureModules(const std::string& dir);
+
 // Creates a directory and its parents.
 void mkDirs(const std::string& dir);
 // Copies the program exe into the directory home, with an empty settings

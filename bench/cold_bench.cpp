@@ -35,7 +35,8 @@ namespace {
 // Drops the kernel's caches after writing back what is dirty; false when
 // this process may not.
 bool dropCaches() {
-    if (std::system("sync") != 0)
+    // The benchmark runs its commands from one thread.
+    if (std::system("sync") != 0) // NOLINT(concurrency-mt-unsafe)
         return false;
     std::ofstream drop("/proc/sys/vm/drop_caches");
     if (!drop)
@@ -79,38 +80,8 @@ double walkSeconds(const std::string& tree, const Varnolt::MaskSet& masks) {
     return seconds;
 }
 
-// One project's node_modules as a package manager leaves it: 1,500
-// packages, each a few folders deep with a few files each.
-void ensureModules(const std::string& dir) {
-    const std::string marker = dir + "/.complete";
-    if (access(marker.c_str(), F_OK) == 0)
-        return;
-    Bench::removeTree(dir);
-    unsigned seed = 1;
-    const auto next = [&seed](unsigned n) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % n;
-    };
-    Bench::mkDirs(dir + "/app");
-    std::ofstream(dir + "/app/package.json") << "{}\n";
-    for (int p = 0; p < 1500; ++p) {
-        const std::string pkg = dir + "/app/node_modules/pkg" + std::to_string(p);
-        const unsigned folders = 1 + next(6);
-        for (unsigned d = 0; d < folders; ++d) {
-            std::string sub = pkg;
-            for (unsigned level = next(4) + 1; level > 0; --level)
-                sub += "/d" + std::to_string(d) + "l" + std::to_string(level);
-            Bench::mkDirs(sub);
-            for (unsigned f = 3 + next(18); f > 0; --f)
-                std::ofstream(sub + "/f" + std::to_string(f) + ".js")
-                    << std::string(10 + next(3000), 'x');
-        }
-    }
-    std::ofstream(marker) << "";
-}
-
 double coldSeconds(const Side& side, const std::string& before) {
-    if (!before.empty() && std::system(before.c_str()) != 0)
+    if (!before.empty() && std::system(before.c_str()) != 0) // NOLINT(concurrency-mt-unsafe)
         throw std::runtime_error("cannot prepare: " + before);
     if (!dropCaches())
         throw std::runtime_error("the caches could not be dropped");
@@ -148,6 +119,7 @@ int main(int argc, char** argv) {
     Bench::ensureTree(tree, Bench::TreeShape());
     const std::string home = data + "/cold";
     const std::string exe = Bench::shellQuote(Bench::portableCopy(VARNOLT_EXE, home));
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): the benchmark runs commands from one thread.
     const bool haveFd = std::system("command -v fdfind >/dev/null 2>&1") == 0;
     if (!haveFd)
         std::printf("cold: fdfind is not installed; no comparison with fd\n");
@@ -177,7 +149,7 @@ int main(int argc, char** argv) {
 
     // One large folder listed whole.
     const std::string modules = data + "/modules";
-    ensureModules(modules);
+    Bench::ensureModules(modules);
     const std::string project = Bench::shellQuote(modules + "/app");
     std::vector<Side> sum = {{"ours", exe + " --list --json --type 11 " + project, {}},
                              {"du", "du -s " + project + "/node_modules", {}}};

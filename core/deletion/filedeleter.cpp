@@ -7,16 +7,13 @@
 #include "logging.h"
 #include "search/filemask.h"
 #include "texts.h"
+#include "workpool.h"
 
 #include <cctype>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
-#include <list>
-#include <mutex>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <unordered_set>
 #include <vector>
@@ -114,18 +111,16 @@ std::error_code emptyOne(int fd, std::vector<std::string>& subdirs, std::string&
             return kept;
     }
     std::vector<std::string> files;
-    std::string records;
-    GitFolderSigns signs;
+    RepositorySigns repository;
     if (const std::error_code error = forEachEntry(fd, [&](std::string_view n, EntryKind k) {
-            if (isVersionControlRecord(n))
-                records = n;
-            signs.note(n, k == EntryKind::Directory, k == EntryKind::Symlink);
+            if (!repository.note(n, k == EntryKind::Directory, k == EntryKind::Symlink))
+                return false;
             (k == EntryKind::Directory ? subdirs : files).emplace_back(n);
             return true;
         }))
         return error;
-    if (!records.empty() || signs.isGitFolder()) {
-        failedName = records;
+    if (repository.holdsRepository()) {
+        failedName = repository.records();
         return Errc::VersionControlRecords;
     }
     for (const std::string& name : files) {
@@ -172,10 +167,11 @@ class FolderRemoval {
 public:
     FolderRemoval(int topFd, std::uint64_t device, ThreadBudget* budget, WaitPolicy growth,
                   const RemovalCheck* check)
-        : m_topFd(topFd), m_device(device), m_budget(budget), m_growth(growth), m_check(check) {}
+        : m_topFd(topFd), m_device(device), m_check(check), m_pool(poolOptions(budget, growth)) {}
     FolderRemoval(const FolderRemoval&) = delete;
     FolderRemoval& operator=(const FolderRemoval&) = delete;
     ~FolderRemoval() {
+        // Every thread has ended with run().
         for (Dir* d : m_live)
             delete d;
     }
@@ -185,19 +181,28 @@ public:
     std::error_code run(std::int64_t& freed, std::string& failedAt) {
         Dir* top = newDir(nullptr, std::string());
         top->identity = DirIdentity::of(m_topFd);
-        UniqueFd fd(::fcntl(m_topFd, F_DUPFD_CLOEXEC, 0));
-        if (!fd.isValid())
+        UniqueFd topFd(::fcntl(m_topFd, F_DUPFD_CLOEXEC, 0));
+        if (!topFd.isValid())
             return systemError(errno);
-        m_busy = 1;
-        std::int64_t mine = 0;
-        work(top, std::move(fd), mine, false);
-        for (std::thread& helper : m_helpers)
-            helper.join();
-        freed = mine;
-        for (const std::int64_t f : m_helperFreed)
-            freed += f;
+        m_pool.run([&](WorkLane& lane) {
+            std::int64_t mine = 0;
+            // Counted into the whole even when the lane fails part way.
+            struct Add {
+                FolderRemoval& removal;
+                const std::int64_t& mine;
+                ~Add() {
+                    removal.m_pool.underLock([this] { removal.m_freed += mine; });
+                }
+            } add{*this, mine};
+            // This thread starts on the top; helpers on what is handed out.
+            if (lane.isCaller())
+                work(lane, top, UniqueFd(topFd.release()), mine);
+            else
+                work(lane, nullptr, UniqueFd(), mine);
+        });
+        freed = m_freed;
         failedAt = m_failedAt;
-        return m_failure;
+        return m_pool.failure();
     }
 
 private:
@@ -210,7 +215,17 @@ private:
         size_t children = 0;
     };
 
-    // Under m_mutex, or before any helper.
+    static WorkPoolBase::Options poolOptions(ThreadBudget* budget, WaitPolicy growth) {
+        WorkPoolBase::Options options;
+        // Without a budget, nothing is added.
+        options.budget = budget;
+        options.grows = budget != nullptr;
+        options.mostThreads = budget ? ThreadBudget::kMostThreads : 1;
+        options.growth = growth;
+        return options;
+    }
+
+    // Under the pool's lock, or before any helper.
     Dir* newDir(Dir* parent, std::string name) {
         Dir* d = new Dir{parent, std::move(name), DirIdentity(), 0};
         m_live.insert(d);
@@ -229,15 +244,16 @@ private:
 
     // Empties dir, open on fd, and goes on as long as there is something
     // to do: into a subdirectory, or else into what was handed out.
-    // A helper (added) ends once its removals no longer wait.
-    void work(Dir* dir, UniqueFd fd, std::int64_t& freed, bool added) {
+    void work(WorkLane& lane, Dir* dir, UniqueFd fd, std::int64_t& freed) {
         DirCursor cursor(m_topFd, O_RDONLY, DirCursor::ResolveEachTime);
-        WaitGauge gauge(m_growth);
         std::vector<std::string> subdirs;
         for (;;) {
-            if (!dir && !take(cursor, dir, fd, added && gauge.ranFreely()))
-                return;
-            gauge.start();
+            if (!dir) {
+                fd = take(lane, cursor, dir);
+                if (!dir)
+                    return;
+            }
+            lane.startPiece();
             subdirs.clear();
             std::string failedName;
             std::error_code error;
@@ -245,30 +261,33 @@ private:
                 error = Errc::HoldsMountPoint;
             else
                 error = emptyOne(fd.get(), subdirs, failedName, freed, m_check);
-            const bool waited = gauge.waited();
             if (error) {
                 end(error, dir, failedName);
                 return;
             }
             if (subdirs.empty()) {
+                // The window closes here too; a helper is added only where
+                // this thread hands work out.
+                lane.gauge().waited();
                 // Gone: so are the directories above it that this empties.
-                if (!removeUp(dir, std::move(fd)))
+                if (!removeUp(dir, UniqueFd(fd.release())))
                     return;
                 dir = nullptr;
                 continue;
             }
-            Dir* next;
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
+            // One subdirectory is gone into here; the others are handed out.
+            Dir* next = nullptr;
+            m_pool.underLock([&] {
                 dir->children = subdirs.size();
                 next = newDir(dir, std::move(subdirs.back()));
-                subdirs.pop_back();
-                for (std::string& name : subdirs)
-                    m_pending.push_back(newDir(dir, std::move(name)));
-                if (waited && !m_pending.empty())
-                    addHelper();
-                m_changed.notify_all();
-            }
+            });
+            subdirs.pop_back();
+            m_pool.handOut(subdirs.begin(), subdirs.end(), [&](std::string& name) {
+                // Under the pool's lock.
+                return newDir(dir, std::move(name));
+            });
+            // Removing waited on the disk: a helper takes what is handed out.
+            lane.endPiece();
             UniqueFd child(::openat(fd.get(), next->name.c_str(),
                                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (!child.isValid()) {
@@ -277,7 +296,7 @@ private:
                     return;
                 }
                 // Gone meanwhile.
-                if (!gone(next, std::move(fd)))
+                if (!gone(next, UniqueFd(fd.release())))
                     return;
                 dir = nullptr;
                 continue;
@@ -288,64 +307,53 @@ private:
         }
     }
 
-    // The next directory handed out, open on fd; false when there is none
-    // and nobody is left to hand out more, when the removal stopped, or
-    // when this thread is ending.
-    bool take(DirCursor& cursor, Dir*& dir, UniqueFd& fd, bool ending) {
-        for (;;) {
-            {
-                std::unique_lock<std::mutex> lock(m_mutex);
-                --m_busy;
-                m_changed.notify_all();
-                if (ending)
-                    return false;
-                m_changed.wait(lock, [&] { return m_stop || !m_pending.empty() || m_busy == 0; });
-                if (m_stop || m_pending.empty())
-                    return false;
-                dir = m_pending.back();
-                m_pending.pop_back();
-                ++m_busy;
-            }
+    // The next directory handed out (dir), and its descriptor; dir stays
+    // null when there is none and nobody is left to hand out more, when the
+    // removal stopped, or when this thread is ending.
+    UniqueFd take(WorkLane& lane, DirCursor& cursor, Dir*& dir) {
+        Dir* next = nullptr;
+        while (m_pool.take(lane, next)) {
             std::error_code error;
-            const int at = cursor.open(relOf(dir), error);
+            const int at = cursor.open(relOf(next), error);
             if (at >= 0) {
-                fd.reset(::fcntl(at, F_DUPFD_CLOEXEC, 0));
+                UniqueFd fd(::fcntl(at, F_DUPFD_CLOEXEC, 0));
                 if (!fd.isValid()) {
-                    end(systemError(errno), dir, std::string());
-                    return false;
+                    end(systemError(errno), next, std::string());
+                    return UniqueFd();
                 }
-                dir->identity = DirIdentity::of(fd.get());
-                return true;
+                next->identity = DirIdentity::of(fd.get());
+                dir = next;
+                return fd;
             }
             if (error != std::errc::no_such_file_or_directory) {
-                end(error, dir, std::string());
-                return false;
+                end(error, next, std::string());
+                return UniqueFd();
             }
             // Gone meanwhile: its parent may be done now.
-            Dir* parent = dir->parent;
+            Dir* parent = next->parent;
             const int parentAt = cursor.open(relOf(parent), error);
             UniqueFd parentFd(parentAt < 0 ? -1 : ::fcntl(parentAt, F_DUPFD_CLOEXEC, 0));
             if (!parentFd.isValid() || DirIdentity::of(parentFd.get()) != parent->identity) {
                 end(parentFd.isValid() ? std::error_code(Errc::FolderReplaced) : error, parent,
                     std::string());
-                return false;
+                return UniqueFd();
             }
-            if (!gone(dir, std::move(parentFd)))
-                return false;
+            if (!gone(next, std::move(parentFd)))
+                return UniqueFd();
         }
+        return UniqueFd();
     }
 
     // The directory child is gone from its parent, open on parentFd; the
     // parent goes too when that was its last. False after a failure.
     bool gone(Dir* child, UniqueFd parentFd) {
         Dir* parent = child->parent;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
+        bool last = false;
+        m_pool.underLock([&] {
             forget(child);
-            if (--parent->children > 0)
-                return true;
-        }
-        return removeUp(parent, std::move(parentFd));
+            last = --parent->children == 0;
+        });
+        return !last || removeUp(parent, std::move(parentFd));
     }
 
     // Removes the emptied directory dir, open on fd, then each directory
@@ -364,19 +372,20 @@ private:
                 return false;
             }
             Dir* parent = dir->parent;
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
+            bool last = false;
+            m_pool.underLock([&] {
                 forget(dir);
-                if (--parent->children > 0)
-                    return true;
-            }
+                last = --parent->children == 0;
+            });
+            if (!last)
+                return true;
             dir = parent;
             fd = std::move(up);
         }
         return true;
     }
 
-    // Under m_mutex.
+    // Under the pool's lock.
     void forget(Dir* d) {
         m_live.erase(d);
         delete d;
@@ -384,54 +393,20 @@ private:
 
     // The removal stops at the first failure, met in dir.
     void end(std::error_code error, const Dir* dir, const std::string& name) {
-        const std::string rel = relOf(dir);
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_failure) {
-            m_failure = error;
-            m_failedAt = rel;
-            if (!name.empty())
-                m_failedAt.append(rel.empty() ? "" : "/").append(name);
-        }
-        m_stop = true;
-        --m_busy;
-        m_changed.notify_all();
-    }
-
-    // Under m_mutex.
-    void addHelper() {
-        if (m_stop || !m_budget || !m_budget->take())
-            return;
-        try {
-            m_helperFreed.emplace_back(0);
-            std::int64_t& freed = m_helperFreed.back();
-            ++m_busy; // until it has looked for work
-            m_helpers.emplace_back([this, &freed] {
-                ThreadBudget::yieldToOthers();
-                work(nullptr, UniqueFd(), freed, true);
-                m_budget->giveBack();
-            });
-        } catch (const std::system_error&) {
-            --m_busy;
-            m_helperFreed.pop_back();
-            m_budget->giveBack();
-        }
+        std::string rel = relOf(dir);
+        if (!name.empty())
+            rel.append(rel.empty() ? "" : "/").append(name);
+        m_pool.fail(error, [&] { m_failedAt = std::move(rel); });
     }
 
     const int m_topFd;
     const std::uint64_t m_device;
-    ThreadBudget* const m_budget;
-    const WaitPolicy m_growth;
     const RemovalCheck* const m_check;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<Dir*> m_pending;
+    // Under the pool's lock.
     std::unordered_set<Dir*> m_live;
-    int m_busy = 0; // threads with a directory, or about to look for one
-    bool m_stop = false;
-    std::error_code m_failure;
+    std::int64_t m_freed = 0;
     std::string m_failedAt;
-    std::list<std::thread> m_helpers;
-    std::list<std::int64_t> m_helperFreed;
+    WorkPool<Dir*> m_pool;
 };
 
 // Goes through a folder and asks the check about everything in it, the
@@ -510,17 +485,14 @@ std::error_code FileDeleter::removeDirectory(const std::string& path, const DirI
     if (m_trash) {
         // Moved whole, it is not looked through: its top at least must not
         // hold a repository come since the search.
-        std::string records;
-        GitFolderSigns signs;
+        RepositorySigns repository;
         if (const std::error_code unread =
                 forEachEntry(dir.get(), [&](std::string_view n, EntryKind k) {
-                    if (isVersionControlRecord(n))
-                        records = n;
-                    signs.note(n, k == EntryKind::Directory, k == EntryKind::Symlink);
-                    return records.empty();
+                    return repository.note(n, k == EntryKind::Directory, k == EntryKind::Symlink);
                 }))
             return unread;
-        if (!records.empty() || signs.isGitFolder()) {
+        if (repository.holdsRepository()) {
+            const std::string& records = repository.records();
             if (failedAt)
                 *failedAt = records.empty() ? dirPath : dirPath + "/" + records;
             return Errc::VersionControlRecords;

@@ -41,6 +41,31 @@ private:
     bool m_head = false, m_refs = false, m_objects = false;
 };
 
+// Tells from a directory's entries, as they are read, whether it holds a
+// repository: version control's records by name, or the signs of a Git
+// repository's own folder. Such a directory is never taken whole, neither
+// summed up by the walk nor removed or moved to the trash whole.
+class RepositorySigns {
+public:
+    // One entry (as GitFolderSigns::note); false once the entries show
+    // version control's records: nothing more needs reading to tell.
+    bool note(std::string_view name, bool directory, bool link) {
+        if (isVersionControlRecord(name)) {
+            m_records = name;
+            return false;
+        }
+        m_git.note(name, directory, link);
+        return true;
+    }
+    bool holdsRepository() const { return !m_records.empty() || m_git.isGitFolder(); }
+    // The records' name met ("" for a Git repository's own folder).
+    const std::string& records() const { return m_records; }
+
+private:
+    GitFolderSigns m_git;
+    std::string m_records;
+};
+
 // Whether the directory open on fd is a Git repository's own folder.
 bool isGitFolder(int fd);
 // Whether the directory at path (absolute, resolved), or one above it, is

@@ -12,19 +12,21 @@
 #include "logging.h"
 #include "texts.h"
 #include "threadbudget.h"
+#include "workpool.h"
 
 #include <QMetaObject>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdint>
 #include <ctime>
 #include <exception>
 #include <fcntl.h>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <set>
 #include <sys/stat.h>
+#include <utility>
 
 namespace Varnolt {
 
@@ -45,40 +47,27 @@ int deletionThreads() {
 
 // Runs Work(Out, from, to) over [0, count) split in contiguous parts, one
 // thread per core (at most four); out holds one result per index.
-// A part that fails (an exception) stops nothing else; once all have
-// ended, the first failure goes on to the caller. A part that gets no
-// thread of its own runs on this one.
+// A part that fails (an exception) stops the parts not yet begun; once
+// all threads have ended, the first failure goes on to the caller. Parts
+// that get no thread of their own run on this one.
 template <typename Result, typename Work>
 std::vector<Result> forEachInParallel(int count, const Work& work) {
     std::vector<Result> out(static_cast<size_t>(count));
     const int threads = deletionThreads();
-    std::mutex mutex;
-    std::exception_ptr thrown;
-    const auto part = [&](int t) {
-        try {
+    WorkPoolBase::Options options;
+    options.startThreads = threads;
+    options.mostThreads = threads;
+    WorkPool<int> pool(options);
+    std::vector<int> parts(static_cast<size_t>(threads));
+    std::iota(parts.begin(), parts.end(), 0);
+    // The first part is taken first.
+    pool.handOut(parts.rbegin(), parts.rend(), [](int t) { return t; });
+    pool.run([&](WorkLane& lane) {
+        int t = 0;
+        while (pool.take(lane, t))
             work(out, int(std::int64_t(count) * t / threads),
                  int(std::int64_t(count) * (t + 1) / threads));
-        } catch (...) {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (!thrown)
-                thrown = std::current_exception();
-        }
-    };
-    std::vector<std::thread> workers;
-    std::vector<int> here{0};
-    for (int t = 1; t < threads; ++t) {
-        try {
-            workers.emplace_back(part, t);
-        } catch (const std::system_error&) {
-            here.push_back(t);
-        }
-    }
-    for (const int t : here)
-        part(t);
-    for (std::thread& w : workers)
-        w.join();
-    if (thrown)
-        std::rethrow_exception(thrown);
+    });
     return out;
 }
 
@@ -114,135 +103,103 @@ bool removeOnLanes(const RootDir& root, const RemovalCheck& judge,
     // 15% faster than 32), and the lock is taken about once per run.
     constexpr size_t kBatch = 256;
     const size_t total = static_cast<size_t>(count);
-    std::mutex mutex;
-    std::condition_variable changed;
-    size_t next = 0;
-    std::atomic<bool> ended{false};
-    // Failures not yet answered, by position; no entry after the first of
-    // them is begun.
+    // Under the pool's lock. Failures not yet answered, by position; no
+    // entry after the first of them is begun.
     std::set<size_t> unanswered;
     std::atomic<size_t> holdAfter{SIZE_MAX};
     // What the lanes did, by position, until it is counted (nothing for an
     // entry passed over).
-    std::map<size_t, std::optional<Outcome>> done;
-    int running = 0;
+    using Done = std::map<size_t, std::optional<Outcome>>;
+    Done done;
     // The lanes, and the helpers a folder's removal adds beside its lane
     // while it waits on the disk. Each may hold a cursor's directories.
     ThreadBudget budget(
         ThreadBudget::fitting(ThreadBudget::kMostThreads, long(DirCursor::kMaxOpen) + 2));
-    std::exception_ptr thrown;
-    const auto lane = [&] {
+    WorkPoolBase::Options options;
+    options.startThreads = deletionThreads();
+    options.mostThreads = options.startThreads;
+    options.budget = &budget;
+    options.cancel = &cancelled;
+    // Declared after what its threads use: it ends them first.
+    WorkPool<size_t> pool(options);
+    std::vector<size_t> runs;
+    for (size_t from = 0; from < total; from += kBatch)
+        runs.push_back(from);
+    // In the list's order.
+    pool.handOut(runs.rbegin(), runs.rend(), [](size_t from) { return from; });
+    const auto lane = [&](WorkLane& workLane) {
         std::vector<std::pair<size_t, std::optional<Outcome>>> finished;
-        // Called with the lock held.
+        // Under the pool's lock.
         const auto publish = [&] {
             for (auto& f : finished)
                 done.emplace(f.first, std::move(f.second));
             finished.clear();
-            changed.notify_all();
         };
-        try {
-            FileDeleter deleter(root);
-            deleter.setCheck(&judge);
-            deleter.setThreadBudget(&budget);
-            TrackedNow tracked(root, gitElsewhere, &cancelled);
-            while (!ended && !cancelled) {
-                size_t from, to;
-                {
-                    std::lock_guard<std::mutex> lock(mutex);
-                    from = next;
-                    to = std::min(total, from + kBatch);
-                    next = to;
+        // What the lane did is counted, however it ends.
+        using PublishFn = decltype(publish);
+        struct Publish {
+            WorkPool<size_t>& pool;
+            const PublishFn& fn;
+            ~Publish() { pool.update(fn); }
+        } atEnd{pool, publish};
+        FileDeleter deleter(root);
+        deleter.setCheck(&judge);
+        deleter.setThreadBudget(&budget);
+        TrackedNow tracked(root, gitElsewhere, &cancelled);
+        size_t from = 0;
+        while (pool.take(workLane, from)) {
+            const size_t to = std::min(total, from + kBatch);
+            for (size_t p = from; p < to && !pool.stopped(); ++p) {
+                if (p > holdAfter) {
+                    pool.update(publish);
+                    if (!pool.waitFor([&] { return p < holdAfter; }))
+                        break;
                 }
-                if (from >= to)
-                    break;
-                for (size_t p = from; p < to && !ended && !cancelled; ++p) {
-                    if (p > holdAfter) {
-                        std::unique_lock<std::mutex> lock(mutex);
-                        publish();
-                        changed.wait(lock, [&] { return p < holdAfter || ended || cancelled; });
-                        if (ended || cancelled)
-                            break;
-                    }
-                    std::optional<Outcome> o = visit(deleter, tracked, static_cast<int>(p));
-                    const bool failed = o && o->failure;
-                    finished.emplace_back(p, std::move(o));
-                    if (failed) {
-                        std::lock_guard<std::mutex> lock(mutex);
+                std::optional<Outcome> o = visit(deleter, tracked, static_cast<int>(p));
+                const bool failed = o && o->failure;
+                finished.emplace_back(p, std::move(o));
+                if (failed)
+                    pool.update([&] {
                         unanswered.insert(p);
                         holdAfter = *unanswered.begin();
                         publish();
-                    }
-                    step();
-                }
-                std::lock_guard<std::mutex> lock(mutex);
-                publish();
+                    });
+                step();
             }
-        } catch (...) {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (!thrown)
-                thrown = std::current_exception();
-            ended = true;
+            pool.update(publish);
         }
-        std::lock_guard<std::mutex> lock(mutex);
-        publish();
-        --running;
-        changed.notify_all();
     };
-    const int lanes = deletionThreads();
-    std::vector<std::thread> threads;
-    for (int t = 0; t < lanes && budget.take(); ++t) {
-        try {
-            std::lock_guard<std::mutex> lock(mutex);
-            threads.emplace_back(lane);
-            ++running;
-        } catch (const std::system_error&) {
-            budget.giveBack();
-            break;
-        }
-    }
-    if (threads.empty())
+    if (pool.start(lane) == 0)
         return false;
-    const auto endLanes = [&] {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            ended = true;
-            changed.notify_all();
-        }
-        for (std::thread& t : threads)
-            t.join();
-    };
-    try {
-        // In order while lanes run; once all have ended (done, stopped or
-        // cancelled), whatever they did, gaps and all.
-        size_t accounted = 0;
-        std::unique_lock<std::mutex> lock(mutex);
-        while (true) {
-            changed.wait(lock, [&] {
-                return (!done.empty() && done.begin()->first == accounted) || running == 0;
-            });
-            if (done.empty())
-                break;
-            auto node = done.extract(done.begin());
-            accounted = node.key() + 1;
-            lock.unlock();
-            if (node.mapped())
-                account(static_cast<int>(node.key()), *node.mapped());
-            lock.lock();
-            if (node.mapped() && node.mapped()->failure) {
+    // In order while lanes run; once all have ended (done, stopped or
+    // cancelled), whatever they did, gaps and all. An account that throws
+    // leaves the lanes to the pool, which ends them.
+    size_t accounted = 0;
+    for (;;) {
+        Done::node_type node;
+        pool.waitFor(
+            [&] {
+                const bool ended = pool.runningLocked() == 0;
+                if (!done.empty() && (done.begin()->first == accounted || ended))
+                    node = done.extract(done.begin());
+                return !node.empty() || ended;
+            },
+            true);
+        if (node.empty())
+            break;
+        accounted = node.key() + 1;
+        if (node.mapped())
+            account(static_cast<int>(node.key()), *node.mapped());
+        // Stopped before the lanes held by an answer go on: they end.
+        if (stop)
+            pool.stop();
+        if (node.mapped() && node.mapped()->failure)
+            pool.update([&] {
                 unanswered.erase(node.key());
                 holdAfter = unanswered.empty() ? SIZE_MAX : *unanswered.begin();
-            }
-            if (stop)
-                ended = true;
-            changed.notify_all();
-        }
-    } catch (...) {
-        endLanes();
-        throw;
+            });
     }
-    endLanes();
-    if (thrown)
-        std::rethrow_exception(thrown);
+    pool.finish();
     return true;
 }
 
@@ -402,7 +359,7 @@ void DeleteRun::deleteEntries(DeleteOutcome& result) {
         const auto check = [&](std::vector<char>& out, int from, int to) {
             FileDeleter own(root);
             for (int k = from; k < to; ++k)
-                out[static_cast<size_t>(k)] = keptByMatchRule(own, list.path(k));
+                out[static_cast<size_t>(k)] = keptByMatchRule(own, list.path(k)) ? 1 : 0;
         };
         kept = forEachInParallel<char>(count, check);
     }
@@ -531,7 +488,8 @@ void DeleteRun::start() {
             // No thread to run on: nothing was deleted, and the run says why.
             DeleteOutcome outcome;
             outcome.toTrash = m_options.toTrash;
-            outcome.summary.stoppedBy = errorOfException(failure, outcome.summary.stoppedDetail);
+            outcome.summary.stoppedBy =
+                errorOfException(std::move(failure), outcome.summary.stoppedDetail);
             return outcome;
         });
 }

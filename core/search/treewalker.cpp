@@ -4,16 +4,12 @@
 #include "errors.h"
 #include "logging.h"
 #include "search/projectfinder.h"
+#include "workpool.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
-#include <exception>
 #include <fcntl.h>
-#include <functional>
-#include <list>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -36,28 +32,20 @@ bool isFatal(std::error_code error) {
     return isErrno(error, EMFILE) || isErrno(error, ENFILE) || isErrno(error, ENOMEM);
 }
 
-// The directories still to be searched, shared by the walk's threads. Taken
-// from the back, with a directory's subdirectories put back in reverse: on
-// one thread, the walk goes depth-first in pre-order and listing order.
-struct WorkQueue {
-    std::mutex mutex;
-    std::condition_variable changed;
-    // A directory to search and what the judge knows of the one above it.
-    struct Pending {
-        std::string dir;
-        std::shared_ptr<const WalkJudge::Place> parent;
-        // A mask may list it for what it holds; a hidden one is read for
-        // that alone.
-        bool probe = false;
-        bool hidden = false;
-        // The nearest folder above it that holds a project's own file
-        // (relative to the start directory); none when none below the start.
-        std::shared_ptr<const std::string> project;
-    };
-    std::vector<Pending> pending;
-    int searching = 0;
-    bool stop = false;
-    std::error_code failure;
+// A directory to search and what the judge knows of the one above it.
+// The walk's threads take them from the back, with a directory's
+// subdirectories put back in reverse: on one thread, the walk goes
+// depth-first in pre-order and listing order.
+struct PendingDir {
+    std::string dir;
+    std::shared_ptr<const WalkJudge::Place> parent;
+    // A mask may list it for what it holds; a hidden one is read for
+    // that alone.
+    bool probe = false;
+    bool hidden = false;
+    // The nearest folder above it that holds a project's own file
+    // (relative to the start directory); none when none below the start.
+    std::shared_ptr<const std::string> project;
 };
 
 FileFacts factsOf(int dirFd, const char* name) {
@@ -85,37 +73,19 @@ class FolderSum {
 public:
     FolderSum(int topFd, std::uint64_t device, bool sizes, const std::atomic<bool>& cancel,
               ThreadBudget* budget, WaitPolicy growth)
-        : m_topFd(topFd), m_device(device), m_sizes(sizes), m_cancel(cancel), m_budget(budget),
-          m_growth(growth) {}
+        : m_topFd(topFd), m_device(device), m_sizes(sizes), m_cancel(cancel),
+          m_pool(poolOptions(budget, growth, cancel)) {}
     FolderSum(const FolderSum&) = delete;
     FolderSum& operator=(const FolderSum&) = delete;
 
-    // Sums on this thread and on the helpers it adds; adds the files, their
-    // bytes and the newest time to facts.
+    // Sums on this thread (whose gauge is gauge) and on the helpers it
+    // adds; adds the files, their bytes and the newest time to facts.
     std::error_code run(WaitGauge& gauge, FileFacts& facts, std::int64_t& newest) {
-        Totals totals;
-        m_busy = 1;
-        {
-            // The top's subfolders are handed out at once, for whichever
-            // thread is free.
-            Part top(*this, gauge, totals, std::string());
-            top.handOutAll();
-            finish(walkSubtree(m_topFd, m_device, top, nullptr, &m_stop));
-        }
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            --m_busy;
-            m_changed.notify_all();
-        }
-        help(gauge, totals, false);
-        for (std::thread& helper : m_helpers)
-            helper.join();
-        for (const Totals& t : m_helperTotals)
-            totals.add(t);
-        facts.size += totals.size;
-        facts.files += totals.files;
-        newest = std::max(newest, totals.newest);
-        return m_failure;
+        m_pool.run([this](WorkLane& lane) { sumOnLane(lane); }, &gauge);
+        facts.size += m_totals.size;
+        facts.files += m_totals.files;
+        newest = std::max(newest, m_totals.newest);
+        return m_pool.failure();
     }
 
 private:
@@ -128,26 +98,35 @@ private:
         }
     };
 
+    static WorkPoolBase::Options poolOptions(ThreadBudget* budget, WaitPolicy growth,
+                                             const std::atomic<bool>& cancel) {
+        WorkPoolBase::Options options;
+        // Without a budget of the walk's, nothing is added.
+        options.budget = budget;
+        options.grows = budget != nullptr;
+        options.mostThreads = budget ? ThreadBudget::kMostThreads : 1;
+        options.growth = growth;
+        options.cancel = &cancel;
+        return options;
+    }
+
     // One thread's walk of one subfolder (rel, relative to the top).
     class Part final : public SubtreeVisitor {
     public:
-        Part(FolderSum& sum, WaitGauge& gauge, Totals& totals, std::string rel)
-            : m_sum(sum), m_gauge(gauge), m_totals(totals), m_rel(std::move(rel)) {}
+        Part(FolderSum& sum, WorkLane& lane, Totals& totals, std::string rel)
+            : m_sum(sum), m_lane(lane), m_totals(totals), m_rel(std::move(rel)) {}
         std::error_code enter(int fd, const std::string& name, std::vector<std::string>& subdirs,
                               std::string&) override {
             if (m_sum.m_cancel.load(std::memory_order_relaxed))
                 return std::make_error_code(std::errc::operation_canceled);
             if (!name.empty())
                 m_path.push_back(name);
-            m_gauge.start();
-            GitFolderSigns signs;
-            bool records = false;
+            m_lane.startPiece();
+            RepositorySigns repository;
             const std::error_code error = forEachEntry(fd, [&](std::string_view n, EntryKind k) {
-                if (isVersionControlRecord(n)) {
-                    records = true;
-                    return false; // it is not listed whole: nothing more to count
-                }
-                signs.note(n, k == EntryKind::Directory, k == EntryKind::Symlink);
+                // Once a repository shows, nothing more is counted.
+                if (!repository.note(n, k == EntryKind::Directory, k == EntryKind::Symlink))
+                    return false;
                 if (k == EntryKind::Directory) {
                     subdirs.emplace_back(n);
                 } else {
@@ -164,21 +143,21 @@ private:
                 return error;
             // A repository inside ends the summing: such a directory never
             // goes whole.
-            if (records || signs.isGitFolder())
+            if (repository.holdsRepository())
                 return Errc::VersionControlRecords;
-            if (m_gauge.waited() && !subdirs.empty())
-                m_sum.addHelper();
+            m_lane.endPiece(!subdirs.empty());
             if (subdirs.empty())
                 return {};
             // While a helper waits for work, the subfolders go to it rather
             // than down this walk, all but the one this walk goes on into
             // (a deep chain of folders is never handed out link by link).
-            if (subdirs.size() > 1 && ((m_handOutAll && name.empty()) ||
-                                       m_sum.m_waiting.load(std::memory_order_relaxed) > 0)) {
+            if (subdirs.size() > 1 && ((m_handOutAll && name.empty()) || m_sum.m_pool.hasIdle())) {
                 std::string here = m_rel;
                 for (const std::string& p : m_path)
                     here.append(here.empty() ? "" : "/").append(p);
-                m_sum.handOut(here, subdirs.begin(), subdirs.end() - 1);
+                m_sum.m_pool.handOut(subdirs.begin(), subdirs.end() - 1, [&here](std::string& sub) {
+                    return here.empty() ? std::move(sub) : here + "/" + sub;
+                });
                 subdirs.erase(subdirs.begin(), subdirs.end() - 1);
             }
             return {};
@@ -191,90 +170,49 @@ private:
 
     private:
         FolderSum& m_sum;
-        WaitGauge& m_gauge;
+        WorkLane& m_lane;
         Totals& m_totals;
         std::string m_rel;
         std::vector<std::string> m_path; // below m_rel, down to the one entered
         bool m_handOutAll = false;
     };
 
-    void finish(std::error_code error) {
-        if (!error)
-            return;
-        std::lock_guard<std::mutex> lock(m_mutex);
-        // Once stopped, the others end with ECANCELED: the first failure
-        // tells.
-        if (!m_failure)
-            m_failure = error;
-        m_stop = true;
-        m_changed.notify_all();
-    }
-
-    using Names = std::vector<std::string>;
-    void handOut(const std::string& here, Names::iterator from, Names::iterator to) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (; from != to; ++from)
-            m_pending.push_back(here.empty() ? std::move(*from) : here + "/" + *from);
-        m_changed.notify_all();
-    }
-
-    void addHelper() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_stop || !m_budget || !m_budget->take())
-            return;
-        try {
-            m_helperTotals.emplace_back();
-            Totals& totals = m_helperTotals.back();
-            m_helpers.emplace_back([this, &totals] {
-                ThreadBudget::yieldToOthers();
-                WaitGauge gauge(m_growth);
-                help(gauge, totals, true);
-                m_budget->giveBack();
-            });
-        } catch (const std::system_error&) {
-            m_helperTotals.pop_back();
-            m_budget->giveBack();
+    // The top on the caller's lane (its subfolders handed out at once, for
+    // whichever thread is free), then the subfolders handed out until there
+    // are none and nobody is left to hand out more.
+    void sumOnLane(WorkLane& lane) {
+        Totals totals;
+        // Counted into the whole even when the lane fails part way.
+        struct Add {
+            FolderSum& sum;
+            const Totals& totals;
+            ~Add() {
+                sum.m_pool.underLock([this] { sum.m_totals.add(totals); });
+            }
+        } add{*this, totals};
+        if (lane.isCaller()) {
+            Part top(*this, lane, totals, std::string());
+            top.handOutAll();
+            m_pool.fail(walkSubtree(m_topFd, m_device, top, nullptr, &m_pool.stopFlag()));
         }
-    }
-
-    // Takes the subfolders handed out until there are none and nobody is
-    // left to hand out more.
-    // A helper (added) ends once its reads no longer wait.
-    void help(WaitGauge& gauge, Totals& totals, bool added) {
         // Each handed-out folder is reached from the top again, no link
         // followed on the way; nothing stays open between them.
         DirCursor cursor(m_topFd, O_RDONLY, DirCursor::ResolveEachTime);
-        for (;;) {
-            std::string rel;
-            {
-                std::unique_lock<std::mutex> lock(m_mutex);
-                ++m_waiting;
-                m_changed.wait(lock, [&] { return m_stop || !m_pending.empty() || m_busy == 0; });
-                --m_waiting;
-                if (m_stop || m_pending.empty())
-                    return;
-                rel = std::move(m_pending.back());
-                m_pending.pop_back();
-                ++m_busy;
-            }
+        std::string rel;
+        while (m_pool.take(lane, rel)) {
             std::error_code error;
             const int fd = cursor.open(rel, error);
             if (fd >= 0) {
                 if (isMountPoint(fd, m_device)) {
                     error = Errc::HoldsMountPoint;
                 } else {
-                    Part part(*this, gauge, totals, rel);
-                    error = walkSubtree(fd, m_device, part, nullptr, &m_stop);
+                    Part part(*this, lane, totals, rel);
+                    error = walkSubtree(fd, m_device, part, nullptr, &m_pool.stopFlag());
                 }
             } else if (isErrno(error, ENOENT)) {
                 error.clear(); // gone meanwhile
             }
-            finish(error);
-            std::lock_guard<std::mutex> lock(m_mutex);
-            --m_busy;
-            m_changed.notify_all();
-            if (added && gauge.ranFreely())
-                return;
+            m_pool.fail(error);
         }
     }
 
@@ -282,17 +220,8 @@ private:
     const std::uint64_t m_device;
     const bool m_sizes;
     const std::atomic<bool>& m_cancel;
-    ThreadBudget* const m_budget;
-    const WaitPolicy m_growth;
-    std::atomic<bool> m_stop{false};
-    std::atomic<int> m_waiting{0}; // threads waiting for a folder handed out
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<std::string> m_pending;
-    int m_busy = 0;
-    std::error_code m_failure;
-    std::list<std::thread> m_helpers;
-    std::list<Totals> m_helperTotals;
+    Totals m_totals; // under the pool's lock
+    WorkPool<std::string> m_pool;
 };
 
 std::error_code summarize(int parentFd, const char* name, bool sizes,
@@ -358,8 +287,6 @@ TreeWalker::TreeWalker(const RootDir& root, const MaskSet& masks, Options option
       m_startThreads(std::min(startThreads(options), m_threads)) {}
 
 std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel) {
-    WorkQueue queue;
-    queue.pending.emplace_back();
     WalkJudge* const judge = m_options.judge;
     const bool byJudge = judge && judge->listsByItself();
     // Every thread of the walk, lanes and helpers alike, is taken from the
@@ -367,20 +294,29 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
     // the disk.
     ThreadBudget budget(m_threads);
     budget.take(); // this thread's lane
-    std::function<void()> grow;
-    std::function<bool(int)> retire;
-    const auto work = [&](int lane) {
+    WorkPoolBase::Options poolOptions;
+    poolOptions.startThreads = m_startThreads;
+    poolOptions.mostThreads = m_threads;
+    poolOptions.budget = &budget;
+    poolOptions.grows = true;
+    poolOptions.growth = m_options.growth;
+    poolOptions.cancel = &cancel;
+    poolOptions.log = &lcWalk();
+    WorkPool<PendingDir> pool(poolOptions);
+    pool.handOut(PendingDir());
+    const auto work = [&](WorkLane& workLane) {
+        const int lane = workLane.index();
         // Each thread reaches its directories from the start directory on
         // its own, never through a link.
         DirCursor cursor(m_root.fd(), O_RDONLY, DirCursor::KeepOpen);
-        WaitGauge gauge(m_options.growth);
+        WaitGauge& gauge = workLane.gauge();
         std::vector<std::string> candidates, siblings, files, contents, probes;
         // The folders to search next, each with whether it is a probe, and
         // whether it is read for that alone.
-        std::vector<WorkQueue::Pending> subdirs;
+        std::vector<PendingDir> subdirs;
         const bool needsSiblings = m_masks.needsSiblings();
         const bool markers = !byJudge && m_masks.hasMarkerMasks();
-        WorkQueue::Pending item;
+        PendingDir item;
         // A directory a mask lists whole (name in parentDir, open on
         // parentFd, whose place the judge knows as parentPlace): summed up
         // and reported. Returns whether it holds a repository that the
@@ -476,18 +412,41 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
                 break;
             }
         };
-        for (;;) {
-            {
-                std::unique_lock<std::mutex> lock(queue.mutex);
-                queue.changed.wait(lock, [&] {
-                    return queue.stop || !queue.pending.empty() || queue.searching == 0;
-                });
-                if (queue.stop || queue.pending.empty())
-                    return; // stopped, or nothing left and nobody to find more
-                item = std::move(queue.pending.back());
-                queue.pending.pop_back();
-                ++queue.searching;
-            }
+        // A folder a mask may list for what it holds (rel, open on fd, its
+        // files read into contents): listed whole when a mask does, as the
+        // judge of the folder above it (parentPlace, its project
+        // parentProject) allows. Whether a mask lists it, whether the
+        // folder above could be opened, and whether it is to be entered
+        // (the judge's verdict, or a repository inside that the judge
+        // enters).
+        struct MarkerProbe {
+            bool marked = false;
+            bool parentOpen = true;
+            bool enter = false;
+        };
+        const auto probeMarker =
+            [&](int fd, const std::string& rel, const WalkJudge::Place* parentPlace,
+                const std::string* parentProject, std::error_code& error, bool& cancelled) {
+                MarkerProbe probe;
+                const std::string_view name = baseName(rel);
+                const std::string parentDir(parentOf(rel));
+                const int mask = markerMatch(fd, parentDir, name);
+                if (mask < 0)
+                    return probe;
+                probe.marked = true;
+                const int parentFd = cursor.open(parentDir, error);
+                if (parentFd < 0) {
+                    probe.parentOpen = false;
+                    return probe;
+                }
+                bool whole = true;
+                judged(parentPlace, parentDir, parentFd, name, whole, probe.enter);
+                if (whole)
+                    probe.enter = listWhole(parentFd, rel, name, parentPlace, mask, parentProject,
+                                            error, cancelled);
+                return probe;
+            };
+        while (pool.take(workLane, item)) {
             const std::string& dir = item.dir;
             subdirs.clear();
             std::error_code error;
@@ -500,7 +459,7 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
             // A hidden folder read only for what it holds is not searched.
             if (!item.hidden)
                 sink.entered(lane, dir);
-            gauge.start();
+            workLane.startPiece();
             int fd = cursor.open(dir, error);
             if (fd >= 0) {
                 candidates.clear();
@@ -562,28 +521,15 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
                     project = std::make_shared<const std::string>(dir);
                 // A read that waited on the disk: another thread keeps
                 // more reads in flight.
-                if (gauge.waited())
-                    grow();
+                workLane.endPiece();
                 bool searched = !item.hidden;
                 if (item.probe && !error && !signs.isGitFolder()) {
                     // A folder listed for what it holds goes whole; the
                     // rest of it is then not searched here.
-                    const std::string_view name = baseName(dir);
-                    const int mask = markerMatch(fd, parentOf(dir), name);
-                    if (mask >= 0) {
-                        const std::string parentDir(parentOf(dir));
-                        const int parentFd = cursor.open(parentDir, error);
-                        bool whole = true, enter = false;
-                        if (parentFd >= 0)
-                            judged(item.parent.get(), parentDir, parentFd, name, whole, enter);
-                        if (parentFd < 0)
-                            searched = false;
-                        else if (whole)
-                            searched = listWhole(parentFd, dir, name, item.parent.get(), mask,
-                                                 item.project.get(), error, cancelled) &&
-                                       !item.hidden;
-                        else
-                            searched = enter && !item.hidden;
+                    const MarkerProbe probe = probeMarker(fd, dir, item.parent.get(),
+                                                          item.project.get(), error, cancelled);
+                    if (probe.marked) {
+                        searched = probe.parentOpen && probe.enter && !item.hidden;
                         // The folder is read again from the start for what
                         // goes on.
                         if (searched)
@@ -615,7 +561,8 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
                         continue;
                     if (m_options.exclude && m_options.exclude->matches(name))
                         continue;
-                    const std::string rel = dir.empty() ? name : dir + '/' + name;
+                    std::string rel = dir;
+                    rel.append(dir.empty() ? "" : "/").append(name);
                     const int mask = byJudge || !m_masks.hasDirectoryMasks()
                                          ? -1
                                          : m_masks.directoryMatch(name, [&](const Glob& g) {
@@ -660,18 +607,10 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
                                 return true;
                             }))
                             continue;
-                        const std::string_view name = baseName(rel);
-                        const int mask = markerMatch(childFd, dir, name);
-                        if (mask < 0)
-                            continue;
-                        const int parentFd = cursor.open(dir, error);
-                        if (parentFd < 0)
+                        const MarkerProbe probe =
+                            probeMarker(childFd, rel, place.get(), project.get(), error, cancelled);
+                        if (probe.marked && !probe.parentOpen)
                             break;
-                        bool whole = true, enter = false;
-                        judged(place.get(), dir, parentFd, name, whole, enter);
-                        if (whole)
-                            listWhole(parentFd, rel, name, place.get(), mask, project.get(), error,
-                                      cancelled);
                     }
             }
             // A directory that vanished meanwhile had nothing to list; running
@@ -679,111 +618,30 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
             if (error && !isErrno(error, ENOENT) && !isFatal(error))
                 sink.unreadable(lane, dir, error);
             sink.step();
-            {
-                std::lock_guard<std::mutex> lock(queue.mutex);
-                --queue.searching;
-                for (auto it = subdirs.rbegin(); it != subdirs.rend(); ++it) {
-                    it->parent = place;
-                    queue.pending.push_back(std::move(*it));
-                }
-                if (isFatal(error) && !queue.failure)
-                    queue.failure = error;
-                if (cancelled || cancel.load() || queue.failure)
-                    queue.stop = true;
-                queue.changed.notify_all();
-            }
-            // A lane added while reads waited ends once they no longer do.
-            if (lane >= m_startThreads && gauge.ranFreely() && retire(lane))
-                return;
+            for (PendingDir& sub : subdirs)
+                sub.parent = place;
+            pool.handOut(subdirs.rbegin(), subdirs.rend(),
+                         [](PendingDir& sub) { return std::move(sub); });
+            if (isFatal(error))
+                pool.fail(error);
+            if (cancelled)
+                pool.stop();
+            // A lane added while reads waited ends once they no longer do
+            // (the pool's rule, at its next take).
         }
     };
     // A lane that fails (out of memory, a sink that throws) stops the
     // others; the walk ends once every lane has, and its failure goes on to
-    // the caller from there.
-    std::exception_ptr thrown;
-    const auto lane = [&](int laneIndex) {
-        if (laneIndex >= m_startThreads)
-            ThreadBudget::yieldToOthers();
-        try {
-            work(laneIndex);
-        } catch (...) {
-            std::lock_guard<std::mutex> lock(queue.mutex);
-            if (!thrown)
-                thrown = std::current_exception();
-            queue.stop = true;
-            queue.changed.notify_all();
-        }
-    };
-    std::mutex lanesMutex;
-    std::list<std::thread> helpers;
-    int lanes = 1;         // lane numbers handed out
-    std::vector<int> idle; // those of lanes that have ended, for new ones
-    bool closed = false;
-    const auto add = [&] {
-        // Under lanesMutex.
-        if (!budget.take())
-            return false;
-        try {
-            if (idle.empty()) {
-                helpers.emplace_back(lane, lanes);
-                ++lanes;
-            } else {
-                helpers.emplace_back(lane, idle.back());
-                idle.pop_back();
-            }
-            qCDebug(lcWalk) << "a thread added:" << helpers.size() + 1 << "now";
-            return true;
-        } catch (const std::system_error&) {
-            // No more threads: the ones there share the work.
-            budget.giveBack();
-            closed = true;
-            return false;
-        }
-    };
-    grow = [&] {
-        std::lock_guard<std::mutex> lock(lanesMutex);
-        if (closed || (lanes >= m_threads && idle.empty()))
-            return;
-        {
-            // Only while there is more to read than threads to read it.
-            std::lock_guard<std::mutex> queued(queue.mutex);
-            if (queue.pending.empty())
-                return;
-        }
-        add();
-    };
-    retire = [&](int ending) {
-        std::lock_guard<std::mutex> lock(lanesMutex);
-        if (closed)
-            return false;
-        idle.push_back(ending);
-        budget.giveBack();
-        return true;
-    };
-    {
-        std::lock_guard<std::mutex> lock(lanesMutex);
-        while (!closed && lanes < m_startThreads && add()) {
-        }
-    }
-    lane(0);
-    // Once the first lane is through, the walk is: no thread is added, and
-    // those there end.
-    for (;;) {
-        std::thread next;
-        {
-            std::lock_guard<std::mutex> lock(lanesMutex);
-            closed = true;
-            if (helpers.empty())
-                break;
-            next = std::move(helpers.front());
-            helpers.pop_front();
-        }
-        next.join();
+    // the caller from there. Once the first lane is through, the walk is:
+    // no thread is added, and those there end.
+    try {
+        pool.run(work);
+    } catch (...) {
+        m_peakThreads = budget.peak();
+        throw;
     }
     m_peakThreads = budget.peak();
-    if (thrown)
-        std::rethrow_exception(thrown);
-    return queue.failure;
+    return pool.failure();
 }
 
 } // namespace Varnolt
