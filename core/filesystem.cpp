@@ -420,7 +420,8 @@ template <typename F> void forEachComponent(std::string_view path, const F& visi
 } // namespace
 
 std::string currentDirectoryAsReached() {
-    const char* pwd = std::getenv("PWD");
+    // Nothing in the program changes its environment.
+    const char* pwd = std::getenv("PWD"); // NOLINT(concurrency-mt-unsafe)
     struct stat here, there;
     if (pwd && pwd[0] == '/' && ::stat(".", &here) == 0 && ::stat(pwd, &there) == 0 &&
         here.st_dev == there.st_dev && here.st_ino == there.st_ino)
@@ -429,7 +430,7 @@ std::string currentDirectoryAsReached() {
 }
 
 std::string expandFileName(std::string_view path) {
-    const std::string full = absolute(path);
+    std::string full = absolute(path);
     if (full.empty())
         return full;
     std::vector<std::string_view> parts;
@@ -452,7 +453,7 @@ std::string expandFileName(std::string_view path) {
 std::string resolvedPath(std::string_view path) {
     if (path.find("..") == std::string_view::npos)
         return expandFileName(path);
-    const std::string full = absolute(path);
+    std::string full = absolute(path);
     if (full.empty())
         return full;
     // Component by component: a ".." after a symbolic link leaves the
@@ -490,7 +491,7 @@ std::string pathOfDirectory(int fd, const std::string& opened) {
     const ssize_t n = ::readlink(link.c_str(), buf, sizeof buf);
     if (n <= 0 || static_cast<size_t>(n) >= sizeof buf || buf[0] != '/')
         return {};
-    const std::string path(buf, static_cast<size_t>(n));
+    std::string path(buf, static_cast<size_t>(n));
     constexpr std::string_view kDeleted = " (deleted)";
     // Where the kernel can only say it was removed, nobody can tell.
     if (path.size() >= kDeleted.size() &&
@@ -504,7 +505,7 @@ std::string pathOfDirectory(int fd, const std::string& opened) {
 }
 
 std::error_code readWholeFile(int dirFd, const char* name, bool followLink, size_t limit,
-                              std::string& contents) {
+                              std::string& contents, const std::atomic<bool>* cancel) {
     contents.clear();
     // O_NONBLOCK: opening a FIFO for reading would wait for a writer.
     const UniqueFd fd(::openat(
@@ -532,6 +533,9 @@ std::error_code readWholeFile(int dirFd, const char* name, bool followLink, size
     text.reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
     for (;;) {
+        // A large file on a slow disk is given up at once when the run is.
+        if (cancel && cancel->load(std::memory_order_relaxed))
+            return std::make_error_code(std::errc::operation_canceled);
         const ssize_t n = ::read(fd.get(), buf, sizeof buf);
         if (n < 0 && errno == EINTR)
             continue;

@@ -42,7 +42,7 @@ struct UndoRecord {
 
     // The largest record read or written: a clean-up of a million entries
     // fits many times over, and nothing larger is taken into memory.
-    static constexpr std::int64_t kMaxBytes = 256 * 1000 * 1000;
+    static constexpr std::int64_t kMaxBytes = std::int64_t(256) * 1000 * 1000;
 
     // The record's file in the folder of the settings file settingsFile.
     static std::string pathBeside(const std::string& settingsFile);
