@@ -689,11 +689,13 @@ void ResultListModel::flush(size_t most) {
     else
         beginInsertRows(QModelIndex(), static_cast<int>(n), static_cast<int>(n + k) - 1);
     m_placeholder = false;
-    // Grown as a vector grows by itself: room made for each batch alone
-    // would copy the whole list every time.
+    // Grown by a quarter at a time: room made for each batch alone would
+    // copy the whole list at every flush, doubling would leave a million
+    // entries' worth spare at the peak of a search.
     if (m_entries.capacity() < n + k) {
-        m_entries.reserve(std::max(n + k, 2 * m_entries.capacity()));
-        m_keys.reserve(std::max(n + k, 2 * m_keys.capacity()));
+        const size_t room = n + k + (n + k) / 4;
+        m_entries.reserve(room);
+        m_keys.reserve(room);
     }
     for (size_t j = 0; j < k; ++j) {
         m_entries.push_back(batch[order[j]]);
