@@ -23,7 +23,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 #include <cstdio>
 #include <fstream>
@@ -39,7 +41,7 @@ template <typename T> T* control(QWidget& window, const char* name) {
     T* c = window.findChild<T*>(QString::fromLatin1(name));
     if (!c) {
         std::fprintf(stderr, "no control %s\n", name);
-        std::exit(2);
+        std::exit(2); // NOLINT(concurrency-mt-unsafe): the bench cannot go on
     }
     return c;
 }
@@ -115,6 +117,16 @@ private:
     double m_last = 0, m_worst = 0;
 };
 
+// Empties the window's list once no run feeds it: a list is never emptied
+// under a run.
+void clearList(Varnolt::MainWindow& w) {
+    waitIdle(w);
+    if (!w.session().results().clear()) {
+        std::fprintf(stderr, "the list could not be emptied: a run still feeds it\n");
+        std::exit(2); // NOLINT(concurrency-mt-unsafe): the bench cannot go on
+    }
+}
+
 // Build List with the file type numbered type (3: "DOS backup files (*.bak)").
 BuildResult buildList(Varnolt::MainWindow& w, const std::string& dir, int type = 3) {
     control<Varnolt::DirectoryTree>(w, "DirectoryListBox1")
@@ -123,7 +135,7 @@ BuildResult buildList(Varnolt::MainWindow& w, const std::string& dir, int type =
     w.applyFileType();
     control<QCheckBox>(w, "chkIncludeSubdirs")->setChecked(true);
     // Start from an empty list so that memory is measured for this list only.
-    w.session().results().clear();
+    clearList(w);
     const long before = heapInUse();
     // Samples the heap whenever the window handles events.
     long peak = before;
@@ -144,7 +156,7 @@ BuildResult buildList(Varnolt::MainWindow& w, const std::string& dir, int type =
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0); // NOLINT(concurrency-mt-unsafe): no thread yet
     QApplication qapp(argc, argv);
     const std::string data = absolute(argc > 1 ? argv[1] : "bench-data");
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
@@ -227,13 +239,34 @@ int main(int argc, char** argv) {
             ->setDirectory(QByteArray::fromStdString(tree1m));
         control<Varnolt::FileTypeBox>(w, "FileMask1")->setChosen({3}, 3); // "DOS backup files"
         w.applyFileType();
-        w.session().results().clear();
+        clearList(w);
+        // The walk is held once a million files are found, until Cancel
+        // has been pressed: the search cannot end between two ticks, so
+        // the press always lands on it as Cancel and never starts another.
+        // It walks on as many threads as ever.
+        std::mutex gateMutex;
+        std::condition_variable gateChanged;
+        bool pressed = false;
+        const auto pastMillion = [&w] { return w.session().filesFound() >= 1000000; };
+        w.session().setStepHook(
+            [&] {
+                if (!pastMillion())
+                    return;
+                std::unique_lock<std::mutex> lock(gateMutex);
+                gateChanged.wait(lock, [&] { return pressed; });
+            },
+            false);
         double pressedAt = 0, gapBeforePress = 0;
         int foundAtPress = 0;
+        bool missed = false;
         FrameGaps gaps;
         gaps.onTick = [&] {
-            if (pressedAt > 0 || w.session().filesFound() < 1000000)
+            if (pressedAt > 0 || missed || !pastMillion())
                 return;
+            if (!w.session().isSearching()) {
+                missed = true;
+                return;
+            }
             gapBeforePress = gaps.worstMs();
             foundAtPress = w.session().filesFound();
             pressedAt = Bench::nowSeconds();
@@ -243,20 +276,36 @@ int main(int argc, char** argv) {
                                 Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
             QApplication::sendEvent(control<QPushButton>(w, "btnBuildList"), &press);
             QApplication::sendEvent(control<QPushButton>(w, "btnBuildList"), &release);
+            std::lock_guard<std::mutex> lock(gateMutex);
+            pressed = true;
+            gateChanged.notify_all();
         };
         const double t0 = Bench::nowSeconds();
         w.buildList();
         waitIdle(w);
         const double idleAt = Bench::nowSeconds();
+        {
+            std::lock_guard<std::mutex> lock(gateMutex);
+            pressed = true;
+            gateChanged.notify_all();
+        }
+        waitIdle(w);
+        w.session().setStepHook(nullptr);
+        if (pressedAt == 0)
+            std::printf("cancel1m: Cancel could not be pressed while the search ran (%s); no "
+                        "figures\n",
+                        missed ? "it had ended" : "it never found a million files");
         std::printf("cancel1m: %d files found when Cancel was pressed, %d listed; search %.2f s\n",
                     foundAtPress, w.session().filesListed(), idleAt - t0);
         const double stop = pressedAt > 0 ? idleAt - pressedAt : 0;
         std::printf("cancel1m: longest frame gap during the search %.0f ms; from the press to an "
                     "idle window %.0f ms\n",
                     gapBeforePress, stop * 1000);
-        std::printf("FRAME-GAP-MS %.0f\n", gapBeforePress);
-        std::printf("CANCEL-LATENCY-MS %.0f\n", stop * 1000);
-        w.session().results().clear();
+        if (pressedAt > 0) {
+            std::printf("FRAME-GAP-MS %.0f\n", gapBeforePress);
+            std::printf("CANCEL-LATENCY-MS %.0f\n", stop * 1000);
+        }
+        clearList(w);
 
         // The whole million, from the press to an idle window.
         FrameGaps fullGaps;
@@ -275,7 +324,7 @@ int main(int argc, char** argv) {
                     full.entries, full.seconds, fullGaps.worstMs(),
                     double(full.heapBytes) / std::max(1, full.entries),
                     double(full.peakHeapBytes) / std::max(1, full.entries));
-        w.session().results().clear();
+        clearList(w);
     }
 
     // The folder tree: a folder of 10,000 subfolders opened with Right,
@@ -359,6 +408,7 @@ int main(int argc, char** argv) {
     // threads: the window must stay as responsive as warm.
     if (only.empty() || only == "cold") {
         std::ofstream drop("/proc/sys/vm/drop_caches");
+        // NOLINTNEXTLINE(concurrency-mt-unsafe): nothing else runs a command
         if (std::system("sync") != 0 || !drop) {
             std::printf("coldbuild: the kernel's caches cannot be dropped here (root is needed); "
                         "skipped\n");
@@ -370,7 +420,7 @@ int main(int argc, char** argv) {
                 FrameGaps gaps;
                 buildList(w, tree20k);
                 worst = std::max(worst, gaps.worstMs());
-                w.session().results().clear();
+                clearList(w);
             }
             std::printf("coldbuild: Build List of %s from a cold cache; longest frame gap %.0f ms "
                         "over %d rounds\n",

@@ -509,7 +509,7 @@ std::string pathOfDirectory(int fd, const std::string& opened) {
 }
 
 std::error_code readWholeFile(int dirFd, const char* name, bool followLink, size_t limit,
-                              std::string& contents) {
+                              std::string& contents, const std::atomic<bool>* cancel) {
     contents.clear();
     // O_NONBLOCK: opening a FIFO for reading would wait for a writer.
     const UniqueFd fd(::openat(
@@ -537,6 +537,9 @@ std::error_code readWholeFile(int dirFd, const char* name, bool followLink, size
     text.reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
     for (;;) {
+        // A large file on a slow disk is given up at once when the run is.
+        if (cancel && cancel->load(std::memory_order_relaxed))
+            return std::make_error_code(std::errc::operation_canceled);
         const ssize_t n = ::read(fd.get(), buf, sizeof buf);
         if (n < 0 && errno == EINTR)
             continue;

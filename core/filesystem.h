@@ -263,9 +263,10 @@ std::string pathOfDirectory(int fd, const std::string& opened);
 // holds the program up: ENOENT when it is missing, ELOOP when it is a link
 // not to be followed, EISDIR for a directory, Errc::NotRegularFile for
 // anything else that is not a regular file but the null device (an empty
-// file here), EFBIG when it holds more than limit bytes. text
-// is empty unless the whole file was read.
+// file here), EFBIG when it holds more than limit bytes, ECANCELED once
+// cancel (when given) is set between two reads. text is empty unless the
+// whole file was read.
 std::error_code readWholeFile(int dirFd, const char* name, bool followLink, size_t limit,
-                              std::string& text);
+                              std::string& text, const std::atomic<bool>* cancel = nullptr);
 
 } // namespace Varnolt

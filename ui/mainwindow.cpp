@@ -173,7 +173,7 @@ void MainWindow::connectControls() {
     });
     connect(m_ui.path, &QLineEdit::returnPressed, this,
             [this] { runGuarded([&] { openDirectory(QFile::encodeName(m_ui.path->text())); }); });
-    connect(m_ui.list, &ResultListView::selectionChanged, this, [this] { updateTotals(); });
+    connect(m_ui.list, &ResultListView::selectedRowsChanged, this, [this] { updateTotals(); });
     connect(&m_session, &CleanupSession::progress, this, [this] { showProgress(); });
     connect(&m_session, &CleanupSession::finished, this,
             [this] { runGuarded([&] { runFinished(); }); });
@@ -414,6 +414,7 @@ void MainWindow::setRunning(bool on) {
     updateDeleteSelected(!on && !m_ui.list->selectedRows().empty());
     m_ui.path->setEnabled(!on);
     m_ui.list->setSortable(!on);
+    m_ui.list->setRunGoingOn(on);
     setAcceptDrops(!on);
     m_ui.buildButton->setText(on ? tr("&Cancel") : m_buildCaption);
     m_ui.buildButton->setEnabled(true);

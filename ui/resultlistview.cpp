@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "resultlistview.h"
 
+#include <QAbstractItemDelegate>
 #include <QDateTime>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLocale>
 #include <QResizeEvent>
+#include <QStyleOptionViewItem>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -47,7 +50,7 @@ void ResultListView::setResults(ResultListModel* results) {
     header->setStretchLastSection(false);
     header->setSectionResizeMode(QHeaderView::Interactive);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { emit selectionChanged(); });
+            [this] { emit selectedRowsChanged(); });
     // Rows that arrive may have longer names: the columns are fitted again
     // once the rows of this turn of the event loop are in.
     const auto refit = [this] {
@@ -71,7 +74,7 @@ void ResultListView::setResults(ResultListModel* results) {
         // A new list comes in path order.
         if (m_results->sortColumn() == ResultListModel::kPathOrder)
             horizontalHeader()->setSortIndicatorShown(false);
-        emit selectionChanged();
+        emit selectedRowsChanged();
     });
     fitColumns();
 }
@@ -107,7 +110,9 @@ void ResultListView::fitColumns() {
     for (const QString& name : m_results->typeNames())
         type = std::max(type, fm.horizontalAdvance(name) + 24);
     header->resizeSection(ResultListModel::TypeColumn, type);
-    m_projectWidth = std::max(m_projectWidth, sizeHintForColumn(ResultListModel::ProjectColumn));
+    // A hidden column is measured once it shows.
+    if (!isColumnHidden(ResultListModel::ProjectColumn))
+        m_projectWidth = std::max(m_projectWidth, widthHint(ResultListModel::ProjectColumn));
     int project = std::clamp(m_projectWidth, header->minimumSectionSize(),
                              std::max(header->minimumSectionSize(), viewport()->width() / 4));
     header->resizeSection(ResultListModel::ProjectColumn, project);
@@ -121,7 +126,7 @@ void ResultListView::fitColumns() {
     // the same, so that the columns do not jump as rows come and go.
     const int folderMin = fm.averageCharWidth() * 10;
     if (!m_userResizedName) {
-        m_nameWidth = std::max(m_nameWidth, sizeHintForColumn(ResultListModel::NameColumn));
+        m_nameWidth = std::max(m_nameWidth, widthHint(ResultListModel::NameColumn));
         header->resizeSection(ResultListModel::NameColumn,
                               std::max(header->minimumSectionSize(),
                                        std::min(m_nameWidth, viewport()->width() - folderMin)));
@@ -151,6 +156,43 @@ void ResultListView::changeEvent(QEvent* event) {
 void ResultListView::setSortable(bool on) {
     m_sortable = on;
     horizontalHeader()->setSectionsClickable(on);
+}
+
+void ResultListView::setRunGoingOn(bool on) {
+    m_runEnded = !on;
+    if (on) {
+        m_runGoingOn = true;
+        return;
+    }
+    // Fitted to a thousand rows again once the run's end is through, apart
+    // from it: the window answers first. A run started meanwhile keeps the
+    // rows in view.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_runEnded)
+            return;
+        m_runGoingOn = false;
+        fitColumns();
+    });
+}
+
+int ResultListView::widthHint(int column) const {
+    if (!m_runGoingOn)
+        return sizeHintForColumn(column);
+    // The rows in view, found from the scrolled offset: every row is as
+    // high as the others. Asking the header where they are would have it
+    // lay out a million rows after every batch.
+    const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
+    const int first = std::max(0, verticalHeader()->offset() / rowHeight);
+    const int last =
+        std::min(model()->rowCount() - 1, first + viewport()->height() / rowHeight + 1);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    int hint = 0;
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = model()->index(row, column);
+        hint = std::max(hint, itemDelegateForIndex(index)->sizeHint(option, index).width());
+    }
+    return hint;
 }
 
 void ResultListView::sortBy(int column) {

@@ -37,10 +37,16 @@ public:
     std::vector<int> selectedRows() const;
     // Whether a click on a header sorts (not while a run fills the list).
     void setSortable(bool on);
+    // While a run fills or empties the list, the columns are fitted to the
+    // rows in view alone: measuring a thousand rows at every batch would
+    // hold the window up. Once it ends, they are fitted to a thousand rows
+    // again.
+    void setRunGoingOn(bool on);
 
 signals:
-    // The selection changed: the rows chosen, or their number.
-    void selectionChanged();
+    // The selection changed: the rows chosen, or their number. (Named
+    // apart from the view's own selectionChanged, which it would hide.)
+    void selectedRowsChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -51,12 +57,17 @@ private:
     // Row height and the narrowest column, from the font.
     void fitRowsToFont();
     void fitColumns();
+    // The widest a column's entries are, as sizeHintForColumn measures
+    // them, or those in view alone while a run goes on.
+    int widthHint(int column) const;
 
     ResultListModel* m_results = nullptr;
     bool m_sortable = true;
     bool m_userResizedName = false;
     bool m_fitting = false;
     bool m_fitPending = false;
+    bool m_runGoingOn = false;
+    bool m_runEnded = true;
     int m_nameWidth = 0;    // the widest name shown since the list was new
     int m_projectWidth = 0; // the same for projects
 };

@@ -44,7 +44,12 @@ std::error_code GitBudget::readFile(const std::string& path, bool followLink, st
         return {};
     }
     const std::size_t left = bytesLeft(limit);
-    const std::error_code error = readWholeFile(AT_FDCWD, path.c_str(), followLink, left, text);
+    const std::error_code error =
+        readWholeFile(AT_FDCWD, path.c_str(), followLink, left, text, m_cancel);
+    if (error == std::errc::operation_canceled) {
+        problem = cancelledProblem();
+        return {};
+    }
     if (error == std::errc::file_too_large && left < limit) {
         problem = overBudget(path);
         return {};

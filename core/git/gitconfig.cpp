@@ -60,14 +60,21 @@ std::string folderOf(const std::string& path) {
 
 // The text of the file of lines a reader walks through: "\r\n" reads as
 // "\n", and the end reads as one last "\n".
+// Once the run is cancelled (asked every kCheckEvery characters: a file
+// may be a hundred megabytes of one comment) it reads as if at the end.
 class Reader {
 public:
-    explicit Reader(std::string_view text) : m_text(text) {
+    Reader(std::string_view text, const GitBudget& budget) : m_text(text), m_budget(budget) {
         if (m_text.substr(0, 3) == "\xEF\xBB\xBF")
             m_text.remove_prefix(3);
     }
     bool atEnd() const { return m_at >= m_text.size(); }
+    bool cancelled() const { return m_cancelled; }
     char next() {
+        if (++m_read % kCheckEvery == 0 && m_budget.cancelled()) {
+            m_cancelled = true;
+            m_at = m_text.size();
+        }
         if (m_at >= m_text.size()) {
             ++m_at;
             return '\n';
@@ -79,8 +86,12 @@ public:
     }
 
 private:
+    static constexpr size_t kCheckEvery = 65536;
     std::string_view m_text;
+    const GitBudget& m_budget;
     size_t m_at = 0;
+    size_t m_read = 0;
+    bool m_cancelled = false;
 };
 
 // A value after "=", to the end of its line (or of the lines a "\" at
@@ -311,13 +322,18 @@ void GitConfig::include(const std::string& value, const std::string& from, const
 
 void GitConfig::add(std::string_view text, const std::string& path, const Context& where, int depth,
                     GitProblem& problem) {
-    Reader in(text);
+    Reader in(text, *m_budget);
     std::string section, key, value;
     bool comment = false;
-    const auto malformed = [&] { problem = {make_error_code(Errc::GitFormatUnknown), path}; };
+    const auto malformed = [&] {
+        problem = in.cancelled() ? GitBudget::cancelledProblem()
+                                 : GitProblem{make_error_code(Errc::GitFormatUnknown), path};
+    };
     while (!problem) {
         const char c = in.next();
         if (c == '\n') {
+            if (in.cancelled())
+                problem = GitBudget::cancelledProblem();
             if (in.atEnd())
                 return;
             comment = false;

@@ -14,13 +14,32 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 #include <mutex>
 #include <optional>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace Varnolt {
 
 namespace {
+// The walk's threads (which inherit this) yield to the window's thread
+// whenever both want a core: the walk keeps every core busy, and the
+// window would otherwise wait its turn behind it for each frame. An idle
+// core still goes to the walk, which loses nothing when nobody else
+// wants one.
+void givePlaceToTheWindow() {
+    constexpr int kNicer = 5;
+    const auto self = static_cast<id_t>(::syscall(SYS_gettid));
+    errno = 0;
+    const int now = ::getpriority(PRIO_PROCESS, self);
+    if (errno == 0)
+        ::setpriority(PRIO_PROCESS, self, std::min(now + kNicer, 19));
+}
+
 TreeWalker::Options walkOptions(const SearchRequest& request, bool stepped) {
     TreeWalker::Options options;
     options.includeSubdirs = request.filters.includeSubdirs;
@@ -85,7 +104,7 @@ public:
         while (m_rootPath.size() > 1 && m_rootPath.back() == '/')
             m_rootPath.pop_back();
         if (const std::optional<std::string> above = projectAt(m_rootPath))
-            m_aboveProject = m_run.m_collector.projectNumber(*above);
+            m_aboveProject = m_run.m_collector->projectNumber(*above);
     }
     void entered(int, std::string_view) override {
         m_run.m_totalDirs.fetch_add(1, std::memory_order_relaxed);
@@ -108,7 +127,7 @@ public:
             LastProject& last = m_lastProject.at(static_cast<size_t>(lane));
             if (!last.known || last.dir != *facts.project) {
                 last.dir = *facts.project;
-                last.number = m_run.m_collector.projectNumber(
+                last.number = m_run.m_collector->projectNumber(
                     facts.project->empty()
                         ? m_rootPath
                         : (m_rootPath == "/" ? std::string() : m_rootPath) + '/' + *facts.project);
@@ -116,7 +135,7 @@ public:
             }
             project = last.number;
         }
-        m_run.m_collector.add(lane, dir, name, facts, type, project);
+        m_run.m_collector->add(lane, dir, name, facts, type, project);
         m_run.m_filesFound.fetch_add(1, std::memory_order_relaxed);
     }
     void unreadable(int, std::string_view dir, std::error_code error) override {
@@ -178,15 +197,16 @@ private:
     std::vector<LastProject> m_lastProject;
 };
 
-BuildRun::BuildRun(SearchRequest request, FoundCollector& collector, std::function<void()> stepHook,
-                   QObject* parent)
-    : QObject(parent), m_request(std::move(request)), m_collector(collector),
-      m_stepHook(std::move(stepHook)) {}
+BuildRun::BuildRun(SearchRequest request, std::shared_ptr<FoundCollector> collector,
+                   std::function<void()> stepHook, bool stepsInOrder, QObject* parent)
+    : QObject(parent), m_request(std::move(request)), m_collector(std::move(collector)),
+      m_stepHook(std::move(stepHook)), m_oneThread(m_stepHook && stepsInOrder) {}
 
 BuildRun::~BuildRun() {
     m_stop = true;
     if (m_thread.joinable())
         m_thread.join();
+    m_feeding.reset();
 }
 
 int BuildRun::lanesFor(const SearchRequest& request, bool stepped) {
@@ -215,7 +235,7 @@ std::error_code BuildRun::search(SearchOutcome& outcome) {
     if (inRecordsAt(pathOfDirectory(root.fd(), root.path())))
         return Errc::VersionControlRecords;
     outcome.root = root.identity();
-    TreeWalker::Options options = walkOptions(m_request, bool(m_stepHook));
+    TreeWalker::Options options = walkOptions(m_request, m_oneThread);
     if (!judge.skipped().isEmpty())
         options.exclude = &judge.skipped();
     std::optional<VersionControl> git;
@@ -253,6 +273,8 @@ SearchOutcome BuildRun::runCaught() {
         // What was found stays listed; the outcome says why the run stopped.
         outcome.error = errorOfException(std::current_exception(), outcome.errorDetail);
     }
+    // The walk's threads have all ended: nothing is added from here on.
+    m_feeding.reset();
     // Handed over only once a change made from now on can no longer look
     // older than the search.
     if (outcome.builtAt > 0)
@@ -273,15 +295,22 @@ SearchOutcome BuildRun::runCaught() {
 }
 
 SearchOutcome BuildRun::run() {
+    m_feeding = std::make_unique<FoundCollector::Feeding>(m_collector);
     return runCaught();
 }
 
 void BuildRun::start() {
+    m_feeding = std::make_unique<FoundCollector::Feeding>(m_collector);
     startOnThread(
-        this, m_thread, [this] { return runCaught(); },
+        this, m_thread,
+        [this] {
+            givePlaceToTheWindow();
+            return runCaught();
+        },
         [this](const SearchOutcome& outcome) { emit finished(outcome); },
-        [](const std::exception_ptr& failure) {
+        [this](const std::exception_ptr& failure) {
             // No thread to run on: nothing was searched, and the run says why.
+            m_feeding.reset();
             SearchOutcome outcome;
             outcome.error = errorOfException(failure, outcome.errorDetail);
             return outcome;

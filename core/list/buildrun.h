@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -50,12 +51,13 @@ struct SearchRequest {
 class BuildRun : public QObject {
     Q_OBJECT
 public:
-    // What is found goes to collector, made ready with lanesFor() lanes.
+    // What is found goes to collector, made with lanesFor() lanes; the run
+    // holds it from start() or run() until its threads have ended.
     // stepHook, if any, is called on the run's thread after each directory
-    // searched and each file found (tests pause there); a stepped walk
-    // runs on one thread, so that its steps come in one order.
-    BuildRun(SearchRequest request, FoundCollector& collector, std::function<void()> stepHook,
-             QObject* parent = nullptr);
+    // searched and each file found (tests pause there); with stepsInOrder a
+    // stepped walk runs on one thread, so that its steps come in one order.
+    BuildRun(SearchRequest request, std::shared_ptr<FoundCollector> collector,
+             std::function<void()> stepHook, bool stepsInOrder = true, QObject* parent = nullptr);
     // A run still going is stopped and waited for; finished() is not sent.
     ~BuildRun() override;
 
@@ -87,8 +89,11 @@ private:
     SearchOutcome runCaught();
 
     const SearchRequest m_request;
-    FoundCollector& m_collector;
+    const std::shared_ptr<FoundCollector> m_collector;
+    // While the walk's threads may add to the collector.
+    std::unique_ptr<FoundCollector::Feeding> m_feeding;
     const std::function<void()> m_stepHook;
+    const bool m_oneThread;
     std::atomic<bool> m_stop{false};
     std::atomic<std::int32_t> m_totalDirs{0};
     std::atomic<std::int32_t> m_filesFound{0};

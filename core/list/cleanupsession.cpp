@@ -10,7 +10,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -34,13 +33,29 @@ std::optional<int> currentRowAfterRemoval(int current, const std::vector<bool>& 
     return std::min(before, left - 1);
 }
 
+// Where a run's thread waits for the answers the session's thread gives:
+// woken by an answer, and at once when the session gives up on them
+// (Cancel, or the session going away).
+struct CleanupSession::Answers {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool abandoned = false;
+
+    void abandon() {
+        std::lock_guard<std::mutex> lock(mutex);
+        abandoned = true;
+        changed.notify_all();
+    }
+};
+
 // The run's questions, asked on the session's thread with the list brought
 // up to date first, so the user sees what is left. A run on the session's
 // own thread asks directly.
 class CleanupSession::AskOnSessionThread final : public DeletionQuestions {
 public:
-    AskOnSessionThread(CleanupSession& session, DeletionQuestions& target)
-        : m_session(session), m_target(target), m_abandoned(session.m_abandoned) {}
+    AskOnSessionThread(CleanupSession& session, DeletionQuestions& target,
+                       std::shared_ptr<Answers> answers)
+        : m_session(session), m_target(target), m_answers(std::move(answers)) {}
 
     bool confirmAll(const QString& text, Gravity gravity) override {
         return ask<bool>([=] { return m_target.confirmAll(text, gravity); }, false);
@@ -75,42 +90,42 @@ public:
     }
 
 private:
-    // Abandoned gives fallback: the session went away before the answer.
+    // Abandoned gives fallback, the answer that stops the run: the session
+    // gave up on the answer before it came. A question abandoned before the
+    // session's thread got to it is never shown.
     template <typename R, typename F> R ask(F question, R fallback) {
         if (QThread::currentThread() == m_session.thread()) {
             m_session.applyDeletions();
             return question();
         }
-        struct Slot {
-            std::mutex mutex;
-            std::condition_variable answered;
-            std::optional<R> answer;
-        };
-        auto slot = std::make_shared<Slot>();
+        auto answer = std::make_shared<std::optional<R>>();
         CleanupSession* session = &m_session;
         QMetaObject::invokeMethod(
             &m_session,
-            [session, slot, question] {
+            [session, answers = m_answers, answer, question] {
+                {
+                    std::lock_guard<std::mutex> lock(answers->mutex);
+                    if (answers->abandoned)
+                        return;
+                }
                 session->applyDeletions();
-                const R answer = question();
-                std::lock_guard<std::mutex> lock(slot->mutex);
-                slot->answer = answer;
-                slot->answered.notify_all();
+                const R given = question();
+                std::lock_guard<std::mutex> lock(answers->mutex);
+                *answer = given;
+                answers->changed.notify_all();
             },
             Qt::QueuedConnection);
-        std::unique_lock<std::mutex> lock(slot->mutex);
-        while (!slot->answer && !m_abandoned->load())
-            slot->answered.wait_for(lock, std::chrono::milliseconds(50));
-        return slot->answer ? *slot->answer : fallback;
+        std::unique_lock<std::mutex> lock(m_answers->mutex);
+        m_answers->changed.wait(lock, [&] { return answer->has_value() || m_answers->abandoned; });
+        return answer->has_value() ? **answer : fallback;
     }
 
     CleanupSession& m_session;
     DeletionQuestions& m_target;
-    std::shared_ptr<std::atomic<bool>> m_abandoned;
+    std::shared_ptr<Answers> m_answers;
 };
 
-CleanupSession::CleanupSession(QObject* parent)
-    : QObject(parent), m_abandoned(std::make_shared<std::atomic<bool>>(false)) {
+CleanupSession::CleanupSession(QObject* parent) : QObject(parent) {
     m_refreshTimer.setSingleShot(true);
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] {
         QElapsedTimer cost;
@@ -124,18 +139,19 @@ CleanupSession::CleanupSession(QObject* parent)
             cancel();
         }
         emit progress();
-        // Bringing a long list up to date may cost more than the pace
-        // allows: then it is done less often, never more than a fifth of
-        // the time.
+        // Each refresh takes a bounded bite of what was found, so no
+        // input waits long; a long list makes a bite cost more, and then
+        // refreshes come less often, never taking more than half the time.
         m_refreshTimer.start(
-            std::chrono::milliseconds(std::max<qint64>(kRefreshMs, 4 * cost.elapsed())));
+            std::chrono::milliseconds(std::max<qint64>(kRefreshMs, cost.elapsed())));
     });
 }
 
 CleanupSession::~CleanupSession() {
     // A question the deletion waits on is abandoned, then the run is
     // stopped and waited for, before the list and the questions it uses go.
-    m_abandoned->store(true);
+    if (m_answers)
+        m_answers->abandon();
     m_build.reset();
     m_delete.reset();
     m_asked.reset();
@@ -189,13 +205,16 @@ void CleanupSession::cancel() {
         m_build->cancel();
     if (m_delete)
         m_delete->cancel();
+    // A question the deletion waits on is answered as Escape answers it.
+    if (m_answers)
+        m_answers->abandon();
     if (m_state == State::Restoring && m_undoStop)
         m_undoStop->store(true);
 }
 
 void CleanupSession::refresh() {
     if (m_state == State::Searching)
-        m_results.flush();
+        m_results.flush(kMostPerRefresh);
     else if (m_state == State::Deleting)
         applyDeletions();
 }
@@ -204,6 +223,13 @@ void CleanupSession::refresh() {
 
 bool CleanupSession::prepareSearch(const SearchRequest& request) {
     if (isBusy())
+        return false;
+    // Entries all begin with the start directory; the list keeps it once.
+    QByteArray prefix = QByteArray::fromStdString(expandFileName(request.startDir.toStdString()));
+    if (!prefix.endsWith('/'))
+        prefix += '/';
+    // A list that a run still feeds is not emptied under it.
+    if (!m_results.clear(prefix, BuildRun::lanesFor(request, m_stepHook && m_stepsInOrder)))
         return false;
     m_facts = ListFacts();
     m_facts.startDir = request.startDir;
@@ -214,13 +240,9 @@ bool CleanupSession::prepareSearch(const SearchRequest& request) {
     m_search = SearchOutcome();
     m_refreshFailure.clear();
     m_refreshDetail.clear();
-    // Entries all begin with the start directory; the list keeps it once.
-    QByteArray prefix = QByteArray::fromStdString(expandFileName(request.startDir.toStdString()));
-    if (!prefix.endsWith('/'))
-        prefix += '/';
-    m_results.clear(prefix, BuildRun::lanesFor(request, bool(m_stepHook)));
     m_results.setTypeNames(request.typeNames);
-    m_build = std::make_unique<BuildRun>(request, m_results.collector(), m_stepHook, this);
+    m_build = std::make_unique<BuildRun>(request, m_results.sharedCollector(), m_stepHook,
+                                         m_stepsInOrder, this);
     m_state = State::Searching;
     return true;
 }
@@ -332,7 +354,8 @@ DeleteRun* CleanupSession::prepareDeletion(const std::vector<int>* rows,
         taken.resize(static_cast<size_t>(m_results.count()));
         std::iota(taken.begin(), taken.end(), 0);
     }
-    m_asked = std::make_unique<AskOnSessionThread>(*this, questions);
+    m_answers = std::make_shared<Answers>();
+    m_asked = std::make_unique<AskOnSessionThread>(*this, questions, m_answers);
     std::shared_ptr<const ListSnapshot> list =
         rows ? m_results.snapshot(taken) : m_results.snapshot();
     m_deleteTotal = list->count();

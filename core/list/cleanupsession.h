@@ -104,7 +104,8 @@ public:
     void startUndo(std::optional<UndoRecord> agreed = std::nullopt);
     const RestoreOutcome& lastRestore() const { return m_restore; }
 
-    // Stops a running search, deletion or Undo after the current entry.
+    // Stops a running search, deletion or Undo after the current entry; a
+    // question the deletion waits on gets the answer that stops it.
     void cancel();
     State state() const { return m_state; }
     bool isBusy() const { return m_state != State::Idle; }
@@ -170,8 +171,13 @@ public:
 
     // Called on the run's thread after each directory searched, each file
     // found and each entry visited by a deletion, for the runs started
-    // after: tests pause there, or change the tree between two steps.
-    void setStepHook(std::function<void()> hook) { m_stepHook = std::move(hook); }
+    // after: tests pause there, or change the tree between two steps. With
+    // inOrder a search walks on one thread, so that its steps come in one
+    // order; without, on as many as ever (a benchmark holds it there).
+    void setStepHook(std::function<void()> hook, bool inOrder = true) {
+        m_stepHook = std::move(hook);
+        m_stepsInOrder = inOrder;
+    }
     // Called on Undo's thread after each entry it tried, for the Undos
     // started after (UndoControl::step).
     void setUndoStepHook(std::function<void()> hook) { m_undoStepHook = std::move(hook); }
@@ -187,6 +193,11 @@ public:
     static constexpr int kRefreshMs = 40;
 
 private:
+    // The most found entries one refresh brings into the list: merging
+    // them into a million costs the window about a frame.
+    static constexpr size_t kMostPerRefresh = 32768;
+
+    struct Answers;
     class AskOnSessionThread;
 
     bool prepareSearch(const SearchRequest& request);
@@ -230,6 +241,7 @@ private:
     std::error_code m_refreshFailure;
     std::string m_refreshDetail;
     std::function<void()> m_stepHook, m_undoStepHook;
+    bool m_stepsInOrder = true;
     std::string m_undoRecordPath;
     RestoreOutcome m_restore;
     std::thread m_undoThread;
@@ -237,9 +249,9 @@ private:
     // its thread.
     std::shared_ptr<std::atomic<bool>> m_undoStop;
     QTimer m_refreshTimer;
-    // Set when the session goes away: a question the run waits on is never
-    // answered.
-    std::shared_ptr<std::atomic<bool>> m_abandoned;
+    // The deletion's answers, shared with its thread: given up on once the
+    // run is cancelled or the session goes away.
+    std::shared_ptr<Answers> m_answers;
 };
 
 } // namespace Varnolt

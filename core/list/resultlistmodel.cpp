@@ -69,23 +69,20 @@ struct FoundCollector::Lane {
     std::vector<Run> ready; // filled runs, sorted
 };
 
-FoundCollector::FoundCollector() {
-    reset(QByteArray());
+FoundCollector::FoundCollector(const QByteArray& commonPrefix, int lanes) : m_prefix(commonPrefix) {
+    for (int i = 0; i < std::max(1, lanes); ++i)
+        m_lanes.push_back(std::make_unique<Lane>()); // the locale of this search
 }
 
 FoundCollector::~FoundCollector() = default;
 
-void FoundCollector::reset(const QByteArray& commonPrefix, int lanes) {
-    m_prefix = commonPrefix;
-    m_lanes.clear();
-    m_dirs.clear();
-    {
-        std::lock_guard<std::mutex> lock(m_projectMutex);
-        m_projects.assign(1, QByteArray());
-        m_projectNumbers.clear();
-    }
-    for (int i = 0; i < std::max(1, lanes); ++i)
-        m_lanes.push_back(std::make_unique<Lane>()); // the locale of this search
+FoundCollector::Feeding::Feeding(std::shared_ptr<FoundCollector> collector)
+    : m_collector(std::move(collector)) {
+    m_collector->m_feeders.fetch_add(1);
+}
+
+FoundCollector::Feeding::~Feeding() {
+    m_collector->m_feeders.fetch_sub(1);
 }
 
 void FoundCollector::add(int lane, std::string_view dir, std::string_view name,
@@ -169,16 +166,25 @@ void FoundCollector::push(Lane& l, std::string_view rest, bool prefixed, const F
     l.ready.push_back(std::move(full));
 }
 
-std::vector<Run> FoundCollector::take() {
+std::vector<Run> FoundCollector::take(size_t most) {
     std::vector<Run> out;
-    for (const auto& lane : m_lanes) {
-        std::lock_guard<std::mutex> lock(lane->mutex);
-        for (Run& r : lane->ready)
-            out.push_back(std::move(r));
-        lane->ready.clear();
-        if (!lane->open.entries.empty()) {
-            out.push_back(std::move(lane->open));
-            lane->open = Run();
+    size_t taken = 0;
+    // Each take begins at the next lane, so that a lane that finds much
+    // never keeps the others' finds waiting.
+    const size_t first = m_nextLane++ % m_lanes.size();
+    for (size_t i = 0; i < m_lanes.size() && taken < most; ++i) {
+        Lane& lane = *m_lanes[(first + i) % m_lanes.size()];
+        std::lock_guard<std::mutex> lock(lane.mutex);
+        size_t r = 0;
+        for (; r < lane.ready.size() && taken < most; ++r) {
+            taken += lane.ready[r].entries.size();
+            out.push_back(std::move(lane.ready[r]));
+        }
+        lane.ready.erase(lane.ready.begin(), lane.ready.begin() + static_cast<std::ptrdiff_t>(r));
+        if (taken < most && lane.ready.empty() && !lane.open.entries.empty()) {
+            taken += lane.open.entries.size();
+            out.push_back(std::move(lane.open));
+            lane.open = Run();
         }
     }
     return out;
@@ -249,7 +255,8 @@ QByteArray ListSnapshot::path(int index) const {
 
 // ---- model ------------------------------------------------------------------
 
-ResultListModel::ResultListModel(QObject* parent) : QAbstractTableModel(parent) {}
+ResultListModel::ResultListModel(QObject* parent)
+    : QAbstractTableModel(parent), m_collector(std::make_shared<FoundCollector>()) {}
 
 int ResultListModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid())
@@ -537,14 +544,17 @@ std::pair<std::string_view, std::string_view> ResultListModel::pathParts(int ind
     return {prefix, restView(e)};
 }
 
-void ResultListModel::clear(const QByteArray& commonPrefix, int lanes) {
+bool ResultListModel::clear(const QByteArray& commonPrefix, int lanes) {
+    if (m_collector->isFed())
+        return false;
     beginResetModel();
     m_order = ListOrder(); // the locale of this run of adds
     m_prefix = commonPrefix;
     release(m_store);
     release(m_entries);
     release(m_keys);
-    m_collector.reset(commonPrefix, lanes);
+    // A new one: a run that fed the old one may still hold it.
+    m_collector = std::make_shared<FoundCollector>(commonPrefix, lanes);
     m_projects.assign(1, QByteArray());
     release(m_pathRank);
     m_tally = ListTally();
@@ -552,6 +562,7 @@ void ResultListModel::clear(const QByteArray& commonPrefix, int lanes) {
     m_sortColumn = kPathOrder;
     m_sortOrder = Qt::AscendingOrder;
     endResetModel();
+    return true;
 }
 
 void ResultListModel::setPlaceholder(bool on) {
@@ -562,12 +573,12 @@ void ResultListModel::setPlaceholder(bool on) {
     endResetModel();
 }
 
-void ResultListModel::flush() {
-    std::vector<Run> runs = m_collector.take();
+void ResultListModel::flush(size_t most) {
+    std::vector<Run> runs = m_collector->take(most);
     // After the runs: every project their entries name is known by then.
-    for (QByteArray& project : m_collector.projectsFrom(m_projects.size()))
+    for (QByteArray& project : m_collector->projectsFrom(m_projects.size()))
         m_projects.push_back(std::move(project));
-    for (auto& [rest, identity] : m_collector.takeDirectories())
+    for (auto& [rest, identity] : m_collector->takeDirectories())
         m_dirs[rest] = identity;
     if (runs.empty())
         return;
@@ -678,8 +689,14 @@ void ResultListModel::flush() {
     else
         beginInsertRows(QModelIndex(), static_cast<int>(n), static_cast<int>(n + k) - 1);
     m_placeholder = false;
-    m_entries.reserve(n + k);
-    m_keys.reserve(n + k);
+    // Grown by a quarter at a time: room made for each batch alone would
+    // copy the whole list at every flush, doubling would leave a million
+    // entries' worth spare at the peak of a search.
+    if (m_entries.capacity() < n + k) {
+        const size_t room = n + k + (n + k) / 4;
+        m_entries.reserve(room);
+        m_keys.reserve(room);
+    }
     for (size_t j = 0; j < k; ++j) {
         m_entries.push_back(batch[order[j]]);
         m_keys.emplace_back(); // its key comes with it into its place
@@ -729,7 +746,7 @@ void ResultListModel::finishAdding() {
 void ResultListModel::timerEvent(QTimerEvent* event) {
     if (event->timerId() != m_releaseTimer.timerId())
         return QAbstractTableModel::timerEvent(event);
-    if (!m_collector.isEmpty())
+    if (!m_collector->isEmpty())
         return; // adding again meanwhile; the next FinishAdding comes back here
     constexpr size_t kSlice = 20000;
     m_keys.resize(m_keys.size() > kSlice ? m_keys.size() - kSlice : 0);

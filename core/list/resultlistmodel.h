@@ -21,6 +21,8 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -107,15 +109,30 @@ struct Run {
 
 // Entries found by a search, on their way into the list. Each thread of the
 // search adds to a lane of its own while the list's thread takes what they
-// collected; all may run at once.
+// collected; all may run at once. A run shares the collector with its list
+// and says while it feeds it: the list is never emptied under it.
 class FoundCollector {
 public:
-    FoundCollector();
+    // Paths added that begin with commonPrefix keep only the rest.
+    explicit FoundCollector(const QByteArray& commonPrefix = QByteArray(), int lanes = 1);
     ~FoundCollector();
-    // Forgets everything collected and makes lanes lanes. Paths added later
-    // that begin with commonPrefix keep only the rest. Nobody may be adding
-    // meanwhile.
-    void reset(const QByteArray& commonPrefix, int lanes = 1);
+    FoundCollector(const FoundCollector&) = delete;
+    FoundCollector& operator=(const FoundCollector&) = delete;
+    // Held by a run from before its first add until its last thread has
+    // ended; several may be held at once.
+    class Feeding {
+    public:
+        explicit Feeding(std::shared_ptr<FoundCollector> collector);
+        ~Feeding();
+        Feeding(const Feeding&) = delete;
+        Feeding& operator=(const Feeding&) = delete;
+        FoundCollector& collector() const { return *m_collector; }
+
+    private:
+        std::shared_ptr<FoundCollector> m_collector;
+    };
+    // Whether a run feeds it now.
+    bool isFed() const { return m_feeders.load() > 0; }
     // A walk's find: name in dir, relative to the common prefix, listed by
     // the type numbered type in the project numbered project.
     void add(int lane, std::string_view dir, std::string_view name, const FileFacts& facts,
@@ -126,10 +143,11 @@ public:
     std::uint32_t projectNumber(const std::string& path);
     // The project folders numbered from first on.
     std::vector<QByteArray> projectsFrom(size_t first) const;
-    // Everything added since the last take; runs that filled up are sorted
-    // already. Directories found come with their identities (by their
-    // path's rest, with its trailing "/").
-    std::vector<ListDetail::Run> take();
+    // What was added since the last take, in runs, until they hold most
+    // entries or more (the rest waits for the next take); runs that filled
+    // up are sorted already. Directories found come with their identities
+    // (by their path's rest, with its trailing "/").
+    std::vector<ListDetail::Run> take(size_t most = SIZE_MAX);
     std::unordered_map<std::string, DirIdentity> takeDirectories();
     bool isEmpty() const;
 
@@ -145,6 +163,8 @@ private:
     std::vector<std::unique_ptr<Lane>> m_lanes;
     std::mutex m_dirMutex;
     ListDetail::DirIdentities m_dirs;
+    std::atomic<int> m_feeders{0};
+    size_t m_nextLane = 0; // the list's thread's own
 };
 
 // A copy of the list's paths (all of them or some rows') as they were at
@@ -234,10 +254,12 @@ public:
     QString text(int index) const override;
     bool hasPlaceholder() const { return m_placeholder; }
 
-    // Empties the list. Paths added later that begin with commonPrefix (the
-    // start directory of a search) keep only the rest, and they sort by the
-    // rest, which orders them as their whole paths would.
-    void clear(const QByteArray& commonPrefix = QByteArray(), int lanes = 1);
+    // Empties the list, with a new collector of lanes lanes. Paths added
+    // later that begin with commonPrefix (the start directory of a search)
+    // keep only the rest, and they sort by the rest, which orders them as
+    // their whole paths would. Refused (false, nothing changes) while a run
+    // feeds the list: what it found would be lost, or mixed into the next.
+    bool clear(const QByteArray& commonPrefix = QByteArray(), int lanes = 1);
     const QByteArray& commonPrefix() const { return m_prefix; }
     // The names of the types a search lists by, by their numbers.
     void setTypeNames(const QStringList& names) { m_typeNames = names; }
@@ -245,10 +267,14 @@ public:
     // Whether any entry lies in a project.
     bool hasProjects() const { return m_projects.size() > 1; }
     void setPlaceholder(bool on);
-    // Where a search puts what it finds, from any thread.
-    FoundCollector& collector() { return m_collector; }
-    // Merges what was collected into the list, in order, as row insertions.
-    void flush();
+    // Where a search puts what it finds, from any thread; a run keeps it
+    // for as long as it feeds it (FoundCollector::Feeding).
+    FoundCollector& collector() { return *m_collector; }
+    const std::shared_ptr<FoundCollector>& sharedCollector() const { return m_collector; }
+    // Merges what was collected into the list, in order, as row insertions:
+    // about most entries, or all of them. Each merge costs the list's
+    // length over again, so a flush during a search takes a bounded bite.
+    void flush(size_t most = SIZE_MAX);
     // Ends a run of Adds: flushes, then drops the sort keys, which only
     // adding needs, from the event loop.
     void finishAdding();
@@ -279,7 +305,7 @@ private:
     ListTally m_tally;
     std::vector<Entry> m_entries;
     std::vector<ListOrder::Key> m_keys; // parallel to m_entries while adding
-    FoundCollector m_collector;
+    std::shared_ptr<FoundCollector> m_collector;
     // The directories listed whole, by their path's rest.
     ListDetail::DirIdentities m_dirs;
     QStringList m_typeNames;

@@ -20,13 +20,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <functional>
+#include <mutex>
 #include <new>
 #include <random>
 #include <set>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 using TestSupport::exists;
@@ -173,6 +177,7 @@ TEST(CleanupSession, AnUnattendedRunDoesWhatAnAttendedRunDoes) {
     // source for one of these lengths.
     const auto pairs = [](int filler) {
         std::vector<std::string> files;
+        files.reserve(static_cast<size_t>(filler) + 30);
         for (int f = 0; f < filler; ++f)
             files.push_back("a/f" + std::to_string(f) + ".bak");
         for (int p = 0; p < 15; ++p) {
@@ -628,6 +633,28 @@ TEST(CleanupSession, ASessionGoingAwayAbandonsTheQuestionItsRunWaitsOn) {
     EXPECT_TRUE(exists(t.path("start/b.bak")));
 }
 
+// Cancel answers the question a deletion waits on as Escape would, at once
+// and without showing it: the run ends with nothing deleted, while the
+// session's thread has not looked at the question yet.
+TEST(CleanupSession, CancelAnswersTheQuestionItsRunWaitsOn) {
+    TempTree t;
+    t.file("start/a.bak");
+    t.file("start/b.bak");
+    ScriptedQuestions questions;
+    CleanupSession session;
+    ASSERT_FALSE(session.buildList(search(t.path("start"), {"*.bak"})));
+    session.startDeleteAll(deleteOptions(true), questions);
+    ASSERT_TRUE(session.isDeleting());
+    session.cancel();
+    waitIdle(session);
+    EXPECT_TRUE(questions.asked.isEmpty()) << questions.asked.join('|').toStdString();
+    EXPECT_EQ(session.lastSummary().deleted, 0);
+    EXPECT_TRUE(session.lastSummary().cancelled);
+    EXPECT_TRUE(exists(t.path("start/a.bak")));
+    EXPECT_TRUE(exists(t.path("start/b.bak")));
+    EXPECT_EQ(session.filesListed(), 2);
+}
+
 // Skip All: later failures are counted, not asked about, and listed at
 // the end.
 TEST(CleanupSession, SkipAllCountsLaterFailuresWithoutAsking) {
@@ -966,6 +993,7 @@ TEST(ResultList, RemovingWhileFoundEntriesAreQueuedKeepsEveryEntry) {
     ResultListModel model;
     model.clear("/w/");
     std::vector<std::string> paths;
+    paths.reserve(1050);
     for (int i = 0; i < 1050; ++i)
         paths.push_back("/w/d" + std::to_string(i % 37) + "/file" + std::to_string(i) + ".bak");
     for (int i = 0; i < 1000; ++i)
@@ -986,6 +1014,74 @@ TEST(ResultList, RemovingWhileFoundEntriesAreQueuedKeepsEveryEntry) {
     for (int i = 0; i < model.count(); ++i)
         listed.insert(model.path(i).toStdString());
     EXPECT_EQ(listed, expected);
+}
+
+// Lanes feeding the list on threads of their own while the list's thread
+// tries to empty it: it refuses as long as they feed it, takes what they
+// found meanwhile, and loses nothing.
+TEST(ResultList, IsNeverEmptiedUnderARunThatFeedsIt) {
+    constexpr int kLanes = 2, kEach = 20000;
+    ResultListModel model;
+    ASSERT_TRUE(model.clear("/w/", kLanes));
+    auto feeding = std::make_unique<FoundCollector::Feeding>(model.sharedCollector());
+    std::atomic<int> running{kLanes};
+    std::vector<std::thread> lanes;
+    lanes.reserve(kLanes);
+    for (int lane = 0; lane < kLanes; ++lane)
+        lanes.emplace_back([&, lane] {
+            FoundCollector& collector = feeding->collector();
+            for (int i = 0; i < kEach; ++i)
+                collector.add(lane, "d" + std::to_string(lane), "f" + std::to_string(i) + ".bak",
+                              FileFacts());
+            --running;
+        });
+    int refused = 0;
+    while (running > 0) {
+        refused += model.clear("/w/", kLanes) ? 0 : 1;
+        model.flush();
+    }
+    for (std::thread& lane : lanes)
+        lane.join();
+    EXPECT_FALSE(model.clear()) << "fed until the run lets go";
+    feeding.reset();
+    model.flush();
+    EXPECT_GT(refused, 0);
+    EXPECT_EQ(model.count(), kLanes * kEach);
+    EXPECT_TRUE(model.clear());
+    EXPECT_EQ(model.count(), 0);
+}
+
+// The same through a session: a search held on its thread keeps its list.
+TEST(CleanupSession, AListIsNotEmptiedWhileItsSearchRuns) {
+    TempTree t;
+    for (int i = 0; i < 20; ++i)
+        t.file("start/f" + std::to_string(i) + ".bak");
+    CleanupSession session;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false, released = false;
+    session.setStepHook([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (released || session.filesFound() < 5)
+            return;
+        held = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+    });
+    session.startBuildList(search(t.path("start"), {"*.bak"}));
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return held; }));
+    }
+    EXPECT_FALSE(session.results().clear());
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    waitIdle(session);
+    EXPECT_EQ(session.filesListed(), 20);
+    EXPECT_TRUE(session.results().clear());
 }
 
 } // namespace
