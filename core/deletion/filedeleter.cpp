@@ -166,8 +166,9 @@ std::error_code emptyOne(int fd, std::vector<std::string>& subdirs, std::string&
 class FolderRemoval {
 public:
     FolderRemoval(int topFd, std::uint64_t device, ThreadBudget* budget, WaitPolicy growth,
-                  const RemovalCheck* check)
-        : m_topFd(topFd), m_device(device), m_check(check), m_pool(poolOptions(budget, growth)) {}
+                  const RemovalCheck* check, const std::atomic<bool>* cancel)
+        : m_topFd(topFd), m_device(device), m_check(check),
+          m_pool(poolOptions(budget, growth, cancel)) {}
     FolderRemoval(const FolderRemoval&) = delete;
     FolderRemoval& operator=(const FolderRemoval&) = delete;
     ~FolderRemoval() {
@@ -215,8 +216,10 @@ private:
         size_t children = 0;
     };
 
-    static WorkPoolBase::Options poolOptions(ThreadBudget* budget, WaitPolicy growth) {
+    static WorkPoolBase::Options poolOptions(ThreadBudget* budget, WaitPolicy growth,
+                                             const std::atomic<bool>* cancel) {
         WorkPoolBase::Options options;
+        options.cancel = cancel;
         // Without a budget, nothing is added.
         options.budget = budget;
         options.grows = budget != nullptr;
@@ -248,6 +251,9 @@ private:
         DirCursor cursor(m_topFd, O_RDONLY, DirCursor::ResolveEachTime);
         std::vector<std::string> subdirs;
         for (;;) {
+            // Cancel: what is not yet emptied stays.
+            if (m_pool.stopped())
+                return;
             if (!dir) {
                 fd = take(lane, cursor, dir);
                 if (!dir)
@@ -512,7 +518,7 @@ std::error_code FileDeleter::removeDirectory(const std::string& path, const DirI
         const std::string where = dirPath.substr(0, dirPath.rfind('/'));
         return m_trash->moveToTrash(parent, where.empty() ? "/" : where, name);
     }
-    FolderRemoval removal(dir.get(), expected->device, m_budget, m_growth, m_check);
+    FolderRemoval removal(dir.get(), expected->device, m_budget, m_growth, m_check, m_cancel);
     std::string failedName;
     std::int64_t removed = 0;
     error = removal.run(removed, failedName);
@@ -523,8 +529,12 @@ std::error_code FileDeleter::removeDirectory(const std::string& path, const DirI
             *failedAt = failedName.empty() ? dirPath : dirPath + "/" + failedName;
         return error;
     }
-    if (unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0)
+    if (unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0) {
+        // Cancel stopped the removal part way: the rest of it stays.
+        if (errno == ENOTEMPTY && m_cancel && m_cancel->load())
+            return std::make_error_code(std::errc::operation_canceled);
         return systemError(errno);
+    }
     return {};
 }
 

@@ -6,6 +6,7 @@
 #include "filesystem.h"
 #include "threadbudget.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -79,6 +80,10 @@ public:
     // The rules every entry is checked by just before it goes (none: only
     // the deleter's own); check must outlive the deleter.
     void setCheck(const RemovalCheck* check) { m_check = check; }
+    // The run's Cancel: a directory being removed stops between two of its
+    // folders, what is left of it stays, and its removal fails with
+    // std::errc::operation_canceled. cancel must outlive the deleter.
+    void setCancel(const std::atomic<bool>* cancel) { m_cancel = cancel; }
     // Whether a regular, non-hidden file named name in any letter case (a
     // link counts when it leads to a regular file) stands beside path.
     bool hasCompanion(const std::string& path, std::string_view name);
@@ -92,6 +97,7 @@ private:
     const RootDir& m_root;
     Trash* m_trash;
     const RemovalCheck* m_check = nullptr;
+    const std::atomic<bool>* m_cancel = nullptr;
     ThreadBudget* m_budget = nullptr;
     WaitPolicy m_growth = kRemovalGrowth;
     DirCursor m_cursor;

@@ -145,6 +145,7 @@ bool removeOnLanes(const RootDir& root, const RemovalCheck& judge,
         FileDeleter deleter(root);
         deleter.setCheck(&judge);
         deleter.setThreadBudget(&budget);
+        deleter.setCancel(&cancelled);
         TrackedNow tracked(root, gitElsewhere, &cancelled);
         size_t from = 0;
         while (pool.take(workLane, from)) {
@@ -301,6 +302,7 @@ void DeleteRun::deleteEntries(DeleteOutcome& result) {
     const ListJudge judge(m_facts);
     FileDeleter deleter(root, trash ? &*trash : nullptr);
     deleter.setCheck(&judge);
+    deleter.setCancel(&m_stop);
     // However the run ends, once anything went, what went is recorded for
     // Undo: the entries moved to the trash, or that nothing can be undone.
     struct Recording {
@@ -404,8 +406,9 @@ void DeleteRun::deleteEntries(DeleteOutcome& result) {
             return;
         }
         ++summary.failed;
-        // Once stopped, what lanes had begun meanwhile is only listed.
-        if (skipAll || stop) {
+        // Once stopped or cancelled, what lanes had begun meanwhile (a
+        // folder Cancel stopped part way) is only listed.
+        if (skipAll || stop || m_stop) {
             result.skipped.push_back({failed, o.failure});
             return;
         }

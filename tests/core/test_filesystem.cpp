@@ -9,6 +9,7 @@
 #include "support/temptree.h"
 #include "support/unprivileged.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -370,6 +371,62 @@ TEST(FileDeleter, ALargeFolderRemovedOnSeveralThreads) {
             }
             if (c.kept.size())
                 t.setMode(c.kept, 0644);
+        }
+    }
+}
+
+// Cancel, pressed while a folder listed whole is being removed, stops it
+// between two of its folders, alone and with helpers: the removal says it
+// was cancelled, and what it had not reached is still there.
+TEST(FileDeleter, CancelStopsAFolderPartWay) {
+    // Presses Cancel once the removal has passed over some files.
+    struct CancelAfter : Varnolt::RemovalCheck {
+        mutable std::atomic<int> left{0};
+        std::atomic<bool>* cancel = nullptr;
+        std::error_code entry(int, std::string_view, bool, const struct stat&) const override {
+            return {};
+        }
+        std::error_code inside(const struct stat&) const override {
+            if (left.fetch_sub(1) == 1)
+                cancel->store(true);
+            return {};
+        }
+    };
+    for (const Removal how : kRemovals) {
+        for (const int after : {0, 1, 25}) {
+            SCOPED_TRACE((how == Removal::Alone ? "alone, after " : "helpers, after ") +
+                         std::to_string(after));
+            TempTree t;
+            int files = 0;
+            for (int p = 0; p < 20; ++p)
+                for (int level = 0; level < 3; ++level, ++files)
+                    t.file("start/node_modules/p" + std::to_string(p) + "/" +
+                               std::string(size_t(level) * 2, 'l') + "/f",
+                           "x");
+            const Varnolt::UniqueFd listed(
+                ::open(t.path("start/node_modules").c_str(), O_RDONLY | O_DIRECTORY));
+            const Varnolt::DirIdentity modules = Varnolt::DirIdentity::of(listed.get());
+            std::atomic<bool> cancel{after == 0};
+            CancelAfter check;
+            check.left = after;
+            check.cancel = &cancel;
+            const RootDir root = openRoot(t.path("start"), RootDir::ForChanging);
+            FileDeleter deleter(root);
+            RemovalThreads threads;
+            threads.apply(deleter, how);
+            deleter.setCheck(&check);
+            deleter.setCancel(&cancel);
+            EXPECT_EQ(deleter.remove(t.path("start/node_modules/"), nullptr, &modules),
+                      std::make_error_code(std::errc::operation_canceled));
+            int left = 0;
+            for (int p = 0; p < 20; ++p)
+                for (int level = 0; level < 3; ++level)
+                    left += exists(t.path("start/node_modules/p" + std::to_string(p) + "/" +
+                                          std::string(size_t(level) * 2, 'l') + "/f"));
+            EXPECT_GT(left, 0) << "the rest stays";
+            if (after == 0) {
+                EXPECT_EQ(left, files) << "nothing goes once cancelled";
+            }
         }
     }
 }
