@@ -212,6 +212,8 @@ void WorkPoolBase::runLane(WorkLane& lane, const LaneWork& work) {
         m_freed.push_back(lane.m_index);
         m_budget->giveBack();
     }
+    if (m_options.log && lane.m_added)
+        qCDebug((*m_options.log)) << "a thread ended:" << m_running << "now";
     m_changed.notify_all();
 }
 

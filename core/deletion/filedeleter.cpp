@@ -225,6 +225,7 @@ private:
         options.grows = budget != nullptr;
         options.mostThreads = budget ? ThreadBudget::kMostThreads : 1;
         options.growth = growth;
+        options.log = &lcDelete();
         return options;
     }
 

@@ -107,6 +107,7 @@ private:
         options.mostThreads = budget ? ThreadBudget::kMostThreads : 1;
         options.growth = growth;
         options.cancel = &cancel;
+        options.log = &lcWalk();
         return options;
     }
 
