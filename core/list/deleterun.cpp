@@ -487,12 +487,11 @@ void DeleteRun::start() {
     startOnThread(
         this, m_thread, [this] { return runCaught(); },
         [this](const DeleteOutcome& outcome) { emit finished(outcome); },
-        [this](std::exception_ptr failure) {
+        [this](const std::exception_ptr& failure) {
             // No thread to run on: nothing was deleted, and the run says why.
             DeleteOutcome outcome;
             outcome.toTrash = m_options.toTrash;
-            outcome.summary.stoppedBy =
-                errorOfException(std::move(failure), outcome.summary.stoppedDetail);
+            outcome.summary.stoppedBy = errorOfException(failure, outcome.summary.stoppedDetail);
             return outcome;
         });
 }

@@ -90,7 +90,7 @@ TEST(WaitGauge, TellsWaitingFromComputing) {
         fdatasync(fd.get());
         posix_fadvise(fd.get(), 0, 0, POSIX_FADV_DONTNEED);
         char buffer[4096];
-        for (off_t at = 0; at < (1 << 20); at += 256 * 1024)
+        for (off_t at = 0; at < (1 << 20); at += off_t{256} * 1024)
             (void)!pread(fd.get(), buffer, sizeof buffer, at);
     };
     rusage before{}, after{};
