@@ -16,7 +16,6 @@
 #include "uniquefd.h"
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -27,7 +26,9 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -616,13 +617,28 @@ TEST(CMakeFolders, AsCMakeItselfLeavesThem) {
                                "FetchContent_MakeAvailable(dep)\n");
     t.file("p/dep/CMakeLists.txt", "project(dep NONE)\n");
     t.file("p/src/main.c", "int main(void) { return 0; }\n");
-    const auto run = [&](const std::string& dir, const QStringList& args) {
-        QProcess process;
-        process.setWorkingDirectory(QString::fromStdString(t.path(dir)));
-        process.start(cmake, args);
-        const bool ran = process.waitForFinished(120000) &&
-                         process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-        EXPECT_TRUE(ran) << dir << ": " << process.readAllStandardError().toStdString();
+    // cmake in the folder dir, its output dropped. Spawned, not through
+    // QProcess: the way Qt starts a child is not followed by
+    // ThreadSanitizer, which then reports the walk after it falsely.
+    const auto run = [&](const std::string& dir, const std::vector<std::string>& args) {
+        std::vector<std::string> words{cmake.toStdString()};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& w : words)
+            argv.push_back(w.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, t.path(dir).c_str());
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t child = 0;
+        const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        const bool ran = spawned == 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+                         WEXITSTATUS(status) == 0;
+        EXPECT_TRUE(ran) << "cmake in " << dir;
     };
     run("p", {"-E", "tar", "cf", "dep.tar", "dep"});
     aWhileLater();
