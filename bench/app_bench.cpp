@@ -28,7 +28,6 @@
 #include <mutex>
 
 #include <cstdio>
-#include <fstream>
 #include <malloc.h>
 #include <string>
 #include <unistd.h>
@@ -407,16 +406,14 @@ int main(int argc, char** argv) {
     // The first Build List over a cold disk cache, when the walk adds
     // threads: the window must stay as responsive as warm.
     if (only.empty() || only == "cold") {
-        std::ofstream drop("/proc/sys/vm/drop_caches");
-        // NOLINTNEXTLINE(concurrency-mt-unsafe): nothing else runs a command
-        if (std::system("sync") != 0 || !drop) {
+        if (!Bench::dropCaches()) {
             std::printf("coldbuild: the kernel's caches cannot be dropped here (root is needed); "
                         "skipped\n");
         } else {
             double worst = 0;
             for (int r = 0; r < rounds; ++r) {
-                drop << "3\n";
-                drop.flush();
+                if (r > 0)
+                    Bench::dropCaches();
                 FrameGaps gaps;
                 buildList(w, tree20k);
                 worst = std::max(worst, gaps.worstMs());

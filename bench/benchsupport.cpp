@@ -117,6 +117,14 @@ void removeTree(const std::string& dir) {
         throw std::runtime_error("remove failed: " + cmd);
 }
 
+bool dropCaches() {
+    ::sync();
+    std::ofstream drop("/proc/sys/vm/drop_caches");
+    drop << "3\n";
+    drop.flush();
+    return bool(drop);
+}
+
 double nowSeconds() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();

@@ -36,6 +36,10 @@ std::string portableCopy(const std::string& exe, const std::string& home);
 void copyTree(const std::string& from, const std::string& to);
 void removeTree(const std::string& dir);
 
+// Drops the kernel's caches after writing back what is dirty, for a cold
+// run; false when this process may not (root is needed).
+bool dropCaches();
+
 double nowSeconds();
 double median(std::vector<double> v);
 

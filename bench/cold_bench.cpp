@@ -23,7 +23,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -31,20 +30,6 @@
 #include <vector>
 
 namespace {
-
-// Drops the kernel's caches after writing back what is dirty; false when
-// this process may not.
-bool dropCaches() {
-    // The benchmark runs its commands from one thread.
-    if (std::system("sync") != 0) // NOLINT(concurrency-mt-unsafe)
-        return false;
-    std::ofstream drop("/proc/sys/vm/drop_caches");
-    if (!drop)
-        return false;
-    drop << "3\n";
-    drop.flush();
-    return bool(drop);
-}
 
 struct Side {
     std::string name, command;
@@ -83,7 +68,7 @@ double walkSeconds(const std::string& tree, const Varnolt::MaskSet& masks) {
 double coldSeconds(const Side& side, const std::string& before) {
     if (!before.empty() && std::system(before.c_str()) != 0) // NOLINT(concurrency-mt-unsafe)
         throw std::runtime_error("cannot prepare: " + before);
-    if (!dropCaches())
+    if (!Bench::dropCaches())
         throw std::runtime_error("the caches could not be dropped");
     return side.inProcess ? side.inProcess() : Bench::timeCommand(side.command);
 }
@@ -109,7 +94,7 @@ void compare(const char* row, std::vector<Side> sides, int rounds,
 int main(int argc, char** argv) {
     const std::string data = argc > 1 ? argv[1] : "bench-data";
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
-    if (!dropCaches()) {
+    if (!Bench::dropCaches()) {
         std::printf("cold: the kernel's caches cannot be dropped here (root is needed for "
                     "/proc/sys/vm/drop_caches); the cold rows are skipped\n");
         return 0;

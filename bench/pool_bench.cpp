@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -38,14 +37,6 @@ public:
     void unreadable(int, std::string_view, std::error_code) override {}
     std::atomic<long> hits{0}, files{0};
 };
-
-bool dropCaches() {
-    ::sync();
-    std::ofstream drop("/proc/sys/vm/drop_caches");
-    drop << "3\n";
-    drop.flush();
-    return bool(drop);
-}
 
 Varnolt::RootDir openRoot(const std::string& dir, Varnolt::RootDir::Access access) {
     std::error_code error;
@@ -96,7 +87,7 @@ int measure(int argc, char** argv) {
     const bool cold = argc > 3 && std::string(argv[3]) == "cold";
     const char* const mode = cold ? "cold" : "warm";
     const std::string rows = argc > 4 ? argv[4] : "walk,sum,removal";
-    if (cold && !dropCaches()) {
+    if (cold && !Bench::dropCaches()) {
         std::printf("pool: the kernel's caches cannot be dropped here (root is needed for "
                     "/proc/sys/vm/drop_caches); the cold rows are skipped\n");
         return 0;
@@ -118,7 +109,7 @@ int measure(int argc, char** argv) {
             if (before)
                 before();
             if (cold)
-                dropCaches();
+                Bench::dropCaches();
             times.push_back(once(count));
         }
         std::printf("pool-%s (%s): median %.3f s over %d rounds (%ld)\n", name, mode,
