@@ -3,6 +3,7 @@
 // without running its program, held to what the program itself says.
 #include "errors.h"
 #include "git/hgdirstate.h"
+#include "git/svnworkingcopy.h"
 #include "support/temptree.h"
 
 #include <gtest/gtest.h>
@@ -126,4 +127,59 @@ TEST(Mercurial, WhatCannotBeReadIsSaid) {
         const std::error_code error = HgDirstate::read(t.path(".hg"), dirstate);
         EXPECT_EQ(!error, c.readable) << error.message();
     }
+}
+
+// A working copy made by svn itself: what it committed, added and is about
+// to delete are named, as "svn status" and "svn list" see them; what was
+// never added is not.
+TEST(Subversion, TracksWhatSvnSaysItTracks) {
+    int status = 0;
+    runIn("/", "svn --version --quiet && svnadmin --version --quiet", status);
+    if (status != 0)
+        GTEST_SKIP() << "svn is not installed";
+    TempTree t;
+    runIn(t.root(), "svnadmin create repo && svn checkout -q 'file://" + t.path("repo") + "' w",
+          status);
+    ASSERT_EQ(status, 0);
+    t.file("w/keep.bak", "a");
+    t.file("w/sub dir/x.c", "b");
+    t.file("w/gone.bak", "c");
+    t.file("w/stray.bak", "d");
+    const std::string w = t.path("w");
+    runIn(w,
+          "svn add -q keep.bak 'sub dir' gone.bak && svn commit -q -m one && "
+          "svn rm -q --keep-local gone.bak && svn cp -q keep.bak copy.bak",
+          status);
+    ASSERT_EQ(status, 0);
+    SvnWorkingCopy copy;
+    ASSERT_FALSE(SvnWorkingCopy::read(w + "/.svn", copy));
+    EXPECT_EQ(copy.tracked, (std::vector<std::string>{"copy.bak", "gone.bak", "keep.bak", "sub dir",
+                                                      "sub dir/x.c"}));
+    EXPECT_EQ(lines(runIn(w, "svn list -R -r HEAD", status)),
+              (std::vector<std::string>{"gone.bak", "keep.bak", "sub dir/", "sub dir/x.c"}))
+        << "the repository's side, for reference";
+}
+
+// A database that is not one, is of another format, or lacks its tables
+// makes the working copy one that cannot be read.
+TEST(Subversion, WhatCannotBeReadIsSaid) {
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"not a database", "this is no SQLite file, just text"},
+        {"empty", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTree t;
+        t.file(".svn/wc.db", c.bytes);
+        SvnWorkingCopy copy;
+        EXPECT_TRUE(SvnWorkingCopy::read(t.path(".svn"), copy));
+        EXPECT_TRUE(copy.tracked.empty());
+    }
+    TempTree t;
+    t.dir(".svn");
+    SvnWorkingCopy copy;
+    EXPECT_TRUE(SvnWorkingCopy::read(t.path(".svn"), copy)) << "no database at all";
 }
