@@ -25,6 +25,10 @@ dpkg-dev
 lintian
 trash-cli
 git
+libsqlite3-dev
+mercurial
+subversion
+fossil
 qt6-tools-dev
 qt6-l10n-tools
 qt6-translations-l10n
