@@ -2,6 +2,7 @@
 // Version control other than Git: what its own records say it tracks, read
 // without running its program, held to what the program itself says.
 #include "errors.h"
+#include "git/fossilcheckout.h"
 #include "git/hgdirstate.h"
 #include "git/svnworkingcopy.h"
 #include "support/temptree.h"
@@ -182,4 +183,44 @@ TEST(Subversion, WhatCannotBeReadIsSaid) {
     t.dir(".svn");
     SvnWorkingCopy copy;
     EXPECT_TRUE(SvnWorkingCopy::read(t.path(".svn"), copy)) << "no database at all";
+}
+
+// A check-out made by fossil itself: committed, added and softly removed
+// files are named, as "fossil ls" names them; what was never added is not.
+TEST(Fossil, TracksWhatFossilSaysItTracks) {
+    int status = 0;
+    runIn("/", "fossil version", status);
+    if (status != 0)
+        GTEST_SKIP() << "fossil is not installed";
+    TempTree t;
+    t.dir("w");
+    const std::string w = t.path("w");
+    runIn(t.root(),
+          "USER=t fossil init repo.fossil >/dev/null && cd w && "
+          "USER=t fossil open ../repo.fossil >/dev/null",
+          status);
+    ASSERT_EQ(status, 0);
+    t.file("w/keep.bak", "a");
+    t.file("w/sub dir/x.c", "b");
+    t.file("w/stray.bak", "d");
+    runIn(w,
+          "export USER=t; fossil add keep.bak 'sub dir' >/dev/null && "
+          "fossil commit -m one >/dev/null && echo n >new.bak && fossil add new.bak >/dev/null "
+          "&& fossil rm --soft 'sub dir/x.c' >/dev/null",
+          status);
+    ASSERT_EQ(status, 0);
+    FossilCheckout checkout;
+    ASSERT_FALSE(FossilCheckout::read(w + "/.fslckout", checkout));
+    EXPECT_EQ(checkout.tracked, lines(runIn(w, "fossil ls", status)));
+    EXPECT_EQ(checkout.tracked, (std::vector<std::string>{"keep.bak", "new.bak", "sub dir/x.c"}));
+}
+
+// A database that is no check-out's makes it one that cannot be read.
+TEST(Fossil, WhatCannotBeReadIsSaid) {
+    TempTree t;
+    t.file("text", "no database");
+    FossilCheckout checkout;
+    EXPECT_TRUE(FossilCheckout::read(t.path("text"), checkout));
+    EXPECT_TRUE(FossilCheckout::read(t.path("missing"), checkout));
+    EXPECT_TRUE(checkout.tracked.empty());
 }
