@@ -10,14 +10,17 @@
 namespace Varnolt {
 
 bool isVersionControlRecord(std::string_view name) {
-    static constexpr std::string_view kNames[] = {".git", ".hg", ".svn", ".bzr"};
+    // Git, Mercurial, Subversion, Bazaar, Jujutsu, Sapling, Pijul, Darcs,
+    // and Fossil's check-out database (a file) under both its names.
+    static constexpr std::string_view kNames[] = {
+        ".git", ".hg", ".svn", ".bzr", ".jj", ".sl", ".pijul", "_darcs", ".fslckout", "_fossil_"};
     const auto sameIgnoringCase = [name](std::string_view record) {
         return name.size() == record.size() &&
                std::equal(name.begin(), name.end(), record.begin(), [](char a, char b) {
                    return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
                });
     };
-    return name.size() >= 3 && name[0] == '.' &&
+    return name.size() >= 3 && (name[0] == '.' || name[0] == '_') &&
            std::any_of(std::begin(kNames), std::end(kNames), sameIgnoringCase);
 }
 

@@ -3,7 +3,9 @@
 
 // The folders version control keeps its own records in: ".git" (a folder,
 // or the file a linked work tree or a submodule has in its place), ".hg",
-// ".svn" and ".bzr", in any letter case (a file system that ignores case
+// ".svn", ".bzr", ".jj", ".sl", ".pijul" and "_darcs", and Fossil's
+// check-out database (".fslckout" or "_FOSSIL_", a file), in any letter
+// case (a file system that ignores case
 // finds them so); and, whatever its name, a Git repository's own folder
 // (a bare repository, or one kept apart from its work tree), which Git
 // tells by the HEAD, objects/ and refs/ it holds. Whatever mask or file

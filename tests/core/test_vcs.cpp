@@ -5,6 +5,7 @@
 #include "git/fossilcheckout.h"
 #include "git/hgdirstate.h"
 #include "git/svnworkingcopy.h"
+#include "git/vcsrecords.h"
 #include "support/temptree.h"
 
 #include <gtest/gtest.h>
@@ -223,4 +224,22 @@ TEST(Fossil, WhatCannotBeReadIsSaid) {
     EXPECT_TRUE(FossilCheckout::read(t.path("text"), checkout));
     EXPECT_TRUE(FossilCheckout::read(t.path("missing"), checkout));
     EXPECT_TRUE(checkout.tracked.empty());
+}
+
+// Every system's own records by their names, in any letter case; names
+// that only look like them are not records.
+TEST(VersionControlRecords, EverySystemsNames) {
+    const struct {
+        const char* name;
+        bool record;
+    } cases[] = {
+        {".git", true},     {".GIT", true},     {".hg", true},         {".svn", true},
+        {".bzr", true},     {".jj", true},      {".sl", true},         {".pijul", true},
+        {"_darcs", true},   {"_DARCS", true},   {".fslckout", true},   {"_FOSSIL_", true},
+        {"_fossil_", true}, {"git", false},     {".gitignore", false}, {".hgignore", false},
+        {"darcs", false},   {"_darcs2", false}, {".j", false},         {"fslckout", false},
+        {".fossil", false}, {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isVersionControlRecord(c.name), c.record) << c.name;
 }
