@@ -93,8 +93,8 @@ std::error_code HgDirstate::parse(std::string_view bytes, HgDirstate& out) {
 std::error_code HgDirstate::read(const std::string& hgDir, HgDirstate& out) {
     out.tracked.clear();
     std::string requirements;
-    if (const std::error_code error =
-            readWholeFile(AT_FDCWD, (hgDir + "/requires").c_str(), true, 64 * 1024, requirements);
+    if (const std::error_code error = readWholeFile(AT_FDCWD, (hgDir + "/requires").c_str(), true,
+                                                    size_t{64} * 1024, requirements);
         error && error != std::errc::no_such_file_or_directory)
         return error;
     if (!knowsRequirements(requirements))
