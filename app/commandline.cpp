@@ -739,10 +739,13 @@ int listOrDelete(const Options& o, bool outputClosed) {
                                .arg(displayName(f.path),
                                     QString::fromStdString(folderReadFailureReason(f.error))))
                          .c_str());
-    // What Git changed about the list, said before it. A repository that
-    // cannot be read keeps everything in it, and the run ends with status 1.
-    for (const auto& [path, problem] : session.gitProblems())
-        warn(gitProblemText(path, problem));
+    // What version control changed about the list, said before it. A work
+    // tree whose records cannot be read keeps everything in it, and the run
+    // ends with status 1.
+    for (const auto& [path, problem] : session.recordsProblems())
+        warn(recordsProblemText(path, problem));
+    if (!session.recordsProblems().empty())
+        warn(recordsProblemsSummaryText(session.recordsProblems()));
     if (session.outsideGit())
         std::fprintf(stderr, "varnolt: %s\n", local(outsideGitText()).c_str());
     if (o.verbose)
@@ -763,7 +766,7 @@ int listOrDelete(const Options& o, bool outputClosed) {
                          .c_str());
         return 1;
     }
-    const bool unreadable = !session.unreadableFolders().empty() || !session.gitProblems().empty();
+    const bool unreadable = !session.unreadableFolders().empty() || !session.recordsProblems().empty();
     // A reader that leaves is told by a write that fails, never by a signal
     // that would end the program without a word: deleting needs to know.
     const bool deleting = o.remove && o.yes;

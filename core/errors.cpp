@@ -48,7 +48,7 @@ public:
         case Errc::GitNotRepository:
             return Texts::tr("its .git does not lead to a repository that can be read")
                 .toStdString();
-        case Errc::GitFormatUnknown:
+        case Errc::FormatUnknown:
             return Texts::tr("it uses a format this program does not know").toStdString();
         case Errc::GitIndexDamaged:
             return Texts::tr("its index is damaged").toStdString();
@@ -61,6 +61,12 @@ public:
         case Errc::GitWorkTreeUnplaced:
             return Texts::tr("where it is checked out cannot be told (GIT_WORK_TREE is not set)")
                 .toStdString();
+        case Errc::RecordsDamaged:
+            return Texts::tr("its records are damaged").toStdString();
+        case Errc::RecordsBusy:
+            return Texts::tr("it is writing its records right now").toStdString();
+        case Errc::RecordsNotRead:
+            return Texts::tr("this program does not read its records").toStdString();
         case Errc::BrowseOnly:
             return Texts::tr("the masks match every file or every folder: they can only browse")
                 .toStdString();
@@ -74,9 +80,9 @@ public:
             return Texts::tr("the list's file type or Skip folders no longer take it")
                 .toStdString();
         case Errc::TrackedNow:
-            return Texts::tr("tracked by Git now").toStdString();
+            return Texts::tr("tracked by version control now").toStdString();
         case Errc::UndecidedNow:
-            return Texts::tr("Git cannot tell now whether it keeps it").toStdString();
+            return Texts::tr("version control cannot tell now whether it keeps it").toStdString();
         case Errc::RunFailed:
             return Texts::tr("a failure the program did not expect").toStdString();
         case Errc::RecordTooLarge:

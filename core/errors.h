@@ -33,11 +33,14 @@ enum class Errc {
     FolderReplaced,        // a listed folder is not the one found any more
     VersionControlRecords, // version control's own records (.git) are never touched
     GitNotRepository,      // a ".git" that leads to no repository that can be read
-    GitFormatUnknown,      // a repository or index format not known here
+    FormatUnknown,         // a repository's, an index's or other records' form not known here
     GitIndexDamaged,       // an index cut short, out of order or inconsistent
     GitIndexChecksum,      // an index whose bytes do not match its checksum
     GitTooCostly,          // reading a repository would cost more than one may
     GitWorkTreeUnplaced,   // where a repository is checked out cannot be told
+    RecordsDamaged,        // version control's records cut short or inconsistent
+    RecordsBusy,           // version control is writing its records right now
+    RecordsNotRead,        // records of a system this program does not read
     RunFailed,             // a failure the program did not expect stopped a run
     BrowseOnly,            // masks that match every name never build a list
     DamagedRecord,         // a record of the program's own that cannot be read whole
@@ -46,8 +49,8 @@ enum class Errc {
     ChangedSinceListed, // its status changed after the list was built
     NewerNow,           // it is no longer older than the age the list asked for
     NoLongerListed,     // its masks, the folder markers or Skip folders no longer list it
-    TrackedNow,         // Git tracks it by now
-    UndecidedNow,       // Git cannot tell by now whether it keeps it
+    TrackedNow,         // version control tracks it by now
+    UndecidedNow,       // version control cannot tell by now whether it keeps it
     // The record of the last clean-up, and the way back from the trash.
     RecordTooLarge,         // a record larger than any the program writes
     RecordBusy,             // another Undo or clean-up holds the record's lock too long

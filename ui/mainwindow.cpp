@@ -686,7 +686,7 @@ void MainWindow::runFinished() {
     } else {
         showCounts(m_session.totalDirs(), m_session.filesFound());
         updateListState(true);
-        // Folders that could not be read, and Git repositories that could
+        // Folders that could not be read, and work trees whose records could
         // not be (nothing in them is listed), are named under the list, a
         // click (or Enter) away.
         const QString unreadable = searchProblemsText();
@@ -694,8 +694,8 @@ void MainWindow::runFinished() {
             QStringList summary;
             if (const size_t n = m_session.unreadableFolders().size())
                 summary << unreadableSummaryText(n);
-            if (const size_t n = m_session.gitProblems().size())
-                summary << gitProblemsSummaryText(n);
+            if (!m_session.recordsProblems().empty())
+                summary << recordsProblemsSummaryText(m_session.recordsProblems());
             showOutcome(summary.join(QStringLiteral("; ")), unreadable);
         } else if (m_session.outsideGit()) {
             showOutcome(outsideGitText());
@@ -771,8 +771,8 @@ void MainWindow::showOutcome(const QString& text, const QString& details) {
 
 QString MainWindow::searchProblemsText() const {
     QStringList parts;
-    for (const auto& [path, problem] : m_session.gitProblems())
-        parts << gitProblemText(path, problem);
+    for (const auto& [path, problem] : m_session.recordsProblems())
+        parts << recordsProblemText(path, problem);
     if (!m_session.unreadableFolders().empty())
         parts << unreadableFoldersText(m_session.unreadableFolders());
     return parts.join(QStringLiteral("\n\n"));

@@ -10,15 +10,15 @@
 
 namespace Varnolt {
 
-GitProblem GitBudget::overBudget(const std::string& path) const {
+RecordsProblem GitBudget::overBudget(const std::string& path) const {
     return {make_error_code(Errc::GitTooCostly), path};
 }
 
-GitProblem GitBudget::cancelledProblem() {
+RecordsProblem GitBudget::cancelledProblem() {
     return {std::make_error_code(std::errc::operation_canceled), {}};
 }
 
-GitProblem GitBudget::spendFile(std::int64_t size, const std::string& path) {
+RecordsProblem GitBudget::spendFile(std::int64_t size, const std::string& path) {
     if (cancelled())
         return cancelledProblem();
     const std::int64_t files = m_files.fetch_add(1, std::memory_order_relaxed) + 1;
@@ -28,7 +28,7 @@ GitProblem GitBudget::spendFile(std::int64_t size, const std::string& path) {
     return {};
 }
 
-GitProblem GitBudget::spendEntries(std::int64_t count, const std::string& path) {
+RecordsProblem GitBudget::spendEntries(std::int64_t count, const std::string& path) {
     if (cancelled())
         return cancelledProblem();
     if (m_entries.fetch_add(count, std::memory_order_relaxed) + count > m_limits.entries)
@@ -37,7 +37,7 @@ GitProblem GitBudget::spendEntries(std::int64_t count, const std::string& path) 
 }
 
 std::error_code GitBudget::readFile(const std::string& path, bool followLink, std::size_t limit,
-                                    std::string& text, GitProblem& problem) {
+                                    std::string& text, RecordsProblem& problem) {
     text.clear();
     if (cancelled()) {
         problem = cancelledProblem();

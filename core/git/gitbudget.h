@@ -45,22 +45,22 @@ public:
     // judge); problem is set past the budget (a file larger than the bytes
     // left too) or once cancelled.
     std::error_code readFile(const std::string& path, bool followLink, std::size_t limit,
-                             std::string& text, GitProblem& problem);
+                             std::string& text, RecordsProblem& problem);
     // Counts a file of size bytes read; the problem once the repository is
     // past its budget or the run is cancelled (what concerns it: path).
-    GitProblem spendFile(std::int64_t size, const std::string& path);
+    RecordsProblem spendFile(std::int64_t size, const std::string& path);
     // Counts count settings or rules kept.
-    GitProblem spendEntries(std::int64_t count, const std::string& path);
+    RecordsProblem spendEntries(std::int64_t count, const std::string& path);
     // The bytes a file may still hold (at most limit).
     std::size_t bytesLeft(std::size_t limit) const;
     // The run's Cancel, asked during long reads.
     bool cancelled() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
     const std::atomic<bool>* cancelFlag() const { return m_cancel; }
     // Why a read stopped when cancelled() says so.
-    static GitProblem cancelledProblem();
+    static RecordsProblem cancelledProblem();
 
 private:
-    GitProblem overBudget(const std::string& path) const;
+    RecordsProblem overBudget(const std::string& path) const;
 
     const std::atomic<bool>* m_cancel;
     const Limits m_limits;

@@ -268,7 +268,7 @@ GitConfig::GitConfig(GitBudget* budget)
     : m_ownBudget(budget ? nullptr : std::make_shared<GitBudget>()),
       m_budget(budget ? budget : m_ownBudget.get()) {}
 
-void GitConfig::addFile(const std::string& path, const Context& where, GitProblem& problem) {
+void GitConfig::addFile(const std::string& path, const Context& where, RecordsProblem& problem) {
     std::string text;
     const std::error_code error = m_budget->readFile(path, true, kConfigLimit, text, problem);
     if (problem || error == std::errc::no_such_file_or_directory ||
@@ -282,20 +282,20 @@ void GitConfig::addFile(const std::string& path, const Context& where, GitProble
 }
 
 void GitConfig::addText(std::string_view text, const std::string& path, const Context& where,
-                        GitProblem& problem) {
+                        RecordsProblem& problem) {
     if ((problem = m_budget->spendFile(static_cast<std::int64_t>(text.size()), path)))
         return;
     add(text, path, where, 0, problem);
 }
 
 void GitConfig::include(const std::string& value, const std::string& from, const Context& where,
-                        int depth, GitProblem& problem) {
+                        int depth, RecordsProblem& problem) {
     if (depth >= kMaxIncludeDepth) {
         // The file's name as its bytes are, whatever their encoding.
         std::string detail = Texts::tr("includes nested too deeply in %1").toStdString();
         if (const size_t at = detail.find("%1"); at != std::string::npos)
             detail.replace(at, 2, from);
-        problem = {make_error_code(Errc::GitFormatUnknown), detail};
+        problem = {make_error_code(Errc::FormatUnknown), detail};
         return;
     }
     std::string path = expandHome(value, where.home);
@@ -321,13 +321,13 @@ void GitConfig::include(const std::string& value, const std::string& from, const
 }
 
 void GitConfig::add(std::string_view text, const std::string& path, const Context& where, int depth,
-                    GitProblem& problem) {
+                    RecordsProblem& problem) {
     Reader in(text, *m_budget);
     std::string section, key, value;
     bool comment = false;
     const auto malformed = [&] {
         problem = in.cancelled() ? GitBudget::cancelledProblem()
-                                 : GitProblem{make_error_code(Errc::GitFormatUnknown), path};
+                                 : RecordsProblem{make_error_code(Errc::FormatUnknown), path};
     };
     while (!problem) {
         const char c = in.next();

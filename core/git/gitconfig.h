@@ -50,10 +50,10 @@ public:
     // later a setting, the more it counts). A file that does not exist adds
     // nothing; one that cannot be read or parsed sets problem (its detail
     // names the file).
-    void addFile(const std::string& path, const Context& where, GitProblem& problem);
+    void addFile(const std::string& path, const Context& where, RecordsProblem& problem);
     // Adds the settings of text, as the file at path would hold them.
     void addText(std::string_view text, const std::string& path, const Context& where,
-                 GitProblem& problem);
+                 RecordsProblem& problem);
 
     // The last value of name ("core.excludesFile", "extensions.objectFormat";
     // section and key in any letter case); a key given without "=" reads as
@@ -71,9 +71,9 @@ public:
 
 private:
     void add(std::string_view text, const std::string& path, const Context& where, int depth,
-             GitProblem& problem);
+             RecordsProblem& problem);
     void include(const std::string& value, const std::string& from, const Context& where, int depth,
-                 GitProblem& problem);
+                 RecordsProblem& problem);
 
     struct Entry {
         std::string name; // "section.subsection.key", section and key lower case

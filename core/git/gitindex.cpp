@@ -42,7 +42,7 @@ constexpr uint16_t kExtended = 0x4000;
 constexpr uint16_t kNameMask = 0x0fff;
 constexpr uint16_t kStageMask = 0x3000;
 
-GitProblem damaged() {
+RecordsProblem damaged() {
     return {make_error_code(Errc::GitIndexDamaged), {}};
 }
 
@@ -129,7 +129,7 @@ bool isNullHash(std::string_view hash) {
     return std::all_of(hash.begin(), hash.end(), [](char c) { return c == 0; });
 }
 
-GitProblem parseEntries(std::string_view bytes, size_t hashSize, RawIndex& out,
+RecordsProblem parseEntries(std::string_view bytes, size_t hashSize, RawIndex& out,
                         const GitBudget& budget);
 
 // Joins a thread however the scope it was started in is left: parsing may
@@ -167,7 +167,7 @@ QByteArray checksumOf(std::string_view bytes, size_t hashSize, const GitBudget& 
 }
 
 // The entries and extensions of an index, its checksum verified.
-GitProblem parseRaw(std::string_view bytes, size_t hashSize, RawIndex& out,
+RecordsProblem parseRaw(std::string_view bytes, size_t hashSize, RawIndex& out,
                     const GitBudget& budget) {
     out = RawIndex();
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -177,7 +177,7 @@ GitProblem parseRaw(std::string_view bytes, size_t hashSize, RawIndex& out,
         return damaged();
     const uint32_t version = be32(p + 4);
     if (version < 2 || version > 4)
-        return {make_error_code(Errc::GitFormatUnknown),
+        return {make_error_code(Errc::FormatUnknown),
                 Texts::tr("index format %1").arg(version).toStdString()};
     // The checksum covers everything before it; Git leaves it zero when it
     // is told not to compute it (index.skipHash). A large index is hashed
@@ -202,7 +202,7 @@ GitProblem parseRaw(std::string_view bytes, size_t hashSize, RawIndex& out,
         if (!aside.running())
             verify();
     }
-    GitProblem problem = parseEntries(bytes, hashSize, out, budget);
+    RecordsProblem problem = parseEntries(bytes, hashSize, out, budget);
     aside.join();
     if (budget.cancelled()) {
         out = RawIndex();
@@ -216,7 +216,7 @@ GitProblem parseRaw(std::string_view bytes, size_t hashSize, RawIndex& out,
 }
 
 // The entries and extensions of an index whose header is read.
-GitProblem parseEntries(std::string_view bytes, size_t hashSize, RawIndex& out,
+RecordsProblem parseEntries(std::string_view bytes, size_t hashSize, RawIndex& out,
                         const GitBudget& budget) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const unsigned char* const end = p + bytes.size();
@@ -311,7 +311,7 @@ GitProblem parseEntries(std::string_view bytes, size_t hashSize, RawIndex& out,
             out.sharedHash = std::string(data.substr(0, hashSize));
             out.bitmaps = std::string(data.substr(hashSize));
         } else if (signature != "sdir" && !(signature[0] >= 'A' && signature[0] <= 'Z')) {
-            return {make_error_code(Errc::GitFormatUnknown),
+            return {make_error_code(Errc::FormatUnknown),
                     Texts::tr("index extension \"%1\"")
                         .arg(QString::fromLatin1(signature.data(),
                                                  static_cast<qsizetype>(signature.size())))
@@ -360,7 +360,18 @@ void TrackedPaths::setPaths(const std::vector<std::string_view>& sorted) {
             add(path);
 }
 
-TrackedPaths TrackedPaths::read(const std::string& path, const Format& form, GitProblem& problem,
+TrackedPaths TrackedPaths::fromSorted(const std::vector<std::string>& sorted) {
+    TrackedPaths out;
+    size_t bytes = 0;
+    for (const std::string& path : sorted)
+        bytes += path.size();
+    out.m_buffer.reserve(bytes);
+    out.m_paths.reserve(sorted.size());
+    out.setPaths(std::vector<std::string_view>(sorted.begin(), sorted.end()));
+    return out;
+}
+
+TrackedPaths TrackedPaths::read(const std::string& path, const Format& form, RecordsProblem& problem,
                                 GitBudget* budget) {
     problem = {};
     GitBudget own;
@@ -378,7 +389,7 @@ TrackedPaths TrackedPaths::read(const std::string& path, const Format& form, Git
                  slash == std::string::npos ? std::string(".") : path.substr(0, slash), &spent);
 }
 
-TrackedPaths TrackedPaths::parse(std::string_view bytes, const Format& form, GitProblem& problem,
+TrackedPaths TrackedPaths::parse(std::string_view bytes, const Format& form, RecordsProblem& problem,
                                  const std::string& dir, GitBudget* budget) {
     // An index too large for the memory left cannot be read; the search
     // goes on and keeps what it would have decided.
@@ -391,7 +402,7 @@ TrackedPaths TrackedPaths::parse(std::string_view bytes, const Format& form, Git
 }
 
 TrackedPaths TrackedPaths::parseIndex(std::string_view bytes, const Format& form,
-                                      GitProblem& problem, const std::string& dir,
+                                      RecordsProblem& problem, const std::string& dir,
                                       GitBudget* budget) {
     GitBudget own;
     GitBudget& spent = budget ? *budget : own;

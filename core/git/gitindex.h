@@ -14,6 +14,8 @@
 // not known here which changes what its entries mean, cannot be read: it is
 // never taken for one that tracks less.
 
+#include "git/vcsrecords.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,10 +27,11 @@ namespace Varnolt {
 
 class GitBudget;
 
-// Why a repository or its index cannot be read: the reason (errors.h, or
-// the system's), and what it concerns where that is a name or a number (an
-// extension, a file, a format version); empty when there is nothing wrong.
-struct GitProblem {
+// Why a repository, its index or another system's records cannot be read:
+// the reason (errors.h, or the system's), and what it concerns where that is
+// a name or a number (an extension, a file, a format version); empty when
+// there is nothing wrong.
+struct RecordsProblem {
     std::error_code error;
     std::string detail;
     // Not the repository but the ignore rules of a folder of it cannot be
@@ -38,6 +41,8 @@ struct GitProblem {
     // problem came up and lies elsewhere than the folder it was found in
     // (resolved): what is kept there is not known either.
     std::string workTree = {};
+    // Whose records they are.
+    VersionSystem system = VersionSystem::Git;
     explicit operator bool() const { return bool(error); }
 };
 
@@ -54,13 +59,17 @@ public:
     // damaged or is of a form not known sets problem and tracks nothing.
     // What is read counts against budget (one of its own without it), and
     // the budget's Cancel stops the reading and the checksum.
-    static TrackedPaths read(const std::string& path, const Format& form, GitProblem& problem,
+    static TrackedPaths read(const std::string& path, const Format& form, RecordsProblem& problem,
                              GitBudget* budget = nullptr);
     // The same from the file's bytes; dir is the folder the index file is
     // in, where a split index's shared index lies (without it a split index
     // cannot be read).
-    static TrackedPaths parse(std::string_view bytes, const Format& form, GitProblem& problem,
+    static TrackedPaths parse(std::string_view bytes, const Format& form, RecordsProblem& problem,
                               const std::string& dir = std::string(), GitBudget* budget = nullptr);
+
+    // The paths of other records (relative to the work tree, "/" between
+    // folders), sorted bytewise; repeats are kept once.
+    static TrackedPaths fromSorted(const std::vector<std::string>& sorted);
 
     // How many paths it tracks (a sparse directory entry counts once).
     size_t size() const { return m_paths.size(); }
@@ -97,7 +106,7 @@ public:
     bool holdsTracked(std::string_view path) const;
 
 private:
-    static TrackedPaths parseIndex(std::string_view bytes, const Format& form, GitProblem& problem,
+    static TrackedPaths parseIndex(std::string_view bytes, const Format& form, RecordsProblem& problem,
                                    const std::string& dir, GitBudget* budget);
     struct Span {
         size_t offset, length;

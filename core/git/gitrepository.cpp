@@ -4,6 +4,7 @@
 #include "errors.h"
 #include "filesystem.h"
 #include "git/gitconfig.h"
+#include "git/othertrees.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,12 +22,12 @@ constexpr size_t kPointerLimit = size_t{64} * 1024;
 // Git's ignore files are read up to this size.
 constexpr size_t kIgnoreFileLimit = size_t(100) << 20;
 
-GitProblem notRepository(std::string detail) {
+RecordsProblem notRepository(std::string detail) {
     return {make_error_code(Errc::GitNotRepository), std::move(detail)};
 }
 
-GitProblem unknownFormat(std::string detail) {
-    return {make_error_code(Errc::GitFormatUnknown), std::move(detail)};
+RecordsProblem unknownFormat(std::string detail) {
+    return {make_error_code(Errc::FormatUnknown), std::move(detail)};
 }
 
 std::string trimmedLine(std::string text) {
@@ -68,7 +69,7 @@ bool isFormatOneOnly(const std::string& name) {
 // user's, the repository's own and its work tree's, in that order.
 void readConfiguration(GitConfig& config, const std::string& commonDir, const std::string& gitDir,
                        bool worktreeConfig, const GitEnvironment& environment,
-                       const GitConfig::Context& where, GitProblem& problem) {
+                       const GitConfig::Context& where, RecordsProblem& problem) {
     const std::string& noSystem = environment.configNoSystem;
     if (noSystem.empty() || noSystem == "0" || noSystem == "false") {
         const std::string& system = environment.configSystem;
@@ -138,7 +139,7 @@ std::string GitRepository::reachedTop(const std::string& realTop, const std::str
 }
 
 std::shared_ptr<const GitRepository>
-GitRepository::openTop(const std::string& top, const Options& wanted, GitProblem& problem) {
+GitRepository::openTop(const std::string& top, const Options& wanted, RecordsProblem& problem) {
     problem = {};
     const std::string dotGit = against(top, ".git");
     struct stat st;
@@ -159,7 +160,7 @@ GitRepository::openTop(const std::string& top, const Options& wanted, GitProblem
                 readWholeFile(AT_FDCWD, dotGit.c_str(), true, kPointerLimit, text)) {
             problem = error == Errc::NotRegularFile || error == std::errc::file_too_large
                           ? notRepository(".git")
-                          : GitProblem{error, ".git"};
+                          : RecordsProblem{error, ".git"};
             return nullptr;
         }
         text = trimmedLine(text);
@@ -177,7 +178,7 @@ GitRepository::openTop(const std::string& top, const Options& wanted, GitProblem
 }
 
 std::shared_ptr<const GitRepository> GitRepository::fromEnvironment(const Options& wanted,
-                                                                    GitProblem& problem) {
+                                                                    RecordsProblem& problem) {
     problem = {};
     const GitEnvironment current =
         wanted.environment ? GitEnvironment() : GitEnvironment::current();
@@ -197,7 +198,7 @@ std::shared_ptr<const GitRepository> GitRepository::fromEnvironment(const Option
 std::shared_ptr<const GitRepository>
 GitRepository::open(const std::string& gitDir, const std::string& reachedGitDir,
                     const std::string& foundWorkTree, const std::string& forcedWorkTree, bool atTop,
-                    const Options& wanted, GitProblem& problem) {
+                    const Options& wanted, RecordsProblem& problem) {
     problem = {};
     GitBudget budget(wanted.cancel, wanted.limits);
     if (budget.cancelled()) {
@@ -317,10 +318,10 @@ GitRepository::open(const std::string& gitDir, const std::string& reachedGitDir,
     readConfiguration(config, commonDir, gitDir, worktreeConfig, environment, where, problem);
     if (problem)
         return placed();
-    r->m_indexFile = gitDir + "/index";
+    r->m_recordsFile = gitDir + "/index";
     r->m_format.hashSize = hashSize;
     r->m_format.foldCase = config.boolean("core.ignoreCase").value_or(false);
-    r->m_tracked = TrackedPaths::read(r->m_indexFile, r->m_format, problem, &budget);
+    r->m_tracked = TrackedPaths::read(r->m_recordsFile, r->m_format, problem, &budget);
     if (problem)
         return placed();
     if (!wanted.ignoreRules)
@@ -370,49 +371,50 @@ bool GitRepository::contains(const std::string& dir, const std::string& path) {
            (path.size() == dir.size() || path[dir.size()] == '/');
 }
 
-bool GitRepository::holds(const std::string& dir, std::string& rel) const {
-    if (dir == m_workTree) {
-        rel.clear();
-        return true;
-    }
-    if (m_workTree == "/") {
-        rel = dir.substr(1);
-        return !rel.empty();
-    }
-    if (dir.size() > m_workTree.size() && dir.compare(0, m_workTree.size(), m_workTree) == 0 &&
-        dir[m_workTree.size()] == '/') {
-        rel = dir.substr(m_workTree.size() + 1);
-        return true;
-    }
-    return false;
+TrackedPaths GitRepository::readTracked(RecordsProblem& problem,
+                                        const std::atomic<bool>* cancel) const {
+    GitBudget budget(cancel);
+    return TrackedPaths::read(m_recordsFile, m_format, problem, &budget);
 }
 
 // ---- TrackedNow -------------------------------------------------------------
 
 struct TrackedNow::Repository {
-    std::shared_ptr<const GitRepository> repository;
+    std::shared_ptr<const TrackedTree> repository;
     TrackedPaths tracked;
     bool readable = false;
-    struct stat seen {}; // the index file as it was when last read
+    // The records as they were when last read, and a write-ahead log
+    // beside them (where changes wait before they reach a database).
+    struct stat seen {}, seenLog {};
     const std::atomic<bool>* cancel = nullptr;
 
-    // The index as it is now on disk, read again only when it changed (Git
-    // replaces the file on every change); false when it cannot be read.
+    // The records as they are now on disk, read again only when they
+    // changed (Git replaces its index on every change, the others write
+    // theirs); false when they cannot be read.
     bool current() {
-        struct stat now {};
-        if (::stat(repository->indexFile().c_str(), &now) != 0)
-            now = {};
-        const auto same = [](const timespec& a, const timespec& b) {
-            return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+        const auto statOf = [](const std::string& path) {
+            struct stat now {};
+            if (::stat(path.c_str(), &now) != 0)
+                now = {};
+            return now;
         };
-        if (now.st_ino != seen.st_ino || now.st_dev != seen.st_dev || now.st_size != seen.st_size ||
-            !same(now.st_mtim, seen.st_mtim) || !same(now.st_ctim, seen.st_ctim) || !readable) {
-            GitProblem problem;
-            GitBudget budget(cancel);
-            tracked = TrackedPaths::read(repository->indexFile(), repository->indexFormat(),
-                                         problem, &budget);
+        const auto same = [](const struct stat& a, const struct stat& b) {
+            const auto sameTime = [](const timespec& x, const timespec& y) {
+                return x.tv_sec == y.tv_sec && x.tv_nsec == y.tv_nsec;
+            };
+            return a.st_ino == b.st_ino && a.st_dev == b.st_dev && a.st_size == b.st_size &&
+                   sameTime(a.st_mtim, b.st_mtim) && sameTime(a.st_ctim, b.st_ctim);
+        };
+        const struct stat now = statOf(repository->recordsFile());
+        const bool database = repository->system() == VersionSystem::Subversion ||
+                              repository->system() == VersionSystem::Fossil;
+        const struct stat log = database ? statOf(repository->recordsFile() + "-wal") : seenLog;
+        if (!same(now, seen) || !same(log, seenLog) || !readable) {
+            RecordsProblem problem;
+            tracked = repository->readTracked(problem, cancel);
             readable = !problem;
             seen = now;
+            seenLog = log;
         }
         return readable;
     }
@@ -423,7 +425,7 @@ TrackedNow::TrackedNow(const RootDir& root, std::vector<std::string> elsewhere,
     : m_root(root), m_realRoot(pathOfDirectory(root.fd(), root.path())),
       m_cursor(root.fd(), O_PATH, DirCursor::KeepOpen), m_elsewhere(std::move(elsewhere)),
       m_cancel(cancel) {
-    GitProblem problem;
+    RecordsProblem problem;
     GitRepository::Options options;
     options.cancel = cancel;
     if (auto r = GitRepository::fromEnvironment(options, problem)) {
@@ -445,7 +447,7 @@ std::string TrackedNow::realPathOf(const std::string& rel) const {
 TrackedNow::Opened& TrackedNow::repositoryAt(const std::string& top) {
     const auto [at, added] = m_repositories.try_emplace(top);
     if (added) {
-        GitProblem problem;
+        RecordsProblem problem;
         GitRepository::Options options;
         options.cancel = m_cancel;
         std::string rootPath = m_root.path();
@@ -459,6 +461,22 @@ TrackedNow::Opened& TrackedNow::repositoryAt(const std::string& top) {
         }
         at->second.unknown = bool(problem);
         at->second.unknownTree = problem.workTree;
+    }
+    return at->second;
+}
+
+TrackedNow::Opened& TrackedNow::otherAt(const std::string& top, VersionSystem system) {
+    // Kept beside Git's repositories, by a key no path has.
+    const auto [at, added] =
+        m_repositories.try_emplace(top + '\0' + versionSystemName(system));
+    if (added) {
+        RecordsProblem problem;
+        if (auto opened = OtherTree::open(system, top, problem)) {
+            at->second.repository = std::make_unique<Repository>();
+            at->second.repository->repository = std::move(opened);
+            at->second.repository->cancel = m_cancel;
+        }
+        at->second.unknown = bool(problem);
     }
     return at->second;
 }
@@ -515,6 +533,18 @@ TrackedNow::Holders TrackedNow::holdersOf(const std::string& relDir) {
                 if (opened.repository && opened.repository->repository->holds(m_realRoot, rel))
                     holders.repositories.push_back(opened.repository.get());
             }
+            // The work trees of the other systems above the root.
+            if (!m_realRoot.empty()) {
+                std::error_code otherHidden;
+                for (const auto& [otherTop, system] :
+                     OtherTree::topsAbove(m_realRoot, otherHidden)) {
+                    const Opened& opened = otherAt(otherTop, system);
+                    holders.unknown = holders.unknown || opened.unknown;
+                    if (opened.repository)
+                        holders.repositories.push_back(opened.repository.get());
+                }
+                holders.unknown = holders.unknown || otherHidden;
+            }
             m_holders[std::string()] = holders;
         }
     }
@@ -534,7 +564,8 @@ TrackedNow::Holders TrackedNow::holdersOf(const std::string& relDir) {
             break;
         }
         struct stat st;
-        if (::fstatat(fd, ".git", &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        const bool hasGit = ::fstatat(fd, ".git", &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (hasGit) {
             std::string rel;
             const Opened& opened = repositoryAt(realPathOf(dir));
             holders.unknown = opened.unknown;
@@ -542,6 +573,13 @@ TrackedNow::Holders TrackedNow::holdersOf(const std::string& relDir) {
                 holders.repositories.push_back(opened.repository.get());
         } else if (errno != ENOENT) {
             holders.unknown = true;
+        }
+        // The top of another system's work tree.
+        for (const VersionSystem system : OtherTree::systemsAt(fd, hasGit)) {
+            const Opened& opened = otherAt(realPathOf(dir), system);
+            holders.unknown = holders.unknown || opened.unknown;
+            if (opened.repository)
+                holders.repositories.push_back(opened.repository.get());
         }
         // The top of a work tree whose ".git" is elsewhere.
         for (const std::string& top : m_elsewhere) {
@@ -602,10 +640,10 @@ TrackedNow::Answer TrackedNow::check(const std::string& listedPath) {
         // tracks, and so does one that holds the work tree GIT_DIR names.
         std::error_code error;
         const int fd = m_cursor.open(relDir, error);
-        struct stat st;
-        if (fd < 0 || ::fstatat(fd, (name + "/.git").c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ||
-            (errno != ENOENT && errno != ENOTDIR))
-            return fd < 0 ? Answer::Untracked : Answer::Tracked;
+        if (fd < 0)
+            return Answer::Untracked;
+        if (holdsRecords(fd, name))
+            return Answer::Tracked;
         if (m_environment) {
             const std::string& envTop = m_environment->repository->workTree();
             if (envTop == path || envTop.compare(0, path.size() + 1, path + "/") == 0)

@@ -15,6 +15,7 @@
 #include "git/gitbudget.h"
 #include "git/gitignore.h"
 #include "git/gitindex.h"
+#include "git/trackedtree.h"
 
 #include <atomic>
 #include <memory>
@@ -28,7 +29,7 @@ namespace Varnolt {
 
 struct GitEnvironment;
 
-class GitRepository {
+class GitRepository final : public TrackedTree {
 public:
     struct Options {
         // Read the repository-wide ignore rules too (core.excludesFile,
@@ -53,12 +54,12 @@ public:
     // elsewhere (core.worktree): callers check that it holds what they
     // ask about.
     static std::shared_ptr<const GitRepository> openTop(const std::string& top,
-                                                        const Options& wanted, GitProblem& problem);
+                                                        const Options& wanted, RecordsProblem& problem);
     // The repository that GIT_DIR names, with GIT_WORK_TREE as its work
     // tree (else core.worktree, else the current directory, as Git has
     // it); nullptr when GIT_DIR is not set.
     static std::shared_ptr<const GitRepository> fromEnvironment(const Options& wanted,
-                                                                GitProblem& problem);
+                                                                RecordsProblem& problem);
     // The directories from "/" down to dir (absolute, resolved) that hold a
     // ".git" (of any kind: one that leads nowhere is still a repository
     // that cannot be read), outermost first. unknown is set when one of them
@@ -73,26 +74,19 @@ public:
     // Whether path is dir or lies below it (both absolute, resolved).
     static bool contains(const std::string& dir, const std::string& path);
 
-    // The top of the work tree, resolved, without a trailing "/" ("/" for
-    // the root).
-    const std::string& workTree() const { return m_workTree; }
     // The repository's own folder (its ".git", or where a ".git" file or
     // GIT_DIR leads).
     const std::string& gitDir() const { return m_gitDir; }
-    // Whether the directory dir (absolute, resolved) lies in the work tree;
-    // rel receives its path relative to the top ("" for the top).
-    bool holds(const std::string& dir, std::string& rel) const;
-    // What its index tracks, as it was when the repository was opened.
-    const TrackedPaths& tracked() const { return m_tracked; }
-    // Where the index is, and how to read it again.
-    const std::string& indexFile() const { return m_indexFile; }
+    // How its index is to be read (recordsFile() is the index).
     const TrackedPaths::Format& indexFormat() const { return m_format; }
+    TrackedPaths readTracked(RecordsProblem& problem,
+                             const std::atomic<bool>* cancel) const override;
     // core.excludesFile and info/exclude, as the bottom of every directory's
     // rules (with Options::ignoreRules only).
     const std::shared_ptr<const IgnoreStack>& ignoreRoot() const { return m_ignoreRoot; }
 
 private:
-    GitRepository() = default;
+    GitRepository() : TrackedTree(VersionSystem::Git) {}
     // gitDir: the repository's own folder; reachedGitDir: the same as the
     // search reached it ("": gitDir); workTree: where it is checked out
     // unless its configuration says otherwise; forcedWorkTree: where it is
@@ -100,18 +94,15 @@ private:
     // as the .git of workTree.
     static std::shared_ptr<const GitRepository>
     open(const std::string& gitDir, const std::string& reachedGitDir, const std::string& workTree,
-         const std::string& forcedWorkTree, bool atTop, const Options& wanted, GitProblem& problem);
+         const std::string& forcedWorkTree, bool atTop, const Options& wanted, RecordsProblem& problem);
 
-    std::string m_workTree;
     std::string m_gitDir;
-    std::string m_indexFile;
     TrackedPaths::Format m_format;
-    TrackedPaths m_tracked;
     std::shared_ptr<const IgnoreStack> m_ignoreRoot;
 };
 
-// What Git keeps of a listed path now, for Delete All, which asks before
-// each entry; one per thread. Each question reads an index again when it
+// What version control keeps of a listed path now, for Delete All, which
+// asks before each entry; one per thread. Each question reads an index again when it
 // changed on disk since the last one, and asks every repository whose work
 // tree holds the path: those above the folder the list was built in, those
 // whose top lies between it and the path, and the one GIT_DIR names.
@@ -157,6 +148,8 @@ private:
     };
     // The repository whose ".git" is in top, opened once for the run.
     Opened& repositoryAt(const std::string& top);
+    // The work tree of another system whose top is top, opened once.
+    Opened& otherAt(const std::string& top, VersionSystem system);
     // The absolute path of rel below the root.
     std::string realPathOf(const std::string& rel) const;
 

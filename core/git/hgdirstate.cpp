@@ -64,26 +64,26 @@ std::error_code HgDirstate::parse(std::string_view bytes, HgDirstate& out) {
     if (bytes.empty())
         return {};
     if (bytes.size() < kParents)
-        return Errc::GitIndexDamaged;
+        return Errc::RecordsDamaged;
     size_t at = kParents;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     while (at < bytes.size()) {
         if (bytes.size() - at < kEntryHead)
-            return Errc::GitIndexDamaged;
+            return Errc::RecordsDamaged;
         const char state = bytes[at];
         const std::uint32_t length = bigEndian(data + at + 13);
         at += kEntryHead;
         if (length == 0 || length > bytes.size() - at)
-            return Errc::GitIndexDamaged;
+            return Errc::RecordsDamaged;
         std::string_view name = bytes.substr(at, length);
         at += length;
         // A copy's source follows its name after a NUL.
         if (const size_t nul = name.find('\0'); nul != std::string_view::npos)
             name = name.substr(0, nul);
         if (state != 'n' && state != 'a' && state != 'r' && state != 'm')
-            return Errc::GitFormatUnknown;
+            return Errc::FormatUnknown;
         if (name.empty() || name.front() == '/')
-            return Errc::GitIndexDamaged;
+            return Errc::RecordsDamaged;
         out.tracked.emplace_back(name);
     }
     std::sort(out.tracked.begin(), out.tracked.end());
@@ -98,7 +98,7 @@ std::error_code HgDirstate::read(const std::string& hgDir, HgDirstate& out) {
         error && error != std::errc::no_such_file_or_directory)
         return error;
     if (!knowsRequirements(requirements))
-        return Errc::GitFormatUnknown;
+        return Errc::FormatUnknown;
     std::string bytes;
     if (const std::error_code error =
             readWholeFile(AT_FDCWD, (hgDir + "/dirstate").c_str(), true, kMostBytes, bytes)) {

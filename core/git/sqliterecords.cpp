@@ -2,11 +2,14 @@
 #include "git/sqliterecords.h"
 
 #include "errors.h"
+#include "uniquefd.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace Varnolt {
 
@@ -48,41 +51,71 @@ Statement prepare(sqlite3* db, const char* sql) {
     return Statement(prepared);
 }
 
+// Why the database at path cannot be read as it is on disk now: it is not
+// a regular file (a pipe would never answer), it cannot be opened, or a
+// transaction is under way. Opened immutable, SQLite reads only the main
+// file: a journal left beside it means its pages may be half written, and
+// a write-ahead log holds changes the main file does not have yet.
+std::error_code notReadable(const std::string& path) {
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (!fd.isValid() || ::fstat(fd.get(), &st) != 0)
+        return systemError(errno);
+    if (!S_ISREG(st.st_mode))
+        return Errc::NotRegularFile;
+    for (const char* beside : {"-journal", "-wal"}) {
+        struct stat other {};
+        if (::stat((path + beside).c_str(), &other) != 0) {
+            if (errno != ENOENT)
+                return systemError(errno);
+        } else if (other.st_size > 0) {
+            return Errc::RecordsBusy;
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 std::error_code readSqliteRecords(const std::string& database, const SqliteRecordsQuery& query,
                                   std::vector<std::string>& paths) {
     paths.clear();
+    if (const std::error_code error = notReadable(database))
+        return error;
     sqlite3* opened = nullptr;
     const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
     const int status = sqlite3_open_v2(immutableUri(database).c_str(), &opened, flags, nullptr);
     const Database db(opened);
     if (status != SQLITE_OK)
-        return Errc::GitNotRepository;
+        return Errc::RecordsDamaged;
+    // The records are another program's: nothing in their schema runs
+    // with the program's trust, and nothing may write to them.
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     // The form first: another one may keep its records elsewhere.
     const Statement format = prepare(db.get(), query.formatQuery);
     if (!format || sqlite3_step(format.get()) != SQLITE_ROW)
-        return Errc::GitIndexDamaged;
+        return Errc::RecordsDamaged;
     const int form = sqlite3_column_int(format.get(), 0);
     if (form < query.oldestFormat || form > query.newestFormat)
-        return Errc::GitFormatUnknown;
+        return Errc::FormatUnknown;
     const Statement rows = prepare(db.get(), query.pathsQuery);
     if (!rows)
-        return Errc::GitIndexDamaged;
+        return Errc::RecordsDamaged;
     int step = SQLITE_ROW;
     while ((step = sqlite3_step(rows.get())) == SQLITE_ROW) {
         const auto* text = sqlite3_column_text(rows.get(), 0);
         const int bytes = sqlite3_column_bytes(rows.get(), 0);
         if (!text) {
             paths.clear();
-            return Errc::GitIndexDamaged;
+            return Errc::RecordsDamaged;
         }
         if (bytes > 0)
             paths.emplace_back(reinterpret_cast<const char*>(text), static_cast<size_t>(bytes));
     }
     if (step != SQLITE_DONE) {
         paths.clear();
-        return Errc::GitIndexDamaged;
+        return Errc::RecordsDamaged;
     }
     std::sort(paths.begin(), paths.end());
     paths.erase(std::unique(paths.begin(), paths.end()), paths.end());

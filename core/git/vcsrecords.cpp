@@ -4,8 +4,10 @@
 #include "uniquefd.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Varnolt {
 
@@ -22,6 +24,62 @@ bool isVersionControlRecord(std::string_view name) {
     };
     return name.size() >= 3 && (name[0] == '.' || name[0] == '_') &&
            std::any_of(std::begin(kNames), std::end(kNames), sameIgnoringCase);
+}
+
+namespace {
+struct RecordsName {
+    const char* name;
+    VersionSystem system;
+};
+// Each system's records as it names them; Fossil's check-out database has
+// two names.
+constexpr RecordsName kRecordsNames[] = {
+    {".git", VersionSystem::Git},          {".hg", VersionSystem::Mercurial},
+    {".svn", VersionSystem::Subversion},   {".fslckout", VersionSystem::Fossil},
+    {"_FOSSIL_", VersionSystem::Fossil},   {".jj", VersionSystem::Jujutsu},
+    {".sl", VersionSystem::Sapling},       {".bzr", VersionSystem::Bazaar},
+    {"_darcs", VersionSystem::Darcs},      {".pijul", VersionSystem::Pijul}};
+} // namespace
+
+const char* versionSystemName(VersionSystem system) {
+    switch (system) {
+    case VersionSystem::Git:
+        return "Git";
+    case VersionSystem::Mercurial:
+        return "Mercurial";
+    case VersionSystem::Subversion:
+        return "Subversion";
+    case VersionSystem::Fossil:
+        return "Fossil";
+    case VersionSystem::Jujutsu:
+        return "Jujutsu";
+    case VersionSystem::Sapling:
+        return "Sapling";
+    case VersionSystem::Bazaar:
+        return "Bazaar";
+    case VersionSystem::Darcs:
+        return "Darcs";
+    case VersionSystem::Pijul:
+        return "Pijul";
+    }
+    return "";
+}
+
+std::vector<VersionSystem> systemsIn(int fd) {
+    std::vector<VersionSystem> out;
+    for (const RecordsName& records : kRecordsNames)
+        if (::faccessat(fd, records.name, F_OK, AT_SYMLINK_NOFOLLOW) == 0 &&
+            std::find(out.begin(), out.end(), records.system) == out.end())
+            out.push_back(records.system);
+    return out;
+}
+
+bool holdsRecords(int fd, std::string_view name) {
+    const UniqueFd dir(::openat(fd, std::string(name).c_str(),
+                                O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!dir.isValid())
+        return errno != ENOENT && errno != ENOTDIR && errno != ELOOP;
+    return !systemsIn(dir.get()).empty();
 }
 
 bool isGitName(std::string_view name) {

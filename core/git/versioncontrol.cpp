@@ -3,6 +3,7 @@
 
 #include "errors.h"
 #include "filesystem.h"
+#include "git/othertrees.h"
 #include "logging.h"
 
 #include <algorithm>
@@ -134,19 +135,33 @@ bool holdsGit(int fd, std::string_view name) {
     return ::faccessat(fd, path.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+// The records the directory name (in the directory open on fd) holds, as
+// a path below it (".git", ".hg"), and whose they are; "" when it holds
+// none that can be seen.
+KeptBy recordsIn(int fd, std::string_view name) {
+    const UniqueFd dir(
+        ::openat(fd, std::string(name).c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const std::vector<VersionSystem> systems =
+        dir.isValid() ? systemsIn(dir.get()) : std::vector<VersionSystem>();
+    if (systems.empty())
+        return {};
+    return {OtherTree::recordsName(systems.front(), std::string()), systems.front()};
+}
+
 } // namespace
 
-// One repository whose work tree holds a directory.
+// One work tree that holds a directory: a Git repository's, or another
+// system's.
 struct VersionControl::Scope {
-    std::shared_ptr<const GitRepository> repo;
+    std::shared_ptr<const TrackedTree> repo;
     std::string path;            // the directory, relative to the work tree ("" for its top)
     TrackedPaths::Range tracked; // what the index tracks below it
 };
 
 struct VersionControl::GitPlace final : WalkJudge::Place {
-    // The repositories that hold the directory and track something in it,
-    // outermost first; with "owned", the last is the one it lies in (kept
-    // even when it tracks nothing here: its ignore rules apply).
+    // The work trees that hold the directory and track something in it,
+    // outermost first; with "owned", the last is the Git repository it lies
+    // in (kept even when it tracks nothing here: its ignore rules apply).
     std::vector<Scope> scopes;
     bool owned = false;
     // A repository that holds the directory cannot be read (or, listing
@@ -160,6 +175,14 @@ struct VersionControl::GitPlace final : WalkJudge::Place {
     std::string dir;
 
     const Scope& owner() const { return scopes.back(); }
+    const GitRepository& ownerRepository() const {
+        return static_cast<const GitRepository&>(*owner().repo);
+    }
+    // Another system's work tree holds the directory too: it goes in
+    // before the owner, which stays last.
+    void addOther(Scope scope) {
+        scopes.insert(owned ? scopes.end() - 1 : scopes.end(), std::move(scope));
+    }
 };
 
 VersionControl::VersionControl(std::string startDir, Mode mode, const std::atomic<bool>* cancel)
@@ -173,7 +196,7 @@ VersionControl::VersionControl(std::string startDir, Mode mode, const std::atomi
     if (!cwd.empty() && reachedCwd != cwd && m_startDir.compare(0, cwd.size(), cwd) == 0 &&
         (m_startDir.size() == cwd.size() || m_startDir[cwd.size()] == '/'))
         m_reachedStart = reachedCwd + m_startDir.substr(cwd.size());
-    GitProblem problem;
+    RecordsProblem problem;
     m_environment = GitRepository::fromEnvironment(openOptions(std::string()), problem);
     // GIT_DIR names a repository that cannot be read: what it keeps, and
     // where, is not known.
@@ -182,13 +205,14 @@ VersionControl::VersionControl(std::string startDir, Mode mode, const std::atomi
         recordProblem(m_gitEnvironment.gitDir, problem);
 }
 
-void VersionControl::recordProblem(const std::string& path, const GitProblem& problem) {
+void VersionControl::recordProblem(const std::string& path, const RecordsProblem& problem) {
     std::lock_guard<std::mutex> lock(m_mutex);
     for (const auto& known : m_problems)
-        if (known.first == path)
+        if (known.first == path && known.second.system == problem.system)
             return;
     m_problems.emplace_back(path, problem);
-    qCInfo(lcGit).noquote() << "cannot read the repository at" << QString::fromStdString(path)
+    qCInfo(lcGit).noquote() << "cannot read" << versionSystemName(problem.system) << "at"
+                            << QString::fromStdString(path)
                             << "-" << QString::fromStdString(errorReason(problem.error))
                             << QString::fromStdString(problem.detail)
                             << (problem.ignoreRules ? "(its ignore rules)" : "");
@@ -205,7 +229,7 @@ GitRepository::Options VersionControl::openOptions(const std::string& reached) c
 
 std::shared_ptr<const GitRepository>
 VersionControl::repositoryAt(const std::string& top, const std::string& reached, bool& unreadable) {
-    GitProblem problem;
+    RecordsProblem problem;
     auto repo = GitRepository::openTop(top, openOptions(reached), problem);
     unreadable = bool(problem);
     if (repo)
@@ -238,7 +262,7 @@ std::error_code VersionControl::addRules(GitPlace& place, int fd, const std::str
     if (const std::error_code error = readIgnoreFile(fd, ".gitignore", false, text))
         return error;
     if (!withRules(place.rules, text, rel))
-        return Errc::GitFormatUnknown;
+        return Errc::FormatUnknown;
     return {};
 }
 
@@ -292,9 +316,22 @@ std::shared_ptr<const VersionControl::GitPlace> VersionControl::startPlace(int d
                      [](const Scope& a, const Scope& b) {
                          return a.repo->workTree().size() < b.repo->workTree().size();
                      });
+    place->owned = !place->scopes.empty();
+    // The other systems' work trees above: they keep what they track, and
+    // Git's rules stay those of the directory.
+    std::error_code otherHidden;
+    for (const auto& [top, system] : OtherTree::topsAbove(m_realStart, otherHidden)) {
+        auto tree = otherTreeAt(top, system);
+        place->unknown = place->unknown || !tree;
+        if (tree && tree->holds(m_realStart, rel))
+            place->addOther({std::move(tree), rel, {}});
+    }
+    if (otherHidden) {
+        recordProblem(m_realStart, {otherHidden, {}});
+        place->unknown = true;
+    }
     for (Scope& scope : place->scopes)
         scope.tracked = scope.repo->tracked().below(scope.path);
-    place->owned = !place->scopes.empty();
     if (m_mode == Mode::SpareTracked || !place->owned || place->unknown)
         return place;
 
@@ -302,7 +339,7 @@ std::shared_ptr<const VersionControl::GitPlace> VersionControl::startPlace(int d
     // and whether one of them is ignored already.
     const Scope& owner = place->owner();
     const std::string& top = owner.repo->workTree();
-    place->rules = owner.repo->ignoreRoot();
+    place->rules = static_cast<const GitRepository&>(*owner.repo).ignoreRoot();
     std::vector<std::string> names;
     for (size_t from = 0; from < owner.path.size();) {
         const size_t slash = std::min(owner.path.find('/', from), owner.path.size());
@@ -336,7 +373,7 @@ std::shared_ptr<const VersionControl::GitPlace> VersionControl::startPlace(int d
 }
 
 std::shared_ptr<const WalkJudge::Place>
-VersionControl::enter(const Place* parentPlace, std::string_view dir, int fd, bool hasGit) {
+VersionControl::enter(const Place* parentPlace, std::string_view dir, int fd, bool hasRecords) {
     if (!parentPlace)
         return startPlace(fd);
     const auto& parent = static_cast<const GitPlace&>(*parentPlace);
@@ -367,9 +404,15 @@ VersionControl::enter(const Place* parentPlace, std::string_view dir, int fd, bo
             parent.ignored || parent.rules->ignores(place->owner().path, name, true, m_cancel);
         place->rules = parent.rules;
     }
+    // Which records are here: a ".git" of any kind (in any letter case, as
+    // a file system that ignores case finds it), another system's.
+    const bool hasGit = hasRecords && ::faccessat(fd, ".git", F_OK, AT_SYMLINK_NOFOLLOW) == 0;
+    const std::vector<VersionSystem> others =
+        hasRecords ? OtherTree::systemsAt(fd, hasGit) : std::vector<VersionSystem>();
     // Where the directory really is: needed only at the top of a work tree.
-    const std::string realDir =
-        (hasGit || m_environment) && !m_realStart.empty() ? below(m_realStart, dir) : std::string();
+    const std::string realDir = (hasRecords || m_environment) && !m_realStart.empty()
+                                    ? below(m_realStart, dir)
+                                    : std::string();
     // The top of a work tree of its own: its repository comes in too, and
     // decides what is ignored here.
     bool newOwner = false;
@@ -392,7 +435,23 @@ VersionControl::enter(const Place* parentPlace, std::string_view dir, int fd, bo
         place->owned = true;
         place->ignored = false;
         if (listing)
-            place->rules = place->owner().repo->ignoreRoot();
+            place->rules = place->ownerRepository().ignoreRoot();
+    }
+    // The top of another system's work tree; where it is not known, nothing
+    // below is decided.
+    for (const VersionSystem system : others) {
+        if (realDir.empty()) {
+            place->unknown = true;
+            break;
+        }
+        auto tree = otherTreeAt(realDir, system);
+        if (!tree) {
+            place->unknown = true;
+            continue;
+        }
+        Scope scope{std::move(tree), std::string(), {}};
+        scope.tracked = scope.repo->tracked().below("");
+        place->addOther(std::move(scope));
     }
     if (!listing || !place->owned || place->unknown)
         return place;
@@ -439,7 +498,7 @@ WalkJudge::DirVerdict VersionControl::directory(const Place& folder, int fd, std
     // Whether anything in the directory is kept: a file a repository
     // tracks, a repository of its own.
     const auto keepsSomething = [&] {
-        if (holdsGit(fd, name))
+        if (holdsRecords(fd, name))
             return true;
         if (here.aboveEnvironment) {
             const std::string child = joined(here.dir, name);
@@ -483,33 +542,52 @@ WalkJudge::DirVerdict VersionControl::directory(const Place& folder, int fd, std
     return whole ? DirVerdict::ListWhole : DirVerdict::Enter;
 }
 
-std::string VersionControl::keptIn(const Place& folder, int fd, std::string_view dir,
-                                   std::string_view name) {
+KeptBy VersionControl::keptIn(const Place& folder, int fd, std::string_view dir,
+                              std::string_view name, bool directory) {
     const auto& here = static_cast<const GitPlace&>(folder);
+    if (!directory) {
+        for (const Scope& s : here.scopes)
+            if (s.repo->tracked().tracksIn(s.tracked, name))
+                return {std::string(), s.repo->system()};
+        return {};
+    }
     const std::string child = joined(std::string(dir), name);
     const auto whole = [&](const std::string& rel) {
         return m_realStart.empty() ? rel
                                    : (m_realStart == "/" ? std::string() : m_realStart) + '/' + rel;
     };
-    if (holdsGit(fd, name))
-        return whole(child + "/.git");
+    if (KeptBy records = recordsIn(fd, name); !records.path.empty())
+        return {whole(child + '/' + records.path), records.system};
     if (here.aboveEnvironment &&
         (m_environmentBelow == child ||
          m_environmentBelow.compare(0, child.size() + 1, child + "/") == 0))
-        return whole(m_environmentBelow);
+        return {whole(m_environmentBelow), VersionSystem::Git};
     for (const Scope& s : here.scopes) {
         const TrackedPaths& t = s.repo->tracked();
         const std::string path = joined(s.path, name);
         const std::string top = s.repo->workTree() == "/" ? std::string() : s.repo->workTree();
         if (t.tracksIn(s.tracked, name))
-            return std::string(top).append(1, '/').append(path);
+            return {std::string(top).append(1, '/').append(path), s.repo->system()};
         const TrackedPaths::Range below = t.below(path, s.tracked);
         if (TrackedPaths::holds(below)) {
             const std::string first = t.firstOf(below);
-            return top + '/' + (first.empty() ? path : first);
+            return {top + '/' + (first.empty() ? path : first), s.repo->system()};
         }
     }
-    return std::string();
+    return {};
+}
+
+std::shared_ptr<const TrackedTree> VersionControl::otherTreeAt(const std::string& top,
+                                                               VersionSystem system) {
+    RecordsProblem problem;
+    auto tree = OtherTree::open(system, top, problem);
+    if (tree)
+        qCDebug(lcGit).noquote() << versionSystemName(system) << "work tree"
+                                 << QString::fromStdString(top) << "tracks"
+                                 << tree->tracked().size() << "paths";
+    else
+        recordProblem(top, problem);
+    return tree;
 }
 
 // Sparing keeps a directory whose inside another repository tracks; a
@@ -522,7 +600,7 @@ WalkJudge::DirVerdict VersionControl::holdsRepository(const Place& folder, std::
     return here.unknown ? DirVerdict::Skip : DirVerdict::Enter;
 }
 
-std::vector<std::pair<std::string, GitProblem>> VersionControl::problems() const {
+std::vector<std::pair<std::string, RecordsProblem>> VersionControl::problems() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_problems;
 }

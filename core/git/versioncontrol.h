@@ -69,17 +69,17 @@ public:
 
     bool listsByItself() const override { return m_mode == Mode::ListIgnored; }
     std::shared_ptr<const Place> enter(const Place* parent, std::string_view dir, int fd,
-                                       bool hasGit) override;
+                                       bool hasRecords) override;
     FileVerdict file(const Place& here, std::string_view name, bool matched) override;
     DirVerdict directory(const Place& here, int fd, std::string_view name, bool matched) override;
     DirVerdict holdsRepository(const Place& here, std::string_view name) override;
-    std::string keptIn(const Place& here, int fd, std::string_view dir,
-                       std::string_view name) override;
+    KeptBy keptIn(const Place& here, int fd, std::string_view dir, std::string_view name,
+                  bool directory) override;
 
     // After the walk: the repositories that could not be read (and the
     // folders whose ignore rules could not be), each once, by path; and
     // whether any directory searched lay in a work tree.
-    std::vector<std::pair<std::string, GitProblem>> problems() const;
+    std::vector<std::pair<std::string, RecordsProblem>> problems() const;
     bool foundRepository() const;
     // The repositories met that are checked out elsewhere and may keep
     // what the walk listed before it met them.
@@ -94,7 +94,10 @@ private:
     std::shared_ptr<const GitRepository> repositoryAt(const std::string& top,
                                                       const std::string& reached, bool& unreadable);
     GitRepository::Options openOptions(const std::string& reached) const;
-    void recordProblem(const std::string& path, const GitProblem& problem);
+    void recordProblem(const std::string& path, const RecordsProblem& problem);
+    // Another system's work tree whose top is top (absolute, resolved);
+    // nullptr, with the problem recorded, when it cannot be read.
+    std::shared_ptr<const TrackedTree> otherTreeAt(const std::string& top, VersionSystem system);
     std::shared_ptr<const GitPlace> startPlace(int fd);
     // Puts the directory's own .gitignore (the directory open on fd, rel
     // below the owner's top) on top of place's rules; why it cannot be read.
@@ -118,7 +121,7 @@ private:
     // Its work tree's path below the start directory, when it lies below.
     std::string m_environmentBelow;
     mutable std::mutex m_mutex;
-    std::vector<std::pair<std::string, GitProblem>> m_problems;
+    std::vector<std::pair<std::string, RecordsProblem>> m_problems;
     std::vector<WorkTreesElsewhere::Repository> m_elsewhere;
     bool m_found = false;
 };

@@ -149,7 +149,7 @@ public:
             m_run.m_stepHook();
     }
     void spared(int, std::string_view dir, std::string_view name, bool directory,
-                std::string_view keptBy) override {
+                const KeptBy& keptBy) override {
         std::string path = m_root;
         if (!dir.empty())
             path.append(dir).push_back('/');
@@ -159,7 +159,8 @@ public:
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_spared.push_back({QByteArray::fromStdString(path),
-                                QByteArray(keptBy.data(), qsizetype(keptBy.size()))});
+                                QByteArray::fromStdString(keptBy.path), std::nullopt,
+                                keptBy.system});
         }
         m_run.m_spared.fetch_add(1, std::memory_order_relaxed);
     }
@@ -254,8 +255,8 @@ std::error_code BuildRun::search(SearchOutcome& outcome) {
     error = walker.run(sink, m_stop);
     if (git) {
         for (const auto& [path, problem] : git->problems())
-            outcome.gitProblems.emplace_back(QByteArray::fromStdString(path), problem);
-        std::sort(outcome.gitProblems.begin(), outcome.gitProblems.end(),
+            outcome.recordsProblems.emplace_back(QByteArray::fromStdString(path), problem);
+        std::sort(outcome.recordsProblems.begin(), outcome.recordsProblems.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
         outcome.outsideGit = m_request.listIgnored && !git->foundRepository();
         WorkTreesElsewhere elsewhere = git->elsewhere();

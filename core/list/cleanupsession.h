@@ -136,8 +136,8 @@ public:
     }
     // The Git repositories the last search could not read, by path: nothing
     // in them was listed.
-    const std::vector<std::pair<QByteArray, GitProblem>>& gitProblems() const {
-        return m_search.gitProblems;
+    const std::vector<std::pair<QByteArray, RecordsProblem>>& recordsProblems() const {
+        return m_search.recordsProblems;
     }
     // The last search listed what Git ignores, and no folder it searched
     // was in a Git work tree.

@@ -97,6 +97,8 @@ struct SparedEntry {
     QByteArray path;
     QByteArray keptBy;
     std::optional<CMakeBuildFolder::Verdict> cmake = std::nullopt;
+    // Whose records keep it.
+    VersionSystem system = VersionSystem::Git;
 };
 
 // How a search ended.
@@ -126,7 +128,7 @@ struct SearchOutcome {
     std::vector<SparedEntry> sparedEntries;
     // By path, whatever order the walk's threads met them in.
     std::vector<UnreadableFolder> unreadable;
-    std::vector<std::pair<QByteArray, GitProblem>> gitProblems;
+    std::vector<std::pair<QByteArray, RecordsProblem>> recordsProblems;
     // What Git ignores was asked for, and no folder searched was in a work
     // tree.
     bool outsideGit = false;

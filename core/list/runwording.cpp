@@ -5,6 +5,7 @@
 #include "deletion/filedeleter.h"
 #include "displayname.h"
 #include "errors.h"
+#include "git/vcsrecords.h"
 #include "texts.h"
 
 #include <QDateTime>
@@ -46,8 +47,8 @@ QString pathsWithReasons(QString heading, const std::vector<Entry>& entries, Rea
     return heading;
 }
 
-// Why a Git repository could not be read, in a few words.
-std::string gitProblemReason(std::error_code error) {
+// Why version control's records could not be read, in a few words.
+std::string recordsProblemReason(std::error_code error) {
     if (const auto words = ownWords(
             error,
             {{EACCES, QT_TRANSLATE_NOOP("Texts", "you have no permission to read it")},
@@ -105,9 +106,9 @@ QString sparedText(int tracked, int undecided, int notBuildFolders) {
     if (undecided == 0)
         byGit = Texts::tr("Spared: %1 tracked").arg(trackedText);
     else if (tracked == 0)
-        byGit = Texts::tr("Spared: %1 that Git could not tell about").arg(undecidedText);
+        byGit = Texts::tr("Spared: %1 that version control could not tell about").arg(undecidedText);
     else
-        byGit = Texts::tr("Spared: %1 tracked, %2 that Git could not tell about")
+        byGit = Texts::tr("Spared: %1 tracked, %2 that version control could not tell about")
                     .arg(trackedText, undecidedText);
     if (notBuildFolders == 0)
         return byGit;
@@ -159,27 +160,34 @@ QString notBuildFolderText(const CMakeBuildFolder::Verdict& why) {
 QString sparedReasonText(const SparedEntry& entry) {
     if (entry.cmake)
         return notBuildFolderText(*entry.cmake);
-    // What kept a folder is a file Git tracks inside it, or a ".git": its
-    // own (a repository's work tree) or one further in.
-    if (entry.keptBy == entry.path + ".git")
-        return Texts::tr("it is a Git repository");
-    if (entry.keptBy.endsWith("/.git"))
-        return Texts::tr("it holds the Git repository %1")
-            .arg(displayName(entry.keptBy.chopped(5)));
+    // What kept a folder is a file version control tracks inside it, or
+    // its records (".git", ".hg"): its own (a work tree) or ones further in.
+    const QString system = QString::fromLatin1(versionSystemName(entry.system));
+    if (!entry.keptBy.isEmpty() && entry.keptBy.startsWith(entry.path) &&
+        isVersionControlRecord(entry.keptBy.mid(entry.path.size()).toStdString()))
+        return Texts::tr("it is a %1 work tree", "it is a Mercurial work tree").arg(system);
+    if (const qsizetype slash = entry.keptBy.lastIndexOf('/');
+        slash > 0 && isVersionControlRecord(entry.keptBy.mid(slash + 1).toStdString()))
+        return Texts::tr("it holds the %1 work tree %2", "it holds the Git work tree /p/lib")
+            .arg(system, displayName(entry.keptBy.left(slash)));
     if (!entry.keptBy.isEmpty())
-        return Texts::tr("Git tracks %1").arg(displayName(entry.keptBy));
-    return entry.path.endsWith('/') ? Texts::tr("it holds a Git repository")
-                                    : Texts::tr("Git tracks it");
+        return Texts::tr("%1 tracks %2", "Git tracks /p/a.bak").arg(system, displayName(entry.keptBy));
+    return entry.path.endsWith('/') ? Texts::tr("it holds a repository")
+                                    : Texts::tr("%1 tracks it", "Git tracks it").arg(system);
 }
 
 QString sparedEntryText(const SparedEntry& entry) {
     return Texts::tr("spared %1: %2").arg(displayName(entry.path), sparedReasonText(entry));
 }
 
-QString gitProblemText(const QByteArray& path, const GitProblem& problem) {
-    QString why = QString::fromStdString(gitProblemReason(problem.error));
+QString recordsProblemText(const QByteArray& path, const RecordsProblem& problem) {
+    QString why = QString::fromStdString(recordsProblemReason(problem.error));
     if (!problem.detail.empty())
         why += QStringLiteral(" (") + QString::fromStdString(problem.detail) + QLatin1Char(')');
+    if (problem.system != VersionSystem::Git)
+        return Texts::tr("Could not read the %1 work tree at %2: %3. Nothing in it is listed.",
+                         "Could not read the Mercurial work tree at /p: ...")
+            .arg(QString::fromLatin1(versionSystemName(problem.system)), displayName(path), why);
     return (problem.ignoreRules
                 ? Texts::tr("Could not read Git's ignore rules in %1: %2. Nothing in it is listed.")
                 : Texts::tr(
@@ -187,11 +195,32 @@ QString gitProblemText(const QByteArray& path, const GitProblem& problem) {
         .arg(displayName(path), why);
 }
 
-QString gitProblemsSummaryText(size_t folders) {
-    const QString n = QLocale().toString(qulonglong(folders));
-    return folders == 1
-               ? Texts::tr("Git could not be read in %1 folder: nothing in it is listed").arg(n)
-               : Texts::tr("Git could not be read in %1 folders: nothing in them is listed").arg(n);
+QString recordsProblemsSummaryText(
+    const std::vector<std::pair<QByteArray, RecordsProblem>>& problems) {
+    // One part per system, in the order they were met.
+    std::vector<std::pair<VersionSystem, size_t>> counts;
+    for (const auto& problem : problems) {
+        const VersionSystem system = problem.second.system;
+        const auto known = std::find_if(counts.begin(), counts.end(),
+                                        [system](const auto& c) { return c.first == system; });
+        if (known == counts.end())
+            counts.emplace_back(system, 1);
+        else
+            ++known->second;
+    }
+    QStringList parts;
+    for (const auto& [system, folders] : counts) {
+        const QString name = QString::fromLatin1(versionSystemName(system)),
+                      n = QLocale().toString(qulonglong(folders));
+        parts << (folders == 1
+                      ? Texts::tr("%1 could not be read in %2 folder: nothing in it is listed",
+                                  "Mercurial could not be read in 1 folder")
+                            .arg(name, n)
+                      : Texts::tr("%1 could not be read in %2 folders: nothing in them is listed",
+                                  "Git could not be read in 2 folders")
+                            .arg(name, n));
+    }
+    return parts.join(QStringLiteral("; "));
 }
 
 QString outsideGitText() {
@@ -219,10 +248,10 @@ QString deleteSummaryText(bool toTrash, const DeleteSummary& summary) {
                             .arg(deleted, failed, bytes)
                       : Texts::tr("%1 deleted, %2 failed, %3 freed").arg(deleted, failed, bytes);
     if (summary.keptTracked > 0)
-        out = Texts::tr("%1; %2 kept (tracked by Git since the list was built)")
+        out = Texts::tr("%1; %2 kept (tracked by version control since the list was built)")
                   .arg(out, QString::number(summary.keptTracked));
     if (summary.keptUndecided > 0)
-        out = Texts::tr("%1; %2 kept: Git could not tell")
+        out = Texts::tr("%1; %2 kept: version control could not tell")
                   .arg(out, QString::number(summary.keptUndecided));
     if (summary.keptChanged > 0)
         out = Texts::tr("%1; %2 kept (changed since the list was built)")

@@ -47,7 +47,7 @@ QString confirmFileText(bool toTrash, const QByteArray& path, std::int64_t bytes
 QString brakeText(bool toTrash, const ListTally& tally, const ListFacts& facts);
 // Why an entry was kept just before it went (KeptEntry), for a list built
 // as facts say: "changed since the list was built", "newer than 30 days
-// now", "tracked by Git now"; and the same after the entry's path.
+// now", "tracked by version control now"; and the same after the entry's path.
 QString keptReasonText(std::error_code reason, const ListFacts& facts);
 QString keptEntryText(const KeptEntry& entry, const ListFacts& facts);
 QString failureText(bool toTrash, const QByteArray& path, std::error_code error);
@@ -64,25 +64,28 @@ std::string folderReadFailureReason(std::error_code error);
 // failure the program did not expect, with what it said of itself).
 QString searchFailedText(std::error_code error, const std::string& detail = std::string());
 // "Spared: 3 tracked", the counters row's note; with undecided, the matches
-// kept because Git could not tell, and with notBuildFolders, the folders
+// kept because version control could not tell, and with notBuildFolders, the folders
 // named by their CMakeCache.txt that may hold sources ("Spared: 1 tracked,
 // 2 folders that may hold sources").
 QString sparedText(int tracked, int undecided = 0, int notBuildFolders = 0);
 // Why a folder named by its CMakeCache.txt was kept: "CMake was configured
 // here from /p, but main.c was there before".
 QString notBuildFolderText(const CMakeBuildFolder::Verdict& why);
-// Why one entry was spared: "Git tracks /a/b/x.js", "it holds a Git
-// repository", "it is a Git repository", "Git tracks it", or what
+// Why one entry was spared: "Git tracks /a/b/x.js", "it holds the
+// Mercurial work tree /a/lib", "it is a Git work tree", "Subversion tracks
+// it", "it holds a repository", or what
 // notBuildFolderText says.
 QString sparedReasonText(const SparedEntry& entry);
 // The same with the entry: "spared /a/node_modules/: Git tracks
 // /a/node_modules/x.js".
 QString sparedEntryText(const SparedEntry& entry);
-// A Git repository that cannot be read (or a folder whose ignore rules
+// A work tree whose records cannot be read (or a folder whose Git ignore rules
 // cannot be), found at path: one line, saying that nothing in it is listed.
-QString gitProblemText(const QByteArray& path, const GitProblem& problem);
-// "Git could not be read in 2 folders: nothing in them is listed".
-QString gitProblemsSummaryText(size_t folders);
+QString recordsProblemText(const QByteArray& path, const RecordsProblem& problem);
+// "Git could not be read in 2 folders: nothing in them is listed", a part
+// for each system whose records could not be read.
+QString recordsProblemsSummaryText(
+    const std::vector<std::pair<QByteArray, RecordsProblem>>& problems);
 // The line under a list of what Git ignores built outside any work tree.
 QString outsideGitText();
 // What a run did, in one line: "3 deleted, 1 kept (no .pas), 0 failed,

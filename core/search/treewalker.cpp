@@ -350,7 +350,7 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
                 else if (v == WalkJudge::DirVerdict::Undecided)
                     sink.undecided(lane);
                 else
-                    sink.spared(lane, parentOf(rel), name, true, std::string_view());
+                    sink.spared(lane, parentOf(rel), name, true, KeptBy{});
             }
             sink.step();
             cancelled = cancel.load(std::memory_order_relaxed);
@@ -402,7 +402,8 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
                 enter = false;
                 break;
             case WalkJudge::DirVerdict::Spared:
-                sink.spared(lane, hereDir, name, true, judge->keptIn(*here, fd, hereDir, name));
+                sink.spared(lane, hereDir, name, true,
+                            judge->keptIn(*here, fd, hereDir, name, true));
                 whole = enter = false;
                 break;
             case WalkJudge::DirVerdict::Undecided:
@@ -467,14 +468,15 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
                 siblings.clear();
                 files.clear();
                 contents.clear();
-                bool hasGit = false;
+                bool hasRecords = false;
                 std::int64_t names = 0;
                 // A file: listed as the masks, and the judge, say.
                 const auto consider = [&](std::string_view name, bool matched) {
                     if (judge) {
                         const WalkJudge::FileVerdict v = judge->file(*place, name, matched);
                         if (v == WalkJudge::FileVerdict::Spared)
-                            sink.spared(lane, dir, name, false, std::string_view());
+                            sink.spared(lane, dir, name, false,
+                                        judge->keptIn(*place, fd, dir, name, false));
                         else if (v == WalkJudge::FileVerdict::Undecided)
                             sink.undecided(lane);
                         if (v != WalkJudge::FileVerdict::Listed)
@@ -494,12 +496,13 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
                 };
                 GitFolderSigns signs;
                 error = forEachEntry(fd, [&](std::string_view name, EntryKind kind) {
-                    // A ".git" of any kind makes this the top of a work
-                    // tree, or of one that cannot be read (in any letter
-                    // case: a file system that ignores case finds it so).
-                    hasGit = hasGit || isGitName(name);
+                    // Version control's records (a ".git" of any kind, a
+                    // ".hg", ...) make this the top of a work tree, or of
+                    // one that cannot be read.
+                    const bool records = isVersionControlRecord(name);
+                    hasRecords = hasRecords || records;
                     projectHere = projectHere || isProjectFile(name);
-                    names += !isVersionControlRecord(name);
+                    names += !records;
                     signs.note(name, kind == EntryKind::Directory, kind == EntryKind::Symlink);
                     if (kind == EntryKind::Directory) {
                         candidates.emplace_back(name);
@@ -545,7 +548,7 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
                     files.clear();
                     candidates.clear();
                 } else if (judge && !isFatal(error)) {
-                    place = judge->enter(item.parent.get(), dir, fd, hasGit);
+                    place = judge->enter(item.parent.get(), dir, fd, hasRecords);
                 }
                 if (!judge || place)
                     for (const std::string& name : files)

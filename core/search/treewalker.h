@@ -66,6 +66,14 @@ struct FileFacts {
 // time; lane (0 to threads - 1) tells which thread calls, one call at a
 // time per lane. Dir is relative to the start directory ("" for itself,
 // no leading or trailing "/").
+// What keeps an entry the walk leaves out: the system whose records keep
+// it, and what it tracks inside a directory (a whole path; "" for a file
+// kept itself, or where that cannot be told).
+struct KeptBy {
+    std::string path;
+    VersionSystem system = VersionSystem::Git;
+};
+
 class WalkSink {
 public:
     virtual ~WalkSink() = default;
@@ -84,11 +92,11 @@ public:
     virtual void step() {}
     // A match (name in dir; a directory when directory is set) left out
     // because version control keeps it: the judge's verdict, or a directory
-    // with a repository inside. keptBy is what is kept: a whole path inside
-    // it, or empty for a file kept itself and a directory holding a
+    // with a repository inside. keptBy.path is what is kept: a whole path
+    // inside it, or empty for a file kept itself and a directory holding a
     // repository.
     virtual void spared(int lane, std::string_view dir, std::string_view name, bool directory,
-                        std::string_view keptBy) {
+                        const KeptBy& keptBy) {
         (void)lane, (void)dir, (void)name, (void)directory, (void)keptBy;
     }
     // A match left out because the judge cannot tell whether version
@@ -134,9 +142,10 @@ public:
     virtual bool listsByItself() const = 0;
     // dir (relative to the start directory, "" for it) is about to be read
     // from fd; parent is the place of the directory above it (nullptr for
-    // the start directory); hasGit tells whether it holds a ".git".
+    // the start directory); hasRecords tells whether it holds version
+    // control's records (isVersionControlRecord).
     virtual std::shared_ptr<const Place> enter(const Place* parent, std::string_view dir, int fd,
-                                               bool hasGit) = 0;
+                                               bool hasRecords) = 0;
     // A file (or link) of the directory at here; matched: the masks match it.
     virtual FileVerdict file(const Place& here, std::string_view name, bool matched) = 0;
     // A directory in the directory at here (open on fd); matched: a
@@ -147,13 +156,14 @@ public:
     // control's records at any depth): what is then made of it (never
     // ListWhole). Without a judge it is spared.
     virtual DirVerdict holdsRepository(const Place& here, std::string_view name) = 0;
-    // What keeps the directory name (in the directory dir at here, open on
-    // fd) that the judge spared: a whole path of something inside it that
-    // is kept; empty when that cannot be told.
-    virtual std::string keptIn(const Place& here, int fd, std::string_view dir,
-                               std::string_view name) {
-        (void)here, (void)fd, (void)dir, (void)name;
-        return std::string();
+    // What keeps the entry name (in the directory dir at here, open on fd;
+    // a directory when directory is set) that the judge spared: whose
+    // records keep it and, for a directory, a whole path of something
+    // inside it that is kept (empty when that cannot be told).
+    virtual KeptBy keptIn(const Place& here, int fd, std::string_view dir, std::string_view name,
+                          bool directory) {
+        (void)here, (void)fd, (void)dir, (void)name, (void)directory;
+        return {};
     }
 };
 

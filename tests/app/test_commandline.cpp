@@ -1241,7 +1241,9 @@ TEST_F(CommandLine, VersionControlRecordsAreNeverTouched) {
                     const Result r =
                         run({"--delete", "--yes", spare ? "--spare-tracked" : "--no-spare-tracked",
                              "--type", QString::number(index), path("tree")});
-                    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+                    // The made-up Subversion and Bazaar records cannot be
+                    // read: where version control is asked, that is said.
+                    EXPECT_EQ(r.code, spare || !*m.mask ? 1 : 0) << r.err.toStdString();
                 }
                 EXPECT_EQ(TestSupport::exists(m_f.home.path("tree/.cache")), !m.goes);
                 EXPECT_TRUE(canary() == before);
@@ -1309,7 +1311,7 @@ TEST_F(CommandLine, ARepositoryThatCannotBeReadKeepsEverything) {
             << r.err.toStdString();
         if (!c.readable) {
             EXPECT_TRUE(r.err.contains("Nothing in it is listed.\n")) << r.err.toStdString();
-            EXPECT_TRUE(r.err.contains("Spared: 2 that Git could not tell about\n"))
+            EXPECT_TRUE(r.err.contains("Spared: 2 that version control could not tell about\n"))
                 << r.err.toStdString();
         }
     }
@@ -2339,9 +2341,9 @@ TEST_F(CommandLine, VerboseNamesWhatGitSparedAndWhy) {
     const std::string w = m_f.home.path("w/");
     std::string spared;
     for (const std::string& line :
-         std::vector<std::string>{"b.o: Git tracks it", "lib/node_modules/: it is a Git repository",
+         std::vector<std::string>{"b.o: Git tracks it", "lib/node_modules/: it is a Git work tree",
                                   "node_modules/: Git tracks " + w + "node_modules/x/index.js",
-                                  "sub/__pycache__/: it holds a Git repository"})
+                                  "sub/__pycache__/: it holds a repository"})
         spared += "varnolt: spared " + w + line + "\n";
     const QStringList masks = {"--mask", "*.o;node_modules/;__pycache__/", path("w")};
     const std::string filters = "varnolt: filters: *.o;node_modules/;__pycache__/; with "

@@ -506,7 +506,7 @@ TEST(CMakeFolders, WhyAFolderWasKeptIsSaid) {
               "Spared: 1 folder that may hold sources");
     EXPECT_EQ(
         sparedText(2, 1, 3),
-        "Spared: 2 tracked, 1 that Git could not tell about, 3 folders that may hold sources");
+        "Spared: 2 tracked, 1 that version control could not tell about, 3 folders that may hold sources");
     EXPECT_EQ(session.spared(), 0) << "Git spared nothing";
 }
 

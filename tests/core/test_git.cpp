@@ -57,7 +57,7 @@ public:
         listed.insert(path);
     }
     void unreadable(int, std::string_view, std::error_code) override {}
-    void spared(int, std::string_view, std::string_view, bool, std::string_view) override {
+    void spared(int, std::string_view, std::string_view, bool, const KeptBy&) override {
         ++sparedCount;
     }
     void undecided(int) override { ++undecidedCount; }
@@ -70,7 +70,7 @@ struct WalkResult {
     std::set<std::string> listed;
     int spared = 0;
     int undecided = 0;
-    std::vector<std::pair<std::string, GitProblem>> problems;
+    std::vector<std::pair<std::string, RecordsProblem>> problems;
     bool foundRepository = false;
 
     std::set<std::string> problemPaths() const {
@@ -301,7 +301,7 @@ TEST(GitConfig, ReadsAsGitReadsIt) {
                              "[includeIf \"gitdir:~/repo/\"]\n"
                              "\tpath = inc/home\n";
     GitConfig config;
-    GitProblem problem;
+    RecordsProblem problem;
     // "~/" is the home of the run's environment, not of the process's now.
     config.addText(text, t.path("config"), {"/x/repo/.git", "topic/a", "/x"}, problem);
     ASSERT_FALSE(problem) << problem.error.message() << " " << problem.detail;
@@ -320,14 +320,14 @@ TEST(GitConfig, ReadsAsGitReadsIt) {
                                      "[core]\n\tx = \"open\n", "[core]\n\tx = bad\\escape\n"};
     for (const char* m : malformed) {
         GitConfig c;
-        GitProblem p;
+        RecordsProblem p;
         c.addText(m, t.path("config"), {}, p);
-        EXPECT_EQ(p.error, Errc::GitFormatUnknown) << m;
+        EXPECT_EQ(p.error, Errc::FormatUnknown) << m;
     }
     // An include that is a FIFO is refused, never waited on.
     t.fifo("inc/fifo");
     GitConfig c;
-    GitProblem p;
+    RecordsProblem p;
     c.addText("[include]\n\tpath = inc/fifo\n", t.path("config"), {}, p);
     EXPECT_EQ(p.error, Errc::NotRegularFile);
 }
@@ -439,7 +439,7 @@ TEST(TrackedPaths, ReadsEveryFormAsGitDoes) {
         ASSERT_FALSE(listed.empty());
         TrackedPaths::Format format;
         format.hashSize = form.hashSize;
-        GitProblem problem;
+        RecordsProblem problem;
         const TrackedPaths read = TrackedPaths::read(repo.gitDir() + "/index", format, problem);
         ASSERT_FALSE(problem) << problem.error.message() << " " << problem.detail;
         EXPECT_EQ(read.size(), listed.size()) << "each path once, conflicts too";
@@ -468,7 +468,7 @@ TEST(TrackedPaths, LooksUpDirectories) {
     TempTree t;
     GitRepo repo(t.path("w"));
     fillIndex(repo);
-    GitProblem problem;
+    RecordsProblem problem;
     const TrackedPaths read = TrackedPaths::read(repo.gitDir() + "/index", {}, problem);
     ASSERT_FALSE(problem);
     const struct {
@@ -514,7 +514,7 @@ TEST(TrackedPaths, DamageIsNeverFewerPaths) {
         const std::string bytes = TestSupport::readAll(dir + "/index");
         TrackedPaths::Format format;
         format.hashSize = form.hashSize;
-        GitProblem problem;
+        RecordsProblem problem;
         const TrackedPaths whole = TrackedPaths::parse(bytes, format, problem, dir);
         ASSERT_FALSE(problem);
         const std::set<std::string> expected = gitListed(repo, false);
@@ -554,7 +554,7 @@ TEST(TrackedPaths, DamageIsNeverFewerPaths) {
     ASSERT_NE(at, std::string::npos);
     std::string flipped = bytes;
     flipped[at + 4] = 'N';
-    GitProblem problem;
+    RecordsProblem problem;
     TrackedPaths read = TrackedPaths::parse(flipped, {}, problem);
     EXPECT_EQ(problem.error, Errc::GitIndexChecksum);
     EXPECT_EQ(read.size(), 0u);
@@ -576,12 +576,12 @@ TEST(TrackedPaths, DamageIsNeverFewerPaths) {
     } damaged[] = {
         {"an optional extension", withChecksum(entries + extension("ZZZZ", "opt")), {}},
         {"an extension not known", withChecksum(entries + extension("abcd", "")),
-         Errc::GitFormatUnknown},
+         Errc::FormatUnknown},
         {"a split index whose shared index is elsewhere",
          withChecksum(entries + extension("link", std::string(20, 'x'))), Errc::GitIndexDamaged},
         {"no signature", resealed("DIRX" + bytes.substr(4)), Errc::GitIndexDamaged},
         {"a format not known", resealed(bytes.substr(0, 7) + char(5) + bytes.substr(8)),
-         Errc::GitFormatUnknown},
+         Errc::FormatUnknown},
         {"more entries than there are",
          resealed(bytes.substr(0, 8) + std::string("\0\0\1\0", 4) + bytes.substr(12)),
          Errc::GitIndexDamaged},
@@ -962,7 +962,7 @@ TEST(VersionControl, ARepositoryBeyondTheLongestPathKeepsWhatItTracks) {
     ASSERT_FALSE(session.buildList(request));
     EXPECT_EQ(session.filesListed(), 0);
     EXPECT_EQ(session.undecided(), 2);
-    EXPECT_EQ(session.gitProblems().size(), 1u);
+    EXPECT_EQ(session.recordsProblems().size(), 1u);
     // Listed without sparing, then deleted with it: asked again, kept.
     request.filters.spareTracked = false;
     ASSERT_FALSE(session.buildList(request));
@@ -1422,7 +1422,7 @@ TEST(VersionControl, DeleteAllAsksGitAgainBeforeEachEntry) {
             EXPECT_EQ(summary.keptUndecided, 3);
             EXPECT_TRUE(exists(t.path("w/a.bak")));
             EXPECT_EQ(deleteSummaryText(false, summary),
-                      "0 deleted, 0 failed, 0 bytes freed; 3 kept: Git could "
+                      "0 deleted, 0 failed, 0 bytes freed; 3 kept: version control could "
                       "not tell");
         } else {
             EXPECT_EQ(summary.deleted, 1);
@@ -1430,7 +1430,7 @@ TEST(VersionControl, DeleteAllAsksGitAgainBeforeEachEntry) {
             EXPECT_FALSE(exists(t.path("w/a.bak")));
             EXPECT_EQ(deleteSummaryText(false, summary),
                       "1 deleted, 0 failed, 1 byte freed; 2 kept (tracked by "
-                      "Git since the list was built)");
+                      "version control since the list was built)");
         }
     }
 }

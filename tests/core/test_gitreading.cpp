@@ -73,14 +73,14 @@ TEST(GitBudget, ARepositoryPastItsBudgetCannotBeRead) {
         SCOPED_TRACE(c.name);
         GitRepository::Options options;
         options.limits = c.limits;
-        GitProblem problem;
+        RecordsProblem problem;
         EXPECT_EQ(GitRepository::openTop(t.path("r"), options, problem), nullptr);
         EXPECT_EQ(problem.error, Errc::GitTooCostly) << problem.error.message();
     }
 
     // Within its budget the same repository reads.
     t.file("r/.git/config", "[core]\n\trepositoryformatversion = 0\n[include]\n\tpath = level3\n");
-    GitProblem problem;
+    RecordsProblem problem;
     EXPECT_NE(GitRepository::openTop(t.path("r"), {}, problem), nullptr);
     EXPECT_FALSE(problem) << problem.error.message();
 }
@@ -95,7 +95,7 @@ TEST(GitBudget, CancelStopsAReadingRepository) {
     GitRepository::Options options;
     options.cancel = &cancel;
     options.limits = GitLimits{std::int64_t(1) << 40, std::int64_t(1) << 50, std::int64_t(1) << 40};
-    GitProblem problem;
+    RecordsProblem problem;
     std::thread stopper([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         cancel = true;
@@ -169,7 +169,7 @@ TEST(TrackedPathsDeathTest, RunningOutOfMemoryIsAProblemNotTheEnd) {
                     mapped = std::atoll(line.c_str() + 7) * 1024;
             limit.rlim_cur = static_cast<rlim_t>(mapped + (20 << 20));
             ::setrlimit(RLIMIT_AS, &limit);
-            GitProblem problem;
+            RecordsProblem problem;
             const TrackedPaths paths = TrackedPaths::parse(bytes, {}, problem);
             std::_Exit(problem.error == std::errc::not_enough_memory ? 0
                        : paths.size() == 600000                      ? 2
@@ -240,7 +240,7 @@ TEST(GitReadersFuzz, TheConfigurationReaderEndsWithinItsBudget) {
         const std::string input = mutated(random, seeds[size_t(i) % seeds.size()], seeds);
         GitBudget budget(nullptr, GitLimits{16, 1 << 20, 1000});
         GitConfig config(&budget);
-        GitProblem problem;
+        RecordsProblem problem;
         config.addText(input, t.path("config"), {t.path("r/.git"), "topic/x", t.path("")}, problem);
         // Whatever it read, asking is safe and agrees with itself.
         const auto bare = config.boolean("core.bare");
@@ -279,7 +279,7 @@ TEST(GitReadersFuzz, TheIndexReaderNeverTakesDamageForAWholeIndex) {
                     .toStdString();
         }
         GitBudget budget(nullptr, GitLimits{4, 1 << 20, 1000});
-        GitProblem problem;
+        RecordsProblem problem;
         const TrackedPaths paths =
             TrackedPaths::parse(input, {}, problem, t.path("r/.git"), &budget);
         if (problem) {
@@ -310,7 +310,7 @@ TEST(GitReadersFuzz, TheIgnoreReaderEndsOnEveryRule) {
         IgnoreRules rules(input, "");
         if (rules.hasTooLongRule())
             continue;
-        const GitProblem spent = budget.spendEntries(
+        const RecordsProblem spent = budget.spendEntries(
             static_cast<std::int64_t>(std::count(input.begin(), input.end(), '\n')), "x");
         if (spent)
             continue;

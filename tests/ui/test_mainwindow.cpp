@@ -1108,7 +1108,7 @@ TEST(MainWindow, FilesUnderVersionControlAreSpared) {
         ASSERT_TRUE(TestSupport::waitIdle(w));
     }
     EXPECT_EQ(listed(w), QStringList());
-    EXPECT_EQ(w.findChild<QLabel*>("lblSpared")->text(), "Spared: 2 that Git could not tell about");
+    EXPECT_EQ(w.findChild<QLabel*>("lblSpared")->text(), "Spared: 2 that version control could not tell about");
     EXPECT_TRUE(f.boxes.shown.empty());
     EXPECT_EQ(ui(w).lblOutcome->text(),
               "<a href=\"#\">Git could not be read in 1 folder: nothing in it is listed</a>");
@@ -1141,11 +1141,11 @@ TEST(MainWindow, DeleteAllKeepsWhatGitTracksWhenTheOptionIsOn) {
     EXPECT_FALSE(TestSupport::exists(f.home.path("start/new.bak")));
     // The entry kept is named, a click away.
     EXPECT_EQ(ui(w).lblOutcome->text(),
-              "<a href=\"#\">1 deleted, 0 failed, 1 byte freed; 1 kept (tracked by Git since "
+              "<a href=\"#\">1 deleted, 0 failed, 1 byte freed; 1 kept (tracked by version control since "
               "the list was built)</a>");
     EXPECT_EQ(ui(w).lblOutcome->toolTip(),
               "kept " + QString::fromStdString(f.home.path("start/fixture.bak")) +
-                  ": tracked by Git now");
+                  ": tracked by version control now");
 }
 
 } // namespace

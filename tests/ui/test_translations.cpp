@@ -147,7 +147,7 @@ TEST(Translations, FailureReasonsSpeakTheUsersLanguage) {
     ASSERT_TRUE(german.loaded());
     using Varnolt::systemError;
     const auto gitText = [](std::error_code error) {
-        return Varnolt::gitProblemText("/src/p", Varnolt::GitProblem{error, {}, false})
+        return Varnolt::recordsProblemText("/src/p", Varnolt::RecordsProblem{error, {}, false})
             .toStdString();
     };
     struct Case {

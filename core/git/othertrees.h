@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The work trees of the systems besides Git. Mercurial's, Subversion's and
+// Fossil's are read from their own records (hgdirstate.h, svnworkingcopy.h,
+// fossilcheckout.h), never by running their programs. A Jujutsu repository
+// beside a ".git" keeps its work tree in Git's index and follows Git's
+// rules; any other Jujutsu work tree, and those of Sapling, Bazaar, Darcs
+// and Pijul, are not read here: what they keep is not known, and everything
+// below them is kept.
+
+#include "git/trackedtree.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Varnolt {
+
+class OtherTree final : public TrackedTree {
+public:
+    // The work tree of system whose records are in the folder top
+    // (absolute, resolved): nullptr, with problem set, when they cannot be
+    // read or are of a system not read here.
+    static std::shared_ptr<const OtherTree> open(VersionSystem system, const std::string& top,
+                                                 RecordsProblem& problem);
+    TrackedPaths readTracked(RecordsProblem& problem,
+                             const std::atomic<bool>* cancel) const override;
+
+    // The systems besides Git with a work tree whose top is the directory
+    // open on fd; hasGit: it holds a ".git" (a Jujutsu repository beside it
+    // is then Git's).
+    static std::vector<VersionSystem> systemsAt(int fd, bool hasGit);
+    // The folders from "/" down to dir (absolute, resolved) that are the top
+    // of such a work tree, outermost first, each with its system; unknown is
+    // set when one of them cannot be looked at.
+    static std::vector<std::pair<std::string, VersionSystem>> topsAbove(const std::string& dir,
+                                                                         std::error_code& unknown);
+    // The name of the records that make top a work tree of system (".hg").
+    static std::string recordsName(VersionSystem system, const std::string& top);
+
+private:
+    explicit OtherTree(VersionSystem system) : TrackedTree(system) {}
+    std::error_code readPaths(std::vector<std::string>& paths) const;
+};
+
+} // namespace Varnolt
