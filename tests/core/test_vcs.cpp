@@ -6,17 +6,26 @@
 #include "git/hgdirstate.h"
 #include "git/svnworkingcopy.h"
 #include "git/vcsrecords.h"
+#include "list/cleanupsession.h"
+#include "list/runwording.h"
+#include "support/gitrepo.h"
+#include "support/scriptedquestions.h"
 #include "support/temptree.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 using namespace Varnolt;
+using TestSupport::exists;
 using TestSupport::TempTree;
 
 namespace {
@@ -242,4 +251,270 @@ TEST(VersionControlRecords, EverySystemsNames) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(isVersionControlRecord(c.name), c.record) << c.name;
+}
+
+// ---- Sparing in the work trees of every system ------------------------------
+
+namespace {
+
+bool installed(const std::string& command) {
+    int status = 0;
+    runIn("/", command + " >/dev/null", status);
+    return status == 0;
+}
+
+// One system's work tree made by its own program in w: "keep.bak" and
+// "sub/deep.bak" committed, "added.bak" added since, "build/" (a folder a
+// mask lists whole) holding a committed file, and "stray.bak",
+// "sub/stray.bak" and "junk/" never added.
+struct SystemCase {
+    const char* name;
+    const char* probe; // the command that tells whether the program is there
+    // Makes the work tree w (inside t), with the files above in it.
+    std::function<bool(TempTree& t, const std::string& w)> make;
+    // What the program itself says it tracks, one path a line.
+    const char* tracked;
+    // Adds "later.bak" to what it tracks.
+    const char* add;
+    // Writes a damaged copy of its records.
+    const char* damage;
+};
+
+void writeFiles(TempTree& t) {
+    for (const char* f : {"w/keep.bak", "w/sub/deep.bak", "w/added.bak", "w/build/out.c",
+                          "w/stray.bak", "w/sub/stray.bak", "w/junk/x.o", "w/later.bak"})
+        t.file(f, f);
+}
+
+const std::vector<SystemCase>& systemCases() {
+    static const std::vector<SystemCase> cases = {
+        {"Mercurial", "hg --version",
+         [](TempTree& t, const std::string& w) {
+             writeFiles(t);
+             int status = 0;
+             runIn(w,
+                   "hg init -q && hg add -q keep.bak sub/deep.bak build/out.c && "
+                   "hg commit -q -u t -m one && hg add -q added.bak",
+                   status);
+             return status == 0;
+         },
+         "hg files", "hg add -q later.bak", "printf 'cut short' > .hg/dirstate"},
+        {"Subversion", "svn --version --quiet",
+         [](TempTree& t, const std::string& w) {
+             int status = 0;
+             runIn(t.root(),
+                   "svnadmin create repo && svn checkout -q 'file://" + t.path("repo") + "' w",
+                   status);
+             writeFiles(t);
+             runIn(w,
+                   "svn add -q --depth=empty sub build && svn add -q keep.bak sub/deep.bak "
+                   "build/out.c && svn commit -q -m one && svn add -q added.bak",
+                   status);
+             return status == 0;
+         },
+         // What is in the repository and what was added since.
+         "svn list -R -r HEAD | grep -v '/$'; svn status | sed -n 's/^A *//p'",
+         "svn add -q later.bak", "printf 'not a database' > .svn/wc.db"},
+        {"Fossil", "fossil version",
+         [](TempTree& t, const std::string& w) {
+             int status = 0;
+             t.dir("w");
+             runIn(t.root(),
+                   "export USER=t; fossil init repo.fossil >/dev/null && cd w && "
+                   "fossil open ../repo.fossil >/dev/null",
+                   status);
+             writeFiles(t);
+             runIn(w,
+                   "export USER=t; fossil add keep.bak sub/deep.bak build/out.c >/dev/null && "
+                   "fossil commit -m one >/dev/null && fossil add added.bak >/dev/null",
+                   status);
+             return status == 0;
+         },
+         "fossil ls", "USER=t fossil add later.bak", "printf 'not a database' > .fslckout"},
+    };
+    return cases;
+}
+
+struct Listed {
+    std::set<std::string> paths; // below the folder searched
+    std::vector<std::pair<QByteArray, RecordsProblem>> problems;
+};
+
+Listed listed(CleanupSession& session, std::string start) {
+    while (start.size() > 1 && start.back() == '/')
+        start.pop_back();
+    Listed out;
+    for (int i = 0; i < session.results().count(); ++i)
+        out.paths.insert(session.results().path(i).toStdString().substr(start.size() + 1));
+    out.problems = session.recordsProblems();
+    return out;
+}
+
+} // namespace
+
+// In a work tree each system's own program made, what it tracks is never
+// listed nor deleted, searched from its top or from a folder inside it;
+// what it does not track is; a file it tracks by the time Delete All comes
+// to it is kept; and what the program says it tracks is the same after.
+TEST(OtherSystems, WhatEachSystemTracksIsKept) {
+    for (const SystemCase& c : systemCases()) {
+        SCOPED_TRACE(c.name);
+        if (!installed(c.probe)) {
+            std::printf("%s is not installed: skipped\n", c.name);
+            continue;
+        }
+        for (const char* from : {"", "/sub"}) {
+            SCOPED_TRACE(*from ? "searched from a folder inside" : "searched from the top");
+            TempTree t;
+            const std::string w = t.path("w");
+            ASSERT_TRUE(c.make(t, w));
+            int status = 0;
+            const std::vector<std::string> before = lines(runIn(w, c.tracked, status));
+            ASSERT_EQ(before, (std::vector<std::string>{"added.bak", "build/out.c", "keep.bak",
+                                                        "sub/deep.bak"}));
+            const std::string start = w + from;
+            CleanupSession session;
+            SearchRequest request = TestSupport::search(start, {"*.bak", "build/", "junk/"});
+            request.filters.spareTracked = true;
+            ASSERT_FALSE(session.buildList(request));
+            const Listed got = listed(session, start);
+            EXPECT_TRUE(got.problems.empty());
+            if (*from)
+                EXPECT_EQ(got.paths, (std::set<std::string>{"stray.bak"}));
+            else
+                EXPECT_EQ(got.paths, (std::set<std::string>{"junk/", "later.bak", "stray.bak",
+                                                            "sub/stray.bak"}));
+            // Spared, with whose records keep it.
+            bool named = false;
+            for (const SparedEntry& e : session.sparedEntries())
+                named = named || sparedEntryText(e).contains(QString(c.name) + " tracks");
+            EXPECT_TRUE(named);
+            // Tracked after the list was built: kept at deletion.
+            runIn(w, c.add, status);
+            ASSERT_EQ(status, 0);
+            TestSupport::ScriptedQuestions questions;
+            DeleteOptions options = TestSupport::deleteOptions(false, false, false, true);
+            options.spareTracked = true;
+            const DeleteSummary summary = session.deleteAll(options, questions);
+            EXPECT_EQ(summary.keptTracked, *from ? 0 : 1);
+            for (const std::string& f : before)
+                EXPECT_TRUE(exists(t.path("w/" + f))) << f;
+            EXPECT_TRUE(exists(t.path("w/later.bak")));
+            EXPECT_FALSE(exists(t.path("w/sub/stray.bak")) && !*from);
+            EXPECT_FALSE(exists(start + "/stray.bak"));
+            std::vector<std::string> after = lines(runIn(w, c.tracked, status));
+            after.erase(std::remove(after.begin(), after.end(), "later.bak"), after.end());
+            EXPECT_EQ(after, before) << "the program's own records are unchanged";
+        }
+    }
+}
+
+// Records that cannot be read keep everything below them, and say so with
+// the system's name: records damaged (when the list is built, or only by
+// the time Delete All comes), and the work trees of systems not read here.
+// A Jujutsu repository beside a ".git" follows Git's rules.
+TEST(OtherSystems, WhatCannotBeReadKeepsEverything) {
+    for (const SystemCase& c : systemCases()) {
+        SCOPED_TRACE(c.name);
+        if (!installed(c.probe))
+            continue;
+        for (const bool later : {false, true}) {
+            SCOPED_TRACE(later ? "damaged after the list was built" : "damaged before");
+            TempTree t;
+            const std::string w = t.path("w");
+            ASSERT_TRUE(c.make(t, w));
+            t.file("outside.bak");
+            int status = 0;
+            if (!later)
+                runIn(w, c.damage, status);
+            CleanupSession session;
+            SearchRequest request = TestSupport::search(t.root(), {"*.bak"});
+            request.filters.spareTracked = true;
+            ASSERT_FALSE(session.buildList(request));
+            const Listed got = listed(session, t.root());
+            if (!later) {
+                EXPECT_EQ(got.paths, (std::set<std::string>{"outside.bak"}));
+                ASSERT_EQ(got.problems.size(), 1u);
+                EXPECT_EQ(got.problems[0].second.system,
+                          VersionSystem(int(&c - &systemCases()[0]) + 1));
+                EXPECT_EQ(recordsProblemsSummaryText(got.problems),
+                          QString(c.name) +
+                              " could not be read in 1 folder: nothing in it is listed");
+                continue;
+            }
+            ASSERT_EQ(got.paths, (std::set<std::string>{"outside.bak", "w/later.bak", "w/stray.bak",
+                                                        "w/sub/stray.bak"}));
+            runIn(w, c.damage, status);
+            TestSupport::ScriptedQuestions questions;
+            DeleteOptions options = TestSupport::deleteOptions(false, false, false, true);
+            options.spareTracked = true;
+            const DeleteSummary summary = session.deleteAll(options, questions);
+            EXPECT_EQ(summary.deleted, 1);
+            EXPECT_EQ(summary.keptUndecided, 3);
+            EXPECT_TRUE(exists(t.path("w/stray.bak")));
+            EXPECT_FALSE(exists(t.path("outside.bak")));
+        }
+    }
+
+    const struct {
+        const char* name;
+        std::vector<const char*> records; // made in w
+        bool git;                         // w is a Git repository too
+        const char* problem;              // the system named, "" for none
+    } unread[] = {
+        {"Jujutsu alone", {".jj/repo/store/type"}, false, "Jujutsu"},
+        {"Jujutsu beside Git", {".jj/repo/store/type"}, true, ""},
+        {"Sapling", {".sl/requires"}, false, "Sapling"},
+        {"Bazaar", {".bzr/branch-format"}, false, "Bazaar"},
+        {"Darcs", {"_darcs/format"}, false, "Darcs"},
+        {"Pijul", {".pijul/config"}, false, "Pijul"},
+        {"Mercurial of a form not known", {".hg/requires"}, false, "Mercurial"},
+        {"Fossil's older name, damaged", {"_FOSSIL_"}, false, "Fossil"},
+    };
+    for (const auto& c : unread) {
+        SCOPED_TRACE(c.name);
+        TempTree t;
+        t.file("w/keep.bak");
+        t.file("w/sub/stray.bak");
+        t.file("outside.bak");
+        for (const char* r : c.records)
+            t.file(std::string("w/") + r, "dirstate-v9\n");
+        std::optional<TestSupport::GitRepo> repo;
+        if (c.git) {
+            repo.emplace(t.path("w"));
+            repo->track({"keep.bak"});
+        }
+        CleanupSession session;
+        SearchRequest request = TestSupport::search(t.root(), {"*.bak"});
+        request.filters.spareTracked = true;
+        ASSERT_FALSE(session.buildList(request));
+        const Listed got = listed(session, t.root());
+        if (!*c.problem) {
+            EXPECT_EQ(got.paths, (std::set<std::string>{"outside.bak", "w/sub/stray.bak"}));
+            EXPECT_TRUE(got.problems.empty());
+            continue;
+        }
+        EXPECT_EQ(got.paths, (std::set<std::string>{"outside.bak"}));
+        ASSERT_EQ(got.problems.size(), 1u);
+        EXPECT_EQ(got.problems[0].first.toStdString(), t.path("w"));
+        EXPECT_EQ(recordsProblemsSummaryText(got.problems),
+                  QString(c.problem) + " could not be read in 1 folder: nothing in it is listed");
+        EXPECT_TRUE(recordsProblemText(got.problems[0].first, got.problems[0].second)
+                        .startsWith(QString("Could not read the ") + c.problem + " work tree at "));
+        // Searched from inside, the same.
+        CleanupSession inside;
+        ASSERT_FALSE(inside.buildList([&] {
+            SearchRequest r = TestSupport::search(t.path("w/sub"), {"*.bak"});
+            r.filters.spareTracked = true;
+            return r;
+        }()));
+        EXPECT_EQ(inside.filesListed(), 0);
+        EXPECT_EQ(inside.recordsProblems().size(), 1u);
+    }
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
 }
