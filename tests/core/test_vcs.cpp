@@ -140,6 +140,79 @@ TEST(Mercurial, WhatCannotBeReadIsSaid) {
     }
 }
 
+// dirstate-v2 as its documentation lays it out (hg help
+// internals.dirstate-v2): a docket naming a data file of 44-byte nodes.
+// Whatever is cut short, points outside the data, loops or names a file
+// outside .hg cannot be read.
+TEST(Mercurial, DirstateV2WhatCannotBeReadIsSaid) {
+    const auto u32 = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>((v >> 16) & 0xFF),
+                           static_cast<char>((v >> 8) & 0xFF), static_cast<char>(v & 0xFF)};
+    };
+    const auto u16 = [](unsigned v) {
+        return std::string{static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)};
+    };
+    // A node: its path, its children, its flags (1: tracked).
+    const auto node = [&](std::uint32_t path, unsigned length, std::uint32_t children,
+                          std::uint32_t count, unsigned flags) {
+        return u32(path) + u16(length) + u16(0) + u32(0) + u16(0) + u32(children) + u32(count) +
+               u32(0) + u32(0) + u16(flags) + std::string(12, '\0');
+    };
+    const auto docket = [&](std::uint32_t root, std::uint32_t count, std::uint32_t used,
+                            const std::string& id) {
+        return "dirstate-v2\n" + std::string(64, '\0') + u32(root) + u32(count) +
+               std::string(36, '\0') + u32(used) + static_cast<char>(id.size()) + id;
+    };
+    // "a/" holds "a/b" (tracked) and "a/c" (removed: only in the parent).
+    const std::string tree =
+        "aa/ba/c" + node(1, 3, 0, 0, 1) + node(4, 3, 0, 0, 2) + node(0, 1, 7, 2, 0);
+    const std::string loop = "a" + node(0, 1, 1, 1, 1);
+    const struct {
+        const char* name;
+        std::string docket, data;
+        bool readable;
+        std::vector<std::string> tracked;
+    } cases[] = {
+        {"a folder with a file tracked and one removed",
+         docket(95, 1, 139, "0a1b"),
+         tree,
+         true,
+         {"a/b", "a/c"}},
+        {"more of the data file than is used",
+         docket(95, 1, 139, "0a1b"),
+         tree + "junk",
+         true,
+         {"a/b", "a/c"}},
+        {"used beyond the data file's end", docket(95, 1, 200, "0a1b"), tree, false, {}},
+        {"a node's children loop", docket(1, 1, 45, "0a1b"), loop, false, {}},
+        {"a path outside the data",
+         docket(1, 1, 45, "0a1b"),
+         "a" + node(30, 40, 0, 0, 1),
+         false,
+         {}},
+        {"root nodes past the end", docket(90, 2, 139, "0a1b"), tree, false, {}},
+        {"a data file named outside .hg", docket(95, 1, 139, "../../x"), tree, false, {}},
+        {"a docket cut short", docket(95, 1, 139, "0a1b").substr(0, 100), tree, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTree t;
+        t.file(".hg/requires", "share-safe\ndirstate-v2\n");
+        t.file(".hg/dirstate", c.docket);
+        t.file(".hg/dirstate.0a1b", c.data);
+        HgDirstate dirstate;
+        const std::error_code error = HgDirstate::read(t.path(".hg"), dirstate);
+        EXPECT_EQ(!error, c.readable) << error.message();
+        EXPECT_EQ(dirstate.tracked, c.tracked);
+    }
+    // A docket naming a data file not (or no longer) there: being written.
+    TempTree t;
+    t.file(".hg/requires", "dirstate-v2\n");
+    t.file(".hg/dirstate", docket(95, 1, 139, "ffff"));
+    HgDirstate dirstate;
+    EXPECT_EQ(HgDirstate::read(t.path(".hg"), dirstate), make_error_code(Errc::RecordsBusy));
+}
+
 // A working copy made by svn itself: what it committed, added and is about
 // to delete are named, as "svn status" and "svn list" see them; what was
 // never added is not.
@@ -269,6 +342,7 @@ bool installed(const std::string& command) {
 // "sub/stray.bak" and "junk/" never added.
 struct SystemCase {
     const char* name;
+    VersionSystem system;
     const char* probe; // the command that tells whether the program is there
     // Makes the work tree w (inside t), with the files above in it.
     std::function<bool(TempTree& t, const std::string& w)> make;
@@ -288,7 +362,7 @@ void writeFiles(TempTree& t) {
 
 const std::vector<SystemCase>& systemCases() {
     static const std::vector<SystemCase> cases = {
-        {"Mercurial", "hg --version",
+        {"Mercurial", VersionSystem::Mercurial, "hg --version",
          [](TempTree& t, const std::string& w) {
              writeFiles(t);
              int status = 0;
@@ -299,7 +373,25 @@ const std::vector<SystemCase>& systemCases() {
              return status == 0;
          },
          "hg files", "hg add -q later.bak", "printf 'cut short' > .hg/dirstate"},
-        {"Subversion", "svn --version --quiet",
+        // The same in the newer form of the dirstate (which hg without its
+        // compiled parts writes only when allowed to be slow).
+        {"Mercurial", VersionSystem::Mercurial, "hg --version",
+         [](TempTree& t, const std::string& w) {
+             writeFiles(t);
+             int status = 0;
+             runIn(w,
+                   "hg --config format.use-dirstate-v2=1 --config "
+                   "storage.dirstate-v2.slow-path=allow init -q && "
+                   "printf '[storage]\\ndirstate-v2.slow-path = allow\\n' >> .hg/hgrc && "
+                   "grep -qx dirstate-v2 .hg/requires && "
+                   "hg add -q keep.bak sub/deep.bak build/out.c && "
+                   "hg commit -q -u t -m one && hg add -q added.bak",
+                   status);
+             return status == 0;
+         },
+         "hg files", "hg add -q later.bak",
+         "for f in .hg/dirstate.*; do head -c 100 \"$f\" > cut && mv cut \"$f\"; done"},
+        {"Subversion", VersionSystem::Subversion, "svn --version --quiet",
          [](TempTree& t, const std::string& w) {
              int status = 0;
              runIn(t.root(),
@@ -315,7 +407,7 @@ const std::vector<SystemCase>& systemCases() {
          // What is in the repository and what was added since.
          "svn list -R -r HEAD | grep -v '/$'; svn status | sed -n 's/^A *//p'",
          "svn add -q later.bak", "printf 'not a database' > .svn/wc.db"},
-        {"Fossil", "fossil version",
+        {"Fossil", VersionSystem::Fossil, "fossil version",
          [](TempTree& t, const std::string& w) {
              int status = 0;
              t.dir("w");
@@ -435,8 +527,7 @@ TEST(OtherSystems, WhatCannotBeReadKeepsEverything) {
             if (!later) {
                 EXPECT_EQ(got.paths, (std::set<std::string>{"outside.bak"}));
                 ASSERT_EQ(got.problems.size(), 1u);
-                EXPECT_EQ(got.problems[0].second.system,
-                          VersionSystem(int(&c - &systemCases()[0]) + 1));
+                EXPECT_EQ(got.problems[0].second.system, c.system);
                 EXPECT_EQ(recordsProblemsSummaryText(got.problems),
                           QString(c.name) +
                               " could not be read in 1 folder: nothing in it is listed");
