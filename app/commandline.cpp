@@ -69,7 +69,7 @@ const char* const kUsage = QT_TRANSLATE_NOOP(
              "  --no-match      do not\n"
              "  --trash         move the files to the desktop's trash\n"
              "  --no-trash      delete them (the default)\n"
-             "  --spare-tracked never list files that a Git repository tracks (the default)\n"
+             "  --spare-tracked never list files that version control tracks (the default)\n"
              "  --no-spare-tracked\n"
              "                  list them like any other\n"
              "  --exclude PAT   never enter folders whose name matches the shell pattern\n"
@@ -766,7 +766,8 @@ int listOrDelete(const Options& o, bool outputClosed) {
                          .c_str());
         return 1;
     }
-    const bool unreadable = !session.unreadableFolders().empty() || !session.recordsProblems().empty();
+    const bool unreadable =
+        !session.unreadableFolders().empty() || !session.recordsProblems().empty();
     // A reader that leaves is told by a write that fails, never by a signal
     // that would end the program without a word: deleting needs to know.
     const bool deleting = o.remove && o.yes;

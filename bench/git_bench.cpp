@@ -136,6 +136,37 @@ void ensureTrackedTree(const std::string& dir) {
     writeRepository(dir, tracked, marker);
 }
 
+// The same tree under dir as a Mercurial or Subversion work tree (system
+// "hg" or "svn") whose records track every file but the backups, added by
+// the system's own program (added, not committed: a commit of 50,000 files
+// costs minutes and tracks the same). Made once; false when the program is
+// not there.
+bool ensureOtherTree(const std::string& dir, const std::string& system) {
+    const std::string marker = dir + "-complete";
+    if (access(marker.c_str(), F_OK) == 0)
+        return true;
+    Bench::removeTree(dir);
+    Bench::TreeShape many;
+    many.bakEvery = 2;
+    Bench::ensureTree(dir, many);
+    const std::string quoted = Bench::shellQuote(dir);
+    const std::string made = system == "hg"
+                                 ? "cd " + quoted + " && hg init -q && hg add -q -X 'glob:**.bak'"
+                                 : "svnadmin create " + Bench::shellQuote(dir + "-repo") +
+                                       " && svn checkout -q --force " +
+                                       Bench::shellQuote("file://" + dir + "-repo") + " " + quoted +
+                                       " && cd " + quoted +
+                                       " && svn add -q --force --config-option "
+                                       "'config:miscellany:global-ignores=*.bak' .";
+    if (std::system((made + " >/dev/null 2>&1").c_str()) != 0) {
+        std::printf("spare-check/%s100k: %s is not there or failed: skipped\n", system.c_str(),
+                    system.c_str());
+        return false;
+    }
+    touch(marker);
+    return true;
+}
+
 // Trees whose searches must end at once: under dir, a work tree whose
 // sub/.gitignore is a FIFO; one whose index is a FIFO; one with a line of
 // forty "**/" and files twenty folders deep; one whose configuration
@@ -228,8 +259,17 @@ int main(int argc, char** argv) {
     const struct {
         const char* name;
         std::string tree;
-    } spares[] = {{"spare-check/build100k", tracked100k}, {"spare-check/small-work-tree", repo}};
+    } spares[] = {{"spare-check/build100k", tracked100k},
+                  {"spare-check/small-work-tree", repo},
+                  {"spare-check/hg100k", data + "/hgtree100k"},
+                  {"spare-check/svn100k", data + "/svntree100k"}};
+    double gitSpare = 0;
     for (const auto& c : spares) {
+        const std::string name = c.name;
+        const bool other =
+            name.find("hg100k") != std::string::npos || name.find("svn100k") != std::string::npos;
+        if (other && !ensureOtherTree(c.tree, name.find("hg") != std::string::npos ? "hg" : "svn"))
+            continue;
         Varnolt::SearchRequest request = Varnolt::SearchRequest::forType(
             Varnolt::fileTypeCatalogue()[3], QByteArray::fromStdString(c.tree));
         std::vector<double> tSpare, tPlain;
@@ -246,6 +286,11 @@ int main(int argc, char** argv) {
                     "sparing in median %.3f s\n",
                     c.name, listedSpare, sparedSpare, o, listedPlain, t);
         Bench::printRatio(c.name, o, t);
+        // The same tree spared by another system's records, against Git's.
+        if (name == "spare-check/build100k")
+            gitSpare = o;
+        else if (other && gitSpare > 0)
+            Bench::printRatio(name + "/git", o, gitSpare);
     }
 
     // Searches that must end, whatever a repository holds.

@@ -161,8 +161,8 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
         return named(new ElidingLabel(results), name);
     };
     spared = reportLabel("lblSpared");
-    spared->setToolTip(MainWindow::tr("Matches left out to keep what they hold: files a Git "
-                                      "repository tracks, folders that may hold sources"));
+    spared->setToolTip(MainWindow::tr("Matches left out to keep what they hold: files version "
+                                      "control tracks, folders that may hold sources"));
     spared->setVisible(false);
     showSpared = named(new QPushButton(MainWindow::tr("Sho&w Spared..."), results), "btnSpared");
     showSpared->setToolTip(MainWindow::tr("What was kept out of the list, and why"));
@@ -314,7 +314,8 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
                          "mnuSpareTracked");
     spareAction->setCheckable(true);
     spareAction->setStatusTip(
-        MainWindow::tr("Never list files that a Git repository tracks, nor folders that hold any"));
+        MainWindow::tr("Never list files that version control (Git, Mercurial, "
+                       "Subversion, Fossil) tracks, nor folders that hold any"));
     spareAction->setToolTip(spareAction->statusTip());
     fileTypesAction =
         action(fileMenu->addAction(MainWindow::tr("&Own File Types...")), "mnuFileTypes");

@@ -17,15 +17,16 @@ namespace Varnolt {
 SparedDialog::SparedDialog(const std::vector<SparedEntry>& entries, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("SparedDialog"));
-    // Git keeps most of what is spared; folders named by their
+    // Version control keeps most of what is spared; folders named by their
     // CMakeCache.txt that may hold sources are kept by what CMake wrote.
-    const bool byGitAlone = std::none_of(entries.begin(), entries.end(),
-                                         [](const SparedEntry& e) { return e.cmake.has_value(); });
-    setWindowTitle(byGitAlone ? tr("Spared by Git") : tr("Spared"));
+    const bool byVersionControl = std::none_of(
+        entries.begin(), entries.end(), [](const SparedEntry& e) { return e.cmake.has_value(); });
+    setWindowTitle(byVersionControl ? tr("Spared by version control") : tr("Spared"));
     auto* layout = new QVBoxLayout(this);
     auto* intro = new QLabel(
-        byGitAlone ? tr("These matches were left out of the list because Git keeps what they hold:")
-                   : tr("These matches were left out of the list to keep what they hold:"),
+        byVersionControl ? tr("These matches were left out of the list because version control "
+                              "keeps what they hold:")
+                         : tr("These matches were left out of the list to keep what they hold:"),
         this);
     intro->setWordWrap(true);
     auto* table = new QTreeWidget(this);

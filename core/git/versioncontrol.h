@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// What Git keeps and what it ignores, for a walk: the judge that spares the
-// files Git tracks, or that lists what Git ignores (as "git clean -ndX"
-// would remove it).
+// What version control keeps and what Git ignores, for a walk: the judge
+// that spares the files any system tracks, or that lists what Git ignores
+// (as "git clean -ndX" would remove it).
 //
-// A file is kept when any repository whose work tree holds it tracks it:
-// the one it lies in, and every one above that up to the root (a
-// repository found from the start directory upwards, one whose top lies
-// below it such as a nested repository or a submodule, the one GIT_DIR
-// names). When one of them cannot be read, what it keeps is not known and
-// everything below it is kept, undecided: the judge never guesses in the
-// direction of deleting. What a directory ignores is decided by the rules of
-// the repository it lies in.
+// A file is kept when any work tree that holds it tracks it: the one it
+// lies in, and every one above that up to the root, of Git or of another
+// system (othertrees.h): a work tree found from the start directory
+// upwards, one whose top lies below it such as a nested repository or a
+// submodule, the one GIT_DIR names. When one of them cannot be read, what
+// it keeps is not known and everything below it is kept, undecided: the
+// judge never guesses in the direction of deleting. What a directory
+// ignores is decided by the rules of the Git repository it lies in.
 
 #include "git/gitconfig.h"
 #include "git/gitrepository.h"

@@ -106,7 +106,8 @@ QString sparedText(int tracked, int undecided, int notBuildFolders) {
     if (undecided == 0)
         byGit = Texts::tr("Spared: %1 tracked").arg(trackedText);
     else if (tracked == 0)
-        byGit = Texts::tr("Spared: %1 that version control could not tell about").arg(undecidedText);
+        byGit =
+            Texts::tr("Spared: %1 that version control could not tell about").arg(undecidedText);
     else
         byGit = Texts::tr("Spared: %1 tracked, %2 that version control could not tell about")
                     .arg(trackedText, undecidedText);
@@ -171,7 +172,8 @@ QString sparedReasonText(const SparedEntry& entry) {
         return Texts::tr("it holds the %1 work tree %2", "it holds the Git work tree /p/lib")
             .arg(system, displayName(entry.keptBy.left(slash)));
     if (!entry.keptBy.isEmpty())
-        return Texts::tr("%1 tracks %2", "Git tracks /p/a.bak").arg(system, displayName(entry.keptBy));
+        return Texts::tr("%1 tracks %2", "Git tracks /p/a.bak")
+            .arg(system, displayName(entry.keptBy));
     return entry.path.endsWith('/') ? Texts::tr("it holds a repository")
                                     : Texts::tr("%1 tracks it", "Git tracks it").arg(system);
 }
@@ -195,8 +197,8 @@ QString recordsProblemText(const QByteArray& path, const RecordsProblem& problem
         .arg(displayName(path), why);
 }
 
-QString recordsProblemsSummaryText(
-    const std::vector<std::pair<QByteArray, RecordsProblem>>& problems) {
+QString
+recordsProblemsSummaryText(const std::vector<std::pair<QByteArray, RecordsProblem>>& problems) {
     // One part per system, in the order they were met.
     std::vector<std::pair<VersionSystem, size_t>> counts;
     for (const auto& problem : problems) {
@@ -290,8 +292,8 @@ QStringList filterParts(const ListFilters& filters) {
     parts << (filters.exclude.isEmpty()
                   ? Texts::tr("no skipped folders")
                   : Texts::tr("skipping %1").arg(filters.exclude.join(QStringLiteral(", "))));
-    parts << (filters.spareTracked ? Texts::tr("Git-tracked files spared")
-                                   : Texts::tr("Git-tracked files not spared"));
+    parts << (filters.spareTracked ? Texts::tr("tracked files spared")
+                                   : Texts::tr("tracked files not spared"));
     return parts;
 }
 } // namespace

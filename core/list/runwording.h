@@ -29,7 +29,7 @@ QString tallyText(const ListTally& tally);
 // why, and that what is left stays listed.
 QString deletionStoppedText(bool toTrash, const DeleteSummary& summary);
 // The filters a list was built with, in one line: "with subfolders, any
-// age, no skipped folders, Git-tracked files spared" (the same words in the
+// age, no skipped folders, tracked files spared" (the same words in the
 // caption's tooltip, the questions, --verbose and the dry run).
 QString filtersText(const ListFilters& filters);
 // The lines that come before a deletion's questions when the list was not
@@ -84,8 +84,8 @@ QString sparedEntryText(const SparedEntry& entry);
 QString recordsProblemText(const QByteArray& path, const RecordsProblem& problem);
 // "Git could not be read in 2 folders: nothing in them is listed", a part
 // for each system whose records could not be read.
-QString recordsProblemsSummaryText(
-    const std::vector<std::pair<QByteArray, RecordsProblem>>& problems);
+QString
+recordsProblemsSummaryText(const std::vector<std::pair<QByteArray, RecordsProblem>>& problems);
 // The line under a list of what Git ignores built outside any work tree.
 QString outsideGitText();
 // What a run did, in one line: "3 deleted, 1 kept (no .pas), 0 failed,

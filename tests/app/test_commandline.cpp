@@ -288,14 +288,14 @@ TEST_F(CommandLine, DeleteWithoutYesDeletesNothing) {
     // --yes would take, sizes included; the Match rule is named only where
     // the list holds compiled units.
     EXPECT_EQ(r.err, "varnolt: filters: *.bak; with subfolders, any age, no skipped folders, "
-                     "Git-tracked files spared\n"
+                     "tracked files spared\n"
                      "Nothing was deleted. Add --yes to delete what is listed: 8 files, 8 bytes "
                      "(read-only files are kept).\n");
     m_f.home.file("tree/unit.dcu", "12");
     const Result units = run({"--delete", "--mask", "*.bak;*.dcu", path("tree")});
     EXPECT_EQ(units.err,
               "varnolt: filters: *.bak;*.dcu; with subfolders, any age, no skipped folders, "
-              "Git-tracked files spared\n"
+              "tracked files spared\n"
               "Nothing was deleted. Add --yes to delete what is listed: 9 files, 10 bytes "
               "(read-only files and compiled units without their source are kept).\n");
     ::unlink(m_f.home.path("tree/unit.dcu").c_str());
@@ -527,24 +527,24 @@ TEST_F(CommandLine, VerboseAndTheDryRunNameTheFiltersInForce) {
         {"--list --verbose: the fixed defaults, whatever is stored",
          kEveryChoiceChanged,
          {"--list", "--verbose", "--mask", "*.bak"},
-         "varnolt: filters: *.bak; with subfolders, any age, no skipped folders, Git-tracked "
+         "varnolt: filters: *.bak; with subfolders, any age, no skipped folders, tracked "
          "files spared\n"},
         {"the dry run: each option given",
          "",
          {"--delete", "--type", "3", "--no-subdirs", "--older-than", "1", "--exclude", "vendor",
           "--exclude", "*build", "--no-spare-tracked"},
          "varnolt: filters: DOS backup files (*.bak); without subfolders, older than 1 day, "
-         "skipping vendor, *build, Git-tracked files not spared\n"},
+         "skipping vendor, *build, tracked files not spared\n"},
         {"--saved-settings: what the window stored",
          kEveryChoiceChanged,
          {"--list", "--verbose", "--saved-settings"},
          "varnolt: filters: DOS backup files (*.bak); without subfolders, older than 90 days, "
-         "skipping skipme, node_modules, project, Git-tracked files not spared\n"},
+         "skipping skipme, node_modules, project, tracked files not spared\n"},
         {"types together",
          "",
          {"--delete", "--type", "11,12", "--older-than", "30"},
          "varnolt: filters: Node modules, Build output of Cargo and Maven; with subfolders, older "
-         "than 30 days, no skipped folders, Git-tracked files spared\n"},
+         "than 30 days, no skipped folders, tracked files spared\n"},
         {"a plain list", kEveryChoiceChanged, {"--list", "--mask", "*.bak"}, ""},
         {"a deletion", "", {"--delete", "--yes", "--mask", "*.none"}, ""},
     };
@@ -2347,7 +2347,7 @@ TEST_F(CommandLine, VerboseNamesWhatGitSparedAndWhy) {
         spared += "varnolt: spared " + w + line + "\n";
     const QStringList masks = {"--mask", "*.o;node_modules/;__pycache__/", path("w")};
     const std::string filters = "varnolt: filters: *.o;node_modules/;__pycache__/; with "
-                                "subfolders, any age, no skipped folders, Git-tracked files "
+                                "subfolders, any age, no skipped folders, tracked files "
                                 "spared\n";
     const Result quiet = run(QStringList{"--list"} + masks);
     EXPECT_EQ(quiet.err, "Spared: 4 tracked\n");
@@ -2432,7 +2432,7 @@ const std::vector<Example>& manualExampleChecks() {
              EXPECT_EQ(linesOf(r.out), backups(root));
              EXPECT_TRUE(r.err.startsWith(
                  "varnolt: filters: *.bak;*~; with subfolders, any age, no skipped folders, "
-                 "Git-tracked files spared\n"
+                 "tracked files spared\n"
                  "Nothing was deleted. Add --yes to delete what is listed: 3 files, 18 bytes"))
                  << r.err.toStdString();
              for (const std::string& path : backups(root))
@@ -2472,7 +2472,7 @@ const std::vector<Example>& manualExampleChecks() {
              const std::string cache = root + "project/vendor/lib/__pycache__/";
              EXPECT_EQ(r.err.toStdString(),
                        "varnolt: filters: Project artefacts (all build and package folders); with "
-                       "subfolders, any age, no skipped folders, Git-tracked files spared\n"
+                       "subfolders, any age, no skipped folders, tracked files spared\n"
                        "varnolt: spared " +
                            cache + ": Git tracks " + cache +
                            "v.cpython-311.pyc\nSpared: 1 tracked\n");
@@ -2487,7 +2487,7 @@ const std::vector<Example>& manualExampleChecks() {
                  << "rust/target is 40 days old";
              EXPECT_TRUE(r.err.startsWith(
                  "varnolt: filters: Node modules, Build output of Cargo and Maven; with "
-                 "subfolders, older than 90 days, no skipped folders, Git-tracked files spared\n"
+                 "subfolders, older than 90 days, no skipped folders, tracked files spared\n"
                  "Nothing was deleted."))
                  << r.err.toStdString();
              EXPECT_TRUE(TestSupport::exists(root + "web/node_modules/left-pad/index.js"));

@@ -795,7 +795,7 @@ TEST(CleanupSession, TheQuestionsSayWhatTheListIs) {
                   "older than 30 days, skipping vendor, build");
         EXPECT_TRUE(confirmAllText(true, ListTally{308}, narrowed, {})
                         .endsWith("\nFilters: without subfolders, older than 30 days, skipping "
-                                  "vendor, build, Git-tracked files not spared"));
+                                  "vendor, build, tracked files not spared"));
     }
     facts.complete = false;
     EXPECT_EQ(resultsCaption(ListTally{308}, "/src/inc", facts, false),

@@ -84,7 +84,7 @@ protected:
     // then the line of the filters the window built the list with.
     QString foundIn(const char* type = "DOS backup files (*.bak)") {
         return ", found in " + QString::fromStdString(m_f.home.path("start")) + " (" + type +
-               ")\nFilters: with subfolders, any age, no skipped folders, Git-tracked files "
+               ")\nFilters: with subfolders, any age, no skipped folders, tracked files "
                "spared";
     }
 

@@ -1024,7 +1024,7 @@ TEST(MainWindow, MoveToTrashIsAnOptionThatIsKept) {
               "found in " +
                   QString::fromStdString(f.home.path("start")) +
                   " (DOS backup files (*.bak))\nFilters: with subfolders, any age, no skipped "
-                  "folders, Git-tracked files spared");
+                  "folders, tracked files spared");
     EXPECT_EQ(ui(w).listBox1->count(), 0);
     struct stat st;
     EXPECT_EQ(stat(f.home.path("data/Trash/files/a.bak").c_str(), &st), 0);
@@ -1108,7 +1108,8 @@ TEST(MainWindow, FilesUnderVersionControlAreSpared) {
         ASSERT_TRUE(TestSupport::waitIdle(w));
     }
     EXPECT_EQ(listed(w), QStringList());
-    EXPECT_EQ(w.findChild<QLabel*>("lblSpared")->text(), "Spared: 2 that version control could not tell about");
+    EXPECT_EQ(w.findChild<QLabel*>("lblSpared")->text(),
+              "Spared: 2 that version control could not tell about");
     EXPECT_TRUE(f.boxes.shown.empty());
     EXPECT_EQ(ui(w).lblOutcome->text(),
               "<a href=\"#\">Git could not be read in 1 folder: nothing in it is listed</a>");
@@ -1140,9 +1141,10 @@ TEST(MainWindow, DeleteAllKeepsWhatGitTracksWhenTheOptionIsOn) {
     EXPECT_TRUE(TestSupport::exists(f.home.path("start/fixture.bak")));
     EXPECT_FALSE(TestSupport::exists(f.home.path("start/new.bak")));
     // The entry kept is named, a click away.
-    EXPECT_EQ(ui(w).lblOutcome->text(),
-              "<a href=\"#\">1 deleted, 0 failed, 1 byte freed; 1 kept (tracked by version control since "
-              "the list was built)</a>");
+    EXPECT_EQ(
+        ui(w).lblOutcome->text(),
+        "<a href=\"#\">1 deleted, 0 failed, 1 byte freed; 1 kept (tracked by version control since "
+        "the list was built)</a>");
     EXPECT_EQ(ui(w).lblOutcome->toolTip(),
               "kept " + QString::fromStdString(f.home.path("start/fixture.bak")) +
                   ": tracked by version control now");

@@ -783,8 +783,8 @@ QStringList Sequence::wordsOf(const Filters& f) {
                             : QStringLiteral("older than %1 days").arg(QLocale().toString(f.days)));
     parts << (f.skip.isEmpty() ? QStringLiteral("no skipped folders")
                                : QStringLiteral("skipping ") + f.skip.join(QStringLiteral(", ")));
-    parts << (f.spare ? QStringLiteral("Git-tracked files spared")
-                      : QStringLiteral("Git-tracked files not spared"));
+    parts << (f.spare ? QStringLiteral("tracked files spared")
+                      : QStringLiteral("tracked files not spared"));
     return parts;
 }
 

@@ -307,8 +307,7 @@ TEST(AStaleList, DeleteAllSaysWhereAndWithWhatItWasBuilt) {
     f.home.file("start/b.bak");
     f.home.dir("other");
     const QString start = QString::fromStdString(f.home.path("start"));
-    const QString filters =
-        "with subfolders, any age, no skipped folders, Git-tracked files spared";
+    const QString filters = "with subfolders, any age, no skipped folders, tracked files spared";
     const QString question = "Are you sure you want to delete files in the list permanently?\n"
                              "2 files, 2 bytes, found in " +
                              start + " (DOS backup files (*.bak))\nFilters: " + filters;
@@ -367,7 +366,7 @@ TEST(AStaleList, DeleteAllSaysWhereAndWithWhatItWasBuilt) {
          [](MainWindow& w, WindowFixture&) {
              w.findChild<QAction*>("mnuSpareTracked")->setChecked(false);
          },
-         otherFilters("Git-tracked files spared", "Git-tracked files not spared") + question},
+         otherFilters("tracked files spared", "tracked files not spared") + question},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
