@@ -14,7 +14,7 @@ std::error_code FossilCheckout::read(const std::string& database, FossilCheckout
     // renamed ones with their former name).
     static const SqliteRecordsQuery kQuery{
         "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'vfile'", 1, 1,
-        "SELECT pathname FROM vfile UNION "
+        "SELECT pathname FROM vfile UNION ALL "
         "SELECT origname FROM vfile WHERE origname IS NOT NULL"};
     return readSqliteRecords(database, kQuery, out.tracked);
 }

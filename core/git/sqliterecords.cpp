@@ -117,7 +117,11 @@ std::error_code readSqliteRecords(const std::string& database, const SqliteRecor
         paths.clear();
         return Errc::RecordsDamaged;
     }
-    std::sort(paths.begin(), paths.end());
+    // The rows mostly come in the order of the index they are read by:
+    // only what does not is sorted, and merged in.
+    const auto unsorted = std::is_sorted_until(paths.begin(), paths.end());
+    std::sort(unsorted, paths.end());
+    std::inplace_merge(paths.begin(), unsorted, paths.end());
     paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
     return {};
 }
