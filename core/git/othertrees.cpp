@@ -20,37 +20,16 @@ std::string below(const std::string& top, const char* name) {
 } // namespace
 
 std::string OtherTree::recordsName(VersionSystem system, const std::string& top) {
-    switch (system) {
-    case VersionSystem::Git:
-        return ".git";
-    case VersionSystem::Mercurial:
-        return ".hg";
-    case VersionSystem::Subversion:
-        return ".svn";
-    case VersionSystem::Fossil:
-        // Older releases, and other systems, name the database "_FOSSIL_".
-        return ::faccessat(AT_FDCWD, below(top, ".fslckout").c_str(), F_OK, AT_SYMLINK_NOFOLLOW) ==
-                       0
-                   ? ".fslckout"
-                   : "_FOSSIL_";
-    case VersionSystem::Jujutsu:
-        return ".jj";
-    case VersionSystem::Sapling:
-        return ".sl";
-    case VersionSystem::Bazaar:
-        return ".bzr";
-    case VersionSystem::Darcs:
-        return "_darcs";
-    case VersionSystem::Pijul:
-        return ".pijul";
-    }
-    return std::string();
+    const UniqueFd fd(::open(top.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return fd.isValid() ? recordsNameIn(fd.get(), system) : std::string();
 }
 
 std::shared_ptr<const OtherTree> OtherTree::open(VersionSystem system, const std::string& top,
                                                  RecordsProblem& problem) {
     problem = {};
-    const std::string records = recordsName(system, top);
+    std::string records = recordsName(system, top);
+    if (records.empty())
+        records = versionSystemName(system); // gone since it was seen
     std::shared_ptr<OtherTree> tree(new OtherTree(system));
     tree->m_workTree = top;
     switch (system) {
@@ -124,8 +103,8 @@ std::vector<VersionSystem> OtherTree::systemsAt(int fd, bool hasGit) {
     return out;
 }
 
-std::vector<std::pair<std::string, VersionSystem>>
-OtherTree::topsAbove(const std::string& dir, std::error_code& unknown) {
+std::vector<std::pair<std::string, VersionSystem>> OtherTree::topsAbove(const std::string& dir,
+                                                                        std::error_code& unknown) {
     std::vector<std::pair<std::string, VersionSystem>> out;
     unknown.clear();
     if (dir.empty() || dir[0] != '/')

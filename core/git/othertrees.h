@@ -36,11 +36,11 @@ public:
     // of such a work tree, outermost first, each with its system; unknown is
     // set when one of them cannot be looked at.
     static std::vector<std::pair<std::string, VersionSystem>> topsAbove(const std::string& dir,
-                                                                         std::error_code& unknown);
-    // The name of the records that make top a work tree of system (".hg").
-    static std::string recordsName(VersionSystem system, const std::string& top);
+                                                                        std::error_code& unknown);
 
 private:
+    // The name of the records that make top a work tree of system (".hg").
+    static std::string recordsName(VersionSystem system, const std::string& top);
     explicit OtherTree(VersionSystem system) : TrackedTree(system) {}
     std::error_code readPaths(std::vector<std::string>& paths) const;
 };

@@ -34,11 +34,11 @@ struct RecordsName {
 // Each system's records as it names them; Fossil's check-out database has
 // two names.
 constexpr RecordsName kRecordsNames[] = {
-    {".git", VersionSystem::Git},          {".hg", VersionSystem::Mercurial},
-    {".svn", VersionSystem::Subversion},   {".fslckout", VersionSystem::Fossil},
-    {"_FOSSIL_", VersionSystem::Fossil},   {".jj", VersionSystem::Jujutsu},
-    {".sl", VersionSystem::Sapling},       {".bzr", VersionSystem::Bazaar},
-    {"_darcs", VersionSystem::Darcs},      {".pijul", VersionSystem::Pijul}};
+    {".git", VersionSystem::Git},        {".hg", VersionSystem::Mercurial},
+    {".svn", VersionSystem::Subversion}, {".fslckout", VersionSystem::Fossil},
+    {"_FOSSIL_", VersionSystem::Fossil}, {".jj", VersionSystem::Jujutsu},
+    {".sl", VersionSystem::Sapling},     {".bzr", VersionSystem::Bazaar},
+    {"_darcs", VersionSystem::Darcs},    {".pijul", VersionSystem::Pijul}};
 } // namespace
 
 const char* versionSystemName(VersionSystem system) {
@@ -74,9 +74,17 @@ std::vector<VersionSystem> systemsIn(int fd) {
     return out;
 }
 
+std::string recordsNameIn(int fd, VersionSystem system) {
+    for (const RecordsName& records : kRecordsNames)
+        if (records.system == system &&
+            ::faccessat(fd, records.name, F_OK, AT_SYMLINK_NOFOLLOW) == 0)
+            return records.name;
+    return std::string();
+}
+
 bool holdsRecords(int fd, std::string_view name) {
-    const UniqueFd dir(::openat(fd, std::string(name).c_str(),
-                                O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const UniqueFd dir(
+        ::openat(fd, std::string(name).c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!dir.isValid())
         return errno != ENOENT && errno != ENOTDIR && errno != ELOOP;
     return !systemsIn(dir.get()).empty();

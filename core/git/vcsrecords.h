@@ -19,12 +19,25 @@
 namespace Varnolt {
 
 // The systems whose records are known by name.
-enum class VersionSystem { Git, Mercurial, Subversion, Fossil, Jujutsu, Sapling, Bazaar, Darcs, Pijul };
+enum class VersionSystem {
+    Git,
+    Mercurial,
+    Subversion,
+    Fossil,
+    Jujutsu,
+    Sapling,
+    Bazaar,
+    Darcs,
+    Pijul
+};
 // Its name as its makers write it ("Mercurial"); names are not translated.
 const char* versionSystemName(VersionSystem system);
 // The systems whose records are in the directory open on fd, each once,
 // by the records' names as each system writes them, Git first.
 std::vector<VersionSystem> systemsIn(int fd);
+// The name system's records have in the directory open on fd (".hg";
+// Fossil's under either of its names), or "" when it holds none.
+std::string recordsNameIn(int fd, VersionSystem system);
 // Whether the directory name in the directory open on fd holds records of
 // any of them (of one that cannot be looked at: it may).
 bool holdsRecords(int fd, std::string_view name);

@@ -145,7 +145,7 @@ KeptBy recordsIn(int fd, std::string_view name) {
         dir.isValid() ? systemsIn(dir.get()) : std::vector<VersionSystem>();
     if (systems.empty())
         return {};
-    return {OtherTree::recordsName(systems.front(), std::string()), systems.front()};
+    return {recordsNameIn(dir.get(), systems.front()), systems.front()};
 }
 
 } // namespace
@@ -212,8 +212,8 @@ void VersionControl::recordProblem(const std::string& path, const RecordsProblem
             return;
     m_problems.emplace_back(path, problem);
     qCInfo(lcGit).noquote() << "cannot read" << versionSystemName(problem.system) << "at"
-                            << QString::fromStdString(path)
-                            << "-" << QString::fromStdString(errorReason(problem.error))
+                            << QString::fromStdString(path) << "-"
+                            << QString::fromStdString(errorReason(problem.error))
                             << QString::fromStdString(problem.detail)
                             << (problem.ignoreRules ? "(its ignore rules)" : "");
 }
