@@ -151,14 +151,14 @@ bool ensureOtherTree(const std::string& dir, const std::string& system) {
     many.bakEvery = 2;
     Bench::ensureTree(dir, many);
     const std::string quoted = Bench::shellQuote(dir);
-    const std::string made = system == "hg"
-                                 ? "cd " + quoted + " && hg init -q && hg add -q -X 're:(?i).*\\.bak$'"
-                                 : "svnadmin create " + Bench::shellQuote(dir + "-repo") +
-                                       " && svn checkout -q --force " +
-                                       Bench::shellQuote("file://" + dir + "-repo") + " " + quoted +
-                                       " && cd " + quoted +
-                                       " && svn add -q --force --config-option "
-                                       "'config:miscellany:global-ignores=*.[bB][aA][kK]' .";
+    const std::string made =
+        system == "hg"
+            ? "cd " + quoted + " && hg init -q && hg add -q -X 're:(?i).*\\.bak$'"
+            : "svnadmin create " + Bench::shellQuote(dir + "-repo") +
+                  " && svn checkout -q --force " + Bench::shellQuote("file://" + dir + "-repo") +
+                  " " + quoted + " && cd " + quoted +
+                  " && svn add -q --force --config-option "
+                  "'config:miscellany:global-ignores=*.[bB][aA][kK]' .";
     if (std::system((made + " >/dev/null 2>&1").c_str()) != 0) {
         std::printf("spare-check/%s100k: %s is not there or failed: skipped\n", system.c_str(),
                     system.c_str());

@@ -130,7 +130,7 @@ bool isNullHash(std::string_view hash) {
 }
 
 RecordsProblem parseEntries(std::string_view bytes, size_t hashSize, RawIndex& out,
-                        const GitBudget& budget);
+                            const GitBudget& budget);
 
 // Joins a thread however the scope it was started in is left: parsing may
 // throw (memory for the entries of a large index), and a thread still
@@ -168,7 +168,7 @@ QByteArray checksumOf(std::string_view bytes, size_t hashSize, const GitBudget& 
 
 // The entries and extensions of an index, its checksum verified.
 RecordsProblem parseRaw(std::string_view bytes, size_t hashSize, RawIndex& out,
-                    const GitBudget& budget) {
+                        const GitBudget& budget) {
     out = RawIndex();
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     if (bytes.size() < 4 || std::memcmp(p, "DIRC", 4) != 0)
@@ -217,7 +217,7 @@ RecordsProblem parseRaw(std::string_view bytes, size_t hashSize, RawIndex& out,
 
 // The entries and extensions of an index whose header is read.
 RecordsProblem parseEntries(std::string_view bytes, size_t hashSize, RawIndex& out,
-                        const GitBudget& budget) {
+                            const GitBudget& budget) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const unsigned char* const end = p + bytes.size();
     const uint32_t version = be32(p + 4);
@@ -371,8 +371,8 @@ TrackedPaths TrackedPaths::fromSorted(const std::vector<std::string>& sorted) {
     return out;
 }
 
-TrackedPaths TrackedPaths::read(const std::string& path, const Format& form, RecordsProblem& problem,
-                                GitBudget* budget) {
+TrackedPaths TrackedPaths::read(const std::string& path, const Format& form,
+                                RecordsProblem& problem, GitBudget* budget) {
     problem = {};
     GitBudget own;
     GitBudget& spent = budget ? *budget : own;
@@ -389,8 +389,9 @@ TrackedPaths TrackedPaths::read(const std::string& path, const Format& form, Rec
                  slash == std::string::npos ? std::string(".") : path.substr(0, slash), &spent);
 }
 
-TrackedPaths TrackedPaths::parse(std::string_view bytes, const Format& form, RecordsProblem& problem,
-                                 const std::string& dir, GitBudget* budget) {
+TrackedPaths TrackedPaths::parse(std::string_view bytes, const Format& form,
+                                 RecordsProblem& problem, const std::string& dir,
+                                 GitBudget* budget) {
     // An index too large for the memory left cannot be read; the search
     // goes on and keeps what it would have decided.
     try {

@@ -106,8 +106,9 @@ public:
     bool holdsTracked(std::string_view path) const;
 
 private:
-    static TrackedPaths parseIndex(std::string_view bytes, const Format& form, RecordsProblem& problem,
-                                   const std::string& dir, GitBudget* budget);
+    static TrackedPaths parseIndex(std::string_view bytes, const Format& form,
+                                   RecordsProblem& problem, const std::string& dir,
+                                   GitBudget* budget);
     struct Span {
         size_t offset, length;
     };

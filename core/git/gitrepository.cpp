@@ -385,7 +385,8 @@ struct TrackedNow::Repository {
     bool readable = false;
     // The records as they were when last read, and a write-ahead log
     // beside them (where changes wait before they reach a database).
-    struct stat seen {}, seenLog {};
+    struct stat seen {
+    }, seenLog{};
     const std::atomic<bool>* cancel = nullptr;
 
     // The records as they are now on disk, read again only when they
@@ -467,8 +468,7 @@ TrackedNow::Opened& TrackedNow::repositoryAt(const std::string& top) {
 
 TrackedNow::Opened& TrackedNow::otherAt(const std::string& top, VersionSystem system) {
     // Kept beside Git's repositories, by a key no path has.
-    const auto [at, added] =
-        m_repositories.try_emplace(top + '\0' + versionSystemName(system));
+    const auto [at, added] = m_repositories.try_emplace(top + '\0' + versionSystemName(system));
     if (added) {
         RecordsProblem problem;
         if (auto opened = OtherTree::open(system, top, problem)) {

@@ -53,8 +53,8 @@ public:
     // result nullptr, when it cannot be read. Its work tree may lie
     // elsewhere (core.worktree): callers check that it holds what they
     // ask about.
-    static std::shared_ptr<const GitRepository> openTop(const std::string& top,
-                                                        const Options& wanted, RecordsProblem& problem);
+    static std::shared_ptr<const GitRepository>
+    openTop(const std::string& top, const Options& wanted, RecordsProblem& problem);
     // The repository that GIT_DIR names, with GIT_WORK_TREE as its work
     // tree (else core.worktree, else the current directory, as Git has
     // it); nullptr when GIT_DIR is not set.
@@ -94,7 +94,8 @@ private:
     // as the .git of workTree.
     static std::shared_ptr<const GitRepository>
     open(const std::string& gitDir, const std::string& reachedGitDir, const std::string& workTree,
-         const std::string& forcedWorkTree, bool atTop, const Options& wanted, RecordsProblem& problem);
+         const std::string& forcedWorkTree, bool atTop, const Options& wanted,
+         RecordsProblem& problem);
 
     std::string m_gitDir;
     TrackedPaths::Format m_format;

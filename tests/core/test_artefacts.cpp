@@ -504,9 +504,8 @@ TEST(CMakeFolders, WhyAFolderWasKeptIsSaid) {
                                      ", but main.c was there before"));
     EXPECT_EQ(sparedText(0, 0, session.notBuildFolders()),
               "Spared: 1 folder that may hold sources");
-    EXPECT_EQ(
-        sparedText(2, 1, 3),
-        "Spared: 2 tracked, 1 that version control could not tell about, 3 folders that may hold sources");
+    EXPECT_EQ(sparedText(2, 1, 3), "Spared: 2 tracked, 1 that version control could not tell "
+                                   "about, 3 folders that may hold sources");
     EXPECT_EQ(session.spared(), 0) << "Git spared nothing";
 }
 
