@@ -17,8 +17,8 @@ namespace Varnolt {
 namespace {
 
 bool isAscii(std::string_view s) {
-    for (unsigned char c : s)
-        if (c >= 0x80)
+    for (const char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80)
             return false;
     return true;
 }

@@ -544,7 +544,8 @@ TEST(AllArtefacts, ATrackedVendorFileKeepsItsFolder) {
 TEST(MarkerMasks, FoldersBesideAndSeveralThings) {
     const MaskSet set({"Library/@Assets/@ProjectSettings/", "Binaries/@Source/@*.uproject",
                        "env/%pyvenv.cfg%!*.py%!*.toml"});
-    const auto beside = [](std::vector<std::string> files, std::vector<std::string> folders) {
+    const auto beside = [](const std::vector<std::string>& files,
+                           const std::vector<std::string>& folders) {
         return [=](const Glob& g, bool folder) {
             const auto& names = folder ? folders : files;
             return std::any_of(names.begin(), names.end(),
@@ -559,7 +560,7 @@ TEST(MarkerMasks, FoldersBesideAndSeveralThings) {
     EXPECT_EQ(set.directoryMatch("Binaries", beside({"G.uproject"}, {})), -1);
     // A caller that cannot tell folders lists nothing that needs one.
     EXPECT_EQ(set.directoryMatch("Library", [](const Glob&) { return true; }), -1);
-    const auto holds = [](std::vector<std::string> files) {
+    const auto holds = [](const std::vector<std::string>& files) {
         return [=](const Glob& g) {
             return std::any_of(files.begin(), files.end(),
                                [&](const std::string& n) { return g.matches(n); });
