@@ -514,6 +514,51 @@ TEST(AllArtefacts, EveryProjectKindByItsMarker) {
     EXPECT_EQ(difference(alone, expected), std::make_pair(Lines(), Lines()));
 }
 
+// The numbers settings files and --type hold keep their entries; every
+// entry is offered once; Project artefacts gathers every folder type.
+TEST(Catalogue, NumbersKeepTheirEntriesAndEveryFolderTypeIsGathered) {
+    const std::vector<FileType> types = fileTypeCatalogue();
+    const std::vector<std::string> before = {"Delphi unit & backup files 1",
+                                             "Delphi backup files",
+                                             "Delphi compiled unit files",
+                                             "DOS backup files",
+                                             "All files",
+                                             "Editor backup files",
+                                             "Object files",
+                                             "Python bytecode",
+                                             "Editor swap and lock files",
+                                             "Desktop litter",
+                                             "Python caches",
+                                             "Node modules",
+                                             "Build output of Cargo and Maven",
+                                             "CMake in-source builds",
+                                             "Files Git ignores",
+                                             "CMake build folders",
+                                             "Gradle build output",
+                                             "Python tooling",
+                                             "JavaScript build output",
+                                             "Project artefacts"};
+    ASSERT_GT(types.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(shortTypeName(types[i].description).toStdString(), before[i]) << i;
+    for (const int count : {static_cast<int>(types.size()), static_cast<int>(types.size()) + 3}) {
+        std::vector<int> order = fileTypeOrder(count);
+        std::sort(order.begin(), order.end());
+        std::vector<int> every(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            every[static_cast<size_t>(i)] = i;
+        EXPECT_EQ(order, every) << "each entry once, own types too";
+    }
+    const std::vector<int>& gathered = types[kProjectArtefacts].gathers;
+    for (int i = 0; i < static_cast<int>(types.size()); ++i) {
+        const FileType& type = types[static_cast<size_t>(i)];
+        const bool folders = !type.gitIgnored && type.gathers.empty() &&
+                             isDirectoryType(type.masks) && !maskSetOf(type.masks).hasFileMasks();
+        EXPECT_EQ(std::count(gathered.begin(), gathered.end(), i), folders ? 1 : 0)
+            << type.description.toStdString();
+    }
+}
+
 // A vendor/ beside composer.json goes, but a file Git tracks in it keeps
 // it, with the file named; a vendor/ checked in as code without Composer
 // is no artefact at all.
