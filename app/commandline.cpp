@@ -93,19 +93,23 @@ const char* const kUsage = QT_TRANSLATE_NOOP(
              "\n"
              "Without --saved-settings, --list and --delete never take the window's\n"
              "choices: --type or --mask must be given, and the defaults are fixed, as\n"
-             "marked above. The settings file is read for the user's own types (20 on)\n"
-             "when --type names one; these modes never write it. The dry run (--delete\n"
-             "without --yes) names the filters in force too.\n"
+             "marked above. The settings file is read for the user's own types\n"
+             "(numbered after the built-in ones) when --type names one; these modes\n"
+             "never write it. The dry run (--delete without --yes) names the filters\n"
+             "in force too.\n"
              "\n"
              "Masks are shell patterns on whole names, letter case ignored:\n"
              "* ? [a-z] [!a-z]; only a mask starting with \".\" matches hidden names.\n"
              "A mask ending in \"/\" lists directories whole (\"__pycache__/\"),\n"
-             "\"target/@Cargo.toml\" only beside such a file, \"*/%CMakeCache.txt\" only\n"
-             "holding one, and \"*/%CMakeCache.txt%!CMakeLists.txt\" only holding the\n"
-             "first and not the second. A folder taken for its CMakeCache.txt goes\n"
-             "only where that cache names it as the build folder of sources elsewhere\n"
-             "and nothing in it is older than its CMakeFiles folder; any other is\n"
-             "spared. Masks that match every name (*.*, *) can only be browsed.\n");
+             "\"target/@Cargo.toml\" only beside such a file,\n"
+             "\"Library/@Assets/@ProjectSettings/\" only beside both folders,\n"
+             "\"*/%CMakeCache.txt\" only holding one, and\n"
+             "\"*/%CMakeCache.txt%!CMakeLists.txt\" only holding the first and not the\n"
+             "second (each further %! rules out one more). A folder taken for its\n"
+             "CMakeCache.txt goes only where that cache names it as the build folder of\n"
+             "sources elsewhere and nothing in it is older than its CMakeFiles folder;\n"
+             "any other is spared. Masks that match every name (*.*, *) can only be\n"
+             "browsed.\n");
 
 // A translated text with %1, %2, ... filled in by raw bytes (paths as they
 // are, whatever their encoding), in the terminal's encoding.

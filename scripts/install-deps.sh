@@ -34,7 +34,15 @@ qt6-l10n-tools
 qt6-translations-l10n
 clang-format
 clang-tidy
+elixir
+composer
+python3-venv
 "
+# elixir, composer and python3-venv let Mix, Composer and venv make their
+# own artefacts for tests/core/test_projecttools.cpp (cargo and npm come
+# with the machine's Rust and Node.js; CMake is above). Tools of several
+# hundred MB (GHC, or rebar3 with the Erlang it pulls in) are held to
+# fixtures of their documented layout instead.
 # The benchmarks compare with fd as well (make bench sets BENCH=ON).
 if [ "${BENCH:-OFF}" = "ON" ]; then
     PACKAGES="$PACKAGES fd-find"

@@ -32,16 +32,19 @@ std::int64_t nanosOf(const timespec& t) {
     return std::int64_t(t.tv_sec) * kNanos + t.tv_nsec;
 }
 
-// The names a directory holds that could be listed as files, read through
-// a descriptor of its own (fd may be opened for paths alone); false when
-// it cannot be read.
-bool listableNames(int fd, const char* name, std::vector<std::string>& names) {
+// The names a directory holds that could be listed as files, and those of
+// the folders in it when folders is given, read through a descriptor of
+// its own (fd may be opened for paths alone); false when it cannot be read.
+bool listableNames(int fd, const char* name, std::vector<std::string>& names,
+                   std::vector<std::string>* folders = nullptr) {
     const UniqueFd dir(::openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!dir.isValid())
         return false;
     return !forEachEntry(dir.get(), [&](std::string_view n, EntryKind k) {
         if (isListable(n, k))
             names.emplace_back(n);
+        else if (folders && k == EntryKind::Directory)
+            folders->emplace_back(n);
         return true;
     });
 }
@@ -111,18 +114,22 @@ std::error_code ListJudge::entry(int dirFd, std::string_view rel, bool folder,
         return m_masks.matches(name) ? std::error_code() : Errc::NoLongerListed;
     // A folder, by its name and by what stands beside it or inside it now,
     // each read only where a mask asks.
-    std::vector<std::string> beside, held;
+    std::vector<std::string> beside, foldersBeside, held;
     bool besideRead = false, heldRead = false, unreadable = false;
     const auto anyMatches = [](const std::vector<std::string>& names, const Glob& g) {
         return std::any_of(names.begin(), names.end(),
                            [&](const std::string& n) { return g.matches(n); });
     };
-    const int byName = m_masks.directoryMatch(name, [&](const Glob& g) {
+    const int byName = m_masks.directoryMatch(name, [&](const Glob& g, bool aFolder) {
         if (!besideRead) {
             besideRead = true;
-            unreadable = unreadable || !listableNames(dirFd, ".", beside);
+            unreadable = unreadable || !listableNames(dirFd, ".", beside, &foldersBeside);
         }
-        return anyMatches(beside, g);
+        if (!aFolder)
+            return anyMatches(beside, g);
+        // Another folder than the one judged.
+        return std::any_of(foldersBeside.begin(), foldersBeside.end(),
+                           [&](const std::string& n) { return n != name && g.matches(n); });
     });
     const auto holds = [&](const Glob& g) {
         if (!heldRead) {

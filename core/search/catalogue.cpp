@@ -52,7 +52,94 @@ std::vector<FileType> fileTypeCatalogue() {
         {QT_TRANSLATE_NOOP("Texts", "Project artefacts (all build and package folders)"),
          QString(),
          false,
-         {10, 11, 12, 13, 15, 16, 17, 18}},
+         {10, 11, 12, 13, 15, 16, 17, 18, 20, 21, 22, 23, 24, 25, 26, 27, 28}},
+        // What MSBuild writes beside a project file (the .NET SDK's
+        // BaseOutputPath and BaseIntermediateOutputPath).
+        {QT_TRANSLATE_NOOP("Texts", ".NET build output (bin, obj beside *.csproj, *.fsproj, "
+                                    "*.vbproj)"),
+         QStringLiteral("bin/@*.csproj;obj/@*.csproj;bin/@*.fsproj;obj/@*.fsproj;bin/@*.vbproj;"
+                        "obj/@*.vbproj")},
+        // Unity's manual, "Project folder structure": a project is the
+        // folder holding Assets/ and ProjectSettings/; Library, Temp, obj
+        // and Logs are made again when the editor opens it. Build(s),
+        // UserSettings, MemoryCaptures and Recordings hold the user's own
+        // builds, preferences and captures and stay.
+        // Unreal Engine's "Directory structure" page: Intermediate and
+        // DerivedDataCache are made again; Binaries only where Source/
+        // rebuilds it (a plug-in's Binaries may come without sources and
+        // stays); Saved holds autosaves, the editor's settings and saved
+        // games and stays, as Content and Config do.
+        // Godot's "Project organization": .godot (4) and .import (3) hold
+        // the imported resources, made again from the project's files.
+        {QT_TRANSLATE_NOOP("Texts", "Game engine caches (Unity Library, Unreal Intermediate, "
+                                    "Godot .godot)"),
+         QStringLiteral("Library/@Assets/@ProjectSettings/;Temp/@Assets/@ProjectSettings/;"
+                        "Obj/@Assets/@ProjectSettings/;Logs/@Assets/@ProjectSettings/;"
+                        "Intermediate/@*.uproject;DerivedDataCache/@*.uproject;"
+                        "Binaries/@Source/@*.uproject;Intermediate/@*.uplugin;"
+                        ".godot/@project.godot;.import/@project.godot")},
+        // sbt builds into target/ beside build.sbt and, for the build
+        // itself, into project/target beside project/build.properties;
+        // Bloop and Metals keep their caches beside build.sbt. Leiningen
+        // builds into target/ beside project.clj, the Clojure CLI caches
+        // class paths in .cpcache beside deps.edn, Kotlin's Gradle plug-in
+        // keeps .kotlin beside the build files, and the Android plug-in
+        // builds native code in .cxx.
+        {QT_TRANSLATE_NOOP("Texts", "JVM build output (sbt, Leiningen, Clojure, Kotlin, Android)"),
+         QStringLiteral("target/@build.sbt;target/@build.properties;.bloop/@build.sbt;"
+                        ".metals/@build.sbt;target/@project.clj;.cpcache/@deps.edn;"
+                        ".kotlin/@build.gradle.kts;.kotlin/@settings.gradle.kts;"
+                        ".kotlin/@build.gradle;.kotlin/@settings.gradle;.cxx/@build.gradle;"
+                        ".cxx/@build.gradle.kts")},
+        // Each framework's own build folder beside the package.json of the
+        // app it builds.
+        {QT_TRANSLATE_NOOP("Texts", "JavaScript framework caches (.nuxt, .svelte-kit, .angular, "
+                                    ".turbo, ... beside package.json)"),
+         QStringLiteral(".nuxt/@package.json;.output/@package.json;.svelte-kit/@package.json;"
+                        ".angular/@package.json;.turbo/@package.json;.docusaurus/@package.json;"
+                        ".astro/@package.json;.expo/@package.json;.vinxi/@package.json;"
+                        ".react-router/@package.json;storybook-static/@package.json")},
+        // cabal's dist-newstyle, Stack's .stack-work (beside stack.yaml,
+        // and in each package of the project), dune's, rebar3's and Mix's
+        // _build, Mix's deps and ElixirLS's cache, Elm's elm-stuff.
+        {QT_TRANSLATE_NOOP("Texts", "Functional languages' build output (Haskell, OCaml, "
+                                    "Erlang, Elixir, Elm)"),
+         QStringLiteral("dist-newstyle/@*.cabal;dist-newstyle/@cabal.project;"
+                        ".stack-work/@stack.yaml;.stack-work/@package.yaml;.stack-work/@*.cabal;"
+                        "_build/@dune-project;_build/@rebar.config;_build/@mix.exs;deps/@mix.exs;"
+                        ".elixir_ls/@mix.exs;elm-stuff/@elm.json")},
+        // Composer installs into vendor/ beside composer.json; a vendor/
+        // checked in is Git's to keep (Spare Files Under Version Control).
+        {QT_TRANSLATE_NOOP("Texts", "PHP packages (vendor beside composer.json)"),
+         QStringLiteral("vendor/@composer.json")},
+        // SwiftPM's .build beside Package.swift and CocoaPods' Pods beside
+        // its Podfile; Dart's and Flutter's .dart_tool and build beside
+        // pubspec.yaml; Zig's caches and zig-out beside build.zig.
+        {QT_TRANSLATE_NOOP("Texts",
+                           "Swift, Dart and Zig build output (.build, Pods, .dart_tool, zig-out)"),
+         QStringLiteral(".build/@Package.swift;Pods/@Podfile;.dart_tool/@pubspec.yaml;"
+                        "build/@pubspec.yaml;zig-cache/@build.zig;.zig-cache/@build.zig;"
+                        "zig-out/@build.zig")},
+        // A virtual environment is the folder holding pyvenv.cfg, whatever
+        // its name; one made in a project's own folder (python -m venv .)
+        // is that project, and its sources or project files keep it.
+        // Pixi keeps its environments in .pixi beside pixi.toml, Jupyter
+        // its checkpoints in .ipynb_checkpoints.
+        {QT_TRANSLATE_NOOP("Texts", "Python environments (virtual environments, .pixi, "
+                                    ".ipynb_checkpoints)"),
+         QStringLiteral("*/%pyvenv.cfg%!*.py%!*.toml%!setup.cfg%!*.txt%!*.md%!*.rst%!*.ipynb;"
+                        ".*/%pyvenv.cfg%!*.py%!*.toml%!setup.cfg%!*.txt%!*.md%!*.rst%!*.ipynb;"
+                        ".pixi/@pixi.toml;.ipynb_checkpoints/")},
+        // terraform init makes .terraform again (providers, modules, the
+        // backend's settings; a workspace chosen falls back to default),
+        // Terragrunt its cache, Serverless, the AWS CDK and SAM their
+        // packages.
+        {QT_TRANSLATE_NOOP("Texts", "Infrastructure tools' caches (.terraform, "
+                                    ".terragrunt-cache, .serverless, cdk.out, .aws-sam)"),
+         QStringLiteral(".terraform/@*.tf;.terragrunt-cache/@terragrunt.hcl;"
+                        ".serverless/@serverless.yml;.serverless/@serverless.yaml;"
+                        "cdk.out/@cdk.json;.aws-sam/@samconfig.toml;.aws-sam/@template.yaml;"
+                        ".aws-sam/@template.yml")},
     };
     std::vector<FileType> out = entries;
     for (FileType& type : out) {
@@ -67,8 +154,13 @@ std::vector<FileType> fileTypeCatalogue() {
 }
 
 std::vector<int> fileTypeOrder(int count) {
-    static const std::vector<int> builtIn = {
-        5, 6, 7, 8, 9, kProjectArtefacts, 10, 11, 12, 15, 13, 16, 17, 18, 14, 0, 1, 2, 3, 4};
+    // The kinds Project artefacts gathers that came later follow the first
+    // ones, JavaScript's frameworks after its build output.
+    static const std::vector<int> builtIn = {5,  6,  7,  8,  9,  kProjectArtefacts,
+                                             10, 11, 12, 15, 13, 16,
+                                             17, 18, 23, 27, 25, 22,
+                                             20, 26, 24, 21, 28, 14,
+                                             0,  1,  2,  3,  4};
     std::vector<int> order;
     for (const int index : builtIn)
         if (index < count)

@@ -17,8 +17,8 @@ namespace Varnolt {
 namespace {
 
 bool isAscii(std::string_view s) {
-    for (unsigned char c : s)
-        if (c >= 0x80)
+    for (const char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80)
             return false;
     return true;
 }
@@ -372,37 +372,70 @@ bool Glob::matches(std::string_view name) const {
 namespace {
 constexpr std::string_view kEveryFile = "*.*";
 
-// A mask's parts: the directory's name, the file beside it, and the files
-// inside it that must, and must not, be there.
+// What stands beside a directory: a file's pattern, or a folder's.
+struct SiblingPart {
+    std::string_view pattern;
+    bool folder = false;
+};
+
+// A mask's parts: the directory's name, what stands beside it, and the
+// files inside it that must, and must not, be there.
 struct MaskParts {
     bool directory = false;
-    std::string_view name, sibling, inside, notInside;
+    std::string_view name, inside;
+    std::vector<SiblingPart> siblings;
+    std::vector<std::string_view> notInside;
 };
 
 std::optional<MaskParts> splitMask(std::string_view mask, std::string& why) {
     MaskParts parts{false, mask, {}, {}, {}};
-    if (!mask.empty() && mask.back() == '/') {
-        parts.directory = true;
-        parts.name = mask.substr(0, mask.size() - 1);
-    } else if (const size_t at = mask.find("/@"); at != std::string_view::npos) {
+    // "/@" is looked for first: what stands beside may itself be a folder,
+    // whose "/" ends the mask.
+    if (const size_t at = mask.find("/@"); at != std::string_view::npos) {
         parts.directory = true;
         parts.name = mask.substr(0, at);
-        parts.sibling = mask.substr(at + 2);
-        if (parts.sibling.empty()) {
-            why = Texts::tr("no file is named after its \"/@\"").toStdString();
-            return std::nullopt;
+        // Each "/@" ends a folder beside it; the last part is a folder when
+        // it ends in "/", else a file.
+        std::string_view rest = mask.substr(at + 2);
+        for (;;) {
+            const size_t next = rest.find("/@");
+            SiblingPart part{rest.substr(0, next), next != std::string_view::npos};
+            if (next == std::string_view::npos && !part.pattern.empty() &&
+                part.pattern.back() == '/') {
+                part.pattern.remove_suffix(1);
+                part.folder = true;
+            }
+            if (part.pattern.empty()) {
+                why = Texts::tr("no file is named after its \"/@\"").toStdString();
+                return std::nullopt;
+            }
+            parts.siblings.push_back(part);
+            if (next == std::string_view::npos)
+                break;
+            rest = rest.substr(next + 2);
         }
+    } else if (!mask.empty() && mask.back() == '/') {
+        parts.directory = true;
+        parts.name = mask.substr(0, mask.size() - 1);
     } else if (const size_t in = mask.find("/%"); in != std::string_view::npos) {
         parts.directory = true;
         parts.name = mask.substr(0, in);
         parts.inside = mask.substr(in + 2);
-        if (const size_t no = parts.inside.find("%!"); no != std::string_view::npos) {
-            parts.notInside = parts.inside.substr(no + 2);
-            parts.inside = parts.inside.substr(0, no);
-            if (parts.notInside.empty()) {
+        // Every "%!" rules out one more file.
+        size_t no = parts.inside.find("%!");
+        std::string_view rest =
+            no == std::string_view::npos ? std::string_view() : parts.inside.substr(no + 2);
+        parts.inside = parts.inside.substr(0, no);
+        while (no != std::string_view::npos) {
+            no = rest.find("%!");
+            const std::string_view other = rest.substr(0, no);
+            if (other.empty()) {
                 why = Texts::tr("no file is named after its \"%!\"").toStdString();
                 return std::nullopt;
             }
+            parts.notInside.push_back(other);
+            if (no != std::string_view::npos)
+                rest = rest.substr(no + 2);
         }
         if (parts.inside.empty()) {
             why = Texts::tr("no file is named after its \"/%\"").toStdString();
@@ -422,7 +455,11 @@ std::string maskProblem(std::string_view mask) {
         return std::string();
     if (!Glob::parse(parts->name, why))
         return why;
-    for (const std::string_view file : {parts->sibling, parts->inside, parts->notInside})
+    std::vector<std::string_view> files = parts->notInside;
+    files.push_back(parts->inside);
+    for (const SiblingPart& s : parts->siblings)
+        files.push_back(s.pattern);
+    for (const std::string_view file : files)
         if (!file.empty() && !Glob::parse(file, why))
             return why;
     return std::string();
@@ -457,12 +494,26 @@ MaskSet::MaskSet(const std::vector<std::string>& masks) {
             m_fileIndex.push_back(place);
             continue;
         }
-        DirMask d{std::move(*name), std::nullopt, std::nullopt, std::nullopt, place};
+        DirMask d{std::move(*name), {}, std::nullopt, {}, place};
         const auto glob = [&](std::string_view text, std::optional<Glob>& out) {
             return text.empty() || (out = Glob::parse(text, why)).has_value();
         };
-        if (glob(parts->sibling, d.sibling) && glob(parts->inside, d.inside) &&
-            glob(parts->notInside, d.notInside)) {
+        bool usable = glob(parts->inside, d.inside);
+        for (const SiblingPart& s : parts->siblings) {
+            std::optional<Glob> g = Glob::parse(s.pattern, why);
+            usable = usable && g;
+            if (g)
+                d.siblings.push_back({std::move(*g), s.folder});
+        }
+        for (const std::string_view other : parts->notInside) {
+            std::optional<Glob> g = Glob::parse(other, why);
+            usable = usable && g;
+            if (g)
+                d.notInside.push_back(std::move(*g));
+        }
+        if (const Atom& a = d.name.atoms().front(); a.kind == Atom::Literal && a.ch < 0x80)
+            d.first = static_cast<char>(a.ch);
+        if (usable) {
             // The name itself, however it is written ("cmakecache.TXT",
             // "CMakeCache\.txt").
             d.cmakeCache = d.inside &&
@@ -573,7 +624,7 @@ int MaskSet::fileMatch(std::string_view name) const {
 
 bool MaskSet::needsSiblings() const {
     return std::any_of(m_dirs.begin(), m_dirs.end(),
-                       [](const DirMask& d) { return d.sibling.has_value(); });
+                       [](const DirMask& d) { return !d.siblings.empty(); });
 }
 
 bool MaskSet::hasMarkerMasks() const {
@@ -602,18 +653,24 @@ std::optional<std::pair<std::string, std::string>> MaskSet::directoryListedByNon
     for (const DirMask& d : m_dirs) {
         if (d.inside) {
             // A folder must hold a file the first pattern takes and none the
-            // second takes: where the second takes every name the first can
-            // (any name that is not hidden), the mask lists nothing.
-            if (d.notInside && !d.inside->matchesHidden() && !nameMatchingNone({&*d.notInside}))
+            // others take: where they take every name the first can (any
+            // name that is not hidden), the mask lists nothing.
+            std::vector<const Glob*> ruledOut;
+            for (const Glob& g : d.notInside)
+                ruledOut.push_back(&g);
+            if (!ruledOut.empty() && !d.inside->matchesHidden() && !nameMatchingNone(ruledOut))
                 continue;
             // A witness below holds no file at all, which a mask that looks
             // inside never lists; one that takes a folder holding any file
             // is counted as taking every folder of its name.
             if (!nameMatchingNone({&*d.inside}))
                 plain.push_back(&d.name);
-        } else if (d.sibling) {
+        } else if (std::any_of(d.siblings.begin(), d.siblings.end(),
+                               [](const Sibling& s) { return !s.folder; })) {
             beside.push_back(&d);
         } else {
+            // No file beside asked for: a folder beside one is counted as
+            // there, which can only refuse more.
             plain.push_back(&d.name);
         }
     }
@@ -638,11 +695,19 @@ std::optional<std::pair<std::string, std::string>> MaskSet::directoryListedByNon
     // leaves a pair. Too many groups to try is answered as "every one".
     if (beside.size() > 12)
         return std::nullopt;
+    // A mask that asks for several things beside its directory is counted
+    // by its first file alone, its folders as there: which can only refuse
+    // more.
+    const auto firstFileBeside = [](const DirMask& d) -> const Glob& {
+        return std::find_if(d.siblings.begin(), d.siblings.end(),
+                            [](const Sibling& s) { return !s.folder; })
+            ->glob;
+    };
     for (std::uint32_t group = 0; group < (std::uint32_t(1) << beside.size()); ++group) {
         std::vector<const Glob*> siblings, others = plain;
         for (size_t i = 0; i < beside.size(); ++i) {
             if (group >> i & 1)
-                siblings.push_back(&*beside[i]->sibling);
+                siblings.push_back(&firstFileBeside(*beside[i]));
             else
                 others.push_back(&beside[i]->name);
         }

@@ -15,23 +15,30 @@
 //
 // A mask that ends in "/" matches directories by name ("__pycache__/"); one
 // of the form "name/@file" matches a directory only where a file matching
-// "file" stands beside it ("target/@Cargo.toml"); one of the form
-// "name/%file" only where a file matching "file" is inside it, and
+// "file" stands beside it ("target/@Cargo.toml"), and "name/@folder/" only
+// where another folder matching "folder" does. Several may be asked for at
+// once, each after a "/@", every one but the last a folder
+// ("Library/@Assets/@ProjectSettings/", "Binaries/@Source/@*.uproject"):
+// a Unity project is told by its folders alone. One of the form
+// "name/%file" matches only where a file matching "file" is inside it, and
 // "name/%file%!other" only where, besides, no file inside matches "other"
 // ("*/%CMakeCache.txt%!CMakeLists.txt": a CMake build folder, never the
-// sources it was configured from). A folder named by the CMakeCache.txt
-// inside it is listed only where CMake's own files show it to be a build
-// folder made apart from its sources (search/cmakebuildfolder.h).
+// sources it was configured from); several "%!" parts each rule out a file.
+// A folder named by the CMakeCache.txt inside it is listed only where
+// CMake's own files show it to be a build folder made apart from its
+// sources (search/cmakebuildfolder.h).
 //
 // Names are raw bytes; UTF-8 is compared by code point with its case
 // folded, and a byte that is not UTF-8 only ever matches itself, "?" or
 // "*".
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -120,16 +127,32 @@ public:
     bool hasDirectoryMasks() const { return !m_dirs.empty(); }
     // A directory's name, where beside tells whether a file matching a
     // glob stands in the same directory; masks that look inside the
-    // directory are left to markerMatch.
+    // directory are left to markerMatch. beside(glob, folder) is asked
+    // with folder set for a folder beside it (another than the directory
+    // itself); a beside(glob) that cannot be asked about folders lists
+    // nothing that needs one.
     template <typename F> bool matchesDirectory(std::string_view name, F&& beside) const {
         return directoryMatch(name, beside) >= 0;
     }
     // The same, as the place of the first mask that matches in the list the
     // set was made from (-1: none).
     template <typename F> int directoryMatch(std::string_view name, F&& beside) const {
-        for (const DirMask& d : m_dirs)
-            if (!d.inside && d.name.matches(name) && (!d.sibling || beside(*d.sibling)))
+        const char first = firstFolded(name);
+        for (const DirMask& d : m_dirs) {
+            if (d.inside || (d.first && first && d.first != first) || !d.name.matches(name))
+                continue;
+            bool all = true;
+            for (const Sibling& s : d.siblings) {
+                if constexpr (std::is_invocable_v<F&, const Glob&, bool>)
+                    all = beside(s.glob, s.folder);
+                else
+                    all = !s.folder && beside(s.glob);
+                if (!all)
+                    break;
+            }
+            if (all)
                 return d.index;
+        }
         return -1;
     }
     // Whether a directory named name is listed by a mask that looks inside
@@ -145,7 +168,9 @@ public:
     int markerMatch(std::string_view name, F&& holds, G&& cmakeBuilt) const {
         for (const DirMask& d : m_dirs)
             if (d.inside && d.name.matches(name) && holds(*d.inside) &&
-                !(d.notInside && holds(*d.notInside)) && (!d.cmakeCache || cmakeBuilt()))
+                std::none_of(d.notInside.begin(), d.notInside.end(),
+                             [&](const Glob& g) { return holds(g); }) &&
+                (!d.cmakeCache || cmakeBuilt()))
                 return d.index;
         return -1;
     }
@@ -168,14 +193,31 @@ public:
     bool isEmpty() const { return m_files.empty() && m_dirs.empty() && !m_everyFile; }
 
 private:
+    // What must stand beside a directory: a file, or another folder.
+    struct Sibling {
+        Glob glob;
+        bool folder = false;
+    };
     struct DirMask {
         Glob name;
-        std::optional<Glob> sibling;
-        std::optional<Glob> inside, notInside;
+        std::vector<Sibling> siblings;
+        std::optional<Glob> inside;
+        std::vector<Glob> notInside;
         int index; // in the list the set was made from
         // inside is the one name "CMakeCache.txt" (in any letter case).
         bool cmakeCache = false;
+        // The first character every name it matches starts with (ASCII,
+        // folded), 0 for any: most folders are turned away by it alone.
+        char first = 0;
     };
+    // A name's first character as DirMask::first compares it; 0 when it is
+    // not ASCII.
+    static char firstFolded(std::string_view name) {
+        if (name.empty() || static_cast<unsigned char>(name[0]) >= 0x80)
+            return 0;
+        const char c = name[0];
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
     std::vector<Glob> m_files;
     std::vector<int> m_fileIndex; // each file mask's place in that list
     // The file masks that are plain suffixes ("*.bak"), and the last

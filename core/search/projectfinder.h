@@ -14,8 +14,11 @@ namespace Varnolt {
 
 // Whether a name is one of a project's own files (".git", "package.json",
 // "Cargo.toml", "pyproject.toml", "setup.py", "CMakeLists.txt", "go.mod",
-// "pom.xml", Gradle's build and settings files): the folder holding it is
-// a project's. Any kind of entry counts, and none is followed.
+// "pom.xml", Gradle's build and settings files, and those of every other
+// kind whose artefacts the catalogue lists, "*.csproj" and "*.uproject"
+// among them): the folder holding it is a project's. Any kind of entry
+// counts, and none is followed. Letter case counts, as the tools read the
+// names. Cheap: the walk asks it of every name it reads.
 bool isProjectFile(std::string_view name);
 
 // The nearest folder at or above dir (a whole path, with or without a

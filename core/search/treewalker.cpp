@@ -567,14 +567,18 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
                         continue;
                     std::string rel = dir;
                     rel.append(dir.empty() ? "" : "/").append(name);
-                    const int mask = byJudge || !m_masks.hasDirectoryMasks()
-                                         ? -1
-                                         : m_masks.directoryMatch(name, [&](const Glob& g) {
-                                               return std::any_of(siblings.begin(), siblings.end(),
-                                                                  [&](const std::string& s) {
-                                                                      return g.matches(s);
-                                                                  });
-                                           });
+                    const int mask =
+                        byJudge || !m_masks.hasDirectoryMasks()
+                            ? -1
+                            : m_masks.directoryMatch(name, [&](const Glob& g, bool folder) {
+                                  // A folder beside: another one than
+                                  // this, a real folder, not a link.
+                                  const auto& beside = folder ? candidates : siblings;
+                                  return std::any_of(
+                                      beside.begin(), beside.end(), [&](const std::string& s) {
+                                          return (!folder || s != name) && g.matches(s);
+                                      });
+                              });
                     bool whole = mask >= 0;
                     bool enter = !whole && name[0] != '.';
                     judged(place.get(), dir, fd, name, whole, enter);

@@ -50,6 +50,13 @@ using TestSupport::ui;
 using TestSupport::WindowFixture;
 
 namespace {
+// The number of the user's nth own type: after the built-in entries.
+std::string ownTypeNumber(int nth) {
+    return std::to_string(static_cast<int>(fileTypeCatalogue().size()) + nth - 1);
+}
+} // namespace
+
+namespace {
 
 struct Result {
     int code = -1;
@@ -236,14 +243,20 @@ TEST_F(CommandLine, ListGivesWhatBuildListGives) {
          "[FileMask]\nIndex=5\n[Options]\nSearchSubdirs=0\n",
          {"--subdirs", "--saved-settings"}},
         // An own type stored when 15 types were built in is the same own
-        // type now, numbered after the 20 built in today.
+        // type now, numbered after those built in today.
         {"--type of the user's own type",
          "[FileMask]\nIndex=15\nBuiltIn=15\n" + ownType,
          "[FileMask]\nIndex=3\n" + ownType,
-         {"--type", "20"}},
+         {"--type", QString::fromStdString(ownTypeNumber(1))}},
         {"stored own type, written when 15 were built in",
-         "[FileMask]\nIndex=20\n" + ownType,
+         "[FileMask]\nIndex=" + ownTypeNumber(1) + "\n" + ownType,
          "[FileMask]\nIndex=15\nBuiltIn=15\n" + ownType,
+         {"--saved-settings"}},
+        // As the version before the kinds of .NET, the game engines and
+        // the rest wrote it: 20 built in, own type 1 chosen.
+        {"stored own type, written when 20 were built in",
+         "[FileMask]\nIndex=" + ownTypeNumber(1) + "\n" + ownType,
+         "[FileMask]\nIndex=20\nBuiltIn=20\n" + ownType,
          {"--saved-settings"}},
         {"--mask",
          "[FileMask]\nIndex=15\nBuiltIn=15\n" + ownType,
@@ -786,7 +799,7 @@ TEST_F(CommandLine, BadUseIsRefusedBeforeAnythingIsTouched) {
     struct Case {
         const char* name;
         QStringList args;
-        const char* why;
+        QByteArray why;
     };
     const std::vector<Case> cases = {
         {"unknown option",
@@ -804,8 +817,9 @@ TEST_F(CommandLine, BadUseIsRefusedBeforeAnythingIsTouched) {
         {"--list without a type", {"--list", tree}, "give --type or --mask"},
         {"--saved-settings without a mode", {"--saved-settings", tree}, "need --list or --delete"},
         {"type out of range",
-         {"--delete", "--yes", "--type", "20", tree},
-         "no file type 20 (0 to 19)"},
+         {"--delete", "--yes", "--type", QString::fromStdString(ownTypeNumber(1)), tree},
+         QByteArray::fromStdString("no file type " + ownTypeNumber(1) + " (0 to " +
+                                   ownTypeNumber(0) + ")")},
         {"type not a number", {"--delete", "--yes", "--type", "two", tree}, "no file type two"},
         {"negative type", {"--delete", "--yes", "--type=-1", tree}, "no file type -1"},
         {"type with a sign", {"--delete", "--yes", "--type", "+3", tree}, "no file type +3"},
@@ -840,8 +854,9 @@ TEST_F(CommandLine, BadUseIsRefusedBeforeAnythingIsTouched) {
          {"--delete", "--yes", "--type=10,", tree},
          "a number is missing"},
         {"a type list with one out of range",
-         {"--delete", "--yes", "--type", "10,20", tree},
-         "no file type 20 (0 to 19)"},
+         {"--delete", "--yes", "--type", QString::fromStdString("10," + ownTypeNumber(1)), tree},
+         QByteArray::fromStdString("no file type " + ownTypeNumber(1) + " (0 to " +
+                                   ownTypeNumber(0) + ")")},
         {"a type list with a blank",
          {"--delete", "--yes", "--type", "10, 11", tree},
          "no file type  11"},
@@ -900,7 +915,9 @@ TEST_F(CommandLine, HelpAndVersionPrintAndEnd) {
     EXPECT_TRUE(help.out.startsWith("Usage: varnolt [DIR]\n"));
     EXPECT_TRUE(
         help.out.contains("\n   4  All files (*.*) - for searching only!! (browsing only)\n"));
-    EXPECT_TRUE(help.out.endsWith("\n  20  Backups\n")) << "the user's own types are counted";
+    EXPECT_TRUE(
+        help.out.endsWith(QByteArray::fromStdString("\n  " + ownTypeNumber(1) + "  Backups\n")))
+        << "the user's own types are counted";
     for (const char* option : {"\n  --older-than DAYS\n", "\n  --json ", "\n  --verbose ",
                                "--type N,M", "\n  --saved-settings\n"})
         EXPECT_TRUE(help.out.contains(option)) << option;
@@ -1492,8 +1509,11 @@ TEST_F(CommandLine, SettingsProblemsAreWarnedAbout) {
         QStringList args;
         bool choices, ownTypes; // warned about
     } cases[] = {
-        {"an own type named", {"--type", "20"}, false, true},
-        {"--saved-settings", {"--saved-settings", "--type", "20"}, true, true},
+        {"an own type named", {"--type", QString::fromStdString(ownTypeNumber(1))}, false, true},
+        {"--saved-settings",
+         {"--saved-settings", "--type", QString::fromStdString(ownTypeNumber(1))},
+         true,
+         true},
         {"a mask", {"--mask", "*.aux"}, false, false},
     };
     for (const auto& c : cases) {

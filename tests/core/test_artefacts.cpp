@@ -25,6 +25,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -196,9 +197,12 @@ TEST(Projects, TheNearestFolderWithAProjectsOwnFile) {
     }
     EXPECT_EQ(projectAt(t.path("top/plain/deeper/")).value_or("none"), top);
     EXPECT_FALSE(projectAt("relative/path").has_value());
-    for (const char* name : {".git", "pom.xml", "settings.gradle.kts"})
+    for (const char* name :
+         {".git", "pom.xml", "settings.gradle.kts", "App.csproj", "x.fsproj", "Game.uproject",
+          "a.cabal", "main.tf", "ProjectSettings", "mix.exs", "Package.swift", "samconfig.toml"})
         EXPECT_TRUE(isProjectFile(name)) << name;
-    for (const char* name : {".gitignore", "package.json~", "Pom.xml", ""})
+    for (const char* name : {".gitignore", "package.json~", "Pom.xml", "", ".tf", "csproj",
+                             "a.csproj.user", "x.tfstate", "Game.uplugin"})
         EXPECT_FALSE(isProjectFile(name)) << name;
 }
 
@@ -249,6 +253,388 @@ TEST(AllArtefacts, OlderThanKeepsExactlyWhatIsOlder) {
         EXPECT_EQ(lines, kept);
         EXPECT_EQ(size_t(session.newer()), expected.size() - kept.size());
     }
+}
+
+namespace {
+
+// One kind of project as its tools leave it: what marks it (files, and
+// folders as a file inside them), its sources, the folders Project
+// artefacts lists (each with the type that lists it) and those of the same
+// tree it never lists. Each layout is the one the tool documents.
+struct ProjectKind {
+    const char* name;
+    std::vector<std::string> markers;
+    std::vector<std::string> sources;
+    std::vector<std::pair<std::string, std::string>> artefacts; // folder, type
+    std::vector<std::string> kept;                              // folders never listed
+    bool project = true; // its folder is the Project column's project
+};
+
+const std::vector<ProjectKind>& projectKinds() {
+    static const std::string cargoMaven = "Build output of Cargo and Maven";
+    static const std::string dotnet = ".NET build output";
+    static const std::string engines = "Game engine caches";
+    static const std::string jvm = "JVM build output";
+    static const std::string frameworks = "JavaScript framework caches";
+    static const std::string functional = "Functional languages' build output";
+    static const std::string native = "Swift, Dart and Zig build output";
+    static const std::string environments = "Python environments";
+    static const std::string infrastructure = "Infrastructure tools' caches";
+    static const std::vector<ProjectKind> kinds = {
+        {"cargo", {"Cargo.toml"}, {"src/main.rs"}, {{"target", cargoMaven}}, {"src"}},
+        {"maven", {"pom.xml"}, {"src/main/java/App.java"}, {{"target", cargoMaven}}, {}},
+        {"cmake-in-source",
+         {"CMakeCache.txt"},
+         {"CMakeLists.txt", "main.c"},
+         {{"CMakeFiles", "CMake in-source builds"}},
+         {}},
+        {"gradle",
+         {"build.gradle"},
+         {"src/main/java/Main.java"},
+         {{"build", "Gradle build output"}, {".gradle", "Gradle build output"}, {".cxx", jvm}},
+         {}},
+        {"kotlin",
+         {"settings.gradle.kts"},
+         {"app/src/main/kotlin/Main.kt"},
+         {{".gradle", "Gradle build output"}, {".kotlin", jvm}},
+         {}},
+        {"node",
+         {"package.json"},
+         {"src/index.js"},
+         {{"node_modules", "Node modules"},
+          {"dist", "JavaScript build output"},
+          {".next", "JavaScript build output"},
+          {".parcel-cache", "JavaScript build output"}},
+         {"src"}},
+        {"frameworks",
+         {"package.json"},
+         {"app.vue", "src/routes/+page.svelte"},
+         {{".nuxt", frameworks},
+          {".output", frameworks},
+          {".svelte-kit", frameworks},
+          {".angular", frameworks},
+          {".turbo", frameworks},
+          {".docusaurus", frameworks},
+          {".astro", frameworks},
+          {".expo", frameworks},
+          {".vinxi", frameworks},
+          {".react-router", frameworks},
+          {"storybook-static", frameworks}},
+         {"public", ".vscode"}},
+        // No marker: these names are the tools' own.
+        {"python",
+         {},
+         {"pyproject.toml", "pkg/mod.py"},
+         {{"pkg/__pycache__", "Python caches"},
+          {".pytest_cache", "Python caches"},
+          {".mypy_cache", "Python caches"},
+          {".ruff_cache", "Python caches"},
+          {".tox", "Python tooling"},
+          {".nox", "Python tooling"},
+          {"pkg.egg-info", "Python tooling"}},
+         {"pkg"}},
+        // A virtual environment is known by its pyvenv.cfg, whatever its
+        // name, hidden or not.
+        {"venvs",
+         {".venv/pyvenv.cfg", "env/pyvenv.cfg"},
+         {"main.py"},
+         {{".venv", environments}, {"env", environments}},
+         {},
+         false},
+        // python -m venv . in a project's own folder: that is the project.
+        {"venv-in-place",
+         {},
+         {"app/pyvenv.cfg", "app/bin/python", "app/app.py", "tool/pyvenv.cfg",
+          "tool/pyproject.toml", "notes/pyvenv.cfg", "notes/README.md"},
+         {},
+         {"app", "tool", "notes"},
+         false},
+        {"pixi", {"pixi.toml"}, {"src/x.py"}, {{".pixi", environments}}, {}},
+        {"jupyter", {}, {"analysis.ipynb"}, {{".ipynb_checkpoints", environments}}, {}, false},
+        // The .NET SDK's default output paths.
+        {"csharp",
+         {"App.csproj"},
+         {"Program.cs"},
+         {{"bin", dotnet}, {"obj", dotnet}},
+         {"Properties"}},
+        {"fsharp", {"Lib.fsproj"}, {"Library.fs"}, {{"bin", dotnet}, {"obj", dotnet}}, {}},
+        {"vb", {"Old.vbproj"}, {"Module1.vb"}, {{"bin", dotnet}, {"obj", dotnet}}, {}},
+        // Unity's "Project folder structure".
+        {"unity",
+         {"Assets/Scenes/Main.unity", "ProjectSettings/ProjectVersion.txt"},
+         {"Packages/manifest.json"},
+         {{"Library", engines}, {"Temp", engines}, {"obj", engines}, {"Logs", engines}},
+         {"UserSettings", "Builds", "MemoryCaptures"}},
+        // Assets alone is no Unity project.
+        {"unity-assets-only", {}, {"Assets/x.png"}, {}, {"Library", "Temp"}, false},
+        // Unreal Engine's "Directory structure".
+        {"unreal",
+         {"Game.uproject", "Source/Game/Game.cpp", "Plugins/Tool/Tool.uplugin"},
+         {"Content/Maps/Main.umap", "Config/DefaultEngine.ini"},
+         {{"Intermediate", engines},
+          {"DerivedDataCache", engines},
+          {"Binaries", engines},
+          {"Plugins/Tool/Intermediate", engines}},
+         {"Saved", "Content", "Config", "Plugins/Tool/Binaries"}},
+        // Without its Source folder, nothing makes Binaries again.
+        {"unreal-without-source",
+         {"Game.uproject"},
+         {"Content/x.uasset"},
+         {{"Intermediate", engines}},
+         {"Binaries", "Saved"}},
+        // Godot's "Project organization": 4's .godot, 3's .import.
+        {"godot", {"project.godot"}, {"main.gd"}, {{".godot", engines}, {".import", engines}}, {}},
+        // sbt's "Directory structure": project/ holds the build's build.
+        {"sbt",
+         {"build.sbt", "project/build.properties"},
+         {"src/main/scala/A.scala", "project/plugins.sbt"},
+         {{"target", jvm}, {"project/target", jvm}, {".bloop", jvm}, {".metals", jvm}},
+         {"project"}},
+        {"leiningen", {"project.clj"}, {"src/core.clj"}, {{"target", jvm}}, {}},
+        {"clojure", {"deps.edn"}, {"src/x.clj"}, {{".cpcache", jvm}}, {}},
+        {"composer", {"composer.json"}, {"src/A.php"}, {{"vendor", "PHP packages"}}, {}},
+        {"elixir",
+         {"mix.exs"},
+         {"lib/app.ex"},
+         {{"_build", functional}, {"deps", functional}, {".elixir_ls", functional}},
+         {"lib"}},
+        {"rebar3", {"rebar.config"}, {"src/app.erl"}, {{"_build", functional}}, {}},
+        {"dune", {"dune-project"}, {"bin/main.ml", "bin/dune"}, {{"_build", functional}}, {}},
+        {"cabal", {"app.cabal"}, {"app/Main.hs"}, {{"dist-newstyle", functional}}, {}},
+        {"cabal-project", {"cabal.project"}, {"README"}, {{"dist-newstyle", functional}}, {}},
+        {"stack", {"stack.yaml"}, {"src/Lib.hs"}, {{".stack-work", functional}}, {}},
+        {"elm", {"elm.json"}, {"src/Main.elm"}, {{"elm-stuff", functional}}, {}},
+        {"dart",
+         {"pubspec.yaml"},
+         {"lib/main.dart"},
+         {{".dart_tool", native}, {"build", native}},
+         {"lib"}},
+        {"swift", {"Package.swift"}, {"Sources/App/main.swift"}, {{".build", native}}, {}},
+        {"cocoapods", {"Podfile"}, {"App/AppDelegate.swift"}, {{"Pods", native}}, {}},
+        {"zig",
+         {"build.zig"},
+         {"src/main.zig"},
+         {{"zig-cache", native}, {".zig-cache", native}, {"zig-out", native}},
+         {}},
+        {"terraform", {"main.tf"}, {"terraform.tfvars"}, {{".terraform", infrastructure}}, {}},
+        {"terragrunt",
+         {"terragrunt.hcl"},
+         {"inputs.yaml"},
+         {{".terragrunt-cache", infrastructure}},
+         {}},
+        {"serverless", {"serverless.yml"}, {"handler.js"}, {{".serverless", infrastructure}}, {}},
+        {"cdk", {"cdk.json"}, {"bin/app.ts"}, {{"cdk.out", infrastructure}}, {}},
+        {"sam",
+         {"samconfig.toml", "template.yaml"},
+         {"src/app.py"},
+         {{".aws-sam", infrastructure}},
+         {}},
+    };
+    return kinds;
+}
+
+// What one sorted list holds and the other does not, both ways: a long
+// list's difference, as a failure can show it.
+std::pair<std::vector<std::string>, std::vector<std::string>>
+difference(const std::vector<std::string>& got, const std::vector<std::string>& expected) {
+    std::vector<std::string> extra, missing;
+    std::set_difference(got.begin(), got.end(), expected.begin(), expected.end(),
+                        std::back_inserter(extra));
+    std::set_difference(expected.begin(), expected.end(), got.begin(), got.end(),
+                        std::back_inserter(missing));
+    return {extra, missing};
+}
+
+// The list as "path|type|project" lines below root, sorted.
+std::vector<std::string> kindLines(const ResultListModel& list, const std::string& root) {
+    std::vector<std::string> out;
+    for (const std::string& line : listed(list, root)) {
+        const size_t third = line.find('|', line.find('|', line.find('|') + 1) + 1);
+        out.push_back(line.substr(0, third));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+// Every kind of project in one tree, each beside a copy without its
+// marker: Project artefacts lists exactly each kind's own folders, under
+// the type that gathers the kind, in the kind's project; never its
+// sources, the folders its tool keeps for the user, nor a folder of the
+// same name where the marker is missing (a bin/ of scripts, ~/Library, a
+// vendor/ of code).
+TEST(AllArtefacts, EveryProjectKindByItsMarker) {
+    TempTree t;
+    std::vector<std::string> expected;
+    for (const ProjectKind& kind : projectKinds()) {
+        for (const bool marked : {true, false}) {
+            // A kind without a marker is the same tree either way.
+            if (!marked && kind.markers.empty())
+                continue;
+            const std::string dir = std::string(kind.name) + (marked ? "" : "-unmarked");
+            if (marked)
+                for (const std::string& m : kind.markers)
+                    t.file(dir + "/" + m, "marker");
+            for (const std::string& s : kind.sources)
+                t.file(dir + "/" + s, "source");
+            for (const std::string& k : kind.kept)
+                t.file(dir + "/" + k + "/kept.bin", "kept");
+            for (const auto& [folder, type] : kind.artefacts) {
+                t.file(dir + "/" + folder + "/sub/made.bin", "made");
+                if (marked)
+                    expected.push_back(dir + "/" + folder + "|" + type + "|" +
+                                       (kind.project ? dir : std::string()));
+            }
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+    CleanupSession session;
+    ASSERT_FALSE(session.buildList(artefactsIn(t.root())));
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(difference(kindLines(session.results(), t.path("")), expected),
+              std::make_pair(Lines(), Lines()))
+        << "listed and not expected, expected and not listed";
+    // What is left out is left out for its name or its marker, never as
+    // a folder that may hold sources.
+    EXPECT_EQ(session.notBuildFolders(), 0);
+
+    // Each gathered entry on its own lists its own kinds, the same way.
+    const std::vector<FileType> types = fileTypeCatalogue();
+    std::vector<std::string> alone;
+    for (const int type : types[kProjectArtefacts].gathers) {
+        SearchRequest one =
+            SearchRequest::forTypes(types, {type}, QByteArray::fromStdString(t.root()));
+        one.filters.spareTracked = false;
+        ASSERT_FALSE(session.buildList(one));
+        for (const std::string& line : kindLines(session.results(), t.path("")))
+            alone.push_back(line);
+    }
+    std::sort(alone.begin(), alone.end());
+    EXPECT_EQ(difference(alone, expected), std::make_pair(Lines(), Lines()));
+}
+
+// The numbers settings files and --type hold keep their entries; every
+// entry is offered once; Project artefacts gathers every folder type.
+TEST(Catalogue, NumbersKeepTheirEntriesAndEveryFolderTypeIsGathered) {
+    const std::vector<FileType> types = fileTypeCatalogue();
+    const std::vector<std::string> before = {"Delphi unit & backup files 1",
+                                             "Delphi backup files",
+                                             "Delphi compiled unit files",
+                                             "DOS backup files",
+                                             "All files",
+                                             "Editor backup files",
+                                             "Object files",
+                                             "Python bytecode",
+                                             "Editor swap and lock files",
+                                             "Desktop litter",
+                                             "Python caches",
+                                             "Node modules",
+                                             "Build output of Cargo and Maven",
+                                             "CMake in-source builds",
+                                             "Files Git ignores",
+                                             "CMake build folders",
+                                             "Gradle build output",
+                                             "Python tooling",
+                                             "JavaScript build output",
+                                             "Project artefacts"};
+    ASSERT_GT(types.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(shortTypeName(types[i].description).toStdString(), before[i]) << i;
+    for (const int count : {static_cast<int>(types.size()), static_cast<int>(types.size()) + 3}) {
+        std::vector<int> order = fileTypeOrder(count);
+        std::sort(order.begin(), order.end());
+        std::vector<int> every(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            every[static_cast<size_t>(i)] = i;
+        EXPECT_EQ(order, every) << "each entry once, own types too";
+    }
+    const std::vector<int>& gathered = types[kProjectArtefacts].gathers;
+    for (int i = 0; i < static_cast<int>(types.size()); ++i) {
+        const FileType& type = types[static_cast<size_t>(i)];
+        const bool folders = !type.gitIgnored && type.gathers.empty() &&
+                             isDirectoryType(type.masks) && !maskSetOf(type.masks).hasFileMasks();
+        EXPECT_EQ(std::count(gathered.begin(), gathered.end(), i), folders ? 1 : 0)
+            << type.description.toStdString();
+    }
+}
+
+// A vendor/ beside composer.json goes, but a file Git tracks in it keeps
+// it, with the file named; a vendor/ checked in as code without Composer
+// is no artefact at all.
+TEST(AllArtefacts, ATrackedVendorFileKeepsItsFolder) {
+    TempTree t;
+    t.file("site/composer.json");
+    t.file("site/vendor/patched/lib.php");
+    t.file("site/vendor/autoload.php");
+    t.file("site/tools/vendor/own.php");
+    t.file("other/composer.json");
+    t.file("other/vendor/autoload.php");
+    TestSupport::GitRepo repo(t.path("site"));
+    repo.track({"composer.json", "vendor/patched/lib.php", "tools/vendor/own.php"});
+    repo.commit();
+    SearchRequest request = artefactsIn(t.root());
+    request.filters.spareTracked = true;
+    CleanupSession session;
+    ASSERT_FALSE(session.buildList(request));
+    ASSERT_EQ(session.results().count(), 1);
+    EXPECT_EQ(session.results().path(0).toStdString(), t.path("other/vendor/"));
+    ASSERT_EQ(session.sparedEntries().size(), 1u);
+    EXPECT_EQ(session.sparedEntries()[0].path.toStdString(), t.path("site/vendor/"));
+    EXPECT_EQ(session.sparedEntries()[0].keptBy.toStdString(),
+              t.path("site/vendor/patched/lib.php"));
+}
+
+// Folders beside a folder, and several things beside: how masks read them.
+TEST(MarkerMasks, FoldersBesideAndSeveralThings) {
+    const MaskSet set({"Library/@Assets/@ProjectSettings/", "Binaries/@Source/@*.uproject",
+                       "env/%pyvenv.cfg%!*.py%!*.toml"});
+    const auto beside = [](const std::vector<std::string>& files,
+                           const std::vector<std::string>& folders) {
+        return [=](const Glob& g, bool folder) {
+            const auto& names = folder ? folders : files;
+            return std::any_of(names.begin(), names.end(),
+                               [&](const std::string& n) { return g.matches(n); });
+        };
+    };
+    EXPECT_EQ(set.directoryMatch("library", beside({}, {"assets", "ProjectSettings"})), 0);
+    EXPECT_EQ(set.directoryMatch("Library", beside({"Assets"}, {"ProjectSettings"})), -1)
+        << "a file named Assets is no folder";
+    EXPECT_EQ(set.directoryMatch("Library", beside({}, {"Assets"})), -1);
+    EXPECT_EQ(set.directoryMatch("Binaries", beside({"G.uproject"}, {"Source"})), 1);
+    EXPECT_EQ(set.directoryMatch("Binaries", beside({"G.uproject"}, {})), -1);
+    // A caller that cannot tell folders lists nothing that needs one.
+    EXPECT_EQ(set.directoryMatch("Library", [](const Glob&) { return true; }), -1);
+    const auto holds = [](const std::vector<std::string>& files) {
+        return [=](const Glob& g) {
+            return std::any_of(files.begin(), files.end(),
+                               [&](const std::string& n) { return g.matches(n); });
+        };
+    };
+    const auto never = [] { return false; };
+    EXPECT_EQ(set.markerMatch("env", holds({"pyvenv.cfg", "CACHEDIR.TAG"}), never), 2);
+    EXPECT_EQ(set.markerMatch("env", holds({"pyvenv.cfg", "app.py"}), never), -1);
+    EXPECT_EQ(set.markerMatch("env", holds({"pyvenv.cfg", "pyproject.toml"}), never), -1);
+    const struct {
+        const char* mask;
+        const char* problem; // part of why it cannot be used; "" when it can
+    } masks[] = {
+        {"a/@b/@c", ""},         {"a/@b/@c/", ""},   {"a/@b/", ""},      {"a/@/@c", "\"/@\""},
+        {"a/@b/@", "\"/@\""},    {"a/@/", "\"/@\""}, {"a/%b%!c%!d", ""}, {"a/%b%!c%!", "\"%!\""},
+        {"a/%b%!%!c", "\"%!\""}, {"a/@b/@[", "["},
+    };
+    for (const auto& m : masks) {
+        const std::string why = maskProblem(m.mask);
+        if (*m.problem == '\0') {
+            EXPECT_EQ(why, "") << m.mask;
+        } else {
+            EXPECT_NE(why.find(m.problem), std::string::npos) << m.mask << ": " << why;
+        }
+    }
+    // A folder beside any folder is no folder beside every file: it only
+    // refuses more.
+    EXPECT_TRUE(MaskSet({"*/@*/"}).matchesEverything());
+    EXPECT_FALSE(MaskSet({"*/@x/@*.y"}).matchesEverything());
 }
 
 // A CMake build folder goes whole, its sources configured in place never.

@@ -228,6 +228,53 @@ TEST(ListJudge, SkipFoldersAndMasksAreAskedAgainOnThePath) {
     }
 }
 
+// A folder listed for the folders beside it (a Unity project's Library
+// beside Assets and ProjectSettings) goes only while they are still there,
+// as folders: one gone, or a file or link in its place, keeps it.
+TEST(ListJudge, FoldersBesideAreAskedAgain) {
+    const QStringList masks{"Library/@Assets/@ProjectSettings/", "Binaries/@Source/@*.uproject"};
+    const struct {
+        const char* name;
+        std::function<void(TempTree&)> change;
+        const char* folder;
+        std::error_code expected;
+    } changes[] = {
+        {"nothing", [](TempTree&) {}, "Library", {}},
+        {"ProjectSettings gone",
+         [](TempTree& t) { ASSERT_EQ(rmdir(t.path("s/p/ProjectSettings").c_str()), 0); }, "Library",
+         Errc::NoLongerListed},
+        {"a file named ProjectSettings in its place",
+         [](TempTree& t) {
+             ASSERT_EQ(rmdir(t.path("s/p/ProjectSettings").c_str()), 0);
+             t.file("s/p/ProjectSettings");
+         },
+         "Library", Errc::NoLongerListed},
+        {"a link to a folder in its place",
+         [](TempTree& t) {
+             ASSERT_EQ(rmdir(t.path("s/p/ProjectSettings").c_str()), 0);
+             t.link("s/p/ProjectSettings", t.path("s/p/Assets"));
+         },
+         "Library", Errc::NoLongerListed},
+        {"Binaries beside Source and the project file", [](TempTree&) {}, "Binaries", {}},
+        {"Source gone", [](TempTree& t) { ASSERT_EQ(rmdir(t.path("s/p/Source").c_str()), 0); },
+         "Binaries", Errc::NoLongerListed},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        TempTree t;
+        for (const char* dir :
+             {"s/p/Assets", "s/p/ProjectSettings", "s/p/Library/x", "s/p/Source", "s/p/Binaries/x"})
+            t.dir(dir);
+        t.file("s/p/Game.uproject");
+        c.change(t);
+        const ListJudge judge(masks, ListFilters(), ListJudge::now());
+        const UniqueFd dir(::open(t.path("s/p").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        struct stat st {};
+        ASSERT_EQ(stat(t.path(std::string("s/p/") + c.folder).c_str(), &st), 0);
+        EXPECT_EQ(judge.entry(dir.get(), std::string("p/") + c.folder, true, st), c.expected);
+    }
+}
+
 // A folder listed for the CMakeCache.txt it holds goes only while CMake's
 // own files still show a build folder made apart from its sources: a
 // source file moved into it after Build List keeps it, and the rule asked

@@ -33,7 +33,7 @@ std::vector<SourceTreeEntry> makeSourceTree(TempTree& tree, const std::string& r
             for (int f = 0; f < files; ++f)
                 file(folder + numbered("/sub%d/", f % 3) + numbered("f%03d.bin", f), size);
             out.push_back({project + "/" + folder, type, project, time, files,
-                           static_cast<std::int64_t>(files * size)});
+                           static_cast<std::int64_t>(static_cast<size_t>(files) * size)});
         };
         file("README.md", 100);
         switch (i % 6) {

@@ -53,6 +53,8 @@ using namespace std::string_literals;
 using TestSupport::WindowFixture;
 
 namespace {
+// The number of built-in entries: the user's own types come after them.
+const int kBuiltIn = static_cast<int>(fileTypeCatalogue().size());
 
 QStringList visibleActionTexts(QMenu* menu) {
     QStringList out;
@@ -186,12 +188,12 @@ TEST(MainWindow, CatalogueDrivesFileListBuildListAndMatch) {
         EXPECT_EQ(shown, expected) << c.index;
         EXPECT_TRUE(ui(w).chkMatch->isChecked()) << "hiding keeps the tick";
     }
-    EXPECT_EQ(ui(w).fileMask1->count(), 20);
+    EXPECT_EQ(ui(w).fileMask1->count(), kBuiltIn);
     EXPECT_EQ(ui(w).fileMask1->itemText(ui(w).fileMask1->findData(4)),
               "All files (*.*) - for searching only!!");
     // Today's tools come first, the old unit and backup types last.
     EXPECT_EQ(ui(w).fileMask1->itemData(0).toInt(), Varnolt::kDefaultFileType);
-    EXPECT_EQ(ui(w).fileMask1->itemData(19).toInt(), 4);
+    EXPECT_EQ(ui(w).fileMask1->itemData(kBuiltIn - 1).toInt(), 4);
 }
 
 // A settings file's text without its [Window] section, which holds the
@@ -629,10 +631,11 @@ TEST(MainWindow, SettingsRoundTripAsText) {
         f.destroy();
     }
     EXPECT_EQ(withoutWindow(f.readIni()),
-              "[FileMask]\nIndex=2\nBuiltIn=20\nTypes=\n\n[Options]\nSearchSubdirs=1\n"
-              "ConfirmOnDelete=1\nMatchDCU=0\nShowHints=1\nUseTrash=0\nSpareTracked=1\n"
-              "OlderThan=0\nExclude=\n\n"
-              "[StartLocation]\nDirectory=" +
+              "[FileMask]\nIndex=2\nBuiltIn=" + std::to_string(kBuiltIn) +
+                  "\nTypes=\n\n[Options]\nSearchSubdirs=1\n"
+                  "ConfirmOnDelete=1\nMatchDCU=0\nShowHints=1\nUseTrash=0\nSpareTracked=1\n"
+                  "OlderThan=0\nExclude=\n\n"
+                  "[StartLocation]\nDirectory=" +
                   f.home.path("start/deeper dir") + "\n");
 
     MainWindow& w = f.create(f.home.root());
@@ -830,11 +833,12 @@ TEST(MainWindow, ByteOrderMarkSettingsFileKeepsOneOfEachSection) {
         f.destroy();
     }
     EXPECT_EQ(withoutWindow(f.readIni()),
-              "\xEF\xBB\xBF[FileMask]\nIndex=2\nBuiltIn=20\nTypes=\n\n[Options]\nMatchDCU=0\n"
-              "SearchSubdirs=1\nConfirmOnDelete=1\nShowHints=1\nUseTrash=0\nSpareTracked=1\n"
-              "OlderThan=0\nExclude=\n\n"
-              "[StartLocation]\n"
-              "Directory=" +
+              "\xEF\xBB\xBF[FileMask]\nIndex=2\nBuiltIn=" + std::to_string(kBuiltIn) +
+                  "\nTypes=\n\n[Options]\nMatchDCU=0\n"
+                  "SearchSubdirs=1\nConfirmOnDelete=1\nShowHints=1\nUseTrash=0\nSpareTracked=1\n"
+                  "OlderThan=0\nExclude=\n\n"
+                  "[StartLocation]\n"
+                  "Directory=" +
                   f.home.path("start") + "\n");
     EXPECT_TRUE(f.boxes.shown.empty());
 }
@@ -921,15 +925,16 @@ TEST(MainWindow, TheUsersOwnFileTypes) {
     f.writeIni(types + "[FileMask]\nIndex=8\nBuiltIn=8\n");
     MainWindow& w = f.create();
     QCoreApplication::processEvents(); // the warning comes once the window is up
-    ASSERT_EQ(ui(w).fileMask1->count(), 22);
-    EXPECT_EQ(ui(w).fileMask1->itemText(20), "Scratch files (*.tmp, *.swp)");
-    EXPECT_EQ(ui(w).fileMask1->itemText(21), "Everything (*.*)");
-    EXPECT_EQ(ui(w).fileMask1->currentType(), 20) << "a stored index selects the user's entry";
+    ASSERT_EQ(ui(w).fileMask1->count(), kBuiltIn + 2);
+    EXPECT_EQ(ui(w).fileMask1->itemText(kBuiltIn), "Scratch files (*.tmp, *.swp)");
+    EXPECT_EQ(ui(w).fileMask1->itemText(kBuiltIn + 1), "Everything (*.*)");
+    EXPECT_EQ(ui(w).fileMask1->currentType(), kBuiltIn)
+        << "a stored index selects the user's entry";
     QStringList files;
     for (int i = 0; i < ui(w).fileListBox1->count(); ++i)
         files << ui(w).fileListBox1->item(i)->text();
     EXPECT_EQ(files, (QStringList{"a.tmp", "b.swp"}));
-    ui(w).fileMask1->setChosen({21}, 21);
+    ui(w).fileMask1->setChosen({kBuiltIn + 1}, kBuiltIn + 1);
     w.applyFileType();
     EXPECT_FALSE(ui(w).btnBuildList->isEnabled()) << "a mask with *.* only browses";
 
@@ -947,7 +952,9 @@ TEST(MainWindow, TheUsersOwnFileTypes) {
 
     f.destroy();
     EXPECT_EQ(f.readIni().rfind(types, 0), 0u) << "the section is never written";
-    EXPECT_NE(f.readIni().find("Index=21\nBuiltIn=20\n"), std::string::npos);
+    EXPECT_NE(f.readIni().find("Index=" + std::to_string(kBuiltIn + 1) +
+                               "\nBuiltIn=" + std::to_string(kBuiltIn) + "\n"),
+              std::string::npos);
 }
 
 // The Match box belongs to every entry whose description names ".DCU",
@@ -968,7 +975,7 @@ TEST(MainWindow, TheMatchBoxShowsWhereTheDescriptionNamesUnits) {
         f.writeIni(std::string("[FileTypes]\nType1=") + c.type +
                    "\n[FileMask]\nIndex=15\nBuiltIn=15\n");
         MainWindow& w = f.create();
-        ASSERT_EQ(ui(w).fileMask1->currentType(), 20) << c.type;
+        ASSERT_EQ(ui(w).fileMask1->currentType(), kBuiltIn) << c.type;
         EXPECT_EQ(ui(w).chkMatch->isVisibleTo(&w), c.visible) << c.type;
     }
 }
