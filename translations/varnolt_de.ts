@@ -645,10 +645,6 @@
         <translation>Dieser Ordner liegt in keinem Git-Arbeitsverzeichnis: Git ignoriert hier nichts.</translation>
     </message>
     <message>
-        <source>%1; %2 kept (tracked by Git since the list was built)</source>
-        <translation>%1; %2 behalten (seit dem Erstellen der Liste von Git verfolgt)</translation>
-    </message>
-    <message>
         <source>you have no permission to read it</source>
         <translation>Ihnen fehlt die Berechtigung zum Lesen</translation>
     </message>
@@ -665,20 +661,8 @@
         <translation>der Datenträger konnte nicht gelesen werden (Ein-/Ausgabefehler)</translation>
     </message>
     <message>
-        <source>Spared: %1 that Git could not tell about</source>
-        <translation>Verschont: %1, über die Git nichts sagen konnte</translation>
-    </message>
-    <message>
-        <source>Spared: %1 tracked, %2 that Git could not tell about</source>
-        <translation>Verschont: %1 versioniert, %2, über die Git nichts sagen konnte</translation>
-    </message>
-    <message>
         <source>Could not read the Git repository at %1: %2. Nothing in it is listed.</source>
         <translation>Das Git-Repository in %1 konnte nicht gelesen werden: %2. Nichts darin wird aufgelistet.</translation>
-    </message>
-    <message>
-        <source>%1; %2 kept: Git could not tell</source>
-        <translation>%1; %2 behalten: Git konnte nichts dazu sagen</translation>
     </message>
     <message>
         <source>it belongs to the records version control keeps (such as .git), which are never touched</source>
@@ -715,14 +699,6 @@
     <message>
         <source>Could not read Git&apos;s ignore rules in %1: %2. Nothing in it is listed.</source>
         <translation>Die Ignorierregeln von Git in %1 konnten nicht gelesen werden: %2. Nichts darin wird aufgelistet.</translation>
-    </message>
-    <message>
-        <source>Git could not be read in %1 folder: nothing in it is listed</source>
-        <translation>Git konnte in %1 Ordner nicht gelesen werden: nichts darin wird aufgelistet</translation>
-    </message>
-    <message>
-        <source>Git could not be read in %1 folders: nothing in them is listed</source>
-        <translation>Git konnte in %1 Ordnern nicht gelesen werden: nichts darin wird aufgelistet</translation>
     </message>
     <message>
         <source>%1; stopped: %2</source>
@@ -925,22 +901,6 @@
         <translation>Möchten Sie die ausgewählten Dateien wirklich endgültig löschen?</translation>
     </message>
     <message>
-        <source>it holds the Git repository %1</source>
-        <translation>er enthält das Git-Repository %1</translation>
-    </message>
-    <message>
-        <source>Git tracks %1</source>
-        <translation>Git verfolgt %1</translation>
-    </message>
-    <message>
-        <source>it holds a Git repository</source>
-        <translation>er enthält ein Git-Repository</translation>
-    </message>
-    <message>
-        <source>Git tracks it</source>
-        <translation>Git verfolgt sie</translation>
-    </message>
-    <message>
         <source>CMake build folders (holding CMakeCache.txt)</source>
         <translation>CMake-Build-Ordner (mit CMakeCache.txt)</translation>
     </message>
@@ -993,10 +953,6 @@
         <translation>ungültiges --older-than &apos;%1&apos;: geben Sie eine ganze Zahl von Tagen an, 0 oder mehr</translation>
     </message>
     <message>
-        <source>it is a Git repository</source>
-        <translation>er ist ein Git-Repository</translation>
-    </message>
-    <message>
         <source>spared %1: %2</source>
         <translation>verschont %1: %2</translation>
     </message>
@@ -1039,14 +995,6 @@
     <message>
         <source>skipping %1</source>
         <translation>überspringt %1</translation>
-    </message>
-    <message>
-        <source>Git-tracked files spared</source>
-        <translation>versionierte Dateien verschont</translation>
-    </message>
-    <message>
-        <source>Git-tracked files not spared</source>
-        <translation>versionierte Dateien nicht verschont</translation>
     </message>
     <message>
         <source>--undo takes no other option than --yes</source>
@@ -1143,14 +1091,6 @@
         <translation>der Dateityp oder &quot;Ordner überspringen&quot; der Liste nimmt ihn nicht mehr</translation>
     </message>
     <message>
-        <source>tracked by Git now</source>
-        <translation>jetzt von Git verfolgt</translation>
-    </message>
-    <message>
-        <source>Git cannot tell now whether it keeps it</source>
-        <translation>Git kann jetzt nicht sagen, ob es ihn behält</translation>
-    </message>
-    <message>
         <source>%1; %2 kept (changed since the list was built)</source>
         <translation>%1; %2 behalten (seit dem Erstellen der Liste geändert)</translation>
     </message>
@@ -1193,152 +1133,6 @@
         <source>This list was built %1; the window now shows %2.</source>
         <comment>built older than 30 days; the window now shows older than 90 days</comment>
         <translation>Diese Liste wurde erstellt: %1; das Fenster zeigt jetzt: %2.</translation>
-    </message>
-    <message>
-        <source>Usage: varnolt [DIR]
-       varnolt --list [OPTIONS] [DIR]
-       varnolt --delete [OPTIONS] --yes [DIR]
-       varnolt --undo [--yes]
-
-Without --list or --delete, opens the window (at DIR, when given).
---list and --delete without DIR work on the current directory.
-
-  --list          print the files Build List would list, one path a line
-  --delete        list, then delete the listed files as Delete All does
-  --yes           really delete; without it --delete deletes nothing
-  --undo          put back what the last clean-up moved to the trash, after
-                  a question on the terminal (none with --yes); status 1
-                  when anything could not be put back
-  -0, --null      end each path with a NUL instead of a line feed
-  --json          print each entry as a JSON object on a line of its own:
-                  path, kind (file or folder), type, size, files, newest
-                  (seconds since 1970) and project (null for none)
-  --type N,M      the file types numbered below, one or several
-  --mask &apos;M1;M2&apos;  these masks instead of a file type
-  --older-than DAYS
-                  only entries last changed more than DAYS days ago (a
-                  folder&apos;s newest file counts); 0, the default, lists any age
-  --subdirs       search the directories below DIR too (the default)
-  --no-subdirs    search DIR itself only
-  --match         keep compiled units (.dcu) without their source (.pas)
-                  (the default)
-  --no-match      do not
-  --trash         move the files to the desktop&apos;s trash
-  --no-trash      delete them (the default)
-  --spare-tracked never list files that a Git repository tracks (the default)
-  --no-spare-tracked
-                  list them like any other
-  --exclude PAT   never enter folders whose name matches the shell pattern
-                  PAT (repeatable; none by default)
-  --no-exclude    with --saved-settings: drop the stored Skip folders
-  --saved-settings
-                  take what the options above leave open from the window&apos;s
-                  settings: its file type, subfolders, Match, Move to Trash,
-                  Git sparing, age and Skip folders
-  --allow-most    let --delete --yes take a list that holds most of what the
-                  search met (more than half of its entries, and 100 or
-                  more); without it such a list is refused
-  --verbose       name on standard error the filters in force, and each
-                  entry left out to keep what it holds (Git sparing, a
-                  CMake folder that may hold sources), with why
-  -h, --help      show this text
-  --version       show the version
-
-The window also takes Qt&apos;s standard options (-style NAME, -platform NAME,
--stylesheet FILE, -reverse, ...); the other modes ignore them.
-
-Without --saved-settings, --list and --delete never take the window&apos;s
-choices: --type or --mask must be given, and the defaults are fixed, as
-marked above. The settings file is read for the user&apos;s own types (20 on)
-when --type names one; these modes never write it. The dry run (--delete
-without --yes) names the filters in force too.
-
-Masks are shell patterns on whole names, letter case ignored:
-* ? [a-z] [!a-z]; only a mask starting with &quot;.&quot; matches hidden names.
-A mask ending in &quot;/&quot; lists directories whole (&quot;__pycache__/&quot;),
-&quot;target/@Cargo.toml&quot; only beside such a file, &quot;*/%CMakeCache.txt&quot; only
-holding one, and &quot;*/%CMakeCache.txt%!CMakeLists.txt&quot; only holding the
-first and not the second. A folder taken for its CMakeCache.txt goes
-only where that cache names it as the build folder of sources elsewhere
-and nothing in it is older than its CMakeFiles folder; any other is
-spared. Masks that match every name (*.*, *) can only be browsed.
-</source>
-        <translation>Aufruf: varnolt [DIR]
-        varnolt --list [OPTIONEN] [DIR]
-        varnolt --delete [OPTIONEN] --yes [DIR]
-        varnolt --undo [--yes]
-
-Ohne --list oder --delete öffnet sich das Fenster (in DIR, falls angegeben).
---list und --delete ohne DIR arbeiten im aktuellen Ordner.
-
-  --list          die Dateien von &quot;Liste erstellen&quot; ausgeben, ein Pfad je Zeile
-  --delete        auflisten, dann die Dateien löschen wie &quot;Alle löschen&quot;
-  --yes           wirklich löschen; ohne diese Option löscht --delete nichts
-  --undo          zurücklegen, was die letzte Bereinigung in den Papierkorb
-                  verschoben hat, nach einer Frage im Terminal (keiner mit --yes);
-                  Status 1, wenn etwas nicht zurückgelegt werden konnte
-  -0, --null      jeden Pfad mit NUL statt mit Zeilenvorschub abschließen
-  --json          jeden Eintrag als JSON-Objekt in einer eigenen Zeile ausgeben:
-                  path, kind (file oder folder), type, size, files, newest
-                  (Sekunden seit 1970) und project (null für keines)
-  --type N,M      die unten so nummerierten Dateitypen, einer oder mehrere
-  --mask &apos;M1;M2&apos;  diese Masken statt eines Dateityps
-  --older-than TAGE
-                  nur Einträge, die vor mehr als TAGE Tagen zuletzt geändert
-                  wurden (bei Ordnern zählt die neueste Datei); 0, die
-                  Vorgabe, für jedes Alter
-  --subdirs       auch die Ordner unterhalb von DIR durchsuchen (Vorgabe)
-  --no-subdirs    nur DIR selbst durchsuchen
-  --match         kompilierte Units (.dcu) ohne ihre Quelle (.pas) behalten
-                  (Vorgabe)
-  --no-match      sie nicht behalten
-  --trash         die Dateien in den Papierkorb verschieben
-  --no-trash      sie endgültig löschen (Vorgabe)
-  --spare-tracked nie Dateien auflisten, die ein Git-Repository verfolgt
-                  (Vorgabe)
-  --no-spare-tracked
-                  sie wie alle anderen auflisten
-  --exclude PAT   nie Ordner betreten, deren Name auf das Shell-Muster PAT
-                  passt (wiederholbar; ohne diese Option keine)
-  --no-exclude    mit --saved-settings: die gespeicherten &quot;Ordner
-                  überspringen&quot; nicht verwenden
-  --saved-settings
-                  was die Optionen oben offen lassen, aus den Einstellungen
-                  des Fensters nehmen: Dateityp, Unterordner, Abgleich,
-                  Papierkorb, Verschonen durch Git, Alter und &quot;Ordner
-                  überspringen&quot;
-  --allow-most    --delete --yes eine Liste nehmen lassen, die den größten Teil
-                  dessen hält, was die Suche fand (mehr als die Hälfte ihrer
-                  Einträge, und 100 oder mehr); ohne diese Option wird eine
-                  solche Liste abgelehnt
-  --verbose       auf der Standardfehlerausgabe die geltenden Filter nennen
-                  und jeden Eintrag, der verschont blieb, um zu behalten, was
-                  er enthält (Git-Schonung, ein CMake-Ordner, der Quellen
-                  enthalten kann), mit dem Grund
-  -h, --help      diesen Text anzeigen
-  --version       die Version anzeigen
-
-Das Fenster kennt auch die Qt-Standardoptionen (-style NAME, -platform NAME,
--stylesheet FILE, -reverse, ...); die anderen Modi ignorieren sie.
-
-Ohne --saved-settings übernehmen --list und --delete nie die Auswahl des
-Fensters: --type oder --mask ist nötig, und die Vorgaben sind fest, wie oben
-vermerkt. Die Einstellungsdatei wird für eigene Dateitypen (ab 20) gelesen,
-wenn --type einen nennt; diese Modi ändern sie nie. Der Probelauf (--delete
-ohne --yes) nennt ebenfalls die geltenden Filter.
-
-Masken sind Shell-Muster für ganze Namen, ohne Beachtung der
-Groß-/Kleinschreibung: * ? [a-z] [!a-z]; nur mit &quot;.&quot; beginnende Masken passen
-auf versteckte Namen. Eine Maske mit &quot;/&quot; am Ende listet ganze Ordner
-(&quot;__pycache__/&quot;), &quot;target/@Cargo.toml&quot; nur neben einer solchen Datei,
-&quot;*/%CMakeCache.txt&quot; nur, wenn er eine enthält, und
-&quot;*/%CMakeCache.txt%!CMakeLists.txt&quot; nur, wenn er die erste enthält und die
-zweite nicht. Ein Ordner, der wegen seiner CMakeCache.txt genommen wird,
-geht nur, wo dieser Cache ihn als Build-Ordner von Quellen anderswo nennt
-und nichts darin älter ist als sein Ordner CMakeFiles; jeder andere wird
-verschont. Masken, die auf jeden Namen passen (*.*, *), dienen nur zum
-Ansehen.
-</translation>
     </message>
     <message>
         <source>reading it would take more files or settings than one repository may have</source>
@@ -1441,6 +1235,276 @@ Ansehen.
     <message>
         <source>%1 stays in the trash: other users may write to %2 on its way.</source>
         <translation>%1 bleibt im Papierkorb: andere Benutzer dürfen in %2 auf dem Weg schreiben.</translation>
+    </message>
+    <message>
+        <source>its records are damaged</source>
+        <translation>seine Aufzeichnungen sind beschädigt</translation>
+    </message>
+    <message>
+        <source>it is writing its records right now</source>
+        <translation>es schreibt gerade seine Aufzeichnungen</translation>
+    </message>
+    <message>
+        <source>this program does not read its records</source>
+        <translation>dieses Programm liest seine Aufzeichnungen nicht</translation>
+    </message>
+    <message>
+        <source>tracked by version control now</source>
+        <translation>inzwischen versioniert</translation>
+    </message>
+    <message>
+        <source>version control cannot tell now whether it keeps it</source>
+        <translation>die Versionsverwaltung kann jetzt nicht sagen, ob sie es behält</translation>
+    </message>
+    <message>
+        <source>Spared: %1 that version control could not tell about</source>
+        <translation>Verschont: %1, über die die Versionsverwaltung nichts sagen konnte</translation>
+    </message>
+    <message>
+        <source>Spared: %1 tracked, %2 that version control could not tell about</source>
+        <translation>Verschont: %1 versioniert, %2, über die die Versionsverwaltung nichts sagen konnte</translation>
+    </message>
+    <message>
+        <source>it is a %1 work tree</source>
+        <comment>it is a Mercurial work tree</comment>
+        <translation>er ist ein %1-Arbeitsverzeichnis</translation>
+    </message>
+    <message>
+        <source>it holds the %1 work tree %2</source>
+        <comment>it holds the Git work tree /p/lib</comment>
+        <translation>er enthält das %1-Arbeitsverzeichnis %2</translation>
+    </message>
+    <message>
+        <source>%1 tracks %2</source>
+        <comment>Git tracks /p/a.bak</comment>
+        <translation>%1 verfolgt %2</translation>
+    </message>
+    <message>
+        <source>it holds a repository</source>
+        <translation>er enthält ein Repository</translation>
+    </message>
+    <message>
+        <source>%1 tracks it</source>
+        <comment>Git tracks it</comment>
+        <translation>%1 verfolgt sie</translation>
+    </message>
+    <message>
+        <source>Could not read the %1 work tree at %2: %3. Nothing in it is listed.</source>
+        <comment>Could not read the Mercurial work tree at /p: ...</comment>
+        <translation>Das %1-Arbeitsverzeichnis %2 konnte nicht gelesen werden: %3. Nichts darin wird aufgelistet.</translation>
+    </message>
+    <message>
+        <source>%1 could not be read in %2 folder: nothing in it is listed</source>
+        <comment>Mercurial could not be read in 1 folder</comment>
+        <translation>%1 konnte in %2 Ordner nicht gelesen werden: nichts darin wird aufgelistet</translation>
+    </message>
+    <message>
+        <source>%1 could not be read in %2 folders: nothing in them is listed</source>
+        <comment>Git could not be read in 2 folders</comment>
+        <translation>%1 konnte in %2 Ordnern nicht gelesen werden: nichts darin wird aufgelistet</translation>
+    </message>
+    <message>
+        <source>%1; %2 kept (tracked by version control since the list was built)</source>
+        <translation>%1; %2 behalten (seit dem Erstellen der Liste von der Versionsverwaltung verfolgt)</translation>
+    </message>
+    <message>
+        <source>%1; %2 kept: version control could not tell</source>
+        <translation>%1; %2 behalten: die Versionsverwaltung konnte es nicht sagen</translation>
+    </message>
+    <message>
+        <source>tracked files spared</source>
+        <translation>versionierte Dateien verschont</translation>
+    </message>
+    <message>
+        <source>tracked files not spared</source>
+        <translation>versionierte Dateien nicht verschont</translation>
+    </message>
+    <message>
+        <source>.NET build output (bin, obj beside *.csproj, *.fsproj, *.vbproj)</source>
+        <translation>.NET-Build-Ausgabe (bin, obj neben *.csproj, *.fsproj, *.vbproj)</translation>
+    </message>
+    <message>
+        <source>Game engine caches (Unity Library, Unreal Intermediate, Godot .godot)</source>
+        <translation>Caches von Spiele-Engines (Unity Library, Unreal Intermediate, Godot .godot)</translation>
+    </message>
+    <message>
+        <source>JVM build output (sbt, Leiningen, Clojure, Kotlin, Android)</source>
+        <translation>JVM-Build-Ausgabe (sbt, Leiningen, Clojure, Kotlin, Android)</translation>
+    </message>
+    <message>
+        <source>JavaScript framework caches (.nuxt, .svelte-kit, .angular, .turbo, ... beside package.json)</source>
+        <translation>Caches von JavaScript-Frameworks (.nuxt, .svelte-kit, .angular, .turbo, ... neben package.json)</translation>
+    </message>
+    <message>
+        <source>Functional languages&apos; build output (Haskell, OCaml, Erlang, Elixir, Elm)</source>
+        <translation>Build-Ausgabe funktionaler Sprachen (Haskell, OCaml, Erlang, Elixir, Elm)</translation>
+    </message>
+    <message>
+        <source>PHP packages (vendor beside composer.json)</source>
+        <translation>PHP-Pakete (vendor neben composer.json)</translation>
+    </message>
+    <message>
+        <source>Swift, Dart and Zig build output (.build, Pods, .dart_tool, zig-out)</source>
+        <translation>Build-Ausgabe von Swift, Dart und Zig (.build, Pods, .dart_tool, zig-out)</translation>
+    </message>
+    <message>
+        <source>Python environments (virtual environments, .pixi, .ipynb_checkpoints)</source>
+        <translation>Python-Umgebungen (virtuelle Umgebungen, .pixi, .ipynb_checkpoints)</translation>
+    </message>
+    <message>
+        <source>Infrastructure tools&apos; caches (.terraform, .terragrunt-cache, .serverless, cdk.out, .aws-sam)</source>
+        <translation>Caches von Infrastruktur-Werkzeugen (.terraform, .terragrunt-cache, .serverless, cdk.out, .aws-sam)</translation>
+    </message>
+    <message>
+        <source>Usage: varnolt [DIR]
+       varnolt --list [OPTIONS] [DIR]
+       varnolt --delete [OPTIONS] --yes [DIR]
+       varnolt --undo [--yes]
+
+Without --list or --delete, opens the window (at DIR, when given).
+--list and --delete without DIR work on the current directory.
+
+  --list          print the files Build List would list, one path a line
+  --delete        list, then delete the listed files as Delete All does
+  --yes           really delete; without it --delete deletes nothing
+  --undo          put back what the last clean-up moved to the trash, after
+                  a question on the terminal (none with --yes); status 1
+                  when anything could not be put back
+  -0, --null      end each path with a NUL instead of a line feed
+  --json          print each entry as a JSON object on a line of its own:
+                  path, kind (file or folder), type, size, files, newest
+                  (seconds since 1970) and project (null for none)
+  --type N,M      the file types numbered below, one or several
+  --mask &apos;M1;M2&apos;  these masks instead of a file type
+  --older-than DAYS
+                  only entries last changed more than DAYS days ago (a
+                  folder&apos;s newest file counts); 0, the default, lists any age
+  --subdirs       search the directories below DIR too (the default)
+  --no-subdirs    search DIR itself only
+  --match         keep compiled units (.dcu) without their source (.pas)
+                  (the default)
+  --no-match      do not
+  --trash         move the files to the desktop&apos;s trash
+  --no-trash      delete them (the default)
+  --spare-tracked never list files that version control tracks (the default)
+  --no-spare-tracked
+                  list them like any other
+  --exclude PAT   never enter folders whose name matches the shell pattern
+                  PAT (repeatable; none by default)
+  --no-exclude    with --saved-settings: drop the stored Skip folders
+  --saved-settings
+                  take what the options above leave open from the window&apos;s
+                  settings: its file type, subfolders, Match, Move to Trash,
+                  version control sparing, age and Skip folders
+  --allow-most    let --delete --yes take a list that holds most of what the
+                  search met (more than half of its entries, and 100 or
+                  more); without it such a list is refused
+  --verbose       name on standard error the filters in force, and each
+                  entry left out to keep what it holds (version control
+                  sparing, a CMake folder that may hold sources), with why
+  -h, --help      show this text
+  --version       show the version
+
+The window also takes Qt&apos;s standard options (-style NAME, -platform NAME,
+-stylesheet FILE, -reverse, ...); the other modes ignore them.
+
+Without --saved-settings, --list and --delete never take the window&apos;s
+choices: --type or --mask must be given, and the defaults are fixed, as
+marked above. The settings file is read for the user&apos;s own types
+(numbered after the built-in ones) when --type names one; these modes
+never write it. The dry run (--delete without --yes) names the filters
+in force too.
+
+Masks are shell patterns on whole names, letter case ignored:
+* ? [a-z] [!a-z]; only a mask starting with &quot;.&quot; matches hidden names.
+A mask ending in &quot;/&quot; lists directories whole (&quot;__pycache__/&quot;),
+&quot;target/@Cargo.toml&quot; only beside such a file,
+&quot;Library/@Assets/@ProjectSettings/&quot; only beside both folders,
+&quot;*/%CMakeCache.txt&quot; only holding one, and
+&quot;*/%CMakeCache.txt%!CMakeLists.txt&quot; only holding the first and not the
+second (each further %! rules out one more). A folder taken for its
+CMakeCache.txt goes only where that cache names it as the build folder of
+sources elsewhere and nothing in it is older than its CMakeFiles folder;
+any other is spared. Masks that match every name (*.*, *) can only be
+browsed.
+</source>
+        <translation>Aufruf: varnolt [DIR]
+        varnolt --list [OPTIONEN] [DIR]
+        varnolt --delete [OPTIONEN] --yes [DIR]
+        varnolt --undo [--yes]
+
+Ohne --list oder --delete öffnet sich das Fenster (in DIR, falls angegeben).
+--list und --delete ohne DIR arbeiten im aktuellen Ordner.
+
+  --list          die Dateien von &quot;Liste erstellen&quot; ausgeben, ein Pfad je Zeile
+  --delete        auflisten, dann die Dateien löschen wie &quot;Alle löschen&quot;
+  --yes           wirklich löschen; ohne diese Option löscht --delete nichts
+  --undo          zurücklegen, was die letzte Bereinigung in den Papierkorb
+                  verschoben hat, nach einer Frage im Terminal (keiner mit --yes);
+                  Status 1, wenn etwas nicht zurückgelegt werden konnte
+  -0, --null      jeden Pfad mit NUL statt mit Zeilenvorschub abschließen
+  --json          jeden Eintrag als JSON-Objekt in einer eigenen Zeile ausgeben:
+                  path, kind (file oder folder), type, size, files, newest
+                  (Sekunden seit 1970) und project (null für keines)
+  --type N,M      die unten so nummerierten Dateitypen, einer oder mehrere
+  --mask &apos;M1;M2&apos;  diese Masken statt eines Dateityps
+  --older-than TAGE
+                  nur Einträge, die vor mehr als TAGE Tagen zuletzt geändert
+                  wurden (bei Ordnern zählt die neueste Datei); 0, die
+                  Vorgabe, für jedes Alter
+  --subdirs       auch die Ordner unterhalb von DIR durchsuchen (Vorgabe)
+  --no-subdirs    nur DIR selbst durchsuchen
+  --match         kompilierte Units (.dcu) ohne ihre Quelle (.pas) behalten
+                  (Vorgabe)
+  --no-match      sie nicht behalten
+  --trash         die Dateien in den Papierkorb verschieben
+  --no-trash      sie endgültig löschen (Vorgabe)
+  --spare-tracked nie Dateien auflisten, die eine Versionsverwaltung verfolgt
+                  (Vorgabe)
+  --no-spare-tracked
+                  sie wie alle anderen auflisten
+  --exclude PAT   nie Ordner betreten, deren Name auf das Shell-Muster PAT
+                  passt (wiederholbar; ohne diese Option keine)
+  --no-exclude    mit --saved-settings: die gespeicherten &quot;Ordner
+                  überspringen&quot; nicht verwenden
+  --saved-settings
+                  was die Optionen oben offen lassen, aus den Einstellungen
+                  des Fensters nehmen: Dateityp, Unterordner, Abgleich,
+                  Papierkorb, Verschonen durch die Versionsverwaltung, Alter und &quot;Ordner
+                  überspringen&quot;
+  --allow-most    --delete --yes eine Liste nehmen lassen, die den größten Teil
+                  dessen hält, was die Suche fand (mehr als die Hälfte ihrer
+                  Einträge, und 100 oder mehr); ohne diese Option wird eine
+                  solche Liste abgelehnt
+  --verbose       auf der Standardfehlerausgabe die geltenden Filter nennen
+                  und jeden Eintrag, der verschont blieb, um zu behalten, was
+                  er enthält (Verschonen durch die Versionsverwaltung, ein
+                  CMake-Ordner, der Quellen enthalten kann), mit dem Grund
+  -h, --help      diesen Text anzeigen
+  --version       die Version anzeigen
+
+Das Fenster kennt auch die Qt-Standardoptionen (-style NAME, -platform NAME,
+-stylesheet FILE, -reverse, ...); die anderen Modi ignorieren sie.
+
+Ohne --saved-settings übernehmen --list und --delete nie die Auswahl des
+Fensters: --type oder --mask ist nötig, und die Vorgaben sind fest, wie oben
+vermerkt. Die Einstellungsdatei wird für eigene Dateitypen (nummeriert nach
+den eingebauten) gelesen, wenn --type einen nennt; diese Modi ändern sie nie. Der Probelauf (--delete
+ohne --yes) nennt ebenfalls die geltenden Filter.
+
+Masken sind Shell-Muster für ganze Namen, ohne Beachtung der
+Groß-/Kleinschreibung: * ? [a-z] [!a-z]; nur mit &quot;.&quot; beginnende Masken passen
+auf versteckte Namen. Eine Maske mit &quot;/&quot; am Ende listet ganze Ordner
+(&quot;__pycache__/&quot;), &quot;target/@Cargo.toml&quot; nur neben einer solchen Datei,
+&quot;Library/@Assets/@ProjectSettings/&quot; nur neben beiden Ordnern,
+&quot;*/%CMakeCache.txt&quot; nur, wenn er eine enthält, und
+&quot;*/%CMakeCache.txt%!CMakeLists.txt&quot; nur, wenn er die erste enthält und die
+zweite nicht (jedes weitere %! schließt eine weitere aus). Ein Ordner, der wegen seiner CMakeCache.txt genommen wird,
+geht nur, wo dieser Cache ihn als Build-Ordner von Quellen anderswo nennt
+und nichts darin älter ist als sein Ordner CMakeFiles; jeder andere wird
+verschont. Masken, die auf jeden Namen passen (*.*, *), dienen nur zum
+Ansehen.
+</translation>
     </message>
 </context>
 <context>
@@ -1730,10 +1794,6 @@ Varnolt wurde in C++ mit dem Qt-Toolkit geschrieben, mit dem Ziel, genau das zu 
         <translation>&amp;Versionierte Dateien verschonen</translation>
     </message>
     <message>
-        <source>Never list files that a Git repository tracks, nor folders that hold any</source>
-        <translation>Nie Dateien auflisten, die ein Git-Repository verfolgt, noch Ordner, die solche enthalten</translation>
-    </message>
-    <message>
         <source>Files with desired text in them</source>
         <translation>Dateien mit dem gewünschten Text</translation>
     </message>
@@ -1870,12 +1930,16 @@ Varnolt wurde in C++ mit dem Qt-Toolkit geschrieben, mit dem Ziel, genau das zu 
         <translation>Filter: %1</translation>
     </message>
     <message>
-        <source>Matches left out to keep what they hold: files a Git repository tracks, folders that may hold sources</source>
-        <translation>Treffer, die ausgelassen wurden, um zu behalten, was sie enthalten: Dateien, die ein Git-Repository verfolgt, Ordner, die Quellen enthalten können</translation>
-    </message>
-    <message>
         <source>What was kept out of the list, and why</source>
         <translation>Was aus der Liste herausgehalten wurde, und warum</translation>
+    </message>
+    <message>
+        <source>Matches left out to keep what they hold: files version control tracks, folders that may hold sources</source>
+        <translation>Treffer, die ausgelassen wurden, um zu behalten, was sie enthalten: Dateien, die eine Versionsverwaltung verfolgt, Ordner, die Quellen enthalten können</translation>
+    </message>
+    <message>
+        <source>Never list files that version control (Git, Mercurial, Subversion, Fossil) tracks, nor folders that hold any</source>
+        <translation>Nie Dateien auflisten, die eine Versionsverwaltung (Git, Mercurial, Subversion, Fossil) verfolgt, noch Ordner, die solche enthalten</translation>
     </message>
 </context>
 <context>
@@ -1963,14 +2027,6 @@ Varnolt wurde in C++ mit dem Qt-Toolkit geschrieben, mit dem Ziel, genau das zu 
 <context>
     <name>Varnolt::SparedDialog</name>
     <message>
-        <source>Spared by Git</source>
-        <translation>Von Git verschont</translation>
-    </message>
-    <message>
-        <source>These matches were left out of the list because Git keeps what they hold:</source>
-        <translation>Diese Treffer wurden nicht aufgelistet, weil Git behält, was sie enthalten:</translation>
-    </message>
-    <message>
         <source>Spared entries</source>
         <translation>Verschonte Einträge</translation>
     </message>
@@ -1989,6 +2045,14 @@ Varnolt wurde in C++ mit dem Qt-Toolkit geschrieben, mit dem Ziel, genau das zu 
     <message>
         <source>These matches were left out of the list to keep what they hold:</source>
         <translation>Diese Treffer wurden aus der Liste ausgelassen, um zu behalten, was sie enthalten:</translation>
+    </message>
+    <message>
+        <source>Spared by version control</source>
+        <translation>Von der Versionsverwaltung verschont</translation>
+    </message>
+    <message>
+        <source>These matches were left out of the list because version control keeps what they hold:</source>
+        <translation>Diese Treffer wurden nicht aufgelistet, weil die Versionsverwaltung behält, was sie enthalten:</translation>
     </message>
 </context>
 </TS>
