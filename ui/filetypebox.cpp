@@ -2,6 +2,8 @@
 #include "filetypebox.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStandardItemModel>
@@ -11,15 +13,71 @@
 
 namespace Varnolt {
 
+namespace {
+
+// The box as a screen reader meets it: a combo box whose name and value
+// are the text it shows ("3 types: ..." for several), where Qt's own would
+// say the current item alone; its open list is its one child, as in Qt's.
+class FileTypeBoxAccessible final : public QAccessibleWidget {
+public:
+    explicit FileTypeBoxAccessible(FileTypeBox* box)
+        : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name || t == QAccessible::Value)
+            return box()->choiceText();
+        return QAccessibleWidget::text(t);
+    }
+    int childCount() const override { return 1; }
+    QAccessibleInterface* child(int index) const override {
+        return index == 0 ? QAccessible::queryAccessibleInterface(box()->view()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child && child->object() == box()->view() ? 0 : -1;
+    }
+    QStringList actionNames() const override {
+        return QAccessibleWidget::actionNames() << showMenuAction() << pressAction();
+    }
+    void doAction(const QString& name) override {
+        if (name == showMenuAction() || name == pressAction())
+            box()->showPopup();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+
+private:
+    FileTypeBox* box() const { return static_cast<FileTypeBox*>(widget()); }
+};
+
+QAccessibleInterface* accessibleBox(const QString& className, QObject* object) {
+    if (className == QLatin1String("Varnolt::FileTypeBox"))
+        if (auto* box = qobject_cast<FileTypeBox*>(object))
+            return new FileTypeBoxAccessible(box);
+    return nullptr;
+}
+
+} // namespace
+
 FileTypeBox::FileTypeBox(QWidget* parent) : QComboBox(parent) {
+    static const bool installed = [] {
+        QAccessible::installFactory(accessibleBox);
+        return true;
+    }();
+    (void)installed;
     // A delegate that draws each item's tick box, whatever the style's own
     // drop-down draws.
     setItemDelegate(new QStyledItemDelegate(this));
     view()->viewport()->installEventFilter(this);
     view()->installEventFilter(this);
+    // The type shown changed otherwise (by a key on the closed box, or by
+    // the program): chosen alone, it takes its tick along.
+    connect(this, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_ticksChosen)
+            showChosenAlone();
+    });
     connect(this, qOverload<int>(&QComboBox::activated), this, [this] {
         // A type chosen by its text is chosen alone.
-        untickAll();
+        showChosenAlone();
         emit choiceChanged();
     });
 }
@@ -35,6 +93,7 @@ void FileTypeBox::setTypes(const std::vector<FileType>& types) {
             item->setCheckState(Qt::Unchecked);
         }
     }
+    showChosenAlone();
 }
 
 int FileTypeBox::ticked() const {
@@ -45,14 +104,14 @@ int FileTypeBox::ticked() const {
 }
 
 std::vector<int> FileTypeBox::chosen() const {
+    // What is ticked is what is searched; the type shown is ticked too when
+    // it is chosen alone.
     std::vector<int> out;
-    if (ticked() >= 2) {
-        for (int row = 0; row < count(); ++row)
-            if (itemData(row, Qt::CheckStateRole).toInt() == Qt::Checked)
-                out.push_back(itemData(row).toInt());
-    } else if (currentIndex() >= 0) {
+    for (int row = 0; row < count(); ++row)
+        if (itemData(row, Qt::CheckStateRole).toInt() == Qt::Checked)
+            out.push_back(itemData(row).toInt());
+    if (out.empty() && currentIndex() >= 0)
         out.push_back(currentType());
-    }
     return out;
 }
 
@@ -62,6 +121,7 @@ int FileTypeBox::currentType() const {
 
 void FileTypeBox::setChosen(const std::vector<int>& types, int fallback) {
     untickAll();
+    m_ticksChosen = false;
     std::vector<int> rows;
     for (const int type : types)
         if (const int row = findData(type); row >= 0)
@@ -72,10 +132,14 @@ void FileTypeBox::setChosen(const std::vector<int>& types, int fallback) {
     if (rows.empty())
         return;
     setCurrentIndex(rows.front());
-    if (rows.size() >= 2)
+    if (rows.size() >= 2) {
+        m_ticksChosen = true;
         for (const int row : rows)
             setItemData(row, Qt::Checked, Qt::CheckStateRole);
-    update();
+    } else {
+        setItemData(rows.front(), Qt::Checked, Qt::CheckStateRole);
+    }
+    showChoice();
 }
 
 QString FileTypeBox::choiceText() const {
@@ -89,6 +153,26 @@ QString FileTypeBox::choiceText() const {
         .arg(names.join(QStringLiteral(", ")));
 }
 
+void FileTypeBox::showChosenAlone() {
+    untickAll();
+    m_ticksChosen = false;
+    if (currentIndex() >= 0)
+        setItemData(currentIndex(), Qt::Checked, Qt::CheckStateRole);
+    showChoice();
+}
+
+void FileTypeBox::showChoice() {
+    // A screen reader names the box by what it shows, and hears when that
+    // changes.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent changed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
+    setToolTip(ticked() >= 2 ? choiceText() : QString());
+    update();
+    view()->viewport()->update();
+}
+
 void FileTypeBox::untickAll() {
     for (int row = 0; row < count(); ++row)
         if (itemData(row, Qt::CheckStateRole).toInt() != Qt::Unchecked)
@@ -99,30 +183,26 @@ void FileTypeBox::untickAll() {
 void FileTypeBox::toggle(int row) {
     if (row < 0 || row >= count())
         return;
-    // The first tick takes the current type along: ticking a second type
-    // adds it to the one shown.
-    if (ticked() == 0 && row != currentIndex() && currentIndex() >= 0)
-        setItemData(currentIndex(), Qt::Checked, Qt::CheckStateRole);
+    // The tick the type shown has while it is chosen alone goes with the
+    // first tick the user gives: only what is ticked is searched.
+    if (!m_ticksChosen) {
+        untickAll();
+        m_ticksChosen = true;
+    }
     const bool on = itemData(row, Qt::CheckStateRole).toInt() == Qt::Checked;
     setItemData(row, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
-    // One tick left is one type chosen: the box shows it as the current one.
-    if (ticked() == 1) {
-        for (int r = 0; r < count(); ++r)
-            if (itemData(r, Qt::CheckStateRole).toInt() == Qt::Checked)
-                setCurrentIndex(r);
-        untickAll();
-    } else if (ticked() == 0) {
-        untickAll();
+    if (ticked() == 0) {
+        // Nothing ticked: the type shown is chosen alone again.
+        showChosenAlone();
     } else if (itemData(currentIndex(), Qt::CheckStateRole).toInt() != Qt::Checked) {
+        // The type shown is always one of those chosen.
         for (int r = 0; r < count(); ++r)
             if (itemData(r, Qt::CheckStateRole).toInt() == Qt::Checked) {
                 setCurrentIndex(r);
                 break;
             }
     }
-    setToolTip(ticked() >= 2 ? choiceText() : QString());
-    update();
-    view()->viewport()->update();
+    showChoice();
     emit choiceChanged();
 }
 

@@ -3,9 +3,12 @@
 
 // The file-type box: one type chosen as in any drop-down, or several
 // ticked at once (the box in the order fileTypeOrder gives; each item
-// keeps its type's number). Choosing an item's text chooses it alone;
-// ticking its box (a click on the box, Ctrl+click, or Space in the open
-// list) adds it to the choice and leaves the list open.
+// keeps its type's number). What is searched is always what is ticked:
+// choosing an item's text chooses it alone, and ticks it; ticking an
+// item's box (a click on the box, Ctrl+click, or Space in the open list)
+// leaves the list open, and the first such tick replaces the tick of the
+// type chosen alone, so that only what the user ticked is searched. The
+// box's accessible name is what it shows ("3 types: ..." for several).
 
 #include "search/catalogue.h"
 
@@ -44,8 +47,16 @@ private:
     int ticked() const;
     void toggle(int row);
     void untickAll();
+    // The type shown chosen alone, and ticked.
+    void showChosenAlone();
+    // The ticks, the text, the tooltip and the accessible name as the
+    // choice is.
+    void showChoice();
 
     std::vector<FileType> m_types;
+    // Whether the ticks are the user's (else the one tick is the type
+    // chosen alone).
+    bool m_ticksChosen = false;
 };
 
 } // namespace Varnolt

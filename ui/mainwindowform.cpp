@@ -91,7 +91,6 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
         MainWindow::tr("The files of the highlighted folder that match the file type"));
     searchGroup->setMnemonicTarget(directories);
     fileTypes = named(new FileTypeBox(searchFrom), "FileMask1");
-    fileTypes->setAccessibleName(MainWindow::tr("File type"));
     fileTypeLabel = makeLabel(searchFrom, "lblFileType", MainWindow::tr("File t&ype:"));
     fileTypeLabel->setBuddy(fileTypes);
     fileTypes->setMaxVisibleItems(12);

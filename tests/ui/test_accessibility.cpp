@@ -18,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QGroupBox>
 #include <QKeySequence>
@@ -341,6 +342,62 @@ TEST_P(Accessibility, TheDialogsSpeak) {
     }
     Varnolt::setMessageBoxes(fake);
     EXPECT_EQ(joined(problems), "");
+}
+
+// The type box as a screen reader meets it: named by the text it shows,
+// its items checkable, ticked as they will be searched (the type chosen
+// alone ticked; a first tick of another type taking that tick away), in
+// both languages.
+TEST_P(Accessibility, TheTypeBoxSaysWhatItSearches) {
+    MainWindow& w = shown();
+    Varnolt::FileTypeBox* box = ui(w).fileMask1;
+    const auto name = [&] {
+        return QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name);
+    };
+    // The items of its list, as the list's accessible cells say them.
+    const auto items = [&] {
+        box->showPopup();
+        QStringList out;
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(box->view());
+        for (int i = 0; list && i < list->childCount(); ++i) {
+            QAccessibleInterface* item = list->child(i);
+            if (!item || item->role() == QAccessible::ColumnHeader)
+                continue;
+            const QAccessible::State state = item->state();
+            if (!state.checkable)
+                out << "not checkable: " + item->text(QAccessible::Name);
+            else if (state.checked)
+                out << item->text(QAccessible::Name);
+        }
+        box->hidePopup();
+        return out;
+    };
+    const QString dos = box->itemText(box->findData(3));
+    EXPECT_EQ(name(), dos);
+    EXPECT_EQ(joined(items()), joined({dos})) << "the type chosen alone is ticked";
+    EXPECT_EQ(box->chosen(), (std::vector<int>{3}));
+
+    // A first tick: only that type is searched, and only it is ticked.
+    box->showPopup();
+    box->view()->setCurrentIndex(box->view()->model()->index(box->findData(11), 0));
+    QTest::keyClick(box->view(), Qt::Key_Space);
+    box->view()->setCurrentIndex(box->view()->model()->index(box->findData(15), 0));
+    QTest::keyClick(box->view(), Qt::Key_Space);
+    box->hidePopup();
+    EXPECT_EQ(box->chosen(), (std::vector<int>{11, 15})) << "the shown type was never ticked";
+    EXPECT_EQ(joined(items()), joined({box->itemText(box->findData(11)),
+                                       box->itemText(box->findData(15))}));
+    EXPECT_EQ(name(), box->choiceText());
+    EXPECT_TRUE(name().startsWith(QString::fromLatin1(GetParam()) == "de" ? "2 Typen: "
+                                                                           : "2 types: "))
+        << name().toStdString();
+
+    // Chosen by its text: that type alone, and said so.
+    box->setCurrentIndex(box->findData(6));
+    box->activated(box->currentIndex());
+    EXPECT_EQ(box->chosen(), (std::vector<int>{6}));
+    EXPECT_EQ(joined(items()), joined({box->itemText(box->findData(6))}));
+    EXPECT_EQ(name(), box->itemText(box->findData(6)));
 }
 
 // The program is known by its own name, and says so when asked to quit.

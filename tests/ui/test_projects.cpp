@@ -75,8 +75,11 @@ TEST(WholeSource, SeveralTypesInOneListWithTypesAndProjects) {
     const MainWindowControls c = ui(w);
     // Node modules and the CMake build folders, ticked in the open list.
     c.fileMask1->setChosen({kDefaultFileType}, kDefaultFileType);
-    // A tick adds to the type shown; ticking that one again leaves it out.
+    // Only what is ticked is searched: the type shown is not taken along;
+    // ticking it too adds it, and ticking it again leaves it out.
     tick(c.fileMask1, {11, 15});
+    EXPECT_EQ(c.fileMask1->chosen(), (std::vector<int>{11, 15}));
+    tick(c.fileMask1, {kDefaultFileType});
     EXPECT_EQ(c.fileMask1->chosen(), (std::vector<int>{kDefaultFileType, 11, 15}));
     tick(c.fileMask1, {kDefaultFileType});
     EXPECT_EQ(c.fileMask1->chosen(), (std::vector<int>{11, 15}));
