@@ -115,7 +115,7 @@ void PrintDialog::print() {
     PrintLayout run(printer(), layout);
     std::error_code error;
     try {
-        error = run.print(m_facts, m_list, m_clock(), [this] { return m_cancelRequested; });
+        error = run.print(m_facts, m_list, m_clock, [this] { return m_cancelRequested; });
     } catch (...) {
         m_printing = false;
         setCursor(saved);

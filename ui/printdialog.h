@@ -28,8 +28,8 @@ public:
                 QWidget* parent = nullptr);
     ~PrintDialog() override;
 
-    // Where the heading's date and time come from; the system clock unless
-    // replaced (tests).
+    // Where each page heading's date and time come from; the system clock
+    // unless replaced (tests).
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     bool isPrinting() const { return m_printing; }
     // The values read from the settings file, the options as they are now.
