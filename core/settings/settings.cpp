@@ -237,6 +237,10 @@ PrintSettings Settings::readPrint(QStringList& problems) const {
     v.topMargin = margin("TopMargin", 100);
     v.rightMargin = margin("RightMargin", 100);
     v.bottomMargin = margin("BottomMargin", 50);
+    // A folder whose name cannot stand in the file names no folder.
+    const QByteArray folder = file.readString(kPrint, "Folder", QByteArray());
+    if (isValidProfileValue(folder))
+        v.folder = folder;
     return v;
 }
 
@@ -328,7 +332,10 @@ QString Settings::writePrint(const PrintSettings& values) {
         (error = file.setInteger(kPrint, "RightMargin", values.rightMargin)) ||
         (error = file.setInteger(kPrint, "BottomMargin", values.bottomMargin)) ||
         (error = file.setBool(kPrint, "Headings", values.headings)) ||
-        (error = file.setBool(kPrint, "Footers", values.footers)) || (error = file.save()))
+        (error = file.setBool(kPrint, "Footers", values.footers)) ||
+        (!values.folder.isEmpty() && isValidProfileValue(values.folder) &&
+         (error = file.setString(kPrint, "Folder", values.folder))) ||
+        (error = file.save()))
         return refused(error);
     return QString();
 }

@@ -79,6 +79,9 @@ struct PrintSettings {
     std::int16_t topMargin = 100;
     std::int16_t rightMargin = 100;
     std::int16_t bottomMargin = 50;
+    // [Print] Folder: where the list was last saved as a PDF file, for want
+    // of a printer; empty: none yet (the documents folder).
+    QByteArray folder;
 };
 
 class Settings {

@@ -8,6 +8,7 @@
 #include "mainwindow.h"
 #include "resultlistview.h"
 #include "support/fakeboxes.h"
+#include "support/fakechooser.h"
 #include "support/temptree.h"
 
 #include <QAction>
@@ -208,6 +209,9 @@ public:
 
     TempTree home;
     RecordingBoxes boxes;
+    // A print without a printer asks for its file here, never in a real
+    // dialog that would wait for a user.
+    RecordingChooser chooser;
     std::unique_ptr<Varnolt::MainWindow> window;
     std::unique_ptr<QAbstractItemModelTester> tester;
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "printdialog.h"
 #include "support/fakeboxes.h"
+#include "support/fakechooser.h"
 #include "support/fakeprinter.h"
 #include "support/temptree.h"
 #include "support/windowfixture.h"
@@ -137,6 +138,7 @@ protected:
     FakeLines m_list;
     RecordingBoxes m_boxes;
     RecordingPrinter m_printer;
+    TestSupport::RecordingChooser m_chooser;
     QPointer<PrintDialog> m_dialog;
 };
 
@@ -669,6 +671,7 @@ TEST(RealPrinter, PrintsAListToPdf) {
     lines.lines << "/home/ann/work/" + QString(300, 'z') + ".bak";
     facts.found = facts.listed = static_cast<int>(lines.lines.size());
     RecordingBoxes boxes;
+    TestSupport::RecordingChooser chooser;
     QPointer<PrintDialog> dialog = new PrintDialog(facts.ini, facts.facts(), lines);
     control(dialog, "btnOK")->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -733,6 +736,7 @@ QStringList printOnTheRealPrinter(const std::string& ini, const FakeLines& lines
     facts.ini = QString::fromStdString(tree.path("varnolt.INI"));
     facts.found = facts.listed = static_cast<int>(lines.lines.size());
     RecordingBoxes boxes;
+    TestSupport::RecordingChooser chooser;
     QPointer<PrintDialog> dialog = new PrintDialog(facts.ini, facts.facts(), lines);
     control(dialog, "btnOK")->click();
     delete dialog.data();
@@ -898,6 +902,74 @@ TEST(RealPrinter, AFolderReachedThroughAnotherUsersLinkIsRefused) {
 } // namespace
 
 namespace {
+
+// Without a printer the window asks where the PDF goes, offering the
+// folder used last (kept in the settings); Cancel there prints nothing and
+// leaves the print dialog open. With a printer nothing is asked.
+TEST(PrintList, WithoutAPrinterTheUserNamesThePdfFile) {
+    TestSupport::WindowFixture f;
+    RecordingPrinter printer;
+    f.home.file("start/a.bak");
+    const QString docs = "/home/ann/Documents/varnolt-list.pdf";
+    const QString out = QString::fromStdString(f.home.path("out"));
+    const struct {
+        const char* name;
+        QString instead;   // the printer's file for want of a printer
+        QString answer;    // what the user names; empty: Cancel
+        QString suggested; // what the dialog offers; empty: not asked
+        QString printedTo; // empty: nothing printed
+    } cases[] = {
+        {"first time", docs, out + "/list.pdf", docs, out + "/list.pdf"},
+        {"the last folder is offered", docs, out + "/again.pdf", out + "/varnolt-list.pdf",
+         out + "/again.pdf"},
+        {"a name without .pdf", docs, out + "/plain", out + "/varnolt-list.pdf",
+         out + "/plain.pdf"},
+        {"cancelled", docs, "", out + "/varnolt-list.pdf", ""},
+        {"a printer", "", "", "", "printer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        printer.insteadOfPrinter = c.instead;
+        printer.events.clear();
+        f.chooser.asked.clear();
+        f.chooser.script = {c.answer};
+        f.boxes.shown.clear();
+        Varnolt::MainWindow& w = f.create();
+        ui(w).fileMask1->setChosen({3}, 3);
+        w.applyFileType();
+        w.buildList();
+        ASSERT_TRUE(TestSupport::waitIdle(w));
+        bool stayedOpen = false;
+        TestSupport::whenModalShown<PrintDialog>([&](PrintDialog* dialog) {
+            if (!dialog)
+                return;
+            control(dialog, "btnOK")->click();
+            stayedOpen = QApplication::activeModalWidget() == dialog;
+            if (stayedOpen)
+                dialog->close();
+        });
+        w.printList();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (c.suggested.isEmpty()) {
+            EXPECT_TRUE(f.chooser.asked.empty());
+        } else {
+            ASSERT_EQ(f.chooser.asked.size(), 1u);
+            EXPECT_EQ(f.chooser.asked[0].suggested, c.suggested);
+            EXPECT_EQ(f.chooser.asked[0].caption, "Save the List as PDF");
+            EXPECT_EQ(f.chooser.asked[0].filter, "PDF files (*.pdf)");
+        }
+        EXPECT_EQ(stayedOpen, c.printedTo.isEmpty());
+        EXPECT_EQ(printer.events.contains("begin"), !c.printedTo.isEmpty());
+        if (!c.instead.isEmpty() && !c.printedTo.isEmpty()) {
+            EXPECT_EQ(printer.insteadOfPrinter, c.printedTo);
+            EXPECT_EQ(f.boxes.texts(),
+                      QStringList{"There is no printer, so the list was printed to the PDF file " +
+                                  c.printedTo});
+        }
+        f.destroy();
+        EXPECT_NE(f.readIni().find("Folder=" + out.toStdString() + "\n"), std::string::npos);
+    }
+}
 
 // The printout carries what the list shows: each entry's size and time,
 // its type and project where the list shows those columns, and the counters
