@@ -7,6 +7,7 @@
 // wrapped over many lines.
 
 #include "benchsupport.h"
+#include "filechooser.h"
 #include "messageboxes.h"
 #include "print/printlayout.h"
 #include "printdialog.h"
@@ -61,6 +62,14 @@ public:
     int errors = 0;
 };
 
+// Saves where the file dialog first offers: the bench never waits on it.
+class OfferedFile : public Varnolt::FileChooser {
+public:
+    QString saveFile(const QString&, const QString& suggested, const QString&) override {
+        return suggested;
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -72,6 +81,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     NoBoxes boxes;
     Varnolt::setMessageBoxes(&boxes);
+    OfferedFile chooser;
+    Varnolt::setFileChooser(&chooser);
     const QString ini = home.path() + QStringLiteral("/varnolt.INI");
     const QString target = Varnolt::printer().description();
 

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -257,6 +258,14 @@ public:
 
     void setup() override {
         QWidget* parent = QApplication::activeWindow();
+        // Without a printer there is no printer to choose, but the PDF's
+        // paper, orientation and margins are still the user's.
+        if (!fileInsteadOfPrinter().isEmpty()) {
+            QPageSetupDialog dialog(&m_printer, parent);
+            dialog.exec();
+            m_printer.setResolution(kPrinterDpi);
+            return;
+        }
         QPrintDialog dialog(&m_printer, parent);
         dialog.exec();
         m_printer.setResolution(kPrinterDpi);
@@ -276,6 +285,13 @@ public:
             m_printer.outputFileName() != m_fallbackFile)
             return QString();
         return QDir::toNativeSeparators(m_fallbackFile);
+    }
+
+    void setFileInsteadOfPrinter(const QString& file) override {
+        if (fileInsteadOfPrinter().isEmpty())
+            return;
+        m_fallbackFile = file;
+        m_printer.setOutputFileName(file);
     }
 
 private:

@@ -19,6 +19,10 @@ void setUpDialog(QDialog& dialog, const char* name, const QString& caption) {
 }
 
 void centerOnScreen(QWidget& window) {
+    // A window not shown yet has its size only once its layout has run: a
+    // dialog centred before that would be centred as a default-sized box.
+    if (QLayout* layout = window.layout())
+        layout->activate();
     if (QScreen* s = window.screen())
         window.move(s->availableGeometry().center() - window.rect().center());
 }

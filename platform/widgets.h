@@ -18,6 +18,8 @@ Qt::WindowFlags dialogFlags();
 // is what its layout needs.
 void setUpDialog(QDialog& dialog, const char* name, const QString& caption);
 
+// Puts window's centre on the centre of its screen's free area, at the size
+// its layout gives it.
 void centerOnScreen(QWidget& window);
 
 } // namespace Varnolt

@@ -17,6 +17,7 @@ libgtest-dev
 fonts-liberation2
 xvfb
 xauth
+dbus-daemon
 poppler-utils
 appstream
 desktop-file-utils

@@ -13,4 +13,11 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     exec "$exe"
 fi
 echo "no display: running on a virtual display; close with Ctrl+C" >&2
+# Without a session bus the desktop libraries would start one of their own
+# (dbus-launch and its dbus-daemon) that outlives the program and the
+# virtual display. A session bus of the run's own ends with the run, Ctrl+C
+# included: Ctrl+C reaches every process of the run, the bus as well.
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null 2>&1; then
+    exec dbus-run-session -- xvfb-run -a "$exe"
+fi
 exec xvfb-run -a "$exe"

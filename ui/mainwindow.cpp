@@ -21,6 +21,7 @@
 #include "widgets.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -144,6 +145,8 @@ void MainWindow::connectControls() {
     // Move to Trash is one choice, in the File menu and beside Delete All.
     connect(m_ui.trashAction, &QAction::toggled, m_ui.moveToTrash, &QCheckBox::setChecked);
     connect(m_ui.moveToTrash, &QCheckBox::toggled, m_ui.trashAction, &QAction::setChecked);
+    connect(m_ui.olderThan, qOverload<int>(&QSpinBox::valueChanged), this,
+            [this] { m_keepStoredOlderThan = false; });
     // Cancel stops a run as soon as it is pressed (mouse or Space).
     connect(m_ui.buildButton, &QPushButton::pressed, this, [this] { cancelRun(); });
     // Delete in the result list takes the selected entries out of it.
@@ -197,6 +200,7 @@ QByteArray MainWindow::readSettings(const QByteArray& startDirectory) {
                               values.fileTypeAmong(static_cast<int>(m_fileTypes.size())));
     applyFileType();
     m_ui.olderThan->setValue(values.olderThanDays);
+    m_keepStoredOlderThan = values.keepStoredOlderThan;
     m_ui.includeSubdirs->setChecked(values.includeSubdirs);
     m_ui.confirm->setChecked(values.confirmOnDelete);
     m_ui.match->setChecked(values.matchUnits);
@@ -265,6 +269,7 @@ void MainWindow::writeSettings() {
     if (const std::vector<int> chosen = m_ui.fileTypes->chosen(); chosen.size() >= 2)
         values.fileTypes = chosen;
     values.olderThanDays = m_ui.olderThan->value();
+    values.keepStoredOlderThan = m_keepStoredOlderThan;
     values.includeSubdirs = m_ui.includeSubdirs->isChecked();
     values.confirmOnDelete = m_ui.confirm->isChecked();
     values.matchUnits = m_ui.match->isChecked();
@@ -481,6 +486,19 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
                 button->click();
             return true;
         }
+    }
+    // An Alt key that no shown control took (the letter of a hidden command)
+    // is no text: the folder field would take it as a letter typed, and
+    // Build List would then try a folder nobody named.
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* field = qobject_cast<QWidget*>(watched);
+        const Qt::KeyboardModifiers mods = key->modifiers();
+        if ((mods & Qt::AltModifier) && !(mods & (Qt::ControlModifier | Qt::MetaModifier)) &&
+            !key->text().isEmpty() && field && field->window() == this &&
+            (qobject_cast<QLineEdit*>(field) || qobject_cast<QAbstractSpinBox*>(field) ||
+             qobject_cast<QComboBox*>(field)))
+            return true;
     }
     if (watched == m_ui.results && event->type() == QEvent::Resize)
         updateCaption();
@@ -820,13 +838,17 @@ void MainWindow::dropEvent(QDropEvent* event) {
 void MainWindow::printList() {
     if (m_session.isBusy())
         return;
+    // The counters as the window shows them, and the list's columns and
+    // total as the lines under it show them.
+    const ResultListModel& results = m_session.results();
     PrintFacts facts;
     facts.startDir = displayName(m_session.startDir());
     facts.searchedSubdirs = m_session.searchedSubdirs();
-    facts.totalDirs = QString::number(m_session.totalDirs());
-    facts.filesFound = QString::number(m_session.filesFound());
-    facts.filesListed = QString::number(m_session.filesListed());
-    auto* dialog = new PrintDialog(m_settings.fileName(), facts, m_session.results(), nullptr);
+    facts.totalDirs = m_ui.totalDirs->text();
+    facts.entriesFound = m_ui.filesFound->text();
+    facts.listed = tallyText(results.tally());
+    const PrintedList lines(results, results.shownColumns());
+    auto* dialog = new PrintDialog(m_settings.fileName(), facts, lines, nullptr);
     dialog->exec();
     applyPendingDirectory();
 }

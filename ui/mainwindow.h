@@ -118,6 +118,9 @@ private:
     QStringList m_skippedTypes; // the user's file types that could not be used
     std::vector<FileType> m_fileTypes;
     bool m_showHints = true;
+    // The stored OlderThan could not be used: it stays in the file until the
+    // user sets an age.
+    bool m_keepStoredOlderThan = false;
     std::unique_ptr<MessageBoxQuestions> m_questions;
     // What a run changes back when it ends.
     QPointer<QWidget> m_focusBefore;

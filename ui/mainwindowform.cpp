@@ -5,6 +5,7 @@
 #include "directorywidgets.h"
 #include "elidinglabel.h"
 #include "filetypebox.h"
+#include "list/runwording.h"
 #include "look.h"
 #include "mainwindow.h"
 #include "programinfo.h"
@@ -141,10 +142,13 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
     list->setToolTip(MainWindow::tr("Files with desired text in them"));
     list->setAccessibleName(MainWindow::tr("Results"));
     resultsGroup->setMnemonicTarget(list);
-    totalDirsHeading = makeLabel(results, "lblTotDirsHdg", MainWindow::tr("Total Dirs:"));
+    totalDirsHeading = makeLabel(results, "lblTotDirsHdg", countersCaption(Counter::TotalDirs));
     totalDirs = named(new CountLabel(results), "LabelTotDirs");
     totalDirs->setText(QStringLiteral("0"));
-    filesFoundHeading = makeLabel(results, "lblFilesFoundHdg", MainWindow::tr("Files Found:"));
+    // Entries, as the printout counts them: a folder listed whole is one,
+    // the files in it are in the line under the list.
+    filesFoundHeading =
+        makeLabel(results, "lblFilesFoundHdg", countersCaption(Counter::EntriesFound));
     filesFound = named(new CountLabel(results), "LabelFilesFound");
     filesFound->setText(QStringLiteral("0"));
     for (QLabel* l : {totalDirsHeading, totalDirs})
@@ -230,7 +234,7 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
     excludeLabel->setBuddy(exclude);
     excludeLabel->setToolTip(exclude->toolTip());
     olderThan = named(new QSpinBox(build), "spnOlderThan");
-    olderThan->setRange(0, 36500);
+    olderThan->setRange(0, kMaxOlderThanDays);
     olderThan->setSuffix(MainWindow::tr(" days"));
     olderThan->setSpecialValueText(MainWindow::tr("any age"));
     olderThan->setToolTip(MainWindow::tr("List only what is older: a file by its time, a folder "

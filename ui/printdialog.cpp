@@ -3,6 +3,7 @@
 
 #include "errors.h"
 
+#include "filechooser.h"
 #include "guard.h"
 #include "messageboxes.h"
 #include "qtprinter.h"
@@ -11,6 +12,8 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 
 namespace Varnolt {
@@ -104,6 +107,8 @@ void PrintDialog::setReady(bool ready) {
 }
 
 void PrintDialog::print() {
+    if (!choosePdfFile())
+        return;
     setReady(false);
     m_printing = true;
     m_cancelRequested = false;
@@ -115,7 +120,7 @@ void PrintDialog::print() {
     PrintLayout run(printer(), layout);
     std::error_code error;
     try {
-        error = run.print(m_facts, m_list, m_clock(), [this] { return m_cancelRequested; });
+        error = run.print(m_facts, m_list, m_clock, [this] { return m_cancelRequested; });
     } catch (...) {
         m_printing = false;
         setCursor(saved);
@@ -141,6 +146,27 @@ void PrintDialog::print() {
     }
     sayWhereTheListWent();
     close();
+}
+
+bool PrintDialog::choosePdfFile() {
+    // Without a printer the list goes to a PDF file the user names, offered
+    // in the folder used last (at first, beside the file the printer names).
+    const QString instead = printer().fileInsteadOfPrinter();
+    if (instead.isEmpty())
+        return true;
+    const QFileInfo offered(instead);
+    const QString folder =
+        m_values.folder.isEmpty() ? offered.absolutePath() : QFile::decodeName(m_values.folder);
+    QString file = fileChooser().saveFile(tr("Save the List as PDF"),
+                                          folder + QLatin1Char('/') + offered.fileName(),
+                                          tr("PDF files (*.pdf)"));
+    if (file.isEmpty())
+        return false; // cancelled: the dialog stays as it was
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".pdf");
+    printer().setFileInsteadOfPrinter(file);
+    m_values.folder = QFile::encodeName(QFileInfo(file).absolutePath());
+    return true;
 }
 
 void PrintDialog::sayWhereTheListWent() {

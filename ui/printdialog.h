@@ -2,8 +2,8 @@
 #pragma once
 
 // The print dialog: two options, the printer set-up, and a Print button that
-// prints the result list; Close turns into Cancel while it prints. The
-// margins come from the settings file and go back to it when the dialog
+// prints the result list (without a printer: to a PDF file the user names); Close turns into Cancel
+// while it prints. The margins come from the settings file and go back to it when the dialog
 // closes. A dialog prints at most once.
 
 #include "print/printlayout.h"
@@ -28,8 +28,8 @@ public:
                 QWidget* parent = nullptr);
     ~PrintDialog() override;
 
-    // Where the heading's date and time come from; the system clock unless
-    // replaced (tests).
+    // Where each page heading's date and time come from; the system clock
+    // unless replaced (tests).
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     bool isPrinting() const { return m_printing; }
     // The values read from the settings file, the options as they are now.
@@ -48,6 +48,9 @@ protected:
 
 private:
     void setReady(bool ready);
+    // Without a printer: asks for the PDF file (remembering its folder);
+    // false when the user cancelled.
+    bool choosePdfFile();
     void sayWhereTheListWent();
 
     Settings m_settings;

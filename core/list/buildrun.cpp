@@ -164,6 +164,8 @@ public:
         }
         m_run.m_spared.fetch_add(1, std::memory_order_relaxed);
     }
+    bool listsByAge() const override { return m_judge.ageCut() != 0; }
+    bool listedAtAge(std::int64_t modified) const override { return m_judge.oldEnough(modified); }
     void undecided(int) override { m_run.m_undecided.fetch_add(1, std::memory_order_relaxed); }
     void notBuildFolder(int, std::string_view dir, std::string_view name,
                         const CMakeBuildFolder::Verdict& why) override {

@@ -531,6 +531,15 @@ QString ResultListModel::text(int index) const {
     return displayName(path(index));
 }
 
+PrintRow ResultListModel::row(int index) const {
+    const QModelIndex at = this->index(index, NameColumn);
+    const auto shown = [&](int column) {
+        return data(at.siblingAtColumn(column), Qt::DisplayRole).toString();
+    };
+    return {text(index), shown(SizeColumn), shown(ModifiedColumn), shown(TypeColumn),
+            shown(ProjectColumn)};
+}
+
 QByteArray ResultListModel::path(int index) const {
     const Entry& e = m_entries.at(static_cast<size_t>(index));
     return (e.length & kPrefixed) ? m_prefix + rest(e) : rest(e);

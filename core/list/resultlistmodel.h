@@ -197,7 +197,7 @@ private:
 // modification time (a folder's newest file's), the type that listed it and
 // its project (the nearest folder above it that holds a project's own
 // file, shown as the folder is); the whole path is each row's tooltip.
-class ResultListModel : public QAbstractTableModel, public LineSource {
+class ResultListModel : public QAbstractTableModel, public LineSource, public RowSource {
     Q_OBJECT
 public:
     enum Column {
@@ -252,6 +252,11 @@ public:
     const DirIdentity* directoryIdentity(const QByteArray& path) const;
     // An entry's path as the user sees it.
     QString text(int index) const override;
+    // An entry as the list shows it, for the printout.
+    PrintRow row(int index) const override;
+    // The optional columns that tell something about this list: the type
+    // where several types listed it, the project where any entry has one.
+    PrintColumns shownColumns() const { return {m_typeNames.size() >= 2, hasProjects()}; }
     bool hasPlaceholder() const { return m_placeholder; }
 
     // Empties the list, with a new collector of lanes lanes. Paths added

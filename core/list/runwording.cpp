@@ -91,6 +91,18 @@ QString entriesText(const ListTally& tally) {
         .arg(filesCount(tally.files), foldersCount(tally.folders));
 }
 
+QString countersCaption(Counter counter) {
+    switch (counter) {
+    case Counter::TotalDirs:
+        return Texts::tr("Total Dirs:");
+    case Counter::EntriesFound:
+        return Texts::tr("Entries Found:");
+    case Counter::Listed:
+        return Texts::tr("Listed:");
+    }
+    return QString();
+}
+
 QString tallyText(const ListTally& tally) {
     const QString entries = tally.folders > 0
                                 ? Texts::tr("%1 with %2", "2 folders with 1,234 files")

@@ -25,6 +25,12 @@ namespace Varnolt {
 QString entriesText(const ListTally& tally);
 // "12,403 files, 1.2 GB", "5 folders with 1,234 files, 3.1 MB"
 QString tallyText(const ListTally& tally);
+// The counters' captions, the same in the window and in the printout:
+// "Total Dirs:" (folders searched), "Entries Found:" (files and folders
+// listed whole, a folder counting once, however many files it holds) and
+// "Listed:" (what the list holds, as tallyText words it).
+enum class Counter { TotalDirs, EntriesFound, Listed };
+QString countersCaption(Counter counter);
 // A run that a failure stopped before its end (DeleteSummary::stoppedBy):
 // why, and that what is left stays listed.
 QString deletionStoppedText(bool toTrash, const DeleteSummary& summary);

@@ -52,8 +52,8 @@ public:
     // by default it lets the user interface process pending input.
     virtual void setOnPageOutput(std::function<void()> callback) = 0;
 
-    // The printer set-up dialog, over the active window; the choice stays
-    // this printer's.
+    // The printer set-up dialog, over the active window (without a printer:
+    // the PDF file's page); the choice stays this printer's.
     virtual void setup() = 0;
     // What the printer prints to, for messages: a printer name or a file.
     virtual QString description() const = 0;
@@ -61,6 +61,9 @@ public:
     // none, as long as Setup chose nothing else: the user never named it,
     // so a finished job says where it went. Empty for any other printer.
     virtual QString fileInsteadOfPrinter() const { return QString(); }
+    // Where the jobs go while fileInsteadOfPrinter says there is no printer:
+    // the file the user named. Nothing for any other printer.
+    virtual void setFileInsteadOfPrinter(const QString& file) { (void)file; }
 };
 
 // Device resolution of every job: margins stored in dots mean the same on

@@ -2,10 +2,12 @@
 #include "print/printlayout.h"
 
 #include "checked.h"
+#include "list/runwording.h"
 #include "programinfo.h"
 #include "texts.h"
 
 #include <QLocale>
+#include <QStringList>
 
 #include <vector>
 
@@ -46,6 +48,16 @@ QString printDateTime(const QDateTime& when) {
     return lowerAscii(text);
 }
 
+QString printedRow(const PrintRow& row, const PrintColumns& columns) {
+    QStringList parts{row.path, row.size, row.modified};
+    if (columns.type)
+        parts << row.type;
+    if (columns.project)
+        parts << row.project;
+    parts.removeAll(QString());
+    return parts.join(QStringLiteral("  "));
+}
+
 QString noRoomText(const PageLayout& layout, const QString& settingsFile) {
     return Texts::tr("The margins leave no room to print: LeftMargin=%1, RightMargin=%2, "
                      "TopMargin=%3 and BottomMargin=%4 do not fit the page. Change them in "
@@ -61,17 +73,19 @@ PrintLayout::PrintLayout(Printer& target, const PageLayout& layout)
     : m_printer(target), m_layout(layout) {}
 
 std::error_code PrintLayout::print(const PrintFacts& facts, const LineSource& list,
-                                   const QDateTime& when, const std::function<bool()>& cancelled) {
-    m_when = when;
+                                   const std::function<QDateTime()>& clock,
+                                   const std::function<bool()>& cancelled) {
+    m_clock = clock ? clock : [] { return QDateTime::currentDateTime(); };
     m_cancelled = cancelled ? cancelled : [] { return false; };
     const LineBlock title({(facts.searchedSubdirs ? Texts::tr("Files in %1 and subdirectories...")
                                                   : Texts::tr("Files in %1..."))
                                .arg(facts.startDir),
                            QString()});
-    const LineBlock summary({QString(),
-                             Texts::tr("Total Dirs Searched...: %1").arg(facts.totalDirs),
-                             Texts::tr("Number of Files Found.: %1").arg(facts.filesFound),
-                             Texts::tr("Number of Files Listed: %1").arg(facts.filesListed)});
+    // The counters in the window's words, then what the list holds.
+    const LineBlock summary(
+        {QString(), countersCaption(Counter::TotalDirs) + QLatin1Char(' ') + facts.totalDirs,
+         countersCaption(Counter::EntriesFound) + QLatin1Char(' ') + facts.entriesFound,
+         countersCaption(Counter::Listed) + QLatin1Char(' ') + facts.listed});
 
     if (!marginsFit())
         return std::make_error_code(std::errc::invalid_argument);
@@ -228,7 +242,7 @@ void PrintLayout::printHeading() {
     PrinterFont& font = m_printer.font();
     const bool style = font.bold;
     font.bold = true;
-    m_printer.drawText(m_layout.leftMargin, 0, printDateTime(m_when));
+    m_printer.drawText(m_layout.leftMargin, 0, printDateTime(m_clock()));
     const I16 widthA = toI16(m_printer.textWidth(QStringLiteral("A")));
     m_printer.drawText(checkedSub<I16>(m_printWidth, checkedMul<I16>(10, widthA)), 0,
                        Texts::tr("Page %1").arg(m_printer.pageNumber()));

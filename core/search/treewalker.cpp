@@ -318,6 +318,22 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
         const bool needsSiblings = m_masks.needsSiblings();
         const bool markers = !byJudge && m_masks.hasMarkerMasks();
         PendingDir item;
+        // Whether a match spared (name in the folder open on parentFd) is
+        // one the age would have listed: one whose time cannot be read is.
+        const auto sparedAtAge = [&](int parentFd, std::string_view name, bool directory,
+                                     const FileFacts* known) {
+            if (!sink.listsByAge())
+                return true;
+            if (known)
+                return sink.listedAtAge(known->modified);
+            const std::string nameText(name);
+            FileFacts facts;
+            if (!directory)
+                facts = factsOf(parentFd, nameText.c_str());
+            else if (summarize(parentFd, nameText.c_str(), false, cancel, &budget, gauge, facts))
+                return true;
+            return facts.modified == 0 || sink.listedAtAge(facts.modified);
+        };
         // A directory a mask lists whole (name in parentDir, open on
         // parentFd, whose place the judge knows as parentPlace): summed up
         // and reported. Returns whether it holds a repository that the
@@ -349,7 +365,7 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
                     enter = true;
                 else if (v == WalkJudge::DirVerdict::Undecided)
                     sink.undecided(lane);
-                else
+                else if (sparedAtAge(parentFd, name, true, &facts))
                     sink.spared(lane, parentOf(rel), name, true, KeptBy{});
             }
             sink.step();
@@ -402,8 +418,9 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
                 enter = false;
                 break;
             case WalkJudge::DirVerdict::Spared:
-                sink.spared(lane, hereDir, name, true,
-                            judge->keptIn(*here, fd, hereDir, name, true));
+                if (sparedAtAge(fd, name, true, nullptr))
+                    sink.spared(lane, hereDir, name, true,
+                                judge->keptIn(*here, fd, hereDir, name, true));
                 whole = enter = false;
                 break;
             case WalkJudge::DirVerdict::Undecided:
@@ -474,7 +491,8 @@ std::error_code TreeWalker::run(WalkSink& sink, const std::atomic<bool>& cancel)
                 const auto consider = [&](std::string_view name, bool matched) {
                     if (judge) {
                         const WalkJudge::FileVerdict v = judge->file(*place, name, matched);
-                        if (v == WalkJudge::FileVerdict::Spared)
+                        if (v == WalkJudge::FileVerdict::Spared &&
+                            sparedAtAge(fd, name, false, nullptr))
                             sink.spared(lane, dir, name, false,
                                         judge->keptIn(*place, fd, dir, name, false));
                         else if (v == WalkJudge::FileVerdict::Undecided)

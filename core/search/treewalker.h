@@ -99,6 +99,16 @@ public:
                         const KeptBy& keptBy) {
         (void)lane, (void)dir, (void)name, (void)directory, (void)keptBy;
     }
+    // Whether the sink lists by age (and so asks listedAtAge of each match
+    // spared): a spared match is reported only when it would otherwise
+    // have been listed. Its time is read only then.
+    virtual bool listsByAge() const { return false; }
+    // Whether a match last changed at modified (a folder: its newest file)
+    // is old enough to be listed.
+    virtual bool listedAtAge(std::int64_t modified) const {
+        (void)modified;
+        return true;
+    }
     // A match left out because the judge cannot tell whether version
     // control keeps it (a repository that cannot be read).
     virtual void undecided(int lane) { (void)lane; }

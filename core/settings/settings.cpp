@@ -146,9 +146,23 @@ MainSettings Settings::readMain(QStringList& problems) const {
     v.confirmOnDelete = file.readBool(kOptions, "ConfirmOnDelete", true);
     v.matchUnits = file.readBool(kOptions, "MatchDCU", true);
     v.showHints = file.readBool(kOptions, "ShowHints", true);
-    v.useTrash = file.readBool(kOptions, "UseTrash", false);
+    // A new user's first clean-up can be undone: with no settings file yet
+    // (or one that cannot be read, so nobody can tell what was chosen) Move
+    // to Trash starts ticked. A file that exists keeps what it says, and one
+    // without the key was written before the key was, when the files went for
+    // good: it keeps that meaning.
+    const bool newFile = !QFileInfo::exists(m_fileName) || file.readProblem();
+    v.useTrash = file.readBool(kOptions, "UseTrash", newFile);
     v.spareTracked = file.readBool(kOptions, "SpareTracked", true);
+    // A negative age is any age. One past what the window offers is no
+    // choice the window could have made: it says so, and the line stays.
     v.olderThanDays = std::max(0, file.readInteger(kOptions, "OlderThan", 0));
+    if (v.olderThanDays > kMaxOlderThanDays) {
+        problems << Texts::tr("The setting %1 in %2 is out of range; the default is used")
+                        .arg(QStringLiteral("OlderThan"), fileName());
+        v.olderThanDays = 0;
+        v.keepStoredOlderThan = true;
+    }
     // Patterns with a control character are not used (and so never
     // written back, where they would stop every save).
     const QByteArray exclude = file.readString(kOptions, "Exclude", QByteArray());
@@ -223,6 +237,10 @@ PrintSettings Settings::readPrint(QStringList& problems) const {
     v.topMargin = margin("TopMargin", 100);
     v.rightMargin = margin("RightMargin", 100);
     v.bottomMargin = margin("BottomMargin", 50);
+    // A folder whose name cannot stand in the file names no folder.
+    const QByteArray folder = file.readString(kPrint, "Folder", QByteArray());
+    if (isValidProfileValue(folder))
+        v.folder = folder;
     return v;
 }
 
@@ -247,19 +265,29 @@ QString Settings::writeMain(const MainSettings& values) {
         isValidProfileValue(values.exclude.toUtf8()) ? values.exclude.toUtf8() : QByteArray();
     // Set in their order, then written at once: the file is replaced once
     // per save, and the first refusal ends the burst.
+    // BuiltIn matters only to an index among the user's own types, and Types
+    // only to several ticked together: an empty key is left out, and one
+    // left from before goes, so the file reads back as it was saved.
+    const int builtIn = static_cast<int>(fileTypeCatalogue().size());
+    const bool namesOwnType = values.fileType >= builtIn ||
+                              std::any_of(values.fileTypes.begin(), values.fileTypes.end(),
+                                          [builtIn](int index) { return index >= builtIn; });
+    const QByteArray types = typeListText(values.fileTypes).toUtf8();
     IniFile file(m_fileName);
     std::error_code error;
     if ((error = file.setInteger(kFileMask, "Index", values.fileType)) ||
-        (error =
-             file.setInteger(kFileMask, "BuiltIn", static_cast<int>(fileTypeCatalogue().size()))) ||
+        (error = namesOwnType ? file.setInteger(kFileMask, "BuiltIn", builtIn)
+                              : file.remove(kFileMask, "BuiltIn")) ||
         (error = file.setBool(kOptions, "SearchSubdirs", values.includeSubdirs)) ||
         (error = file.setBool(kOptions, "ConfirmOnDelete", values.confirmOnDelete)) ||
         (error = file.setBool(kOptions, "MatchDCU", values.matchUnits)) ||
         (error = file.setBool(kOptions, "ShowHints", values.showHints)) ||
         (error = file.setBool(kOptions, "UseTrash", values.useTrash)) ||
         (error = file.setBool(kOptions, "SpareTracked", values.spareTracked)) ||
-        (error = file.setString(kFileMask, "Types", typeListText(values.fileTypes).toUtf8())) ||
-        (error = file.setInteger(kOptions, "OlderThan", std::max(0, values.olderThanDays))) ||
+        (error = types.isEmpty() ? file.remove(kFileMask, "Types")
+                                 : file.setString(kFileMask, "Types", types)) ||
+        (!values.keepStoredOlderThan &&
+         (error = file.setInteger(kOptions, "OlderThan", std::max(0, values.olderThanDays)))) ||
         (error = file.setString(kOptions, "Exclude", exclude)) ||
         (error = file.setString(kStartLocation, "Directory", dir)) ||
         (!values.windowGeometry.isEmpty() &&
@@ -304,7 +332,10 @@ QString Settings::writePrint(const PrintSettings& values) {
         (error = file.setInteger(kPrint, "RightMargin", values.rightMargin)) ||
         (error = file.setInteger(kPrint, "BottomMargin", values.bottomMargin)) ||
         (error = file.setBool(kPrint, "Headings", values.headings)) ||
-        (error = file.setBool(kPrint, "Footers", values.footers)) || (error = file.save()))
+        (error = file.setBool(kPrint, "Footers", values.footers)) ||
+        (!values.folder.isEmpty() && isValidProfileValue(values.folder) &&
+         (error = file.setString(kPrint, "Folder", values.folder))) ||
+        (error = file.save()))
         return refused(error);
     return QString();
 }

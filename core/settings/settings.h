@@ -17,6 +17,9 @@
 
 namespace Varnolt {
 
+// The longest age Older than takes, in days (a hundred years).
+constexpr int kMaxOlderThanDays = 36500;
+
 // The most own file types the settings file holds: [FileTypes] Type1 to
 // Type100.
 constexpr int kMaxOwnFileTypes = 100;
@@ -32,20 +35,26 @@ QString fileTypeProblem(const QString& description, const QString& masks);
 
 struct MainSettings {
     // [FileMask] Index: the catalogue entry. [FileMask] BuiltIn, written
-    // beside it, keeps how many entries were built in.
+    // beside it while Index or Types names one of the user's own types,
+    // keeps how many entries were built in.
     int fileType = kDefaultFileType;
     // [FileMask] Types: the entries ticked together ("11,12,15"), counted
-    // as Index is; empty when one is chosen (Index).
+    // as Index is; empty when one is chosen (Index), and then not written.
     std::vector<int> fileTypes;
     bool includeSubdirs = true;  // [Options] SearchSubdirs
     bool confirmOnDelete = true; // [Options] ConfirmOnDelete
     bool matchUnits = true;      // [Options] MatchDCU
     bool showHints = true;       // [Options] ShowHints
-    bool useTrash = false;       // [Options] UseTrash
-    bool spareTracked = true;    // [Options] SpareTracked: files Git tracks are never listed
+    // [Options] UseTrash; readMain gives true where there is no settings
+    // file yet (a new user), false for a file written without the key.
+    bool useTrash = false;
+    bool spareTracked = true; // [Options] SpareTracked: files Git tracks are never listed
     // [Options] OlderThan: only what is older than this many days is
-    // listed; 0: any age.
+    // listed; 0: any age. A stored number above kMaxOlderThanDays is read
+    // with a message as 0, and sets keepStoredOlderThan: writeMain then
+    // leaves the stored line as it is, for nobody chose the 0.
     int olderThanDays = 0;
+    bool keepStoredOlderThan = false;
     // [Options] Exclude: ";"-separated shell patterns of folder names that
     // are never entered; empty: none.
     QString exclude;
@@ -70,6 +79,9 @@ struct PrintSettings {
     std::int16_t topMargin = 100;
     std::int16_t rightMargin = 100;
     std::int16_t bottomMargin = 50;
+    // [Print] Folder: where the list was last saved as a PDF file, for want
+    // of a printer; empty: none yet (the documents folder).
+    QByteArray folder;
 };
 
 class Settings {

@@ -78,6 +78,10 @@ public:
     // What fileInsteadOfPrinter gives: a file where the system has no printer.
     QString insteadOfPrinter;
     QString fileInsteadOfPrinter() const override { return insteadOfPrinter; }
+    void setFileInsteadOfPrinter(const QString& file) override {
+        if (!insteadOfPrinter.isEmpty())
+            insteadOfPrinter = file;
+    }
 
     // The plain (body) lines, in order.
     QStringList body() const {

@@ -8,6 +8,7 @@
 #include "mainwindow.h"
 #include "resultlistview.h"
 #include "support/fakeboxes.h"
+#include "support/fakechooser.h"
 #include "support/temptree.h"
 
 #include <QAction>
@@ -30,6 +31,7 @@
 #include <functional>
 #include <mutex>
 
+#include <cerrno>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -170,9 +172,17 @@ public:
         return s.str();
     }
 
+    // Without a settings file the window starts as a new user's, with Move
+    // to Trash ticked. Most tests delete for good and look at the disk, so
+    // the fixture's window starts with it unticked ([Options] UseTrash=0 in
+    // a file of its own) unless newUser is set or the test wrote a file.
+    bool newUser = false;
+
     // Creates the window with the process in startDir (the fixture's
     // "start" directory unless given).
     Varnolt::MainWindow& create(const std::string& startDir = std::string()) {
+        if (!newUser && access(iniPath().c_str(), F_OK) != 0 && errno == ENOENT)
+            writeIni("[Options]\nUseTrash=0\n");
         char cwd[4096];
         if (!getcwd(cwd, sizeof cwd))
             cwd[0] = 0;
@@ -199,6 +209,9 @@ public:
 
     TempTree home;
     RecordingBoxes boxes;
+    // A print without a printer asks for its file here, never in a real
+    // dialog that would wait for a user.
+    RecordingChooser chooser;
     std::unique_ptr<Varnolt::MainWindow> window;
     std::unique_ptr<QAbstractItemModelTester> tester;
 };

@@ -6,6 +6,7 @@
 #include "mainwindow.h"
 #include "printdialog.h"
 #include "resultlistview.h"
+#include "support/mnemonics.h"
 #include "support/windowfixture.h"
 
 #include <QApplication>
@@ -202,6 +203,28 @@ TEST(Keys, AMnemonicActsAtOnceNotUnderTheNextRun) {
     EXPECT_NE(ui(w).chkIncludeSubdirs->isChecked(), before) << "nothing changed under the search";
     gate.release();
     ASSERT_TRUE(waitIdle(w));
+}
+
+// The letter of a command that is hidden (no list yet) is typed into no
+// field: Build List would then try the folder the stray letter made.
+TEST(Keys, AHiddenCommandsLetterTypesNothing) {
+    WindowFixture f;
+    MainWindow& w = f.create();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const auto c = ui(w);
+    for (QPushButton* hidden : {c.btnPrint, c.btnRemove, c.btnDeleteFile}) {
+        SCOPED_TRACE(hidden->objectName().toStdString());
+        ASSERT_FALSE(hidden->isVisible());
+        const QChar letter = TestSupport::mnemonicOf(hidden->text());
+        ASSERT_FALSE(letter.isNull());
+        c.edtPath->setFocus();
+        const QString before = c.edtPath->text();
+        QTest::keyClick(c.edtPath, letter.toLatin1(), Qt::AltModifier);
+        EXPECT_EQ(c.edtPath->text(), before);
+    }
+    EXPECT_TRUE(f.boxes.shown.empty());
 }
 
 } // namespace

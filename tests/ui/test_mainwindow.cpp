@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
+#include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -43,6 +45,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <functional>
 #include <sys/stat.h>
 
 #include "support/qtprint.h"
@@ -620,6 +623,7 @@ TEST(MainWindow, TheWindowComesBackWhereItWasLeft) {
 
 TEST(MainWindow, SettingsRoundTripAsText) {
     WindowFixture f;
+    f.newUser = true;
     f.home.dir("start/deeper dir");
     {
         MainWindow& w = f.create();
@@ -631,11 +635,10 @@ TEST(MainWindow, SettingsRoundTripAsText) {
         f.destroy();
     }
     EXPECT_EQ(withoutWindow(f.readIni()),
-              "[FileMask]\nIndex=2\nBuiltIn=" + std::to_string(kBuiltIn) +
-                  "\nTypes=\n\n[Options]\nSearchSubdirs=1\n"
-                  "ConfirmOnDelete=1\nMatchDCU=0\nShowHints=1\nUseTrash=0\nSpareTracked=1\n"
-                  "OlderThan=0\nExclude=\n\n"
-                  "[StartLocation]\nDirectory=" +
+              "[FileMask]\nIndex=2\n\n[Options]\nSearchSubdirs=1\n"
+              "ConfirmOnDelete=1\nMatchDCU=0\nShowHints=1\nUseTrash=1\nSpareTracked=1\n"
+              "OlderThan=0\nExclude=\n\n"
+              "[StartLocation]\nDirectory=" +
                   f.home.path("start/deeper dir") + "\n");
 
     MainWindow& w = f.create(f.home.root());
@@ -646,6 +649,96 @@ TEST(MainWindow, SettingsRoundTripAsText) {
               QByteArray::fromStdString(f.home.path("start/deeper dir")));
     EXPECT_EQ(ui(w).grpSearchFrom->title(), "S&earch from: " + ui(w).lblDirInfo->text());
     EXPECT_TRUE(f.boxes.shown.empty());
+}
+
+// BuiltIn and Types are written only while they say something, a stale
+// one goes, and what is written reads back as it was chosen.
+TEST(MainWindow, FileTypeKeysAreWrittenOnlyWhenTheyHoldSomething) {
+    const std::string own = "[FileTypes]\nType1=Mine|*.mine\nType2=Yours|*.yours\n";
+    const struct {
+        const char* name;
+        std::string ini;
+        std::vector<int> chosen;
+        std::vector<std::string> present, absent;
+    } cases[] = {
+        {"one built-in entry", "", {2}, {"Index=2\n"}, {"BuiltIn=", "Types="}},
+        {"a stale list goes",
+         "[FileMask]\nIndex=3\nBuiltIn=" + std::to_string(kBuiltIn) + "\nTypes=3,4\n",
+         {5},
+         {"Index=5\n"},
+         {"BuiltIn=", "Types="}},
+        {"several built-in entries", "", {3, 4}, {"Types=3,4\n"}, {"BuiltIn="}},
+        {"an own type",
+         own,
+         {kBuiltIn + 1},
+         {"BuiltIn=" + std::to_string(kBuiltIn) + "\n"},
+         {"Types="}},
+        {"a list with an own type",
+         own,
+         {3, kBuiltIn},
+         {"BuiltIn=" + std::to_string(kBuiltIn) + "\n",
+          "Types=3," + std::to_string(kBuiltIn) + "\n"},
+         {}},
+    };
+    for (const auto& c : cases) {
+        WindowFixture f;
+        if (!c.ini.empty())
+            f.writeIni(c.ini);
+        {
+            MainWindow& w = f.create();
+            ui(w).fileMask1->setChosen(c.chosen, c.chosen.front());
+            w.applyFileType();
+            f.destroy();
+        }
+        const std::string written = f.readIni();
+        for (const std::string& text : c.present)
+            EXPECT_NE(written.find(text), std::string::npos) << c.name << ": " << text;
+        for (const std::string& text : c.absent)
+            EXPECT_EQ(written.find(text), std::string::npos) << c.name << ": " << text;
+        MainWindow& w = f.create();
+        std::vector<int> expected = c.chosen;
+        EXPECT_EQ(ui(w).fileMask1->chosen(), expected) << c.name;
+        EXPECT_TRUE(f.boxes.shown.empty()) << c.name;
+    }
+}
+
+// An age past what the window offers is a bad value: said as every bad
+// value is, shown as any age, and left in the file until the user sets one.
+TEST(MainWindow, OlderThanPastTheRangeIsReportedAndNotWrittenBack) {
+    const struct {
+        const char* stored;
+        bool message;
+        int shown;
+        int set; // -1: left alone
+        const char* written;
+    } cases[] = {
+        {"99999", true, 0, -1, "OlderThan=99999\n"},
+        {"99999", true, 0, 7, "OlderThan=7\n"},
+        {"36500", false, 36500, -1, "OlderThan=36500\n"},
+        {"-5", false, 0, -1, "OlderThan=0\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + " set " + std::to_string(c.set));
+        WindowFixture f;
+        f.writeIni(std::string("[Options]\nOlderThan=") + c.stored + "\n");
+        {
+            MainWindow& w = f.create();
+            EXPECT_EQ(ui(w).spnOlderThan->value(), c.shown);
+            if (c.message) {
+                ASSERT_EQ(f.boxes.shown.size(), 1u);
+                EXPECT_TRUE(f.boxes.shown[0].isError);
+                EXPECT_EQ(f.boxes.shown[0].text,
+                          QString::fromStdString("The setting OlderThan in " + f.iniPath() +
+                                                 " is out of range; the default is used"));
+            } else {
+                EXPECT_TRUE(f.boxes.shown.empty());
+            }
+            if (c.set >= 0)
+                ui(w).spnOlderThan->setValue(c.set);
+            f.destroy();
+        }
+        EXPECT_NE(f.readIni().find(c.written), std::string::npos) << f.readIni();
+    }
 }
 
 TEST(MainWindow, ShowHintsOffSurvivesARestartAndSilencesTooltips) {
@@ -796,6 +889,7 @@ TEST(MainWindow, UnreachableStartDirectoryIsReportedOnce) {
 
 TEST(MainWindow, RefusedSettingsWriteIsReported) {
     WindowFixture f;
+    f.newUser = true; // no file: the window writes a new one
     f.create();
     f.home.dir("varnolt.INI"); // a directory where the file should go
     f.destroy();
@@ -833,12 +927,11 @@ TEST(MainWindow, ByteOrderMarkSettingsFileKeepsOneOfEachSection) {
         f.destroy();
     }
     EXPECT_EQ(withoutWindow(f.readIni()),
-              "\xEF\xBB\xBF[FileMask]\nIndex=2\nBuiltIn=" + std::to_string(kBuiltIn) +
-                  "\nTypes=\n\n[Options]\nMatchDCU=0\n"
-                  "SearchSubdirs=1\nConfirmOnDelete=1\nShowHints=1\nUseTrash=0\nSpareTracked=1\n"
-                  "OlderThan=0\nExclude=\n\n"
-                  "[StartLocation]\n"
-                  "Directory=" +
+              "\xEF\xBB\xBF[FileMask]\nIndex=2\n\n[Options]\nMatchDCU=0\n"
+              "SearchSubdirs=1\nConfirmOnDelete=1\nShowHints=1\nUseTrash=0\nSpareTracked=1\n"
+              "OlderThan=0\nExclude=\n\n"
+              "[StartLocation]\n"
+              "Directory=" +
                   f.home.path("start") + "\n");
     EXPECT_TRUE(f.boxes.shown.empty());
 }
@@ -853,6 +946,39 @@ TEST(MainWindow, DirectoryNamesShortenStepByStep) {
         EXPECT_EQ(got, steps[limit]);
     }
     EXPECT_EQ(minimizeDirName("/", [](const QString&) { return false; }), "/");
+}
+
+// Each box opens centred at the size its layout gave it.
+TEST(AboutBox, TheBoxesOpenCentredOnTheScreen) {
+    const struct {
+        const char* name;
+        std::function<void(MainWindow&)> open;
+    } cases[] = {
+        {"About", [](MainWindow& w) { w.showAbout(); }},
+        {"Print", [](MainWindow& w) { w.printList(); }},
+    };
+    for (const auto& c : cases) {
+        WindowFixture f;
+        MainWindow& w = f.create();
+        w.show();
+        QPoint centre, screenCentre;
+        TestSupport::whenModalShown<QDialog>([&](QDialog* box) {
+            if (!box)
+                return;
+            centre = box->geometry().center();
+            screenCentre = box->screen()->availableGeometry().center();
+        });
+        c.open(w);
+        ASSERT_FALSE(screenCentre.isNull()) << c.name;
+        // Within the frame the platform draws around the box.
+        EXPECT_LE(std::abs(centre.x() - screenCentre.x()), 4)
+            << c.name << ": " << centre.x() << "," << centre.y() << " on " << screenCentre.x()
+            << "," << screenCentre.y();
+        EXPECT_LE(std::abs(centre.y() - screenCentre.y()), 4)
+            << c.name << ": " << centre.x() << "," << centre.y() << " on " << screenCentre.x()
+            << "," << screenCentre.y();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST(AboutBox, ShowsTheMainWindowsTextsAndLeavesNothingBehind) {
@@ -980,6 +1106,38 @@ TEST(MainWindow, TheMatchBoxShowsWhereTheDescriptionNamesUnits) {
     }
 }
 
+// A new user's first clean-up can be undone; a file that exists keeps what
+// it says, and one written before UseTrash existed keeps its meaning then.
+TEST(MainWindow, MoveToTrashStartsTickedOnlyWithoutSettings) {
+    const struct {
+        const char* name;
+        bool writeFile;
+        std::string ini;
+        bool ticked;
+    } cases[] = {
+        {"no settings file", false, "", true},
+        {"chose to delete for good", true, "[Options]\nUseTrash=0\n", false},
+        {"chose the trash", true, "[Options]\nUseTrash=1\n", true},
+        {"written before the key", true, "[FileMask]\nIndex=3\n[Options]\nSearchSubdirs=1\n",
+         false},
+    };
+    for (const auto& c : cases) {
+        WindowFixture f;
+        f.newUser = true;
+        if (c.writeFile)
+            f.writeIni(c.ini);
+        {
+            MainWindow& w = f.create();
+            EXPECT_EQ(ui(w).mnuMoveToTrash->isChecked(), c.ticked) << c.name;
+            EXPECT_EQ(w.findChild<QCheckBox*>("chkMoveToTrash")->isChecked(), c.ticked) << c.name;
+            f.destroy();
+        }
+        EXPECT_NE(f.readIni().find(c.ticked ? "UseTrash=1\n" : "UseTrash=0\n"), std::string::npos)
+            << c.name;
+        EXPECT_TRUE(f.boxes.shown.empty()) << c.name;
+    }
+}
+
 TEST(MainWindow, MoveToTrashIsAnOptionThatIsKept) {
     WindowFixture f;
     f.home.file("start/a.bak", "abc");
@@ -1010,7 +1168,7 @@ TEST(MainWindow, MoveToTrashIsAnOptionThatIsKept) {
         EXPECT_TRUE(trash->isChecked());
         f.destroy();
     }
-    EXPECT_NE(f.readIni().find("ShowHints=1\nUseTrash=1\n"), std::string::npos);
+    EXPECT_NE(f.readIni().find("UseTrash=1\n"), std::string::npos);
 
     MainWindow& w = f.create();
     EXPECT_TRUE(w.findChild<QAction*>("mnuMoveToTrash")->isChecked());
@@ -1042,6 +1200,60 @@ TEST(MainWindow, MoveToTrashIsAnOptionThatIsKept) {
 // kept. A repository that cannot be read keeps all its files and is named
 // under the list; outside any repository the Git type says why its list is
 // empty.
+// The counters name what they count: entries (a folder listed whole is
+// one), with the files inside in the line under the list; and Spared counts
+// only what the age would have listed.
+TEST(MainWindow, CountersNameWhatTheyCount) {
+    const std::int64_t old = QDateTime::currentSecsSinceEpoch() - 100 * 86400;
+    const struct {
+        const char* name;
+        std::vector<int> types;
+        int olderThan;
+        int found;
+        QString total, spared;
+    } cases[] = {
+        {"any age", {3}, 0, 1, "1 file, 1 byte", "Spared: 2 tracked"},
+        {"older than 30 days", {3}, 30, 1, "1 file, 1 byte", "Spared: 1 tracked"},
+        {"a folder is one entry",
+         {11},
+         0,
+         1,
+         "1 folder with 3 files, 3 bytes",
+         "Spared: 1 tracked"},
+        {"a new folder spared", {11}, 30, 0, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowFixture f;
+        f.home.file("start/old.bak");
+        f.home.setTime("start/old.bak", old);
+        f.home.file("start/new.bak");
+        f.home.file("start/loose.bak");
+        f.home.setTime("start/loose.bak", old);
+        f.home.file("start/web/package.json");
+        f.home.file("start/web/node_modules/a.js");
+        f.home.file("start/web/node_modules/b.js");
+        f.home.file("start/web/node_modules/c.js");
+        f.home.file("start/app/package.json");
+        f.home.file("start/app/node_modules/kept.js");
+        TestSupport::GitRepo repo(f.home.path("start"));
+        repo.track({"old.bak", "new.bak", "web/package.json", "app/package.json",
+                    "app/node_modules/kept.js"});
+        MainWindow& w = f.create();
+        w.show();
+        ui(w).fileMask1->setChosen(c.types, c.types.front());
+        w.applyFileType();
+        ui(w).spnOlderThan->setValue(c.olderThan);
+        w.buildList();
+        ASSERT_TRUE(TestSupport::waitIdle(w));
+        EXPECT_EQ(ui(w).lblFilesFoundHdg->text(), "Entries Found:");
+        EXPECT_EQ(ui(w).labelFilesFound->text(), QString::number(c.found));
+        EXPECT_EQ(ui(w).lblListTotal->text(), c.total);
+        auto* spared = w.findChild<QLabel*>("lblSpared");
+        EXPECT_EQ(spared->isVisible() ? spared->text() : QString(), c.spared);
+    }
+}
+
 TEST(MainWindow, FilesUnderVersionControlAreSpared) {
     WindowFixture f;
     f.home.file("start/fixture.bak", "abc");
@@ -1102,7 +1314,8 @@ TEST(MainWindow, FilesUnderVersionControlAreSpared) {
         EXPECT_TRUE(f.boxes.shown.empty());
         f.destroy();
     }
-    EXPECT_NE(f.readIni().find("UseTrash=0\nSpareTracked=0\n"), std::string::npos);
+    EXPECT_NE(f.readIni().find("UseTrash=0\n"), std::string::npos);
+    EXPECT_NE(f.readIni().find("SpareTracked=0\n"), std::string::npos);
 
     // A damaged index: nothing in the repository is listed, the counters
     // say why, and the line under the list names it, with the reason a

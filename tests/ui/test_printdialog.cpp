@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "printdialog.h"
 #include "support/fakeboxes.h"
+#include "support/fakechooser.h"
 #include "support/fakeprinter.h"
 #include "support/temptree.h"
 #include "support/windowfixture.h"
@@ -79,8 +80,8 @@ public:
 };
 
 QStringList summaryLines(int listed) {
-    return {"", "Total Dirs Searched...: 3", "Number of Files Found.: " + QString::number(listed),
-            "Number of Files Listed: " + QString::number(listed)};
+    return {"", "Total Dirs: 3", "Entries Found: " + QString::number(listed),
+            "Listed: " + QString::number(listed)};
 }
 
 class Printing : public ::testing::Test {
@@ -137,6 +138,7 @@ protected:
     FakeLines m_list;
     RecordingBoxes m_boxes;
     RecordingPrinter m_printer;
+    TestSupport::RecordingChooser m_chooser;
     QPointer<PrintDialog> m_dialog;
 };
 
@@ -219,14 +221,13 @@ TEST_F(Printing, HeadingAndFooterOnEveryPage) {
     // Limit 430 - 150 = 280: lines at 150..270 fit, the one at 270 crosses.
     m_printer.height = 430;
     open({"a"}); // seven lines in all: the last one crosses the limit
+    // A minute passes between the pages: each heading says when its page was
+    // printed.
     const QDateTime when(QDate(2026, 3, 4), QTime(13, 5, 9), Qt::UTC);
     int clockReads = 0;
-    m_dialog->setClock([&clockReads, when]() -> const QDateTime& {
-        ++clockReads;
-        return when;
-    });
+    m_dialog->setClock([&clockReads, when] { return when.addSecs(60 * clockReads++); });
     print();
-    EXPECT_EQ(clockReads, 1) << "the run reads the time once, for every page";
+    EXPECT_EQ(clockReads, 2) << "once per page";
     EXPECT_EQ(m_printer.events, (QStringList{"begin", "newpage", "end"}));
     EXPECT_EQ(onPage(1, false).size(), 7u);
     EXPECT_TRUE(onPage(2, false).empty()) << "the extra page holds no body line";
@@ -236,7 +237,7 @@ TEST_F(Printing, HeadingAndFooterOnEveryPage) {
         ASSERT_EQ(bold.size(), 3u) << page;
         EXPECT_EQ(bold[0].x, 100);
         EXPECT_EQ(bold[0].y, 0);
-        EXPECT_EQ(bold[0].text, "3/4/26 1:05:09 pm utc");
+        EXPECT_EQ(bold[0].text, page == 1 ? "3/4/26 1:05:09 pm utc" : "3/4/26 1:06:09 pm utc");
         EXPECT_EQ(bold[1].text, "Page " + QString::number(page));
         EXPECT_EQ(bold[1].x, 400 - 10 * 10);
         EXPECT_EQ(bold[1].y, 0);
@@ -670,6 +671,7 @@ TEST(RealPrinter, PrintsAListToPdf) {
     lines.lines << "/home/ann/work/" + QString(300, 'z') + ".bak";
     facts.found = facts.listed = static_cast<int>(lines.lines.size());
     RecordingBoxes boxes;
+    TestSupport::RecordingChooser chooser;
     QPointer<PrintDialog> dialog = new PrintDialog(facts.ini, facts.facts(), lines);
     control(dialog, "btnOK")->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -694,8 +696,8 @@ TEST(RealPrinter, PrintsAListToPdf) {
         << body.toStdString();
     EXPECT_TRUE(body.contains("/home/ann/work/src/unit000.dcu"));
     EXPECT_TRUE(body.contains("/home/ann/work/src/unit199.dcu"));
-    EXPECT_TRUE(body.contains("Number of Files Listed: 201"));
-    EXPECT_TRUE(body.contains("Total Dirs Searched...: 3"));
+    EXPECT_TRUE(body.contains("Listed: 201"));
+    EXPECT_TRUE(body.contains("Total Dirs: 3"));
     // A heading with its page number and a footer on every page.
     EXPECT_EQ(body.count(QRegularExpression("Page \\d+")), pageCount);
     EXPECT_TRUE(body.contains("Page " + QString::number(pageCount)));
@@ -734,6 +736,7 @@ QStringList printOnTheRealPrinter(const std::string& ini, const FakeLines& lines
     facts.ini = QString::fromStdString(tree.path("varnolt.INI"));
     facts.found = facts.listed = static_cast<int>(lines.lines.size());
     RecordingBoxes boxes;
+    TestSupport::RecordingChooser chooser;
     QPointer<PrintDialog> dialog = new PrintDialog(facts.ini, facts.facts(), lines);
     control(dialog, "btnOK")->click();
     delete dialog.data();
@@ -900,6 +903,135 @@ TEST(RealPrinter, AFolderReachedThroughAnotherUsersLinkIsRefused) {
 
 namespace {
 
+// Without a printer the window asks where the PDF goes, offering the
+// folder used last (kept in the settings); Cancel there prints nothing and
+// leaves the print dialog open. With a printer nothing is asked.
+TEST(PrintList, WithoutAPrinterTheUserNamesThePdfFile) {
+    TestSupport::WindowFixture f;
+    RecordingPrinter printer;
+    f.home.file("start/a.bak");
+    const QString docs = "/home/ann/Documents/varnolt-list.pdf";
+    const QString out = QString::fromStdString(f.home.path("out"));
+    const struct {
+        const char* name;
+        QString instead;   // the printer's file for want of a printer
+        QString answer;    // what the user names; empty: Cancel
+        QString suggested; // what the dialog offers; empty: not asked
+        QString printedTo; // empty: nothing printed
+    } cases[] = {
+        {"first time", docs, out + "/list.pdf", docs, out + "/list.pdf"},
+        {"the last folder is offered", docs, out + "/again.pdf", out + "/varnolt-list.pdf",
+         out + "/again.pdf"},
+        {"a name without .pdf", docs, out + "/plain", out + "/varnolt-list.pdf",
+         out + "/plain.pdf"},
+        {"cancelled", docs, "", out + "/varnolt-list.pdf", ""},
+        {"a printer", "", "", "", "printer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        printer.insteadOfPrinter = c.instead;
+        printer.events.clear();
+        f.chooser.asked.clear();
+        f.chooser.script = {c.answer};
+        f.boxes.shown.clear();
+        Varnolt::MainWindow& w = f.create();
+        ui(w).fileMask1->setChosen({3}, 3);
+        w.applyFileType();
+        w.buildList();
+        ASSERT_TRUE(TestSupport::waitIdle(w));
+        bool stayedOpen = false;
+        TestSupport::whenModalShown<PrintDialog>([&](PrintDialog* dialog) {
+            if (!dialog)
+                return;
+            control(dialog, "btnOK")->click();
+            stayedOpen = QApplication::activeModalWidget() == dialog;
+            if (stayedOpen)
+                dialog->close();
+        });
+        w.printList();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (c.suggested.isEmpty()) {
+            EXPECT_TRUE(f.chooser.asked.empty());
+        } else {
+            ASSERT_EQ(f.chooser.asked.size(), 1u);
+            EXPECT_EQ(f.chooser.asked[0].suggested, c.suggested);
+            EXPECT_EQ(f.chooser.asked[0].caption, "Save the List as PDF");
+            EXPECT_EQ(f.chooser.asked[0].filter, "PDF files (*.pdf)");
+        }
+        EXPECT_EQ(stayedOpen, c.printedTo.isEmpty());
+        EXPECT_EQ(printer.events.contains("begin"), !c.printedTo.isEmpty());
+        if (!c.instead.isEmpty() && !c.printedTo.isEmpty()) {
+            EXPECT_EQ(printer.insteadOfPrinter, c.printedTo);
+            EXPECT_EQ(f.boxes.texts(),
+                      QStringList{"There is no printer, so the list was printed to the PDF file " +
+                                  c.printedTo});
+        }
+        f.destroy();
+        EXPECT_NE(f.readIni().find("Folder=" + out.toStdString() + "\n"), std::string::npos);
+    }
+}
+
+// The printout carries what the list shows: each entry's size and time,
+// its type and project where the list shows those columns, and the counters
+// and the list's total in the window's words; read back from the PDF.
+TEST(PrintList, ThePdfCarriesTheListsColumnsAndTotals) {
+    Varnolt::Printer& real = Varnolt::printer();
+    if (!real.description().endsWith(".pdf"))
+        GTEST_SKIP() << "a real printer is installed: " << real.description().toStdString();
+    const QString pdf = real.description();
+    QFile::remove(pdf);
+    TestSupport::WindowFixture f;
+    f.home.file("start/app/Cargo.toml");
+    f.home.file("start/app/main.rs.bak", std::string(1500, 'x'));
+    f.home.file("start/app/lib.rs.orig", "abc");
+    f.home.file("start/loose.bak", "ab");
+    Varnolt::MainWindow& w = f.create();
+    ui(w).fileMask1->setChosen({3, 5}, 3);
+    w.applyFileType();
+    w.buildList();
+    ASSERT_TRUE(TestSupport::waitIdle(w));
+    ASSERT_EQ(ui(w).listBox1->count(), 3);
+    TestSupport::whenModalShown<PrintDialog>([&](PrintDialog* dialog) {
+        if (dialog)
+            control(dialog, "btnOK")->click();
+    });
+    w.printList();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(QFile::exists(pdf));
+    QProcess text;
+    text.start("pdftotext", {pdf, "-"});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    // pdftotext may split a word where the letters' spacing varies: the
+    // text is compared without its spaces.
+    const QString body =
+        QString::fromUtf8(text.readAllStandardOutput()).remove(QRegularExpression("\\s"));
+    const auto bare = [](QString t) { return t.remove(QRegularExpression("\\s")); };
+    const auto shown = [&](int row, int column) {
+        return ui(w).listBox1->model()->index(row, column).data().toString();
+    };
+    for (int row = 0; row < 3; ++row) {
+        const QString folder = shown(row, ResultListModel::FolderColumn);
+        const QString path = QString::fromStdString(f.home.path("start")) +
+                             (folder == "." ? QString() : "/" + folder) + "/" +
+                             shown(row, ResultListModel::NameColumn);
+        QStringList columns{path, shown(row, ResultListModel::SizeColumn),
+                            shown(row, ResultListModel::ModifiedColumn),
+                            shown(row, ResultListModel::TypeColumn)};
+        const QString project = shown(row, ResultListModel::ProjectColumn);
+        if (!project.isEmpty())
+            columns << project;
+        ASSERT_FALSE(columns[3].isEmpty()) << "two types: the type is shown";
+        EXPECT_TRUE(body.contains(bare(columns.join(QString())))) << body.toStdString();
+    }
+    EXPECT_FALSE(shown(0, ResultListModel::ProjectColumn).isEmpty() &&
+                 shown(2, ResultListModel::ProjectColumn).isEmpty());
+    EXPECT_TRUE(body.contains(bare("Entries Found: 3"))) << body.toStdString();
+    EXPECT_TRUE(body.contains(bare("Entries Found: " + ui(w).labelFilesFound->text())));
+    EXPECT_TRUE(body.contains(bare("Listed: " + ui(w).lblListTotal->text())));
+    EXPECT_TRUE(body.contains(bare("Listed: 3 files, 1.5 kB"))) << body.toStdString();
+    QFile::remove(pdf);
+}
+
 TEST(PrintList, PrintsTheMainWindowsListWhateverIsSelected) {
     TestSupport::WindowFixture f;
     RecordingPrinter printer;
@@ -931,10 +1063,20 @@ TEST(PrintList, PrintsTheMainWindowsListWhateverIsSelected) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(shown.isNull()) << "the dialog released itself";
     const QString start = QString::fromStdString(f.home.path("start"));
-    EXPECT_EQ(printer.body(),
-              (QStringList{"Files in " + start + " and subdirectories...", "", start + "/b.bak",
-                           start + "/sub/a.bak", "", "Total Dirs Searched...: 2",
-                           "Number of Files Found.: 2", "Number of Files Listed: 2"}));
+    // Each row as the list shows it: the whole path, the size and the time
+    // (no type or project column: one type, no project).
+    const auto cell = [&](int row, int column) {
+        return ui(w).listBox1->model()->index(row, column).data().toString();
+    };
+    ASSERT_EQ(cell(0, ResultListModel::NameColumn), "b.bak");
+    const QString when0 = cell(0, ResultListModel::ModifiedColumn);
+    const QString when1 = cell(1, ResultListModel::ModifiedColumn);
+    ASSERT_FALSE(when0.isEmpty());
+    EXPECT_EQ(
+        printer.body(),
+        (QStringList{"Files in " + start + " and subdirectories...", "",
+                     start + "/b.bak  1 byte  " + when0, start + "/sub/a.bak  1 byte  " + when1, "",
+                     "Total Dirs: 2", "Entries Found: 2", "Listed: 2 files, 2 bytes"}));
     EXPECT_EQ(ui(w).listBox1->count(), 2) << "printing leaves the list alone";
     f.destroy();
     EXPECT_NE(f.readIni().find("[Print]\nLeftMargin=100\n"), std::string::npos);
@@ -970,7 +1112,7 @@ TEST(PrintLayoutCost, ALongLineCostsInProportionToItsLength) {
             path += QStringLiteral("/d") + QString::number(path.size());
         lines.lines << path;
         PrintLayout layout(printer, PageLayout{false, false, 100, 100, 100, 50});
-        ASSERT_FALSE(layout.print({"/w", false, "1", "1", "1"}, lines, QDateTime(), nullptr));
+        ASSERT_FALSE(layout.print({"/w", false, "1", "1", "1"}, lines, nullptr, nullptr));
         QStringList body = printer.body();
         const QStringList summary = summaryLines(1);
         ASSERT_GT(body.size(), 2 + summary.size());
