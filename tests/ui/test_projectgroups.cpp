@@ -66,7 +66,7 @@ std::vector<std::pair<QString, std::vector<QByteArray>>> shown(const ProjectGrou
 
 // The groups as the list itself says they must be: every entry once, under
 // its own project, a project's size the sum of its entries', the largest
-// project first.
+// project first (until another order is asked for).
 void expectInStep(const ProjectGroupModel& m) {
     const ResultListModel& list = *m.sourceModel();
     std::map<std::uint32_t, std::vector<int>> byProject;
@@ -86,7 +86,9 @@ void expectInStep(const ProjectGroupModel& m) {
         for (const int row : rows)
             bytes += list.size(row);
         EXPECT_EQ(m.tally(group).bytes, bytes);
-        EXPECT_LE(bytes, before) << "the largest project first";
+        if (m.sortColumn() == ResultListModel::SizeColumn && m.sortOrder() == Qt::DescendingOrder) {
+            EXPECT_LE(bytes, before) << "the largest project first";
+        }
         before = bytes;
     }
 }
@@ -118,7 +120,7 @@ TEST(ProjectGroupModel, FollowsTheListAsASearchAddsAndADeletionRemoves) {
         expectInStep(groups);
         if (i == 0) {
             // p1's b.bak, and p2's row chosen.
-            const QModelIndex p1 = groups.projectIndex(list.projectNumber(0));
+            const QModelIndex p1 = groups.projectIndex(1); // numbered as first found
             b = groups.index(0, 0, p1);
             ASSERT_EQ(list.path(groups.listRow(b)), "/w/p1/b.bak");
             p2 = groups.index(0, 0);
