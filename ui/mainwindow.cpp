@@ -390,8 +390,7 @@ void MainWindow::setGroupedByProject(bool on) {
     // Grouped only while the tree shows: the flat list alone costs nothing
     // more while a search fills it.
     m_groups.setSourceModel(on ? &m_session.results() : nullptr);
-    hidden->setVisible(false);
-    shown->setVisible(true);
+    m_ui.resultViews->setCurrentWidget(shown);
     static_cast<ControlGroup*>(m_ui.results)->setMnemonicTarget(shown);
     if (on)
         m_ui.projectTree->showSortIndicator();

@@ -149,12 +149,11 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
                        "of its entries"));
     projectTree->setAccessibleName(MainWindow::tr("Results by project"));
     projectTree->setAccessibleDescription(projectTree->toolTip());
-    projectTree->setVisible(false);
-    resultViews = named(new QWidget(results), "resultViews");
-    auto* views = new QVBoxLayout(resultViews);
-    views->setContentsMargins(0, 0, 0, 0);
-    views->addWidget(list);
-    views->addWidget(projectTree);
+    // One of the two shows, in the same place; a screen reader is told of
+    // that one alone.
+    resultViews = named(new ResultViews(results), "resultViews");
+    resultViews->addWidget(list);
+    resultViews->addWidget(projectTree);
     totalDirsHeading = makeLabel(results, "lblTotDirsHdg", MainWindow::tr("Total Dirs:"));
     totalDirs = named(new CountLabel(results), "LabelTotDirs");
     totalDirs->setText(QStringLiteral("0"));

@@ -21,7 +21,6 @@ class QMainWindow;
 class QMenu;
 class QPushButton;
 class QSpinBox;
-class QWidget;
 
 namespace Varnolt {
 
@@ -31,6 +30,7 @@ class ElidingLabel;
 class FileListBox;
 class FileTypeBox;
 class ProjectTreeView;
+class ResultViews;
 class ResultListView;
 
 struct MainWindowForm {
@@ -66,7 +66,7 @@ struct MainWindowForm {
     QPushButton* printButton;
     ResultListView* list;
     ProjectTreeView* projectTree; // the same list grouped by project, shown in its place
-    QWidget* resultViews;  // holds the two; the list's keys work in either
+    ResultViews* resultViews;     // shows one of the two; the list's keys work in either
     QLabel* totalDirsHeading;
     QLabel* totalDirs;
     QLabel* filesFoundHeading;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "projecttreeview.h"
 
+#include "accessibility.h"
 #include "sizebardelegate.h"
 
 #include <QDateTime>
@@ -12,6 +13,10 @@
 #include <algorithm>
 
 namespace Varnolt {
+
+ResultViews::ResultViews(QWidget* parent) : QStackedWidget(parent) {
+    announceShownChildrenOnly(staticMetaObject, QAccessible::Pane);
+}
 
 ProjectTreeView::ProjectTreeView(QWidget* parent) : QTreeView(parent) {
     setSelectionMode(QAbstractItemView::ExtendedSelection);

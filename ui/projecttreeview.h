@@ -8,6 +8,7 @@
 
 #include "list/projectgroupmodel.h"
 
+#include <QStackedWidget>
 #include <QTreeView>
 
 #include <vector>
@@ -43,6 +44,14 @@ private:
 
     ProjectGroupModel* m_groups = nullptr;
     bool m_sortable = true;
+};
+
+// The place the flat list and the tree share (object name "resultViews"):
+// one of them shows, and a screen reader is told of that one alone.
+class ResultViews : public QStackedWidget {
+    Q_OBJECT
+public:
+    explicit ResultViews(QWidget* parent = nullptr);
 };
 
 } // namespace Varnolt
