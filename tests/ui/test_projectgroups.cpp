@@ -6,16 +6,23 @@
 
 #include "list/projectgroupmodel.h"
 #include "projecttreeview.h"
+#include "sizebardelegate.h"
 #include "support/windowfixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QAccessible>
+#include <QApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QMenuBar>
+#include <QPalette>
+#include <QStyle>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -222,6 +229,87 @@ TEST(ProjectGroupModel, SharesAndWhatAScreenReaderHears) {
               "(no project): 1 file, 0 bytes");
     EXPECT_EQ(groups.index(p1.row(), ResultListModel::FolderColumn).data().toString(),
               "2 files, 400 bytes");
+}
+
+// ---- The size bars ----------------------------------------------------------
+
+// A bar is as long as the share it shows, never past its cell, and none
+// for nothing; any share at all shows.
+TEST(SizeBars, AsLongAsTheShare) {
+    const QRect cell(10, 0, 102, 20); // 100 pixels of room inside
+    const struct {
+        double share;
+        int width; // 0: no bar
+    } cases[] = {{0.0, 0},
+                 {0.5, 50},
+                 {1.0, 100},
+                 {2.0, 100},
+                 {-1.0, 0},
+                 {1e-9, 1},
+                 {std::numeric_limits<double>::quiet_NaN(), 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.share);
+        const QRect bar = SizeBarDelegate::barRect(cell, c.share);
+        EXPECT_EQ(bar.isEmpty() ? 0 : bar.width(), c.width);
+        EXPECT_TRUE(bar.isEmpty() || cell.contains(bar));
+    }
+}
+
+double luminance(QColor c) {
+    const auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(QColor a, QColor b) {
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// Drawn in a light and a dark palette, the bar shows against the row and
+// the size's text stays as readable on it as body text must be.
+TEST(SizeBars, ShowAndKeepTheSizeReadableInLightAndDarkPalettes) {
+    QPalette dark;
+    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    dark.setColor(QPalette::Window, QColor(0x2d, 0x2d, 0x2d));
+    dark.setColor(QPalette::Text, QColor(0xf0, 0xf0, 0xf0));
+    dark.setColor(QPalette::WindowText, QColor(0xf0, 0xf0, 0xf0));
+    dark.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    const struct {
+        const char* name;
+        QPalette palette;
+    } cases[] = {{"light", QApplication::style()->standardPalette()}, {"dark", dark}};
+    ResultListModel list;
+    list.clear("/w/");
+    for (const Found& e : {Found{"p1/a.bak", "p1", 900}, Found{"p2/b.bak", "p2", 100}})
+        addFound(list, e);
+    list.flush();
+    ProjectGroupModel groups;
+    groups.setSourceModel(&list);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectTreeView tree;
+        tree.setPalette(c.palette);
+        tree.setGroups(&groups);
+        tree.resize(700, 200);
+        tree.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+        const QImage image = tree.viewport()->grab().toImage();
+        const QRect big = tree.visualRect(groups.index(0, ResultListModel::SizeColumn));
+        const QRect small = tree.visualRect(groups.index(1, ResultListModel::SizeColumn));
+        ASSERT_EQ(groups.index(0, 0).data().toString(), "p1");
+        // Left in the cell, where the right-aligned size has no text: p1's
+        // bar (90% of the list) is there, p2's (10%) ends before the middle.
+        const QColor base = c.palette.color(QPalette::Base);
+        const QColor onBar = image.pixelColor(big.left() + 4, big.center().y());
+        const QColor past = image.pixelColor(small.center().x() - 10, small.center().y());
+        EXPECT_NE(onBar.rgb(), base.rgb()) << "a bar shows";
+        EXPECT_EQ(past.rgb(), base.rgb()) << "a bar ends at its share";
+        EXPECT_GE(contrast(c.palette.color(QPalette::Text), onBar), 4.5)
+            << "the size is readable on its bar";
+    }
 }
 
 // ---- The window -----------------------------------------------------------
