@@ -302,9 +302,15 @@ TEST(SizeBars, ShowAndKeepTheSizeReadableInLightAndDarkPalettes) {
         ASSERT_EQ(groups.index(0, 0).data().toString(), "p1");
         // Left in the cell, where the right-aligned size has no text: p1's
         // bar (90% of the list) is there, p2's (10%) ends before the middle.
+        // The image has the screen's pixels: twice the view's at a scale
+        // factor of 2.
+        const double scale = image.devicePixelRatio();
+        const auto at = [&](int x, int y) {
+            return image.pixelColor(int(x * scale), int(y * scale));
+        };
         const QColor base = c.palette.color(QPalette::Base);
-        const QColor onBar = image.pixelColor(big.left() + 4, big.center().y());
-        const QColor past = image.pixelColor(small.center().x() - 10, small.center().y());
+        const QColor onBar = at(big.left() + 4, big.center().y());
+        const QColor past = at(small.center().x() - 10, small.center().y());
         EXPECT_NE(onBar.rgb(), base.rgb()) << "a bar shows";
         EXPECT_EQ(past.rgb(), base.rgb()) << "a bar ends at its share";
         EXPECT_GE(contrast(c.palette.color(QPalette::Text), onBar), 4.5)
