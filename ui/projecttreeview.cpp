@@ -31,7 +31,7 @@ ProjectTreeView::ProjectTreeView(QWidget* parent) : QTreeView(parent) {
     setAllColumnsShowFocus(true);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setItemDelegateForColumn(ResultListModel::SizeColumn,
-                             new SizeBarDelegate(ProjectGroupModel::ShareRole, this));
+                             new SizeBarDelegate(ProjectGroupModel::kShareRole, this));
     QHeaderView* header = this->header();
     header->setStretchLastSection(false);
     header->setSectionsClickable(true);

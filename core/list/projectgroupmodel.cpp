@@ -231,7 +231,7 @@ QVariant ProjectGroupModel::data(const QModelIndex& index, int role) const {
         return {};
     if (!isProject(index)) {
         const int row = group->rows.at(static_cast<size_t>(index.row()));
-        if (role == ShareRole)
+        if (role == kShareRole)
             return group->tally.bytes > 0 ? double(m_list->size(row)) / double(group->tally.bytes)
                                           : 0.0;
         return m_list->index(row, index.column()).data(role);
@@ -263,7 +263,7 @@ QVariant ProjectGroupModel::data(const QModelIndex& index, int role) const {
         if (index.column() == ResultListModel::SizeColumn)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return {};
-    case ShareRole: {
+    case kShareRole: {
         const std::int64_t total = m_list->tally().bytes;
         return total > 0 ? double(group->tally.bytes) / double(total) : 0.0;
     }

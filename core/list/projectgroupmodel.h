@@ -29,7 +29,7 @@ class ProjectGroupModel : public QAbstractItemModel {
 public:
     // Beside the list's roles: a row's share of its parent's size (a
     // project's of the whole list's), from 0 to 1, as a double.
-    static constexpr int ShareRole = Qt::UserRole + 1;
+    static constexpr int kShareRole = Qt::UserRole + 1;
 
     explicit ProjectGroupModel(QObject* parent = nullptr);
 

@@ -219,11 +219,11 @@ TEST(ProjectGroupModel, SharesAndWhatAScreenReaderHears) {
     groups.setSourceModel(&list);
     const QModelIndex p1 = groups.projectIndex(1);
     ASSERT_TRUE(p1.isValid());
-    EXPECT_DOUBLE_EQ(p1.data(ProjectGroupModel::ShareRole).toDouble(), 1.0);
-    EXPECT_DOUBLE_EQ(groups.index(0, 0, p1).data(ProjectGroupModel::ShareRole).toDouble(), 0.75);
+    EXPECT_DOUBLE_EQ(p1.data(ProjectGroupModel::kShareRole).toDouble(), 1.0);
+    EXPECT_DOUBLE_EQ(groups.index(0, 0, p1).data(ProjectGroupModel::kShareRole).toDouble(), 0.75);
     // Nothing to share among: no bar, never a division by zero.
     const QModelIndex p2 = groups.projectIndex(2);
-    EXPECT_DOUBLE_EQ(groups.index(0, 0, p2).data(ProjectGroupModel::ShareRole).toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(groups.index(0, 0, p2).data(ProjectGroupModel::kShareRole).toDouble(), 0.0);
     EXPECT_EQ(p1.data(Qt::AccessibleTextRole).toString(), "p1: 2 files, 400 bytes");
     EXPECT_EQ(groups.projectIndex(0).data(Qt::AccessibleTextRole).toString(),
               "(no project): 1 file, 0 bytes");
