@@ -103,7 +103,17 @@ int main(int argc, char** argv) {
         sorts.push_back(Bench::nowSeconds() - t0);
         list.sort(Varnolt::ResultListModel::kPathOrder);
     }
+    // The grouping alone, without a view: what of the time the model takes.
+    std::vector<double> alone;
+    for (int r = 0; r < rounds; ++r) {
+        Varnolt::ProjectGroupModel groups;
+        const double t0 = Bench::nowSeconds();
+        groups.setSourceModel(&list);
+        alone.push_back(Bench::nowSeconds() - t0);
+    }
     const double g = Bench::median(grouping), b = Bench::median(back), s = Bench::median(sorts);
+    std::printf("group1m: the model alone, without a view, median %.0f ms\n",
+                Bench::median(alone) * 1000);
     std::printf("group1m: %d entries in %d groups; grouping median %.0f ms, back to the flat list "
                 "%.0f ms, together %.2f s (target: under 1 s); longest frame gap %.0f ms (target: "
                 "under 100 ms)\n",

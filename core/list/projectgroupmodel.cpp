@@ -58,32 +58,23 @@ QString ProjectGroupModel::groupText(const Group& group) const {
 }
 
 void ProjectGroupModel::add(int row) {
-    const std::uint32_t project = m_list->projectNumber(row);
-    if (project >= m_groupOfProject.size())
-        m_groupOfProject.resize(project + 1, -1);
-    int& at = m_groupOfProject[project];
+    const ListDetail::Entry& e = m_list->entries()[static_cast<size_t>(row)];
+    if (e.project >= m_groupOfProject.size())
+        m_groupOfProject.resize(e.project + 1, -1);
+    int& at = m_groupOfProject[e.project];
     if (at < 0) {
         at = static_cast<int>(m_groups.size());
         m_groups.emplace_back();
-        m_groups.back().project = project;
+        m_groups.back().project = e.project;
     }
     Group& group = m_groups[static_cast<size_t>(at)];
     if (static_cast<size_t>(row) >= m_positionOfRow.size())
         m_positionOfRow.resize(static_cast<size_t>(row) + 1);
     m_positionOfRow[static_cast<size_t>(row)] = static_cast<int>(group.rows.size());
     group.rows.push_back(row);
-    // Counted as the list counts its own total: a folder listed whole with
-    // the files in it.
-    const std::int64_t size = m_list->size(row);
-    group.tally.bytes += size;
-    const std::string_view rest = m_list->pathParts(row).second;
-    if (!rest.empty() && rest.back() == '/') {
-        ++group.tally.folders;
-        group.tally.filesInFolders += m_list->files(row);
-    } else {
-        ++group.tally.files;
-    }
-    group.newest = std::max(group.newest, m_list->modified(row));
+    // Counted as the list counts its own total.
+    ListDetail::count(group.tally, e, m_list->storeData());
+    group.newest = std::max(group.newest, ListDetail::modifiedOf(e));
 }
 
 void ProjectGroupModel::regroup() {
@@ -96,7 +87,26 @@ void ProjectGroupModel::regroup() {
         return;
     }
     m_positionOfRow.assign(static_cast<size_t>(m_listed), 0);
-    // One pass: each project's rows come out in the list's order.
+    // Each project's number of entries first, so that its rows are filled
+    // in without growing thousands of vectors over and over; then one pass
+    // in which each project's rows come out in the list's order.
+    std::vector<size_t> counts;
+    for (const ListDetail::Entry& e : m_list->entries()) {
+        const std::uint32_t project = e.project;
+        if (project >= counts.size())
+            counts.resize(project + 1, 0);
+        ++counts[project];
+    }
+    for (std::uint32_t project = 0; project < counts.size(); ++project) {
+        if (counts[project] == 0)
+            continue;
+        if (project >= m_groupOfProject.size())
+            m_groupOfProject.resize(project + 1, -1);
+        m_groupOfProject[project] = static_cast<int>(m_groups.size());
+        m_groups.emplace_back();
+        m_groups.back().project = project;
+        m_groups.back().rows.reserve(counts[project]);
+    }
     for (int row = 0; row < m_listed; ++row)
         add(row);
     orderGroups();
