@@ -6,6 +6,7 @@
 #include "benchsupport.h"
 #include "directorywidgets.h"
 #include "filetypebox.h"
+#include "framegaps.h"
 #include "mainwindow.h"
 #include "messageboxes.h"
 #include "resultlistview.h"
@@ -93,28 +94,7 @@ void waitIdle(Varnolt::MainWindow& w) {
         loop.exec();
 }
 
-// The longest the window's thread went without handling events: a timer
-// due every millisecond measures the gaps between its ticks.
-class FrameGaps {
-public:
-    FrameGaps() {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const double now = Bench::nowSeconds();
-            if (m_last > 0)
-                m_worst = std::max(m_worst, now - m_last);
-            m_last = now;
-            if (onTick)
-                onTick();
-        });
-        m_timer.start(1);
-    }
-    double worstMs() const { return m_worst * 1000; }
-    std::function<void()> onTick;
-
-private:
-    QTimer m_timer;
-    double m_last = 0, m_worst = 0;
-};
+using Bench::FrameGaps;
 
 // Empties the window's list once no run feeds it: a list is never emptied
 // under a run.

@@ -3,6 +3,7 @@
 
 #include "aboutdialog.h"
 #include "accessibility.h"
+#include "controlgroup.h"
 #include "directorywidgets.h"
 #include "displayname.h"
 #include "elidinglabel.h"
@@ -15,6 +16,7 @@
 #include "messageboxquestions.h"
 #include "printdialog.h"
 #include "programinfo.h"
+#include "projecttreeview.h"
 #include "resultlistview.h"
 #include "search/volumes.h"
 #include "spareddialog.h"
@@ -79,6 +81,7 @@ MainWindow::MainWindow(const QString& settingsFile, const QByteArray& startDirec
         UndoRecord::pathBeside(QFile::encodeName(m_settings.fileName()).toStdString()));
     updateUndo(); // a clean-up recorded before a restart can be undone
     m_ui.list->setResults(&m_session.results());
+    m_ui.projectTree->setGroups(&m_groups);
     m_buildCaption = m_ui.buildButton->text();
     showCounts(0, 0);
     setAcceptDrops(true);
@@ -150,15 +153,19 @@ void MainWindow::connectControls() {
     // Cancel stops a run as soon as it is pressed (mouse or Space).
     connect(m_ui.buildButton, &QPushButton::pressed, this, [this] { cancelRun(); });
     // Delete in the result list takes the selected entries out of it.
-    m_removeKey = new QShortcut(QKeySequence::Delete, m_ui.list, nullptr, nullptr,
+    m_removeKey = new QShortcut(QKeySequence::Delete, m_ui.resultViews, nullptr, nullptr,
                                 Qt::WidgetWithChildrenShortcut);
     on(m_removeKey, &QShortcut::activated, &MainWindow::removeSelected);
     // Shift+Delete there deletes them from the disk, as Delete Selected.
-    m_deleteSelectedKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete), m_ui.list,
+    m_deleteSelectedKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete), m_ui.resultViews,
                                         nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     on(m_deleteSelectedKey, &QShortcut::activated, &MainWindow::deleteSelected);
     connect(m_ui.list, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { showListMenu(at); });
+            [this](const QPoint& at) { showListMenu(m_ui.list, at); });
+    connect(m_ui.projectTree, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { showListMenu(m_ui.projectTree, at); });
+    connect(m_ui.groupAction, &QAction::toggled, this,
+            [this](bool grouped) { runGuarded([&] { setGroupedByProject(grouped); }); });
     updateDeleteSelected(false);
     connect(m_ui.directories, &DirectoryTree::directoryChanged, this, [this] { showDirectory(); });
     showDirectory();
@@ -177,6 +184,8 @@ void MainWindow::connectControls() {
     connect(m_ui.path, &QLineEdit::returnPressed, this,
             [this] { runGuarded([&] { openDirectory(QFile::encodeName(m_ui.path->text())); }); });
     connect(m_ui.list, &ResultListView::selectedRowsChanged, this, [this] { updateTotals(); });
+    connect(m_ui.projectTree, &ProjectTreeView::selectedRowsChanged, this,
+            [this] { updateTotals(); });
     connect(&m_session, &CleanupSession::progress, this, [this] { showProgress(); });
     connect(&m_session, &CleanupSession::finished, this,
             [this] { runGuarded([&] { runFinished(); }); });
@@ -209,6 +218,7 @@ QByteArray MainWindow::readSettings(const QByteArray& startDirectory) {
     m_ui.trashAction->setChecked(values.useTrash);
     m_ui.spareAction->setChecked(values.spareTracked);
     m_ui.exclude->setText(values.exclude);
+    m_ui.groupAction->setChecked(values.groupByProject);
     // A directory asked for that cannot be entered leaves the stored one.
     if ((startDirectory.isEmpty() || !openDirectory(startDirectory)) &&
         !values.startDirectory.isEmpty())
@@ -279,6 +289,7 @@ void MainWindow::writeSettings() {
     values.exclude = m_ui.exclude->text();
     values.startDirectory = m_ui.directories->directory();
     values.windowGeometry = saveGeometry();
+    values.groupByProject = m_ui.groupAction->isChecked();
     const QString refused = m_settings.writeMain(values);
     if (!refused.isEmpty())
         messageBoxes().showError(refused);
@@ -311,6 +322,7 @@ void MainWindow::showSparedEntries() {
 void MainWindow::updateListState(bool addPlaceholder) {
     const bool entries = m_ui.list->count() > 0;
     m_ui.list->setEnabled(entries);
+    m_ui.projectTree->setEnabled(entries);
     if (entries) {
         m_session.results().setPlaceholder(false);
         if (m_ui.list->currentRow() < 0)
@@ -333,7 +345,7 @@ void MainWindow::updateListState(bool addPlaceholder) {
 void MainWindow::updateTotals() {
     const ResultListModel& list = m_session.results();
     m_ui.listTotal->setText(list.count() > 0 ? tallyText(list.tally()) : QString());
-    const std::vector<int> rows = m_ui.list->selectedRows();
+    const std::vector<int> rows = chosenRows();
     // Rows of one project say whose they are: a project's total is its
     // rows selected.
     const bool oneProject = !rows.empty() && list.projectNumber(rows.front()) != 0 &&
@@ -358,12 +370,40 @@ void MainWindow::updateDeleteSelected(bool rowsSelected) {
         m_deleteSelectedKey->setEnabled(usable);
 }
 
-void MainWindow::showListMenu(const QPoint& at) {
+void MainWindow::showListMenu(QAbstractItemView* view, const QPoint& at) {
     // While a run goes on, Cancel is the only command; an empty list has
     // none to offer.
     if (m_session.isBusy() || m_session.filesListed() == 0)
         return;
-    m_ui.listMenu->popup(m_ui.list->viewport()->mapToGlobal(at));
+    m_ui.listMenu->popup(view->viewport()->mapToGlobal(at));
+}
+
+bool MainWindow::groupedByProject() const {
+    return m_ui.groupAction->isChecked();
+}
+
+std::vector<int> MainWindow::chosenRows() const {
+    return groupedByProject() ? m_ui.projectTree->selectedRows() : m_ui.list->selectedRows();
+}
+
+void MainWindow::setGroupedByProject(bool on) {
+    if (m_ui.groupAction->isChecked() != on)
+        return m_ui.groupAction->setChecked(on); // comes back here through toggled
+    QWidget* shown = on ? static_cast<QWidget*>(m_ui.projectTree) : m_ui.list;
+    QWidget* hidden = on ? static_cast<QWidget*>(m_ui.list) : m_ui.projectTree;
+    const bool hadFocus = hidden->hasFocus();
+    // Grouped only while the tree shows: the flat list alone costs nothing
+    // more while a search fills it.
+    m_groups.setSourceModel(on ? &m_session.results() : nullptr);
+    m_ui.resultViews->setCurrentWidget(shown);
+    static_cast<ControlGroup*>(m_ui.results)->setMnemonicTarget(shown);
+    if (on)
+        m_ui.projectTree->showSortIndicator();
+    else
+        m_ui.list->showSortIndicator();
+    if (hadFocus)
+        shown->setFocus();
+    updateTotals();
 }
 
 void MainWindow::updateCaption() {
@@ -416,9 +456,10 @@ void MainWindow::setRunning(bool on) {
         m_offerUndo = false;
     updateUndo();
     m_removeKey->setEnabled(!on);
-    updateDeleteSelected(!on && !m_ui.list->selectedRows().empty());
+    updateDeleteSelected(!on && !chosenRows().empty());
     m_ui.path->setEnabled(!on);
     m_ui.list->setSortable(!on);
+    m_ui.projectTree->setSortable(!on);
     m_ui.list->setRunGoingOn(on);
     setAcceptDrops(!on);
     m_ui.buildButton->setText(on ? tr("&Cancel") : m_buildCaption);
@@ -457,6 +498,7 @@ void MainWindow::showProgress() {
         if (m_ui.list->count() > 0 && !m_ui.list->isEnabled()) {
             m_session.results().setPlaceholder(false);
             m_ui.list->setEnabled(true);
+            m_ui.projectTree->setEnabled(true);
         }
         updateTotals();
     } else if (m_session.isDeleting()) {
@@ -533,7 +575,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
     // The list the user has reviewed is never thrown away by a key: not
     // from inside it, nor while no control has the focus. Enter in the
     // folder field goes to that folder, and nothing more.
-    if (!focus || focus == m_ui.list || m_ui.list->isAncestorOf(focus) || focus == m_ui.path)
+    if (!focus || focus == m_ui.path || m_ui.resultViews->isAncestorOf(focus))
         return;
     // Elsewhere Enter presses the default button, as in a dialog, at once
     // (as a mnemonic does).
@@ -628,7 +670,7 @@ void MainWindow::startDeletion(DeleteScope scope) {
     if (m_session.isBusy() || m_session.filesListed() == 0)
         return;
     const std::vector<int> rows =
-        scope == DeleteScope::Selected ? m_ui.list->selectedRows() : std::vector<int>();
+        scope == DeleteScope::Selected ? chosenRows() : std::vector<int>();
     if (scope == DeleteScope::Selected && rows.empty())
         return;
     m_focusBefore = QApplication::focusWidget();
@@ -801,7 +843,7 @@ void MainWindow::removeSelected() {
         return;
     const int remembered = m_ui.list->currentRow();
     std::vector<bool> selected(static_cast<size_t>(m_ui.list->count()), false);
-    for (const int row : m_ui.list->selectedRows())
+    for (const int row : chosenRows())
         selected[static_cast<size_t>(row)] = true;
     if (m_session.removeRows(selected) == 0) {
         messageBoxes().ask(tr("Please highlight file(s) to remove first."),
@@ -810,11 +852,12 @@ void MainWindow::removeSelected() {
         return;
     }
     // The new current entry is selected too, so that Delete again takes it
-    // out as well.
-    if (const auto row = currentRowAfterRemoval(remembered, selected))
+    // out as well. (Grouped, the tree keeps its place among the projects.)
+    const bool grouped = groupedByProject();
+    if (const auto row = currentRowAfterRemoval(remembered, selected); row && !grouped)
         m_ui.list->setCurrentRow(*row, true);
     updateListState(true);
-    if (m_ui.list->count() > 0 && m_ui.list->selectedRows().empty())
+    if (!grouped && m_ui.list->count() > 0 && m_ui.list->selectedRows().empty())
         m_ui.list->setCurrentRow(std::max(0, m_ui.list->currentRow()), true);
 }
 

@@ -8,6 +8,7 @@
 // command the window takes.
 
 #include "list/cleanupsession.h"
+#include "list/projectgroupmodel.h"
 #include "mainwindowform.h"
 #include "search/catalogue.h"
 #include "settings/settings.h"
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 
+class QAbstractItemView;
 class QShortcut;
 
 namespace Varnolt {
@@ -55,6 +57,8 @@ public slots:
     // file type box shows them.
     void editFileTypes();
     void toggleHints();
+    // Shows the result list grouped by project, or flat.
+    void setGroupedByProject(bool on);
     // Applies the chosen catalogue entry: the file list's masks, Build List
     // and the Match check box.
     void applyFileType();
@@ -93,7 +97,11 @@ private:
     void startDeletion(DeleteScope scope);
     // Delete Selected can be used while rows are selected and nothing runs.
     void updateDeleteSelected(bool rowsSelected);
-    void showListMenu(const QPoint& at);
+    void showListMenu(QAbstractItemView* view, const QPoint& at);
+    // The list's rows chosen in the view shown: in the tree, a project's
+    // row stands for all of its entries.
+    std::vector<int> chosenRows() const;
+    bool groupedByProject() const;
     void cancelRun();
     void showProgress();
     void runFinished();
@@ -114,6 +122,7 @@ private:
     void showSparedEntries();
 
     CleanupSession m_session;
+    ProjectGroupModel m_groups; // the list grouped, while the tree shows it
     Settings m_settings;
     QStringList m_skippedTypes; // the user's file types that could not be used
     std::vector<FileType> m_fileTypes;

@@ -9,6 +9,7 @@
 #include "look.h"
 #include "mainwindow.h"
 #include "programinfo.h"
+#include "projecttreeview.h"
 #include "resultlistview.h"
 
 #include <QAction>
@@ -142,6 +143,17 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
     list->setToolTip(MainWindow::tr("Files with desired text in them"));
     list->setAccessibleName(MainWindow::tr("Results"));
     resultsGroup->setMnemonicTarget(list);
+    projectTree = named(new ProjectTreeView(results), "ProjectTree");
+    projectTree->setToolTip(
+        MainWindow::tr("Each project with its total; a project's row stands for all "
+                       "of its entries"));
+    projectTree->setAccessibleName(MainWindow::tr("Results by project"));
+    projectTree->setAccessibleDescription(projectTree->toolTip());
+    // One of the two shows, in the same place; a screen reader is told of
+    // that one alone.
+    resultViews = named(new ResultViews(results), "resultViews");
+    resultViews->addWidget(list);
+    resultViews->addWidget(projectTree);
     totalDirsHeading = makeLabel(results, "lblTotDirsHdg", countersCaption(Counter::TotalDirs));
     totalDirs = named(new CountLabel(results), "LabelTotDirs");
     totalDirs->setText(QStringLiteral("0"));
@@ -201,7 +213,7 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
     below->addWidget(undoButton);
     below->addWidget(selected);
     right->addLayout(commands);
-    right->addWidget(list, 1);
+    right->addWidget(resultViews, 1);
     right->addLayout(counters);
     right->addLayout(below);
 
@@ -282,10 +294,10 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
     // row below; each control in its group's order. Hidden and disabled
     // controls are passed over, and the line under the list is a stop only
     // while it holds a link.
-    QWidget* order[] = {path,         drives,         directories,  files,      fileTypes,
-                        removeButton, printButton,    list,         showSpared, outcome,
-                        undoButton,   includeSubdirs, confirm,      match,      exclude,
-                        olderThan,    moveToTrash,    deleteButton, buildButton};
+    QWidget* order[] = {path,         drives,      directories,    files,        fileTypes,
+                        removeButton, printButton, list,           projectTree,  showSpared,
+                        outcome,      undoButton,  includeSubdirs, confirm,      match,
+                        exclude,      olderThan,   moveToTrash,    deleteButton, buildButton};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
 
@@ -332,6 +344,14 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
         action(editMenu->addAction(MainWindow::tr("&Undo Move to Trash")), "mnuUndoMoveToTrash");
     undoAction->setShortcut(QKeySequence::Undo);
     undoAction->setShortcutContext(Qt::WindowShortcut);
+    viewMenu = bar->addMenu(MainWindow::tr("&View"));
+    viewMenu->setObjectName(QStringLiteral("V1"));
+    groupAction =
+        action(viewMenu->addAction(MainWindow::tr("&Group by Project")), "mnuGroupByProject");
+    groupAction->setCheckable(true);
+    groupAction->setStatusTip(MainWindow::tr(
+        "Show the list grouped by project: each project's total, the largest first"));
+    groupAction->setToolTip(groupAction->statusTip());
     helpMenu = bar->addMenu(MainWindow::tr("&Help"));
     helpMenu->setObjectName(QStringLiteral("H1"));
     hintsAction = action(helpMenu->addAction(MainWindow::tr("Show &Hints")), "mnuHints");
@@ -345,6 +365,7 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
     listMenu->addAction(removeAction);
     listMenu->addAction(deleteSelectedAction);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
+    projectTree->setContextMenuPolicy(Qt::CustomContextMenu);
 }
 
 } // namespace Varnolt

@@ -29,6 +29,8 @@ class DriveComboBox;
 class ElidingLabel;
 class FileListBox;
 class FileTypeBox;
+class ProjectTreeView;
+class ResultViews;
 class ResultListView;
 
 struct MainWindowForm {
@@ -63,6 +65,8 @@ struct MainWindowForm {
     QPushButton* removeButton;
     QPushButton* printButton;
     ResultListView* list;
+    ProjectTreeView* projectTree; // the same list grouped by project, shown in its place
+    ResultViews* resultViews;     // shows one of the two; the list's keys work in either
     QLabel* totalDirsHeading;
     QLabel* totalDirs;
     QLabel* filesFoundHeading;
@@ -89,6 +93,8 @@ struct MainWindowForm {
     QAction* exitAction;
     QMenu* editMenu;
     QAction* undoAction; // puts back what the last clean-up moved to the trash
+    QMenu* viewMenu;
+    QAction* groupAction; // the list flat or grouped by project
     QMenu* helpMenu;
     QAction* hintsAction;
     QAction* aboutAction;

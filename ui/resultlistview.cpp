@@ -211,6 +211,13 @@ void ResultListView::sortBy(int column) {
         scrollTo(currentIndex());
 }
 
+void ResultListView::showSortIndicator() {
+    const bool sorted = m_results && m_results->sortColumn() != ResultListModel::kPathOrder;
+    horizontalHeader()->setSortIndicatorShown(sorted);
+    if (sorted)
+        horizontalHeader()->setSortIndicator(m_results->sortColumn(), m_results->sortOrder());
+}
+
 QString ResultListView::text(int index) const {
     return m_results->text(index);
 }

@@ -42,6 +42,9 @@ public:
     // hold the window up. Once it ends, they are fitted to a thousand rows
     // again.
     void setRunGoingOn(bool on);
+    // The header shows the order the list is in (none for the path order):
+    // another view of the list may have sorted it.
+    void showSortIndicator();
 
 signals:
     // The selection changed: the rows chosen, or their number. (Named

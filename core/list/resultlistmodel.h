@@ -250,6 +250,11 @@ public:
     const ListTally& tally() const { return m_tally; }
     ListTally tally(const std::vector<int>& rows) const;
     const DirIdentity* directoryIdentity(const QByteArray& path) const;
+    // The entries as stored and the bytes their paths are in, for a pass
+    // over a million of them at the cost of reading them (grouping them by
+    // project); valid until the list changes.
+    const std::vector<ListDetail::Entry>& entries() const { return m_entries; }
+    const char* storeData() const { return m_store.data(); }
     // An entry's path as the user sees it.
     QString text(int index) const override;
     // An entry as the list shows it, for the printout.

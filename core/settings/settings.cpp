@@ -173,6 +173,10 @@ MainSettings Settings::readMain(QStringList& problems) const {
                         .arg(QStringLiteral("Exclude"), fileName());
     v.startDirectory = file.readString(kStartLocation, "Directory", QByteArray());
     v.windowGeometry = QByteArray::fromBase64(file.readString(kWindow, "Geometry", QByteArray()));
+    // Only the values written count: a damaged one shows the flat list, as
+    // a first start does.
+    v.groupByProject =
+        parseProfileInteger(file.readString(kWindow, "GroupByProject", QByteArray())) == 1;
     logProblems(problems, before);
     return v;
 }
@@ -292,6 +296,7 @@ QString Settings::writeMain(const MainSettings& values) {
         (error = file.setString(kStartLocation, "Directory", dir)) ||
         (!values.windowGeometry.isEmpty() &&
          (error = file.setString(kWindow, "Geometry", values.windowGeometry.toBase64()))) ||
+        (error = file.setBool(kWindow, "GroupByProject", values.groupByProject)) ||
         (error = file.save()))
         return refused(error);
     return QString();

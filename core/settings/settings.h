@@ -62,6 +62,9 @@ struct MainSettings {
     // [Window] Geometry: the main window's size, place and maximised state
     // as the window saves them (in Base64); empty: none.
     QByteArray windowGeometry;
+    // [Window] GroupByProject: the result list shown grouped by project (1)
+    // or flat (0); any other value: flat.
+    bool groupByProject = false;
 
     // The catalogue entry to use among count: an index past the last entry
     // (the user's own types changed since) selects the first, a negative
