@@ -513,18 +513,6 @@
         <translation>Dateien in %1...</translation>
     </message>
     <message>
-        <source>Total Dirs Searched...: %1</source>
-        <translation>Durchsuchte Ordner....: %1</translation>
-    </message>
-    <message>
-        <source>Number of Files Found.: %1</source>
-        <translation>Gefundene Dateien.....: %1</translation>
-    </message>
-    <message>
-        <source>Number of Files Listed: %1</source>
-        <translation>Aufgelistete Dateien..: %1</translation>
-    </message>
-    <message>
         <source>Page %1</source>
         <translation>Seite %1</translation>
     </message>
@@ -1506,6 +1494,18 @@ verschont. Masken, die auf jeden Namen passen (*.*, *), dienen nur zum
 Ansehen.
 </translation>
     </message>
+    <message>
+        <source>Total Dirs:</source>
+        <translation>Ordner gesamt:</translation>
+    </message>
+    <message>
+        <source>Entries Found:</source>
+        <translation>Gefundene Einträge:</translation>
+    </message>
+    <message>
+        <source>Listed:</source>
+        <translation>Aufgelistet:</translation>
+    </message>
 </context>
 <context>
     <name>Varnolt::AboutDialog</name>
@@ -1690,14 +1690,6 @@ Varnolt wurde in C++ mit dem Qt-Toolkit geschrieben, mit dem Ziel, genau das zu 
         <translation>Liste oder ausgewählte Datei drucken</translation>
     </message>
     <message>
-        <source>Total Dirs:</source>
-        <translation>Ordner gesamt:</translation>
-    </message>
-    <message>
-        <source>Files Found:</source>
-        <translation>Gefundene Dateien:</translation>
-    </message>
-    <message>
         <source>Number of directories searched</source>
         <translation>Anzahl der durchsuchten Ordner</translation>
     </message>
@@ -1846,10 +1838,6 @@ Varnolt wurde in C++ mit dem Qt-Toolkit geschrieben, mit dem Ziel, genau das zu 
         <translation>Die Dateien des markierten Ordners, die zum Dateityp passen</translation>
     </message>
     <message>
-        <source>File type</source>
-        <translation>Dateityp</translation>
-    </message>
-    <message>
         <source>Options</source>
         <translation>Optionen</translation>
     </message>
@@ -1941,6 +1929,26 @@ Varnolt wurde in C++ mit dem Qt-Toolkit geschrieben, mit dem Ziel, genau das zu 
         <source>Never list files that version control (Git, Mercurial, Subversion, Fossil) tracks, nor folders that hold any</source>
         <translation>Nie Dateien auflisten, die eine Versionsverwaltung (Git, Mercurial, Subversion, Fossil) verfolgt, noch Ordner, die solche enthalten</translation>
     </message>
+    <message>
+        <source>Each project with its total; a project&apos;s row stands for all of its entries</source>
+        <translation>Jedes Projekt mit seiner Summe; die Zeile eines Projekts steht für alle seine Einträge</translation>
+    </message>
+    <message>
+        <source>Results by project</source>
+        <translation>Ergebnisse nach Projekt</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>An&amp;zeige</translation>
+    </message>
+    <message>
+        <source>&amp;Group by Project</source>
+        <translation>Nach Projekt &amp;gruppieren</translation>
+    </message>
+    <message>
+        <source>Show the list grouped by project: each project&apos;s total, the largest first</source>
+        <translation>Die Liste nach Projekten gruppiert zeigen: die Summe jedes Projekts, das größte zuerst</translation>
+    </message>
 </context>
 <context>
     <name>Varnolt::PrintDialog</name>
@@ -1983,6 +1991,30 @@ Varnolt wurde in C++ mit dem Qt-Toolkit geschrieben, mit dem Ziel, genau das zu 
     <message>
         <source>Use Cancel to stop printing.</source>
         <translation>Verwenden Sie &quot;Abbrechen&quot;, um den Druck anzuhalten.</translation>
+    </message>
+    <message>
+        <source>Save the List as PDF</source>
+        <translation>Die Liste als PDF speichern</translation>
+    </message>
+    <message>
+        <source>PDF files (*.pdf)</source>
+        <translation>PDF-Dateien (*.pdf)</translation>
+    </message>
+</context>
+<context>
+    <name>Varnolt::ProjectGroupModel</name>
+    <message>
+        <source>(no project)</source>
+        <translation>(kein Projekt)</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <comment>project p03: 3 folders with 30 files, 72.8 kB</comment>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>Project / Name</source>
+        <translation>Projekt / Name</translation>
     </message>
 </context>
 <context>
