@@ -80,6 +80,18 @@ MainWindow::MainWindow(const QString& settingsFile, const QByteArray& startDirec
     m_session.setUndoRecordPath(
         UndoRecord::pathBeside(QFile::encodeName(m_settings.fileName()).toStdString()));
     updateUndo(); // a clean-up recorded before a restart can be undone
+    // The record is replaced whole, or removed: its folder says so. Changes
+    // that come together are looked at once.
+    m_undoChanged.setSingleShot(true);
+    m_undoChanged.setInterval(50);
+    connect(&m_undoChanged, &QTimer::timeout, this, &MainWindow::updateUndo);
+    const QString recordFolder =
+        QFileInfo(QFile::decodeName(QByteArray::fromStdString(m_session.undoRecordPath())))
+            .absolutePath();
+    if (QFileInfo(recordFolder).isDir())
+        m_undoWatcher.addPath(recordFolder);
+    connect(&m_undoWatcher, &QFileSystemWatcher::directoryChanged, &m_undoChanged,
+            qOverload<>(&QTimer::start));
     m_ui.list->setResults(&m_session.results());
     m_ui.projectTree->setGroups(&m_groups);
     m_buildCaption = m_ui.buildButton->text();

@@ -13,6 +13,7 @@
 #include "search/catalogue.h"
 #include "settings/settings.h"
 
+#include <QFileSystemWatcher>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
@@ -140,6 +141,11 @@ private:
     // The button under the list offers Undo: after a clean-up that moved
     // entries to the trash, until something else runs.
     bool m_offerUndo = false;
+    // The folder of the record of the last clean-up, watched: an Undo or a
+    // clean-up run elsewhere (varnolt --undo in a terminal, another
+    // window) changes what Undo offers here.
+    QFileSystemWatcher m_undoWatcher;
+    QTimer m_undoChanged;
     QByteArray m_pendingDirectory;
     QTimer m_pendingTimer;
     QShortcut* m_removeKey = nullptr;

@@ -17,8 +17,8 @@
 #include "translations.h"
 
 #include <QAbstractButton>
-#include <QAccessible>
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QGroupBox>
 #include <QKeySequence>
@@ -385,11 +385,11 @@ TEST_P(Accessibility, TheTypeBoxSaysWhatItSearches) {
     QTest::keyClick(box->view(), Qt::Key_Space);
     box->hidePopup();
     EXPECT_EQ(box->chosen(), (std::vector<int>{11, 15})) << "the shown type was never ticked";
-    EXPECT_EQ(joined(items()), joined({box->itemText(box->findData(11)),
-                                       box->itemText(box->findData(15))}));
+    EXPECT_EQ(joined(items()),
+              joined({box->itemText(box->findData(11)), box->itemText(box->findData(15))}));
     EXPECT_EQ(name(), box->choiceText());
-    EXPECT_TRUE(name().startsWith(QString::fromLatin1(GetParam()) == "de" ? "2 Typen: "
-                                                                           : "2 types: "))
+    EXPECT_TRUE(
+        name().startsWith(QString::fromLatin1(GetParam()) == "de" ? "2 Typen: " : "2 types: "))
         << name().toStdString();
 
     // Chosen by its text: that type alone, and said so.

@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "support/qtprint.h"
 
 #include <algorithm>
@@ -724,6 +726,16 @@ TEST(Undo, TheWindowPutsBackTheLastCleanUp) {
     EXPECT_TRUE(undo->statusTip().startsWith("The last clean-up deleted for good"));
     QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(f.boxes.shown.empty());
+
+    // Undone elsewhere (the record gone, as another Undo may leave it): the
+    // window notices without being asked.
+    for (const char* n : names)
+        f.home.file(std::string("start/") + n);
+    cleanUp(true);
+    ASSERT_TRUE(undo->isEnabled());
+    ASSERT_EQ(std::remove(w.session().undoRecordPath().c_str()), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !undo->isEnabled(); }, 5000));
+    EXPECT_FALSE(ui(w).btnUndo->isVisible());
     qputenv("XDG_DATA_HOME", dataHome);
 }
 
