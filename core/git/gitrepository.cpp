@@ -575,7 +575,7 @@ TrackedNow::Holders TrackedNow::holdersOf(const std::string& relDir) {
             holders.unknown = true;
         }
         // The top of another system's work tree.
-        for (const VersionSystem system : OtherTree::systemsAt(fd, hasGit)) {
+        for (const VersionSystem system : OtherTree::othersAmong(systemsIn(fd))) {
             const Opened& opened = otherAt(realPathOf(dir), system);
             holders.unknown = holders.unknown || opened.unknown;
             if (opened.repository)

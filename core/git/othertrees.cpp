@@ -32,6 +32,7 @@ std::shared_ptr<const OtherTree> OtherTree::open(VersionSystem system, const std
         records = versionSystemName(system); // gone since it was seen
     std::shared_ptr<OtherTree> tree(new OtherTree(system));
     tree->m_workTree = top;
+    tree->m_recordsName = records;
     switch (system) {
     case VersionSystem::Mercurial:
         tree->m_recordsFile = below(top, ".hg/dirstate");
@@ -84,14 +85,14 @@ TrackedPaths OtherTree::readTracked(RecordsProblem& problem, const std::atomic<b
     problem = {};
     std::vector<std::string> paths;
     if (const std::error_code error = readPaths(paths)) {
-        problem = {error, recordsName(m_system, m_workTree), false, {}, m_system};
+        problem = {error, m_recordsName, false, {}, m_system};
         return {};
     }
     return TrackedPaths::fromSorted(paths);
 }
 
-std::vector<VersionSystem> OtherTree::systemsAt(int fd, bool hasGit) {
-    std::vector<VersionSystem> out = systemsIn(fd);
+std::vector<VersionSystem> OtherTree::othersAmong(std::vector<VersionSystem> out) {
+    const bool hasGit = std::find(out.begin(), out.end(), VersionSystem::Git) != out.end();
     out.erase(std::remove_if(out.begin(), out.end(),
                              [hasGit](VersionSystem s) {
                                  // A colocated Jujutsu repository keeps its
@@ -124,8 +125,7 @@ std::vector<std::pair<std::string, VersionSystem>> OtherTree::topsAbove(const st
             unknown = systemError(errno);
             continue;
         }
-        const bool hasGit = ::faccessat(fd.get(), ".git", F_OK, AT_SYMLINK_NOFOLLOW) == 0;
-        for (const VersionSystem system : systemsAt(fd.get(), hasGit))
+        for (const VersionSystem system : othersAmong(systemsIn(fd.get())))
             out.emplace_back(path, system);
     }
     return out;

@@ -28,10 +28,10 @@ public:
     TrackedPaths readTracked(RecordsProblem& problem,
                              const std::atomic<bool>* cancel) const override;
 
-    // The systems besides Git with a work tree whose top is the directory
-    // open on fd; hasGit: it holds a ".git" (a Jujutsu repository beside it
-    // is then Git's).
-    static std::vector<VersionSystem> systemsAt(int fd, bool hasGit);
+    // Of the systems whose records a directory holds (systemsIn), those
+    // besides Git with a work tree there: a Jujutsu repository beside a
+    // ".git" is Git's.
+    static std::vector<VersionSystem> othersAmong(std::vector<VersionSystem> here);
     // The folders from "/" down to dir (absolute, resolved) that are the top
     // of such a work tree, outermost first, each with its system; unknown is
     // set when one of them cannot be looked at.
@@ -39,6 +39,8 @@ public:
                                                                         std::error_code& unknown);
 
 private:
+    // The name the records have in top, as they were when it was opened.
+    std::string m_recordsName;
     // The name of the records that make top a work tree of system (".hg").
     static std::string recordsName(VersionSystem system, const std::string& top);
     explicit OtherTree(VersionSystem system) : TrackedTree(system) {}

@@ -406,9 +406,10 @@ VersionControl::enter(const Place* parentPlace, std::string_view dir, int fd, bo
     }
     // Which records are here: a ".git" of any kind (in any letter case, as
     // a file system that ignores case finds it), another system's.
-    const bool hasGit = hasRecords && ::faccessat(fd, ".git", F_OK, AT_SYMLINK_NOFOLLOW) == 0;
-    const std::vector<VersionSystem> others =
-        hasRecords ? OtherTree::systemsAt(fd, hasGit) : std::vector<VersionSystem>();
+    const std::vector<VersionSystem> here =
+        hasRecords ? systemsIn(fd) : std::vector<VersionSystem>();
+    const bool hasGit = std::find(here.begin(), here.end(), VersionSystem::Git) != here.end();
+    const std::vector<VersionSystem> others = OtherTree::othersAmong(here);
     // Where the directory really is: needed only at the top of a work tree.
     const std::string realDir = (hasRecords || m_environment) && !m_realStart.empty()
                                     ? below(m_realStart, dir)

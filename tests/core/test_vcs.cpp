@@ -57,9 +57,10 @@ std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
-bool hgInstalled() {
+// Whether command runs (a program's version, say).
+bool installed(const std::string& command) {
     int status = 0;
-    runIn("/", "hg --version", status);
+    runIn("/", command + " >/dev/null", status);
     return status == 0;
 }
 
@@ -69,7 +70,7 @@ bool hgInstalled() {
 // files are all tracked, as "hg files" (and "hg status -r" for what was
 // removed) names them; what was never added is not.
 TEST(Mercurial, TracksWhatHgSaysItTracks) {
-    if (!hgInstalled())
+    if (!installed("hg --version"))
         GTEST_SKIP() << "hg is not installed";
     TempTree t;
     t.file("w/keep.bak", "a");
@@ -329,12 +330,6 @@ TEST(VersionControlRecords, EverySystemsNames) {
 // ---- Sparing in the work trees of every system ------------------------------
 
 namespace {
-
-bool installed(const std::string& command) {
-    int status = 0;
-    runIn("/", command + " >/dev/null", status);
-    return status == 0;
-}
 
 // One system's work tree made by its own program in w: "keep.bak" and
 // "sub/deep.bak" committed, "added.bak" added since, "build/" (a folder a
