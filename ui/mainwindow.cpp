@@ -67,6 +67,13 @@ auto guarded(MainWindow* window, void (MainWindow::*handler)()) {
     return [window, handler] { runGuarded([&] { (window->*handler)(); }); };
 }
 
+// The folder as the field shows it: as it can be typed back (a name that is
+// not UTF-8 shows escaped).
+QString fieldText(const QByteArray& dir) {
+    return QFile::encodeName(QFile::decodeName(dir)) == dir ? QFile::decodeName(dir)
+                                                            : displayName(dir);
+}
+
 } // namespace
 
 MainWindow::MainWindow(const QString& settingsFile, const QByteArray& startDirectory,
@@ -180,7 +187,10 @@ void MainWindow::connectControls() {
             [this](bool grouped) { runGuarded([&] { setGroupedByProject(grouped); }); });
     updateDeleteSelected(false);
     connect(m_ui.directories, &DirectoryTree::directoryChanged, this, [this] { showDirectory(); });
-    showDirectory();
+    // The group keeps its bare caption until the folder first changes (a
+    // saved folder that is the one started in is no change); the field
+    // shows the folder from the start.
+    m_ui.path->setText(fieldText(m_ui.directories->directory()));
     // folders are completed as they are typed; the model that knows them
     // watches the disk, so it is made when the user first types.
     connect(m_ui.path, &QLineEdit::textEdited, this, [this] {
@@ -261,15 +271,6 @@ bool MainWindow::openDirectory(const QByteArray& dir) {
                            QMessageBox::Ok);
     return changed;
 }
-
-namespace {
-// The folder as the field shows it: as it can be typed back (a name that is
-// not UTF-8 shows escaped).
-QString fieldText(const QByteArray& dir) {
-    return QFile::encodeName(QFile::decodeName(dir)) == dir ? QFile::decodeName(dir)
-                                                            : displayName(dir);
-}
-} // namespace
 
 void MainWindow::showDirectory() {
     m_ui.searchFrom->setTitle(tr("S&earch from: %1").arg(escapeMnemonics(m_ui.dirInfo->text())));

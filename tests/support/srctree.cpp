@@ -17,10 +17,12 @@ std::string numbered(const char* format, int n) {
 } // namespace
 
 std::vector<SourceTreeEntry> makeSourceTree(TempTree& tree, const std::string& rel, int projects,
-                                            std::int64_t newestTime) {
+                                            std::int64_t newestTime,
+                                            const std::vector<std::string>& names) {
     std::vector<SourceTreeEntry> out;
     for (int i = 0; i < projects; ++i) {
-        const std::string project = rel + "/" + numbered("p%02d", i);
+        const std::string project =
+            rel + "/" + (names.empty() ? numbered("p%02d", i) : names[i % names.size()]);
         const std::int64_t time = newestTime - i * kDay;
         std::vector<std::string> made;
         const auto file = [&](const std::string& path, size_t size) {

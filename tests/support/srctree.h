@@ -24,12 +24,13 @@ struct SourceTreeEntry {
     std::int64_t bytes;
 };
 
-// Makes projects projects below rel ("src/p00", "src/p01", ...); project i's
-// files are all dated newestTime - i days. Returns the artefact folders,
-// sorted by path.
+// Makes projects projects below rel ("src/p00", "src/p01", ...; or the
+// names given, in turn); project i's files are all dated newestTime - i
+// days. Returns the artefact folders, sorted by path.
 std::vector<SourceTreeEntry> makeSourceTree(TempTree& tree, const std::string& rel,
                                             int projects = 20,
-                                            std::int64_t newestTime = 1760000000);
+                                            std::int64_t newestTime = 1760000000,
+                                            const std::vector<std::string>& names = {});
 
 // Makes build a folder CMake configured from sources (both relative to the
 // tree's root), as CMake leaves one: CMakeFiles/ first, then a

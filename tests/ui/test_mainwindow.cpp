@@ -98,9 +98,10 @@ TEST(MainWindow, FirstStartWithoutSettings) {
     EXPECT_TRUE(ui(w).chkMatch->isChecked());
     EXPECT_TRUE(w.showsHints());
     EXPECT_TRUE(ui(w).mnuHints->isChecked());
-    // The folder searched shows from the start, as in the tree.
-    EXPECT_TRUE(ui(w).grpSearchFrom->title().startsWith("S&earch from: "));
-    EXPECT_TRUE(ui(w).grpSearchFrom->title().endsWith("start"));
+    // The folder searched shows in the field and the tree; the group keeps
+    // its bare caption until the folder changes.
+    EXPECT_EQ(ui(w).grpSearchFrom->title(), "S&earch from:");
+    EXPECT_EQ(ui(w).edtPath->text().toStdString(), f.home.path("start"));
     EXPECT_EQ(ui(w).directoryListBox1->directory(),
               QByteArray::fromStdString(f.home.path("start")));
     EXPECT_EQ(ui(w).lblAppName->text(), "Varnolt");
@@ -252,6 +253,35 @@ TEST(MainWindow, TheListGrowsWithTheWindowAndNothingOverlaps) {
 // the start of a name typed choose it at once, and "Search from:" and the
 // file list follow. Moving the highlight reads no folder again, so any
 // sibling can be reached from the keyboard; Right and Left open and close.
+// "Search from:" at start: bare while the folder searched is the one the
+// program started in, the folder's name once the saved folder is another.
+TEST(MainWindow, TheSearchCaptionAtStart) {
+    const struct {
+        const char* name;
+        const char* saved; // below the fixture's home; empty: none
+        QString title;
+    } cases[] = {
+        {"no saved folder", "", "S&earch from:"},
+        {"the saved folder is the one started in", "start", "S&earch from:"},
+        {"the same folder with a slash after it", "start/", "S&earch from:"},
+        {"another saved folder", "start/other", "S&earch from: /.../start/other"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowFixture f;
+        f.home.dir("start/other");
+        f.writeIni(std::string("[Options]\nUseTrash=0\n") +
+                   (*c.saved ? "[StartLocation]\nDirectory=" + f.home.path(c.saved) + "\n" : ""));
+        MainWindow& w = f.create();
+        EXPECT_EQ(ui(w).grpSearchFrom->title(), c.title);
+        // Any change of folder names it.
+        const bool inOther = std::string(c.saved) == "start/other";
+        ui(w).directoryListBox1->setDirectory(
+            QByteArray::fromStdString(f.home.path(inOther ? "start" : "start/other")));
+        EXPECT_NE(ui(w).grpSearchFrom->title(), "S&earch from:");
+    }
+}
+
 TEST(MainWindow, TheHighlightedFolderIsTheSearchFolder) {
     WindowFixture f;
     for (const char* d : {"start/alpha", "start/beta/inner", "start/gamma", "start/zeta"})
