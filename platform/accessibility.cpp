@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QSplitterHandle>
 
 #include <mutex>
 
@@ -18,7 +19,9 @@ namespace {
 // Whether a screen reader is told about w: shown in its parent, and a label
 // only when it has text or a picture.
 bool announced(const QWidget* w) {
-    if (w->isWindow() || w->isHidden() || qobject_cast<const QMenu*>(w))
+    // A splitter's handle is moved with the mouse alone.
+    if (w->isWindow() || w->isHidden() || qobject_cast<const QMenu*>(w) ||
+        qobject_cast<const QSplitterHandle*>(w))
         return false;
     if (const auto* label = qobject_cast<const QLabel*>(w))
         return !label->text().isEmpty() || !label->pixmap().isNull();

@@ -41,6 +41,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -52,6 +53,8 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QSpinBox>
+#include <QSplitter>
+#include <QSplitter>
 #include <QTimer>
 #include <QUrl>
 
@@ -109,7 +112,7 @@ MainWindow::MainWindow(const QString& settingsFile, const QByteArray& startDirec
     if (m_ui.directories->setDirectory(QFile::encodeName(QDir::currentPath())))
         m_ui.directories->setDirectory(QFile::encodeName(QDir::homePath()));
     connectControls();
-    const QByteArray geometry = readSettings(startDirectory);
+    const MainSettings stored = readSettings(startDirectory);
     // One warning, once the window is up, names every file type of the
     // user's that could not be used; the rest of the program starts as usual.
     if (!m_skippedTypes.isEmpty())
@@ -117,7 +120,8 @@ MainWindow::MainWindow(const QString& settingsFile, const QByteArray& startDirec
             messageBoxes().ask(m_settings.skippedTypesText(m_skippedTypes), QMessageBox::Warning,
                                QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok);
         });
-    restoreGeometryOrCentre(geometry);
+    restoreGeometryOrCentre(stored.windowGeometry);
+    restoreSplitters(stored.splitter, stored.folderSplitter);
 }
 
 void MainWindow::restoreGeometryOrCentre(const QByteArray& stored) {
@@ -129,12 +133,36 @@ void MainWindow::restoreGeometryOrCentre(const QByteArray& stored) {
         setWindowState(Qt::WindowNoState);
     }
     // At least as large as the window always was, larger where the screen
-    // has room: the list is what the window is for.
+    // has room: four fifths of a laptop's screen, so that the list shows
+    // its every column whole, and never more than a list needs.
     QSize size = sizeHint().expandedTo(QSize(900, 600)).expandedTo(minimumSizeHint());
-    if (QScreen* s = screen())
-        size = size.boundedTo(s->availableGeometry().size() * 9 / 10).expandedTo(minimumSizeHint());
+    if (QScreen* s = screen()) {
+        const QSize room = s->availableGeometry().size();
+        size = size.expandedTo((room * 4 / 5).boundedTo(QSize(1280, 800)))
+                   .boundedTo(room * 9 / 10)
+                   .expandedTo(minimumSizeHint());
+    }
     resize(size);
     centerOnScreen(*this);
+}
+
+void MainWindow::restoreSplitters(const QByteArray& splitter, const QByteArray& folderSplitter) {
+    // The splitters share out the room the window's size gives them.
+    if (QLayout* layout = centralWidget()->layout())
+        layout->activate();
+    const QFontMetrics fm = fontMetrics();
+    if (splitter.isEmpty() || !m_ui.splitter->restoreState(splitter)) {
+        const int room = m_ui.splitter->width();
+        const int folders =
+            std::max(m_ui.searchFrom->minimumSizeHint().width(), fm.averageCharWidth() * 30);
+        m_ui.splitter->setSizes({folders, std::max(1, room - folders)});
+    }
+    if (folderSplitter.isEmpty() || !m_ui.folderSplitter->restoreState(folderSplitter)) {
+        // A few of the highlighted folder's files; the tree takes the rest.
+        const int room = m_ui.folderSplitter->height();
+        const int files = std::max(m_ui.files->minimumSizeHint().height(), fm.height() * 6);
+        m_ui.folderSplitter->setSizes({std::max(1, room - files), files});
+    }
 }
 
 MainWindow::~MainWindow() {
@@ -222,7 +250,7 @@ void MainWindow::connectControls() {
     qApp->installEventFilter(this);
 }
 
-QByteArray MainWindow::readSettings(const QByteArray& startDirectory) {
+MainSettings MainWindow::readSettings(const QByteArray& startDirectory) {
     QStringList problems;
     const MainSettings values = m_settings.readMain(problems);
     for (const QString& problem : problems)
@@ -245,7 +273,7 @@ QByteArray MainWindow::readSettings(const QByteArray& startDirectory) {
     if ((startDirectory.isEmpty() || !openDirectory(startDirectory)) &&
         !values.startDirectory.isEmpty())
         openDirectory(values.startDirectory);
-    return values.windowGeometry;
+    return values;
 }
 
 bool MainWindow::openDirectory(const QByteArray& dir) {
@@ -302,6 +330,8 @@ void MainWindow::writeSettings() {
     values.exclude = m_ui.exclude->text();
     values.startDirectory = m_ui.directories->directory();
     values.windowGeometry = saveGeometry();
+    values.splitter = m_ui.splitter->saveState();
+    values.folderSplitter = m_ui.folderSplitter->saveState();
     values.groupByProject = m_ui.groupAction->isChecked();
     const QString refused = m_settings.writeMain(values);
     if (!refused.isEmpty())

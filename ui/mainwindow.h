@@ -89,7 +89,7 @@ private:
     // shows them (a click or Enter away), the details its tooltip.
     void showOutcome(const QString& text, const QString& details = QString());
     void connectControls();
-    QByteArray readSettings(const QByteArray& startDirectory);
+    MainSettings readSettings(const QByteArray& startDirectory);
     void writeSettings();
     void updateListState(bool addPlaceholder);
     // While a run goes on, only Cancel can be used.
@@ -113,6 +113,9 @@ private:
     // Restores the stored size and place, unless it is off every screen;
     // else a size that shows the list well, centred.
     void restoreGeometryOrCentre(const QByteArray& stored);
+    // The splitters where the user left them, or else the folders in the
+    // room their names need and the list in the rest.
+    void restoreSplitters(const QByteArray& splitter, const QByteArray& folderSplitter);
     void applyPendingDirectory();
     // "Search from:" and the folder field follow the folder chosen.
     void showDirectory();

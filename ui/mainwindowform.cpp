@@ -8,6 +8,7 @@
 #include "list/runwording.h"
 #include "look.h"
 #include "mainwindow.h"
+#include "panesplitter.h"
 #include "programinfo.h"
 #include "projecttreeview.h"
 #include "resultlistview.h"
@@ -106,14 +107,21 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
     directories->setDriveCombo(drives);
     directories->setFileList(files);
     directories->setDirLabel(dirInfo);
-    auto* tree = new QVBoxLayout;
+    // The folder tree above the files of its highlighted folder: both as
+    // wide as the group, so that names show whole. Height the window gains
+    // goes to the tree.
+    auto* treeBox = named(new QWidget(searchFrom), "treeBox");
+    auto* tree = new QVBoxLayout(treeBox);
+    tree->setContentsMargins(0, 0, 0, 0);
     tree->addWidget(drives);
     tree->addWidget(directories, 1);
-    auto* browse = new QHBoxLayout;
-    browse->addLayout(tree, 1);
-    browse->addWidget(files, 1);
+    folderSplitter = named(new PaneSplitter(Qt::Vertical, searchFrom), "folderSplitter");
+    folderSplitter->addWidget(treeBox);
+    folderSplitter->addWidget(files);
+    folderSplitter->setStretchFactor(0, 1);
+    folderSplitter->setStretchFactor(1, 0);
     left->addWidget(path);
-    left->addLayout(browse, 1);
+    left->addWidget(folderSplitter, 1);
     auto* type = new QHBoxLayout;
     type->addWidget(fileTypeLabel);
     type->addWidget(fileTypes, 1);
@@ -182,6 +190,9 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
     showSpared = named(new QPushButton(MainWindow::tr("Sho&w Spared..."), results), "btnSpared");
     showSpared->setToolTip(MainWindow::tr("What was kept out of the list, and why"));
     showSpared->setVisible(false);
+    QSizePolicy keepHeight = showSpared->sizePolicy();
+    keepHeight.setRetainSizeWhenHidden(true);
+    showSpared->setSizePolicy(keepHeight);
     progress = reportLabel("lblProgress");
     progress->setVisible(false);
     listTotal = reportLabel("lblListTotal");
@@ -191,16 +202,16 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
     // The counters and their captions always show whole.
     for (QLabel* l : {totalDirsHeading, filesFoundHeading})
         l->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    // Under the list: the counters and the list's total; what was spared,
+    // or a run's progress; the last clean-up's outcome with its Undo, and
+    // the selection's total. Each line keeps its height while its texts
+    // come and go, so the list never moves.
     auto* counters = new QHBoxLayout;
     counters->addWidget(totalDirsHeading);
     counters->addWidget(totalDirs);
     counters->addSpacing(12);
     counters->addWidget(filesFoundHeading);
     counters->addWidget(filesFound);
-    counters->addSpacing(12);
-    counters->addWidget(spared);
-    counters->addWidget(showSpared);
-    counters->addWidget(progress);
     counters->addStretch(1);
     counters->addWidget(listTotal);
     outcome = reportLabel("lblOutcome");
@@ -208,6 +219,13 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
     outcome->setTextInteractionFlags(Qt::NoTextInteraction);
     undoButton = named(new QPushButton(MainWindow::tr("U&ndo"), results), "btnUndo");
     undoButton->setVisible(false);
+    undoButton->setSizePolicy(keepHeight);
+    auto* reports = new QHBoxLayout;
+    reports->addWidget(spared);
+    reports->addWidget(showSpared);
+    reports->addWidget(progress);
+    reports->addStretch(1);
+    // The outcome gives way to the selection's total where both show.
     auto* below = new QHBoxLayout;
     below->addWidget(outcome, 1);
     below->addWidget(undoButton);
@@ -215,12 +233,18 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
     right->addLayout(commands);
     right->addWidget(resultViews, 1);
     right->addLayout(counters);
+    right->addLayout(reports);
     right->addLayout(below);
 
-    auto* middle = new QHBoxLayout;
-    middle->addWidget(searchFrom, 0);
-    middle->addWidget(results, 1);
-    outer->addLayout(middle, 1);
+    // Width the window gains goes to the list, whose columns share it; the
+    // folders keep the width that shows their names, or the one the user
+    // gave them.
+    splitter = named(new PaneSplitter(Qt::Horizontal, client), "splitter");
+    splitter->addWidget(searchFrom);
+    splitter->addWidget(results);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    outer->addWidget(splitter, 1);
 
     // Below: the options and the two big buttons.
     build = named(new ControlGroup(client), "grpBuild");
@@ -265,20 +289,24 @@ void MainWindowForm::setupUi(QMainWindow* window, const std::vector<FileType>& t
     QSizePolicy keepPlace = deleteButton->sizePolicy();
     keepPlace.setRetainSizeWhenHidden(true);
     deleteButton->setSizePolicy(keepPlace);
-    auto* options = new QGridLayout;
-    options->addWidget(includeSubdirs, 0, 0);
-    options->addWidget(confirm, 0, 1);
-    options->addWidget(match, 1, 1);
-    auto* skip = new QHBoxLayout;
-    skip->addWidget(excludeLabel);
-    skip->addWidget(exclude, 1);
-    options->addLayout(skip, 0, 2);
-    auto* age = new QHBoxLayout;
-    age->addWidget(olderThanLabel);
-    age->addWidget(olderThan);
-    age->addStretch(1);
-    options->addLayout(age, 1, 2);
-    options->setColumnStretch(2, 1);
+    // The check boxes on one line, the fields below them: in every language
+    // the row stays narrower than the window's smallest width.
+    auto* options = new QVBoxLayout;
+    auto* ticks = new QHBoxLayout;
+    ticks->addWidget(includeSubdirs);
+    ticks->addSpacing(12);
+    ticks->addWidget(confirm);
+    ticks->addSpacing(12);
+    ticks->addWidget(match);
+    ticks->addStretch(1);
+    auto* fields = new QHBoxLayout;
+    fields->addWidget(excludeLabel);
+    fields->addWidget(exclude, 1);
+    fields->addSpacing(12);
+    fields->addWidget(olderThanLabel);
+    fields->addWidget(olderThan);
+    options->addLayout(ticks);
+    options->addLayout(fields);
     auto* bottom = new QHBoxLayout(build);
     bottom->addLayout(options, 1);
     // Move to Trash sits on Delete All, where it acts, in the room of the

@@ -21,6 +21,7 @@ class QMainWindow;
 class QMenu;
 class QPushButton;
 class QSpinBox;
+class QSplitter;
 
 namespace Varnolt {
 
@@ -42,6 +43,10 @@ struct MainWindowForm {
     QLabel* appName;
     QLabel* version;
     QLabel* copyright;
+    // The folders on the left, the results on the right: the user moves
+    // the line between them, and the one between the folders and the files.
+    QSplitter* splitter;
+    QSplitter* folderSplitter;
     QGroupBox* searchFrom;
     QLineEdit* path; // a directory typed or pasted, with completion
     QLabel* dirInfo; // receives the directory list's shortened directory

@@ -105,25 +105,22 @@ void ResultListView::fitColumns() {
     setColumnHidden(ResultListModel::TypeColumn, m_results->typeNames().size() < 2);
     setColumnHidden(ResultListModel::ProjectColumn, !m_results->hasProjects());
     // The type's names are few and known; projects as wide as the widest
-    // shown, up to a quarter of the room.
-    int type = header->minimumSectionSize();
-    for (const QString& name : m_results->typeNames())
-        type = std::max(type, fm.horizontalAdvance(name) + 24);
-    header->resizeSection(ResultListModel::TypeColumn, type);
-    // A hidden column is measured once it shows.
-    if (!isColumnHidden(ResultListModel::ProjectColumn))
+    // shown, up to a quarter of the room. A hidden column is measured once
+    // it shows.
+    int type = 0;
+    if (!isColumnHidden(ResultListModel::TypeColumn)) {
+        type = header->minimumSectionSize();
+        for (const QString& name : m_results->typeNames())
+            type = std::max(type, fm.horizontalAdvance(name) + 24);
+    }
+    int project = 0;
+    if (!isColumnHidden(ResultListModel::ProjectColumn)) {
         m_projectWidth = std::max(m_projectWidth, widthHint(ResultListModel::ProjectColumn));
-    int project = std::clamp(m_projectWidth, header->minimumSectionSize(),
+        project = std::clamp(m_projectWidth, header->minimumSectionSize(),
                              std::max(header->minimumSectionSize(), viewport()->width() / 4));
-    header->resizeSection(ResultListModel::ProjectColumn, project);
-    if (isColumnHidden(ResultListModel::TypeColumn))
-        type = 0;
-    if (isColumnHidden(ResultListModel::ProjectColumn))
-        project = 0;
-    // The names shown, whole: the Folder column gives way first, down to a
-    // few characters, then the size and time move out of sight to the right,
-    // where the list scrolls. The name's width only grows while the list is
-    // the same, so that the columns do not jump as rows come and go.
+    }
+    // The names shown, whole: the name's width only grows while the list
+    // is the same, so that the columns do not jump as rows come and go.
     const int folderMin = fm.averageCharWidth() * 10;
     if (!m_userResizedName) {
         m_nameWidth = std::max(m_nameWidth, widthHint(ResultListModel::NameColumn));
@@ -131,11 +128,29 @@ void ResultListView::fitColumns() {
                               std::max(header->minimumSectionSize(),
                                        std::min(m_nameWidth, viewport()->width() - folderMin)));
     }
+    const int name = header->sectionSize(ResultListModel::NameColumn);
+    // Where the room is short the Folder column gives way first, down to a
+    // few characters; then the types and the projects are cut short in the
+    // middle, down to a few characters each, so that every column stays in
+    // sight. Only past that do columns move out of sight to the right,
+    // where the list scrolls.
+    int over = name + size + time + type + project + folderMin - viewport()->width();
+    const auto giveWay = [&over, &fm](int& width) {
+        const int least = fm.averageCharWidth() * 10;
+        const int cut = std::clamp(over, 0, std::max(0, width - least));
+        width -= cut;
+        over -= cut;
+    };
+    giveWay(type);
+    giveWay(project);
+    if (type > 0)
+        header->resizeSection(ResultListModel::TypeColumn, type);
+    if (project > 0)
+        header->resizeSection(ResultListModel::ProjectColumn, project);
     // The folder takes the rest.
-    header->resizeSection(
-        ResultListModel::FolderColumn,
-        std::max(folderMin, viewport()->width() - size - time - type - project -
-                                header->sectionSize(ResultListModel::NameColumn)));
+    header->resizeSection(ResultListModel::FolderColumn,
+                          std::max(folderMin, viewport()->width() - size - time - type - project -
+                                                  name));
 }
 
 void ResultListView::resizeEvent(QResizeEvent* event) {

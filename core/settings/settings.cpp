@@ -173,6 +173,9 @@ MainSettings Settings::readMain(QStringList& problems) const {
                         .arg(QStringLiteral("Exclude"), fileName());
     v.startDirectory = file.readString(kStartLocation, "Directory", QByteArray());
     v.windowGeometry = QByteArray::fromBase64(file.readString(kWindow, "Geometry", QByteArray()));
+    v.splitter = QByteArray::fromBase64(file.readString(kWindow, "Splitter", QByteArray()));
+    v.folderSplitter =
+        QByteArray::fromBase64(file.readString(kWindow, "FolderSplitter", QByteArray()));
     // Only the values written count: a damaged one shows the flat list, as
     // a first start does.
     v.groupByProject =
@@ -296,6 +299,10 @@ QString Settings::writeMain(const MainSettings& values) {
         (error = file.setString(kStartLocation, "Directory", dir)) ||
         (!values.windowGeometry.isEmpty() &&
          (error = file.setString(kWindow, "Geometry", values.windowGeometry.toBase64()))) ||
+        (!values.splitter.isEmpty() &&
+         (error = file.setString(kWindow, "Splitter", values.splitter.toBase64()))) ||
+        (!values.folderSplitter.isEmpty() &&
+         (error = file.setString(kWindow, "FolderSplitter", values.folderSplitter.toBase64()))) ||
         (error = file.setBool(kWindow, "GroupByProject", values.groupByProject)) ||
         (error = file.save()))
         return refused(error);

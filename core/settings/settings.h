@@ -62,6 +62,12 @@ struct MainSettings {
     // [Window] Geometry: the main window's size, place and maximised state
     // as the window saves them (in Base64); empty: none.
     QByteArray windowGeometry;
+    // [Window] Splitter and FolderSplitter: where the line between the
+    // folders and the list, and the one between the folder tree and the
+    // files, were left (in Base64, as the splitters save them); empty:
+    // where the window puts them.
+    QByteArray splitter;
+    QByteArray folderSplitter;
     // [Window] GroupByProject: the result list shown grouped by project (1)
     // or flat (0); any other value: flat.
     bool groupByProject = false;

@@ -4,13 +4,21 @@
 // cancelled Delete All's line), nothing moves while a list fills, and the
 // Name column shows whole names while the Folder column gives way.
 
+#include "accessibility.h"
+#include "elidinglabel.h"
+#include "support/gitrepo.h"
+#include "support/srctree.h"
 #include "support/windowfixture.h"
+#include "translations.h"
 
+#include <QAbstractButton>
 #include <QHeaderView>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -151,5 +159,127 @@ TEST(Layout, TheNameColumnFitsTheNames) {
     EXPECT_LT(header->sectionSize(Varnolt::ResultListModel::FolderColumn), folder)
         << "the Folder column gave way";
 }
+
+// A developer's ~/src of twenty projects, its artefacts listed, one folder
+// spared because Git tracks a file in it; in English or German.
+class WholeAtEverySize : public ::testing::TestWithParam<const char*> {
+protected:
+    static constexpr int kProjectArtefacts = 19;
+
+    void SetUp() override {
+        if (QString::fromLatin1(GetParam()) == "de") {
+            const QLocale german(QLocale::German, QLocale::Germany);
+            m_german.emplace(*qApp, german);
+            QLocale::setDefault(german);
+        }
+        makeSourceTree(m_f.home, "start/src");
+        m_f.home.file("start/src/p00/node_modules/kept/index.js");
+        GitRepo(m_f.home.path("start/src/p00")).track({"package.json", "node_modules/kept/index.js"});
+        m_f.writeIni("[FileMask]\nIndex=" + std::to_string(kProjectArtefacts) +
+                     "\n[Options]\nUseTrash=1\n[StartLocation]\nDirectory=" +
+                     m_f.home.path("start/src") + "\n");
+    }
+    void TearDown() override {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    MainWindow& built() {
+        MainWindow& w = m_f.create();
+        w.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.buildList();
+        EXPECT_TRUE(waitIdle(w));
+        ui(w).listBox1->selectAll();
+        QCoreApplication::processEvents();
+        return w;
+    }
+
+    // What the window shows cut: a caption or a count narrower than its
+    // text, a line of the totals shortened with "...", a column of the list
+    // narrower than what it shows or out of sight.
+    static QStringList cut(MainWindow& w, bool everyColumnWhole) {
+        QCoreApplication::processEvents();
+        QStringList found;
+        for (QWidget* c : w.findChildren<QWidget*>()) {
+            if (!c->isVisibleTo(&w))
+                continue;
+            const QString name = c->objectName();
+            if (auto* label = qobject_cast<QLabel*>(c)) {
+                const QString text = Varnolt::withoutMnemonic(label->text());
+                if (label->textFormat() == Qt::RichText || text.contains(QLatin1Char('<')))
+                    continue;
+                if (label->fontMetrics().horizontalAdvance(text) > label->contentsRect().width())
+                    found << name + " \"" + text + "\"";
+            } else if (auto* button = qobject_cast<QAbstractButton*>(c)) {
+                if (!button->text().isEmpty() && button->width() < button->sizeHint().width())
+                    found << name + " \"" + button->text() + "\"";
+            }
+        }
+        auto* exclude = w.findChild<QLineEdit*>("edtExclude");
+        if (exclude->width() <
+            exclude->fontMetrics().horizontalAdvance(exclude->placeholderText()) + 16)
+            found << "edtExclude \"" + exclude->placeholderText() + "\"";
+        Varnolt::ResultListView* list = ui(w).listBox1;
+        QHeaderView* header = list->horizontalHeader();
+        for (int column = 0; column < header->count(); ++column) {
+            if (list->isColumnHidden(column))
+                continue;
+            const QString title = list->model()->headerData(column, Qt::Horizontal).toString();
+            if (header->sectionViewportPosition(column) < 0 ||
+                header->sectionViewportPosition(column) + header->sectionSize(column) >
+                    list->viewport()->width())
+                found << "column " + title + " out of sight";
+            else if (everyColumnWhole)
+                for (int row = 0; row < list->model()->rowCount(); ++row)
+                    if (header->sectionSize(column) <
+                        list->sizeHintForIndex(list->model()->index(row, column)).width()) {
+                        found << "column " + title + " cut";
+                        break;
+                    }
+        }
+        return found;
+    }
+
+private:
+    WindowFixture m_f;
+    std::optional<Varnolt::Translations> m_german;
+};
+
+// At the size the window opens at on a laptop's 1366 x 768 screen every
+// column of the list, the totals and the spared count show whole. The test
+// Layout.OnALaptopScreen runs this on such a screen.
+TEST_P(WholeAtEverySize, AtTheDefaultSizeOnALaptop) {
+    if (QGuiApplication::primaryScreen()->size() != QSize(1366, 768))
+        GTEST_SKIP() << "needs a 1366 x 768 screen: run as Layout.OnALaptopScreen";
+    MainWindow& w = built();
+    EXPECT_TRUE(w.findChild<QLabel*>("lblSpared")->isVisible()) << "something was spared";
+    EXPECT_EQ(cut(w, true).join(" | ").toStdString(), "")
+        << w.width() << "x" << w.height();
+}
+
+// At 900 x 600, and at the smallest size the window takes, every caption
+// shows whole and every column of the list stays in sight, cut short in the
+// middle where the room is short.
+TEST_P(WholeAtEverySize, InASmallWindow) {
+    MainWindow& w = built();
+    w.resize(900, 600);
+    EXPECT_EQ(cut(w, false).join(" | ").toStdString(), "") << "at 900 x 600";
+    w.resize(1, 1);
+    QCoreApplication::processEvents();
+    // There the run's reports are cut short (whole in their tooltips), the
+    // fields narrow and the list scrolls; captions still show whole.
+    QStringList atSmallest;
+    for (const QString& problem : cut(w, false))
+        if (!problem.startsWith("column ") && !problem.startsWith("edtExclude") &&
+            !qobject_cast<Varnolt::ElidingLabel*>(w.findChild<QWidget*>(problem.section(' ', 0, 0))))
+            atSmallest << problem;
+    EXPECT_EQ(atSmallest.join(" | ").toStdString(), "")
+        << "at the smallest size, " << w.width() << "x" << w.height();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, WholeAtEverySize, ::testing::Values("en", "de"),
+                         [](const ::testing::TestParamInfo<const char*>& language) {
+                             return std::string(language.param);
+                         });
 
 } // namespace

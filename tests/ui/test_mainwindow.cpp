@@ -34,6 +34,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QScreen>
+#include <QSplitter>
 #include <QUrl>
 #include <QtTest/QTest>
 
@@ -243,10 +244,12 @@ TEST(MainWindow, TheListGrowsWithTheWindowAndNothingOverlaps) {
     const QSize tree = ui(w).directoryListBox1->size();
     w.resize(w.size() + QSize(400, 300));
     QCoreApplication::processEvents();
+    // Width goes to the list, the folders keep theirs; height goes to the
+    // list and the folder tree, not to the files below it.
     EXPECT_EQ(ui(w).listBox1->width(), list.width() + 400);
+    EXPECT_EQ(ui(w).directoryListBox1->width(), tree.width());
     EXPECT_EQ(ui(w).listBox1->height(), list.height() + 300);
     EXPECT_EQ(ui(w).directoryListBox1->height(), tree.height() + 300);
-    EXPECT_EQ(ui(w).directoryListBox1->width(), tree.width());
 }
 
 // The highlighted folder is the one searched: the arrow keys, a click or
@@ -523,8 +526,14 @@ TEST(MainWindow, TheSearchFolderChangesOnlyByAChoice) {
         EXPECT_EQ(dirs->model()->data(dirs->currentIndex(), Varnolt::FolderModel::PathRole),
                   QByteArray::fromStdString(f.home.path(c.expected)))
             << "the highlight is on the folder searched";
-        EXPECT_TRUE(ui(w).grpSearchFrom->title().endsWith(
-            QString::fromLatin1(c.expected).section(QLatin1Char('/'), -1)));
+        // The caption names the folder once it changed from the one started in.
+        const bool neverChanged =
+            std::string(c.current) == "start" && std::string(c.expected) == "start";
+        if (neverChanged)
+            EXPECT_EQ(ui(w).grpSearchFrom->title(), "S&earch from:");
+        else
+            EXPECT_TRUE(ui(w).grpSearchFrom->title().endsWith(
+                QString::fromLatin1(c.expected).section(QLatin1Char('/'), -1)));
         EXPECT_EQ(f.boxes.texts(), c.boxes);
     }
 }
@@ -627,11 +636,37 @@ TEST(MainWindow, TheWindowComesBackWhereItWasLeft) {
         w.setGeometry(QRect(40, 50, 1000, 700));
         QCoreApplication::processEvents();
         left = w.geometry();
+        // The lines between the panes moved: the folders wider, the files
+        // taller.
+        auto* splitter = w.findChild<QSplitter*>("splitter");
+        splitter->setSizes({420, splitter->width() - 420});
+        auto* folders = w.findChild<QSplitter*>("folderSplitter");
+        folders->setSizes({folders->height() - 200, 200});
+        QCoreApplication::processEvents();
         f.destroy();
     }
+    EXPECT_NE(f.readIni().find("\nSplitter="), std::string::npos) << f.readIni();
     {
         MainWindow& w = f.create();
+        w.show();
+        QCoreApplication::processEvents();
         EXPECT_EQ(w.geometry(), left);
+        EXPECT_EQ(w.findChild<QSplitter*>("splitter")->sizes().value(0), 420);
+        EXPECT_EQ(w.findChild<QSplitter*>("folderSplitter")->sizes().value(1), 200);
+        f.destroy();
+    }
+    // Damaged positions: the window places the lines itself.
+    {
+        std::string damaged = f.readIni();
+        const size_t at = damaged.find("\nSplitter=");
+        damaged.insert(at + 10, "AAAA");
+        f.writeIni(damaged);
+        MainWindow& w = f.create();
+        w.show();
+        QCoreApplication::processEvents();
+        const int folders = w.findChild<QSplitter*>("splitter")->sizes().value(0);
+        EXPECT_GT(folders, 100);
+        EXPECT_LT(folders, 420);
         f.destroy();
     }
     // The same window saved far off every screen.
