@@ -2,6 +2,7 @@
 #include "elidinglabel.h"
 
 #include <QHelpEvent>
+#include <QLocale>
 #include <QPainter>
 #include <QStyle>
 #include <QToolTip>
@@ -52,7 +53,7 @@ CountLabel::CountLabel(QWidget* parent) : QLabel(parent) {
 QSize CountLabel::sizeHint() const {
     const QSize text = QLabel::sizeHint();
     return {std::max(text.width(),
-                     fontMetrics().horizontalAdvance(QStringLiteral("999999")) + 2 * margin()),
+                     fontMetrics().horizontalAdvance(QLocale().toString(999999)) + 2 * margin()),
             text.height()};
 }
 

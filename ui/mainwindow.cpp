@@ -516,8 +516,8 @@ void MainWindow::setRunning(bool on) {
 }
 
 void MainWindow::showCounts(std::int32_t totalDirs, std::int32_t filesFound) {
-    m_ui.totalDirs->setText(QString::number(totalDirs));
-    m_ui.filesFound->setText(QString::number(filesFound));
+    m_ui.totalDirs->setText(counterText(totalDirs));
+    m_ui.filesFound->setText(counterText(filesFound));
     // A screen reader says each counter with its caption.
     for (QLabel* counter : {m_ui.totalDirs, m_ui.filesFound})
         counter->setAccessibleName(

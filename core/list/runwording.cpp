@@ -103,6 +103,10 @@ QString countersCaption(Counter counter) {
     return QString();
 }
 
+QString counterText(std::int64_t count) {
+    return QLocale().toString(static_cast<qlonglong>(count));
+}
+
 QString tallyText(const ListTally& tally) {
     const QString entries = tally.folders > 0
                                 ? Texts::tr("%1 with %2", "2 folders with 1,234 files")

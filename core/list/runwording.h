@@ -31,6 +31,8 @@ QString tallyText(const ListTally& tally);
 // "Listed:" (what the list holds, as tallyText words it).
 enum class Counter { TotalDirs, EntriesFound, Listed };
 QString countersCaption(Counter counter);
+// A counter's number as the user's language writes it: "1,374", "1.374".
+QString counterText(std::int64_t count);
 // A run that a failure stopped before its end (DeleteSummary::stoppedBy):
 // why, and that what is left stays listed.
 QString deletionStoppedText(bool toTrash, const DeleteSummary& summary);

@@ -1203,8 +1203,9 @@ TEST_F(Commands, CountersShowEveryDigit) {
             EXPECT_TRUE(inside.contains(counter->geometry()))
                 << counter->objectName().toStdString() << " stays inside the group";
         }
-        EXPECT_EQ(ui(w).labelTotDirs->text(), QString::number(value));
-        EXPECT_EQ(ui(w).labelFilesFound->text(), QString::number(value));
+        // Grouped in thousands, as the list's total writes its numbers.
+        EXPECT_EQ(ui(w).labelTotDirs->text(), QLocale().toString(value));
+        EXPECT_EQ(ui(w).labelFilesFound->text(), QLocale().toString(value));
         EXPECT_GE(ui(w).labelTotDirs->x(), ui(w).lblTotDirsHdg->geometry().right());
         EXPECT_LT(ui(w).labelTotDirs->geometry().right(), ui(w).lblFilesFoundHdg->x());
         EXPECT_GE(ui(w).labelFilesFound->x(), ui(w).lblFilesFoundHdg->geometry().right());

@@ -119,6 +119,10 @@ TEST(Layout, TheWindowKeepsItsSizeAndNothingJumps) {
     w.buildList();
     ASSERT_TRUE(waitIdle(w, 120000));
     EXPECT_GE(w.session().filesListed(), 200000);
+    // The counters as the list's total writes its numbers.
+    EXPECT_EQ(ui(w).labelFilesFound->text(),
+              QLocale().toString(static_cast<qlonglong>(w.session().filesFound())));
+    EXPECT_TRUE(ui(w).labelFilesFound->text().contains(','));
     QCoreApplication::processEvents();
     EXPECT_EQ(moved, std::vector<std::string>())
         << "while the list filled; before: " << describe(before);
