@@ -1506,6 +1506,13 @@ Ansehen.
         <source>Listed:</source>
         <translation>Aufgelistet:</translation>
     </message>
+    <message numerus="yes">
+        <source>The list does not show the %n put back: Build List lists them again.</source>
+        <translation>
+            <numerusform>Die Liste zeigt den zurückgelegten Eintrag nicht: Liste erstellen listet ihn wieder.</numerusform>
+            <numerusform>Die Liste zeigt die %n zurückgelegten Einträge nicht: Liste erstellen listet sie wieder.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>Varnolt::AboutDialog</name>

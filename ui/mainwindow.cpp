@@ -751,7 +751,10 @@ void MainWindow::runFinished() {
         QStringList details;
         for (const NotRestored& n : restore.notRestored)
             details << notRestoredText(n);
-        showOutcome(restoreSummaryText(restore), details.join(QLatin1Char('\n')));
+        QString summary = restoreSummaryText(restore);
+        if (const int unlisted = m_session.putBackBelowList())
+            summary += QLatin1Char(' ') + putBackNotListedText(unlisted);
+        showOutcome(summary, details.join(QLatin1Char('\n')));
         // What could not come back yet, or was not tried, may be tried
         // again.
         m_offerUndo = !restore.left.empty() || restore.cancelled;

@@ -100,10 +100,11 @@ void ResultListView::fitColumns() {
                      24;
     header->resizeSection(ResultListModel::SizeColumn, size);
     header->resizeSection(ResultListModel::ModifiedColumn, time);
-    // The Type and Project columns show where they tell something: a list
-    // of several types, entries in projects.
-    setColumnHidden(ResultListModel::TypeColumn, m_results->typeNames().size() < 2);
-    setColumnHidden(ResultListModel::ProjectColumn, !m_results->hasProjects());
+    // The Type and Project columns show where they tell something, as the
+    // printout's do.
+    const PrintColumns shown = m_results->shownColumns();
+    setColumnHidden(ResultListModel::TypeColumn, !shown.type);
+    setColumnHidden(ResultListModel::ProjectColumn, !shown.project);
     // The type's names are few and known; projects as wide as the widest
     // shown, up to a quarter of the room. A hidden column is measured once
     // it shows.

@@ -492,6 +492,7 @@ RestoreOutcome restoreFromTrash(const std::vector<TrashedEntry>& entries,
             if (trash.info.isValid())
                 ::unlinkat(trash.info.get(), (e.name + ".trashinfo").c_str(), 0);
             ++outcome.restored;
+            outcome.putBack.push_back(e.originalPath);
             outcome.bytes = saturatingAdd(outcome.bytes, e.bytes);
         }();
         if (control.step)

@@ -106,6 +106,8 @@ struct RestoreOutcome {
     // When the run that is undone ended.
     std::int64_t when = 0;
     int restored = 0;
+    // Where the entries put back are again (their original paths).
+    std::vector<std::string> putBack;
     // Entries found at their places already, the very ones moved (another
     // program put them back): nothing was left to do for them.
     int alreadyBack = 0;

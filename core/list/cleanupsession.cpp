@@ -200,6 +200,23 @@ void CleanupSession::startUndo(std::optional<UndoRecord> agreed) {
         });
 }
 
+int CleanupSession::putBackBelowList() const {
+    const QByteArray& listed = m_results.commonPrefix();
+    if (listed.isEmpty())
+        return 0;
+    // The record holds real paths; the list, the folder as it was asked for.
+    std::string real = realPath(listed.toStdString());
+    if (!real.empty() && real.back() != '/')
+        real += '/';
+    const auto below = [](const std::string& path, const std::string& folder) {
+        return !folder.empty() && path.compare(0, folder.size(), folder) == 0;
+    };
+    return static_cast<int>(std::count_if(
+        m_restore.putBack.begin(), m_restore.putBack.end(), [&](const std::string& path) {
+            return below(path, listed.toStdString()) || below(path, real);
+        }));
+}
+
 void CleanupSession::cancel() {
     if (m_build)
         m_build->cancel();

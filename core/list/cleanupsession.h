@@ -103,6 +103,10 @@ public:
     // entry. Nothing happens while a run goes on.
     void startUndo(std::optional<UndoRecord> agreed = std::nullopt);
     const RestoreOutcome& lastRestore() const { return m_restore; }
+    // How many of the entries the last Undo put back lie below the folder
+    // the list was built in: the list does not show them until it is
+    // built again.
+    int putBackBelowList() const;
 
     // Stops a running search, deletion or Undo after the current entry; a
     // question the deletion waits on gets the answer that stops it.

@@ -103,6 +103,11 @@ QString countersCaption(Counter counter) {
     return QString();
 }
 
+QString putBackNotListedText(int entries) {
+    return Texts::tr("The list does not show the %n put back: Build List lists them again.", "",
+                     entries);
+}
+
 QString counterText(std::int64_t count) {
     return QLocale().toString(static_cast<qlonglong>(count));
 }

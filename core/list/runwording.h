@@ -107,6 +107,9 @@ QString deleteSummaryText(bool toTrash, const DeleteSummary& summary);
 QString undoQuestionText(const UndoRecord& record);
 QString undoUnavailableText(const UndoRecord& record, std::error_code error);
 QString restoreSummaryText(const RestoreOutcome& outcome);
+// After Undo: that the entries put back in the list's folder are not in
+// the list, and how to list them.
+QString putBackNotListedText(int entries);
 QString notRestoredText(const NotRestored& entry);
 // The result group's caption: "Results: 308 files in /src (Editor backup
 // files)", with the filters that leave entries out (", older than 30 days,

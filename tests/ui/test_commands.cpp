@@ -712,7 +712,9 @@ TEST(Undo, TheWindowPutsBackTheLastCleanUp) {
     ASSERT_TRUE(waitIdle(w));
     for (const char* n : names)
         EXPECT_TRUE(exists(f.home.path(std::string("start/") + n))) << n;
-    EXPECT_EQ(ui(w).lblOutcome->text(), "Put back 3 entries (3 bytes).");
+    // The list says that what came back is not in it, and how to list it.
+    EXPECT_EQ(ui(w).lblOutcome->text(), "Put back 3 entries (3 bytes). The list does not show "
+                                        "the 3 put back: Build List lists them again.");
     EXPECT_FALSE(ui(w).btnUndo->isVisible());
     EXPECT_FALSE(undo->isEnabled());
     f.boxes.shown.clear();
@@ -785,7 +787,7 @@ TEST(Undo, CancelStopsTheWindowsUndo) {
     EXPECT_EQ(back(), 5);
     EXPECT_EQ(ui(w).lblOutcome->text(),
               "Put back 5 entries (5 bytes). Cancelled: the rest stays in the trash for the next "
-              "Undo.");
+              "Undo. The list does not show the 5 put back: Build List lists them again.");
     EXPECT_TRUE(ui(w).btnUndo->isVisible());
     EXPECT_TRUE(ui(w).mnuUndoMoveToTrash->isEnabled());
     f.boxes.shown.clear();
@@ -1125,7 +1127,7 @@ TEST_F(Commands, DeepTreesAreListedAndDeletedToTheBottom) {
     const int descriptors = openDescriptors();
     build(Bak);
     ASSERT_EQ(ui(w).listBox1->count(), static_cast<int>(levels.size()));
-    EXPECT_EQ(ui(w).labelTotDirs->text(), "5001");
+    EXPECT_EQ(ui(w).labelTotDirs->text(), "5,001");
     bool bottomListed = false;
     for (int i = 0; i < ui(w).listBox1->count(); ++i)
         bottomListed |= ui(w).listBox1->path(i).toStdString() == bottom + "/f.bak";
@@ -1144,7 +1146,7 @@ TEST_F(Commands, DeepTreesAreListedAndDeletedToTheBottom) {
     EXPECT_EQ(openDescriptors(), descriptors) << "the deletion leaves nothing open";
     build(Bak);
     EXPECT_EQ(ui(w).labelFilesFound->text(), "0") << "every file was deleted";
-    EXPECT_EQ(ui(w).labelTotDirs->text(), "5001") << "and nothing else";
+    EXPECT_EQ(ui(w).labelTotDirs->text(), "5,001") << "and nothing else";
 }
 
 TEST_F(Commands, EscapeAndTheMnemonicStopASearch) {
