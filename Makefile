@@ -8,7 +8,7 @@ BENCH ?= OFF
 # make lint LINT_ALL=1 checks every source, not only the changed ones.
 LINT_ALL ?= 0
 
-.PHONY: deps configure build run test sanitize tsan lint bench install deb install-deb clean
+.PHONY: deps configure build run test sanitize tsan lint bench screenshots install deb install-deb clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -50,6 +50,21 @@ BENCH_VS ?=
 bench:
 	$(MAKE) build BENCH=ON
 	./bench/run-all.sh $(BUILD) $(BENCH_VS)
+
+# The README's pictures of the window (docs/screenshots), each on a screen
+# of its own under Xvfb: a laptop's 1366 x 768, and a high-density one of
+# twice that at a scale factor of 2.
+SHOTS = docs/screenshots
+screenshots: build
+	mkdir -p $(SHOTS)
+	set -e; shot() { out=$$1; screen=$$2; scale=$$3; shift 3; \
+		QT_SCALE_FACTOR=$$scale xvfb-run -a -s "-screen 0 $${screen}x24" \
+		$(BUILD)/tests/screenshots $(SHOTS)/$$out.png "$$@"; }; \
+	shot flat 1366x768 1; shot grouped 1366x768 1 --grouped; \
+	shot maximised 1366x768 1 --size max; shot maximised-grouped 1366x768 1 --size max --grouped; \
+	shot dark 1366x768 1 --dark; shot dark-grouped 1366x768 1 --dark --grouped; \
+	shot german 1366x768 1 --german; shot german-grouped 1366x768 1 --german --grouped; \
+	shot scale2 2732x1536 2; shot scale2-grouped 2732x1536 2 --grouped
 
 # Only what is installed: neither the tests nor the benchmarks are built.
 install: configure
