@@ -54,7 +54,6 @@
 #include <QShortcut>
 #include <QSpinBox>
 #include <QSplitter>
-#include <QSplitter>
 #include <QTimer>
 #include <QUrl>
 
@@ -252,7 +251,7 @@ void MainWindow::connectControls() {
 
 MainSettings MainWindow::readSettings(const QByteArray& startDirectory) {
     QStringList problems;
-    const MainSettings values = m_settings.readMain(problems);
+    MainSettings values = m_settings.readMain(problems);
     for (const QString& problem : problems)
         messageBoxes().showError(problem);
     m_ui.fileTypes->setChosen(values.fileTypes,

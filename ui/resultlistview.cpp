@@ -149,9 +149,9 @@ void ResultListView::fitColumns() {
     if (project > 0)
         header->resizeSection(ResultListModel::ProjectColumn, project);
     // The folder takes the rest.
-    header->resizeSection(ResultListModel::FolderColumn,
-                          std::max(folderMin, viewport()->width() - size - time - type - project -
-                                                  name));
+    header->resizeSection(
+        ResultListModel::FolderColumn,
+        std::max(folderMin, viewport()->width() - size - time - type - project - name));
 }
 
 void ResultListView::resizeEvent(QResizeEvent* event) {

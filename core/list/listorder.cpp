@@ -69,7 +69,9 @@ int ListOrder::compare(const Key& a, QByteArrayView textA, const Key& b, QByteAr
     // common part is folded.
     if (foldA == foldB)
         i = commonPrefix(viewA.data(), viewB.data(), n);
-    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+    const auto lower = [](unsigned char c) -> unsigned {
+        return c >= 'A' && c <= 'Z' ? c + unsigned{'a' - 'A'} : c;
+    };
     for (; i < n; ++i) {
         const unsigned ca = foldA ? lower(static_cast<unsigned char>(viewA[i]))
                                   : static_cast<unsigned char>(viewA[i]);

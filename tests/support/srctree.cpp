@@ -22,7 +22,8 @@ std::vector<SourceTreeEntry> makeSourceTree(TempTree& tree, const std::string& r
     std::vector<SourceTreeEntry> out;
     for (int i = 0; i < projects; ++i) {
         const std::string project =
-            rel + "/" + (names.empty() ? numbered("p%02d", i) : names[i % names.size()]);
+            rel + "/" +
+            (names.empty() ? numbered("p%02d", i) : names[static_cast<size_t>(i) % names.size()]);
         const std::int64_t time = newestTime - i * kDay;
         std::vector<std::string> made;
         const auto file = [&](const std::string& path, size_t size) {

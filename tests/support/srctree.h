@@ -28,8 +28,7 @@ struct SourceTreeEntry {
 // names given, in turn); project i's files are all dated newestTime - i
 // days. Returns the artefact folders, sorted by path.
 std::vector<SourceTreeEntry> makeSourceTree(TempTree& tree, const std::string& rel,
-                                            int projects = 20,
-                                            std::int64_t newestTime = 1760000000,
+                                            int projects = 20, std::int64_t newestTime = 1760000000,
                                             const std::vector<std::string>& names = {});
 
 // Makes build a folder CMake configured from sources (both relative to the

@@ -109,15 +109,16 @@ int main(int argc, char** argv) {
 
     TestSupport::TempTree tree;
     TestSupport::makeSourceTree(tree, "ana/src", 20, 1760000000,
-                                {"webshop", "ledger-rs", "imgtool", "scraper", "android-app",
-                                 "billing", "dashboard", "termchat", "raytracer", "notebooks",
-                                 "mobile-api", "payroll", "landing-page", "wasm-demo", "synth",
-                                 "etl-jobs", "inventory", "geo-tiles", "cli-tools", "auth-service"});
+                                {"webshop",      "ledger-rs", "imgtool",    "scraper",
+                                 "android-app",  "billing",   "dashboard",  "termchat",
+                                 "raytracer",    "notebooks", "mobile-api", "payroll",
+                                 "landing-page", "wasm-demo", "synth",      "etl-jobs",
+                                 "inventory",    "geo-tiles", "cli-tools",  "auth-service"});
     const std::string ini = tree.path("varnolt.INI");
     std::ofstream(ini) << "[FileMask]\nIndex=" << kProjectArtefacts
                        << "\n[Options]\nUseTrash=1\n[StartLocation]\nDirectory="
-                       << tree.path("ana/src") << "\n[Window]\nGroupByProject="
-                       << (grouped ? 1 : 0) << "\n";
+                       << tree.path("ana/src") << "\n[Window]\nGroupByProject=" << (grouped ? 1 : 0)
+                       << "\n";
 
     Varnolt::MainWindow window(QString::fromStdString(ini));
     if (size == QLatin1String("max")) {
@@ -140,8 +141,7 @@ int main(int argc, char** argv) {
         list->setFocus();
         for (int row : {1, 2, 4})
             list->selectionModel()->select(list->model()->index(row, 0),
-                                           QItemSelectionModel::Select |
-                                               QItemSelectionModel::Rows);
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     QTest::qWait(300);
     if (!window.grab().save(out)) {

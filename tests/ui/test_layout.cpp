@@ -178,7 +178,8 @@ protected:
         }
         makeSourceTree(m_f.home, "start/src");
         m_f.home.file("start/src/p00/node_modules/kept/index.js");
-        GitRepo(m_f.home.path("start/src/p00")).track({"package.json", "node_modules/kept/index.js"});
+        GitRepo(m_f.home.path("start/src/p00"))
+            .track({"package.json", "node_modules/kept/index.js"});
         m_f.writeIni("[FileMask]\nIndex=" + std::to_string(kProjectArtefacts) +
                      "\n[Options]\nUseTrash=1\n[StartLocation]\nDirectory=" +
                      m_f.home.path("start/src") + "\n");
@@ -257,8 +258,7 @@ TEST_P(WholeAtEverySize, AtTheDefaultSizeOnALaptop) {
         GTEST_SKIP() << "needs a 1366 x 768 screen: run as Layout.OnALaptopScreen";
     MainWindow& w = built();
     EXPECT_TRUE(w.findChild<QLabel*>("lblSpared")->isVisible()) << "something was spared";
-    EXPECT_EQ(cut(w, true).join(" | ").toStdString(), "")
-        << w.width() << "x" << w.height();
+    EXPECT_EQ(cut(w, true).join(" | ").toStdString(), "") << w.width() << "x" << w.height();
 }
 
 // At 900 x 600, and at the smallest size the window takes, every caption
@@ -275,7 +275,8 @@ TEST_P(WholeAtEverySize, InASmallWindow) {
     QStringList atSmallest;
     for (const QString& problem : cut(w, false))
         if (!problem.startsWith("column ") && !problem.startsWith("edtExclude") &&
-            !qobject_cast<Varnolt::ElidingLabel*>(w.findChild<QWidget*>(problem.section(' ', 0, 0))))
+            !qobject_cast<Varnolt::ElidingLabel*>(
+                w.findChild<QWidget*>(problem.section(' ', 0, 0))))
             atSmallest << problem;
     EXPECT_EQ(atSmallest.join(" | ").toStdString(), "")
         << "at the smallest size, " << w.width() << "x" << w.height();

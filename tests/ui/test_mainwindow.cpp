@@ -1269,7 +1269,7 @@ TEST(MainWindow, MoveToTrashIsAnOptionThatIsKept) {
 // one), with the files inside in the line under the list; and Spared counts
 // only what the age would have listed.
 TEST(MainWindow, CountersNameWhatTheyCount) {
-    const std::int64_t old = QDateTime::currentSecsSinceEpoch() - 100 * 86400;
+    const std::int64_t old = QDateTime::currentSecsSinceEpoch() - std::int64_t{100} * 86400;
     const struct {
         const char* name;
         std::vector<int> types;

@@ -225,7 +225,7 @@ TEST_F(Printing, HeadingAndFooterOnEveryPage) {
     // printed.
     const QDateTime when(QDate(2026, 3, 4), QTime(13, 5, 9), Qt::UTC);
     int clockReads = 0;
-    m_dialog->setClock([&clockReads, when] { return when.addSecs(60 * clockReads++); });
+    m_dialog->setClock([&clockReads, when] { return when.addSecs(qint64{60} * clockReads++); });
     print();
     EXPECT_EQ(clockReads, 2) << "once per page";
     EXPECT_EQ(m_printer.events, (QStringList{"begin", "newpage", "end"}));
