@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -746,6 +747,30 @@ QStringList printOnTheRealPrinter(const std::string& ini, const FakeLines& lines
         if (box.type != QMessageBox::Information)
             errors << box.text;
     return errors;
+}
+
+// Without a printer Setup... is there for the PDF's page: it opens the page
+// set-up (paper, orientation, margins), not a printer's dialog.
+TEST(RealPrinter, SetupWithoutAPrinterSetsUpThePdfsPage) {
+    Varnolt::Printer& printer = Varnolt::printer();
+    if (!printer.description().endsWith(".pdf"))
+        GTEST_SKIP() << "a real printer is installed: " << printer.description().toStdString();
+    TestSupport::TempTree tree;
+    FakeFacts facts;
+    facts.ini = QString::fromStdString(tree.path("varnolt.INI"));
+    FakeLines lines;
+    lines.lines << "/home/ann/work/a.bak";
+    facts.found = facts.listed = 1;
+    QPointer<PrintDialog> dialog = new PrintDialog(facts.ini, facts.facts(), lines);
+    QPushButton* setup = control(dialog, "btnSetup");
+    EXPECT_TRUE(setup->isEnabled());
+    QString shown;
+    TestSupport::whenModalShown<QDialog>([&](QDialog* opened) {
+        shown = opened ? QString::fromLatin1(opened->metaObject()->className()) : QString();
+    });
+    setup->click();
+    EXPECT_EQ(shown.toStdString(), "QPageSetupDialog");
+    delete dialog;
 }
 
 // Only a job that completes puts its PDF in place: a refused or failed one
