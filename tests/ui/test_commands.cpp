@@ -729,6 +729,24 @@ TEST(Undo, TheWindowPutsBackTheLastCleanUp) {
     QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(f.boxes.shown.empty());
 
+    // Put back outside the folder the list was built in: the list holds
+    // what it should, and the line says nothing more.
+    for (const char* n : names)
+        f.home.file(std::string("start/") + n);
+    cleanUp(true);
+    f.home.dir("other");
+    ASSERT_FALSE(
+        ui(w).directoryListBox1->setDirectory(QByteArray::fromStdString(f.home.path("other"))));
+    w.buildList();
+    ASSERT_TRUE(waitIdle(w));
+    f.boxes.script = {QMessageBox::Yes};
+    QTest::mouseClick(ui(w).btnUndo, Qt::LeftButton);
+    ASSERT_TRUE(waitIdle(w));
+    EXPECT_TRUE(exists(f.home.path("start/a.bak")));
+    EXPECT_EQ(ui(w).lblOutcome->text(), "Put back 3 entries (3 bytes).");
+    ASSERT_FALSE(
+        ui(w).directoryListBox1->setDirectory(QByteArray::fromStdString(f.home.path("start"))));
+
     // Undone elsewhere (the record gone, as another Undo may leave it): the
     // window notices without being asked.
     for (const char* n : names)
